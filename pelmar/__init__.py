@@ -1,0 +1,1 @@
+"""Ostrelo's local generation server (stand-in that makes synthetic outputs)."""
