@@ -1,47 +1,68 @@
 """Entry point: python -m pelmar.server --verbose"""
 import argparse
-import json
-import os
+import signal
 import sys
-from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 
-DIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "frontend", "dist")
-
-
-class Handler(SimpleHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, directory=DIST, **kwargs)
-
-    def do_GET(self):
-        if self.path.split("?")[0] == "/api/app-status":
-            body = json.dumps({"ready": True}).encode()
-            self.send_response(200)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-            return
-        super().do_GET()
-
-    def log_message(self, fmt, *args):
-        if self.server.verbose:
-            sys.stderr.write("%s - %s\n" % (self.address_string(), fmt % args))
+from .app import App, allowed_hosts, allowed_origins
+from .config import Config
+from .web.handler import StudioHandler
 
 
-def main() -> None:
-    parser = argparse.ArgumentParser(prog="pelmar.server")
-    parser.add_argument("--host", default="127.0.0.1")
-    parser.add_argument("--port", type=int, default=8000)
-    parser.add_argument("--verbose", action="store_true")
-    args = parser.parse_args()
-    server = ThreadingHTTPServer((args.host, args.port), Handler)
-    server.daemon_threads = True
-    server.verbose = args.verbose
-    sys.stderr.write(f"pelmar listening on http://{args.host}:{args.port}\n")
+class StudioServer(ThreadingHTTPServer):
+    daemon_threads = True      # open event streams must not hold up the exit
+    allow_reuse_address = True
+    request_queue_size = 128
+
+    def __init__(self, app: App):
+        super().__init__((app.config.host, app.config.port), StudioHandler)
+        self.app = app
+        port = self.server_address[1]
+        self.allowed_hosts = allowed_hosts(port)
+        self.allowed_origins = allowed_origins(port)
+
+    def handle_error(self, request, client_address):
+        # Dropped connections are normal for media players and event streams.
+        exc = sys.exc_info()[1]
+        if not isinstance(exc, (ConnectionError, TimeoutError)):
+            super().handle_error(request, client_address)
+
+
+def parse_args(argv=None) -> Config:
+    parser = argparse.ArgumentParser(prog="python -m pelmar.server",
+                                     description="The studio's local generation server.")
+    parser.add_argument("--host", default="127.0.0.1",
+                        help="listening address; only loopback addresses are accepted (default 127.0.0.1)")
+    parser.add_argument("--port", type=int, default=8000, help="port (default 8000)")
+    parser.add_argument("--data-dir", default=None,
+                        help="data folder (default $PELMAR_DATA_DIR, else ~/.local/share/pelmar)")
+    parser.add_argument("--verbose", action="store_true", help="log one line per request")
+    args = parser.parse_args(argv)
+    if args.host not in ("127.0.0.1", "localhost", "::1") and not args.host.startswith("127."):
+        # The API has no login, so it must never be reachable from other machines.
+        parser.error("--host must be a loopback address")
+    return Config.from_env(host=args.host, port=args.port, data_dir=args.data_dir, verbose=args.verbose)
+
+
+def main(argv=None) -> None:
+    config = parse_args(argv)
+    app = App(config)
+    try:
+        server = StudioServer(app)
+    except OSError as err:
+        sys.stderr.write(f"pelmar: cannot listen on {config.host}:{config.port}: {err.strerror}\n")
+        sys.exit(1)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    sys.stderr.write(f"pelmar listening on http://{config.host}:{server.server_address[1]} "
+                     f"(data in {config.data_dir})\n")
     sys.stderr.flush()
-    server.serve_forever()
+    try:
+        server.serve_forever()
+    except (KeyboardInterrupt, SystemExit):
+        pass
+    finally:
+        app.close()
+        server.server_close()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,119 @@
+"""Wires the server together: stores, event hub, job queue, and the routes of every area."""
+import shutil
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+from typing import Callable, Optional
+
+from .config import DEV_SERVER_PORT, EMBEDDED_PAGE_ORIGIN, Config
+from .events import EventHub
+from .jobs.queue import JobQueue
+from .store.names import IMAGE_EXTS, VIDEO_EXTS, AUDIO_EXTS, split_reference
+from .store.outputs import OutputLibrary
+from .store.records import JsonDict
+from .store.settings import Settings, TokenStore
+from .store.uploads import Uploads
+from .web.router import HttpError, Router
+
+_KIND_EXTS = {"image": IMAGE_EXTS, "video": VIDEO_EXTS, "audio": AUDIO_EXTS}
+
+
+def allowed_origins(port: int) -> frozenset:
+    origins = {EMBEDDED_PAGE_ORIGIN}
+    origins |= {f"http://localhost:{port}", f"http://127.0.0.1:{port}"}
+    origins |= {f"http://localhost:{DEV_SERVER_PORT}", f"http://127.0.0.1:{DEV_SERVER_PORT}"}
+    return frozenset(origins)
+
+
+def allowed_hosts(port: int) -> frozenset:
+    return frozenset({f"localhost:{port}", f"127.0.0.1:{port}", f"[::1]:{port}"})
+
+
+class App:
+    def __init__(self, config: Config, open_url: Optional[Callable[[str], bool]] = None,
+                 pick_folder: Optional[Callable[[], Optional[str]]] = None):
+        self.config = config
+        self.started = time.monotonic()
+        self._ready_announced = False
+        data = config.data_dir
+        data.mkdir(parents=True, exist_ok=True)
+        self.hub = EventHub(config.event_backlog, config.keepalive_seconds)
+        self.settings = Settings(data, self.log)
+        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log)
+        self.uploads = Uploads(data / "uploads")
+        self.voices_dir = data / "voices"
+        self.tokens = TokenStore(data)
+        self.saved_voices = JsonDict(data / "voices.json", self.log)
+        self.installed_styles = JsonDict(data / "styles" / "installed.json", self.log)
+        self.style_strengths = JsonDict(data / "styles" / "strengths.json", self.log)
+        self.models_state = JsonDict(data / "models.json", self.log)
+        self.work_dir = data / "tmp"
+        shutil.rmtree(self.work_dir, ignore_errors=True)  # leftovers of an earlier crash
+        self.work_dir.mkdir(parents=True, exist_ok=True)
+        self.queue = JobQueue(self.hub.publish, config.step_seconds, self.log)
+        self.vram_used_gb = 3.1
+        self.vram_lock = threading.Lock()
+        self.open_url = open_url
+        self.pick_folder = pick_folder
+        self.router = Router()
+        from .routes import register_all
+        register_all(self.router, self)
+        self._ready_timer = threading.Timer(config.warmup_seconds, self._announce_ready)
+        self._ready_timer.daemon = True
+        self._ready_timer.start()
+
+    # --- readiness ------------------------------------------------------------------------------
+
+    def ready(self) -> bool:
+        return time.monotonic() - self.started >= self.config.warmup_seconds
+
+    def _announce_ready(self) -> None:
+        self._ready_announced = True
+        self.log("info", "models warmed up; ready")
+        self.hub.publish("app_status", {"ready": True})
+
+    # --- logging --------------------------------------------------------------------------------
+
+    def log(self, level: str, message: str) -> None:
+        """One server log line: to the error stream (which the host copies into its log) and
+        to the page's console over the event stream."""
+        sys.stderr.write(f"[{level}] {message}\n")
+        sys.stderr.flush()
+        hub = getattr(self, "hub", None)
+        if hub is not None:
+            hub.publish("log_line", {"level": level, "message": message})
+
+    # --- files the page names -------------------------------------------------------------------
+
+    def resolve(self, ref, kind: Optional[str] = None, what: str = "file") -> Path:
+        """A file named by the page: an output name ("generations/<name>" or bare), an upload
+        (its path, file name or id) or a stored voice reference. Nothing outside those folders
+        can be reached."""
+        folder, name = split_reference(ref)
+        path = None
+        if folder in ("generations", "outputs"):
+            path = self.outputs.path_of(name)
+        elif folder == "uploads":
+            path = self.uploads.find(name)
+        elif folder == "voices":
+            candidate = self.voices_dir / name
+            path = candidate if candidate.is_file() else None
+        elif folder == "":
+            path = self.outputs.path_of(name) or self.uploads.find(name)
+        else:
+            raise HttpError(400, "Invalid path")
+        if path is None:
+            raise HttpError(404, f"{what.capitalize()} not found")
+        if kind and path.suffix.lower() not in _KIND_EXTS[kind]:
+            raise HttpError(400, f"The {what} is not {'an' if kind[0] in 'aeiou' else 'a'} {kind}")
+        return path
+
+    def temp_dir(self) -> tempfile.TemporaryDirectory:
+        return tempfile.TemporaryDirectory(prefix="job-", dir=str(self.work_dir))
+
+    def close(self) -> None:
+        self._ready_timer.cancel()
+        self.queue.stop()
+        self.hub.close_all()

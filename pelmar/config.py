@@ -1,0 +1,68 @@
+"""Run-time settings of the server: command-line options and environment variables."""
+import os
+from dataclasses import dataclass, field
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+DIST_DIR = ROOT / "frontend" / "dist"
+
+# The page's development server; its port is fixed by the page's tooling.
+DEV_SERVER_PORT = 5173
+EMBEDDED_PAGE_ORIGIN = "ostrelo://main"
+
+
+def default_data_dir() -> Path:
+    base = os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
+    return Path(base) / "pelmar"
+
+
+def _env_float(name: str, default: float) -> float:
+    raw = os.environ.get(name, "").strip()
+    if not raw:
+        return default
+    try:
+        value = float(raw)
+    except ValueError:
+        raise SystemExit(f"pelmar: {name} must be a number, got {raw!r}")
+    if value < 0:
+        raise SystemExit(f"pelmar: {name} must not be negative")
+    return value
+
+
+def _env_list(name: str) -> frozenset:
+    return frozenset(p.strip() for p in os.environ.get(name, "").split(",") if p.strip())
+
+
+@dataclass
+class Config:
+    host: str = "127.0.0.1"
+    port: int = 8000
+    data_dir: Path = field(default_factory=default_data_dir)
+    dist_dir: Path = DIST_DIR
+    verbose: bool = False
+    step_seconds: float = 0.25        # time of one simulated generation step
+    warmup_seconds: float = 3.0       # time /api/app-status answers ready=false
+    keepalive_seconds: float = 15.0   # comment line on idle event streams
+    event_backlog: int = 256          # events queued per stream before it counts as too slow
+    max_json_bytes: int = 128 * 1024 * 1024     # retouch bodies carry whole pictures as base64
+    max_upload_bytes: int = 1024 * 1024 * 1024
+    missing_models: frozenset = frozenset()     # model keys reported as not installed at start
+    failing_downloads: frozenset = frozenset()  # model keys whose download fails
+
+    @classmethod
+    def from_env(cls, **overrides) -> "Config":
+        cfg = cls(
+            step_seconds=_env_float("PELMAR_STEP_SECONDS", 0.25),
+            warmup_seconds=_env_float("PELMAR_WARMUP_SECONDS", 3.0),
+            max_upload_bytes=int(_env_float("PELMAR_MAX_UPLOAD_MB", 1024) * 1024 * 1024),
+            missing_models=_env_list("PELMAR_MISSING_MODELS"),
+            failing_downloads=_env_list("PELMAR_FAIL_DOWNLOADS"),
+        )
+        env_dir = os.environ.get("PELMAR_DATA_DIR", "").strip()
+        if env_dir:
+            cfg.data_dir = Path(env_dir)
+        for key, value in overrides.items():
+            if value is not None:
+                setattr(cfg, key, value)
+        cfg.data_dir = Path(cfg.data_dir).expanduser().resolve()
+        return cfg

@@ -1,0 +1,186 @@
+"""The job queue: one worker runs jobs in order; every change goes out as "item_updated"."""
+import threading
+import time
+import traceback
+from collections import OrderedDict, deque
+from typing import Callable, Dict, Generator, Optional
+
+from ..store.names import new_id
+from ..web.router import HttpError
+from .markers import failure_for
+
+ITEM_FIELDS = ("prompt", "video_prompt", "enhanced_prompt", "style", "aspect_ratio", "camera_movement",
+               "character_ids", "seed", "image_url", "video_url", "audio_url", "orbek_project_id",
+               "orbek_shot_number")
+FINISHED = ("complete", "failed", "cancelled")
+KEEP_FINISHED = 200   # finished items kept for GET /queue; older ones are forgotten
+
+
+class JobFailed(Exception):
+    """A job's own failure, with the text the page shows."""
+
+
+class JobCancelled(Exception):
+    pass
+
+
+class Job:
+    def __init__(self, mode: str, fields: dict, run: Callable, texts=()):
+        self.id = new_id("job_")
+        self.mode = mode
+        self.status = "pending"
+        self.progress: dict = {}
+        self.error: Optional[str] = None
+        self.fields = {k: fields.get(k) for k in ITEM_FIELDS}
+        self.fields["character_ids"] = list(fields.get("character_ids") or [])
+        self.run = run
+        self.failure = failure_for(texts)   # a test marker's failure, if any
+        self.cancel_requested = threading.Event()
+        self.started_at: Optional[float] = None
+
+    def item(self) -> dict:
+        out = {"id": self.id, "mode": self.mode, "status": self.status, "progress": dict(self.progress),
+               "error": self.error}
+        out.update(self.fields)
+        return out
+
+
+class JobQueue:
+    def __init__(self, publish: Callable[[str, object], None], step_seconds: float,
+                 log: Callable[[str, str], None]):
+        self._publish = publish
+        self._step = step_seconds
+        self._log = log
+        self._jobs: "OrderedDict[str, Job]" = OrderedDict()
+        self._pending: deque = deque()
+        self._lock = threading.Lock()
+        self._wake = threading.Condition(self._lock)
+        self._stopping = False
+        self.running: Optional[Job] = None
+        self._worker = threading.Thread(target=self._work, name="pelmar-jobs", daemon=True)
+        self._worker.start()
+
+    # --- the page's side ------------------------------------------------------------------------
+
+    def submit(self, mode: str, fields: dict, run: Callable[[Job], Generator], texts=()) -> dict:
+        job = Job(mode, fields, run, texts)
+        with self._lock:
+            self._jobs[job.id] = job
+            self._pending.append(job)
+            item = job.item()
+            self._wake.notify()
+        self._log("info", f"queued {mode} job {job.id}")
+        self._publish("item_updated", item)
+        return item
+
+    def items(self):
+        with self._lock:
+            return [j.item() for j in self._jobs.values()]
+
+    def get(self, job_id: str) -> Optional[dict]:
+        with self._lock:
+            job = self._jobs.get(job_id)
+            return job.item() if job else None
+
+    def cancel(self, job_id: str) -> dict:
+        with self._lock:
+            job = self._jobs.get(job_id)
+            if job is None:
+                raise HttpError(404, "No such job")
+            if job.status in FINISHED:
+                raise HttpError(409, f"The job is already {job.status}")
+            job.cancel_requested.set()
+            if job is not self.running:
+                self._pending.remove(job)
+                job.status = "cancelled"
+                item = job.item()
+            else:
+                item = None   # the worker stops it at its next step
+        if item:
+            self._log("info", f"cancelled job {job_id}")
+            self._publish("item_updated", item)
+        return {"id": job_id, "cancelled": True}
+
+    def active_count(self) -> int:
+        with self._lock:
+            return len(self._pending) + (1 if self.running else 0)
+
+    def stop(self) -> None:
+        with self._lock:
+            self._stopping = True
+            self._wake.notify()
+
+    # --- the worker's side ----------------------------------------------------------------------
+
+    def _apply(self, job: Job, update: dict) -> None:
+        with self._lock:
+            if "status" in update:
+                job.status = update["status"]
+            if "progress" in update:
+                job.progress = dict(update["progress"])
+            for key in ITEM_FIELDS:
+                if key in update:
+                    job.fields[key] = update[key]
+            if job.started_at is not None:
+                job.progress["elapsed"] = round(time.monotonic() - job.started_at, 2)
+            item = job.item()
+        self._publish("item_updated", item)
+
+    def _wait_step(self, job: Job) -> None:
+        if job.cancel_requested.wait(self._step):
+            raise JobCancelled
+
+    def _work(self) -> None:
+        while True:
+            with self._lock:
+                while not self._pending and not self._stopping:
+                    self._wake.wait()
+                if self._stopping:
+                    return
+                job = self._pending.popleft()
+                self.running = job
+            self._run(job)
+            with self._lock:
+                self.running = None
+                self._forget_old()
+
+    def _run(self, job: Job) -> None:
+        job.started_at = time.monotonic()
+        steps = 0
+        gen = job.run(job)
+        try:
+            while True:
+                if job.cancel_requested.is_set():
+                    raise JobCancelled
+                try:
+                    update = next(gen)
+                except StopIteration as done:
+                    result = done.value or {}
+                    break
+                self._apply(job, update)
+                steps += 1
+                if job.failure and steps >= 2:
+                    raise JobFailed(job.failure)
+                self._wait_step(job)
+            progress = dict(job.progress)
+            progress["total_time"] = round(time.monotonic() - job.started_at, 2)
+            self._apply(job, {**result, "status": result.get("status", "complete"), "progress": progress})
+            self._log("info", f"{job.mode} job {job.id} complete")
+        except JobCancelled:
+            gen.close()
+            self._apply(job, {"status": "cancelled"})
+            self._log("info", f"cancelled job {job.id}")
+        except Exception as err:  # any failure of a job ends that job, never the worker
+            gen.close()
+            text = str(err) or type(err).__name__
+            if not isinstance(err, JobFailed):
+                self._log("error", f"job {job.id} failed: " + traceback.format_exc().strip().splitlines()[-1])
+            with self._lock:
+                job.error = text
+            self._apply(job, {"status": "failed"})
+            self._log("warning", f"{job.mode} job {job.id} failed: {text}")
+
+    def _forget_old(self) -> None:
+        finished = [j for j in self._jobs.values() if j.status in FINISHED]
+        for old in finished[:max(0, len(finished) - KEEP_FINISHED)]:
+            del self._jobs[old.id]

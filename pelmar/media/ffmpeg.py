@@ -1,0 +1,175 @@
+"""ffmpeg and ffprobe, always run with an argument list (never a shell). Every value in
+the arguments is a number or a path of ours; page text never reaches them."""
+import json
+import shutil
+import subprocess
+from pathlib import Path
+from typing import List, Optional
+
+
+class MediaError(Exception):
+    pass
+
+
+def ffmpeg_path() -> Optional[str]:
+    return shutil.which("ffmpeg")
+
+
+def ffprobe_path() -> Optional[str]:
+    return shutil.which("ffprobe")
+
+
+def run_ffmpeg(args: List[str], timeout: float = 300) -> None:
+    exe = ffmpeg_path()
+    if not exe:
+        raise MediaError("ffmpeg is not installed")
+    try:
+        done = subprocess.run([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *args],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise MediaError("ffmpeg took too long")
+    if done.returncode != 0:
+        lines = done.stderr.decode("utf-8", "replace").strip().splitlines()
+        raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {done.returncode}"))
+
+
+def probe(path: Path) -> dict:
+    exe = ffprobe_path()
+    if not exe:
+        raise MediaError("ffprobe is not installed")
+    try:
+        done = subprocess.run([exe, "-v", "error", "-show_entries",
+                               "format=duration,format_name:stream=codec_type,codec_name,width,height,"
+                               "r_frame_rate,pix_fmt,sample_rate", "-of", "json", str(path)],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        raise MediaError("ffprobe took too long")
+    if done.returncode != 0:
+        raise MediaError("not a media file ffprobe can read")
+    return json.loads(done.stdout.decode("utf-8") or "{}")
+
+
+def media_info(path: Path) -> dict:
+    info = probe(path)
+    streams = info.get("streams", [])
+    video = next((s for s in streams if s.get("codec_type") == "video"), {})
+    audio = next((s for s in streams if s.get("codec_type") == "audio"), None)
+    fps = 0.0
+    num, _, den = str(video.get("r_frame_rate", "0/1")).partition("/")
+    try:
+        fps = float(num) / float(den or 1)
+    except (ValueError, ZeroDivisionError):
+        pass
+    try:
+        duration = float(info.get("format", {}).get("duration", 0) or 0)
+    except ValueError:
+        duration = 0.0
+    return {"duration": round(duration, 3), "width": video.get("width"), "height": video.get("height"),
+            "fps": round(fps, 3), "has_audio": audio is not None,
+            "video_codec": video.get("codec_name"), "audio_codec": audio.get("codec_name") if audio else None}
+
+
+def version() -> Optional[str]:
+    exe = ffmpeg_path()
+    if not exe:
+        return None
+    try:
+        out = subprocess.run([exe, "-version"], capture_output=True, timeout=20).stdout.decode("utf-8", "replace")
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    first = out.splitlines()[0] if out else ""
+    parts = first.split()
+    return parts[2] if len(parts) > 2 else first
+
+
+# H.264 High in yuv420p with the index up front plays in Chromium and, with the libav
+# plugins of GStreamer, in WebKitGTK.
+H264 = ["-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p",
+        "-movflags", "+faststart"]
+AAC = ["-c:a", "aac", "-b:a", "128k", "-ac", "2", "-ar", "44100"]
+
+
+def even(n: float) -> int:
+    return max(2, int(round(n / 2)) * 2)
+
+
+def still_to_video(picture: Path, out: Path, width: int, height: int, duration: float, fps: int,
+                   audio_expr: Optional[str] = None, audio_file: Optional[Path] = None,
+                   drift: float = 1.0) -> None:
+    """A slow pan with a hue drift over one picture, so the clip visibly moves; the sound is
+    a synthetic expression or a given audio file (padded or cut to the clip's length)."""
+    w, h = even(width), even(height)
+    cw, ch = even(w * 1.18), even(h * 1.18)
+    d = max(0.5, duration)
+    vf = (f"scale={cw}:{ch}:force_original_aspect_ratio=increase,crop={cw}:{ch},"
+          f"crop={w}:{h}:x='(iw-ow)*t/{d:.3f}':y='(ih-oh)*(0.5+0.4*sin(2*PI*t/{d:.3f}))',"
+          f"hue=h='{30 * drift:.1f}*sin(2*PI*t/{d:.3f})',format=yuv420p")
+    args = ["-loop", "1", "-framerate", str(fps), "-t", f"{d:.3f}", "-i", str(picture)]
+    if audio_file is not None:
+        args += ["-i", str(audio_file)]
+    elif audio_expr:
+        args += ["-f", "lavfi", "-i", f"aevalsrc='{audio_expr}':s=44100:d={d:.3f}"]
+    args += ["-map", "0:v:0", "-vf", vf, "-r", str(fps), *H264]
+    if audio_file is not None or audio_expr:
+        args += ["-map", "1:a:0", "-af", "apad", *AAC]
+    else:
+        args += ["-an"]
+    run_ffmpeg([*args, "-t", f"{d:.3f}", str(out)])
+
+
+def transform_video(source: Path, out: Path, vf: str, start: Optional[float] = None,
+                    end: Optional[float] = None, fps: Optional[float] = None,
+                    audio_expr: Optional[str] = None, speed: float = 1.0,
+                    overlay_image: Optional[Path] = None) -> None:
+    """Re-encodes a video through a filter chain of ours, with an optional trim, speed change
+    (slow motion), frame-rate change (blended frames), picture overlay and new sound."""
+    args = []
+    if start is not None and start > 0:
+        args += ["-ss", f"{start:.3f}"]
+    if end is not None and end > (start or 0):
+        args += ["-t", f"{end - (start or 0):.3f}"]
+    args += ["-i", str(source)]
+    chain = vf or "null"
+    if speed != 1.0:
+        chain += f",setpts={speed:.4f}*PTS"
+    if fps:
+        chain += f",framerate=fps={fps:.3f}"
+    chain += ",scale=trunc(iw/2)*2:trunc(ih/2)*2"
+    inputs = 1
+    if overlay_image is not None:
+        args += ["-i", str(overlay_image)]
+        inputs += 1
+        graph = (f"[0:v]{chain}[base];[1:v]scale=160:-2[pic];"
+                 f"[base][pic]overlay=W-w-16:16,format=yuv420p[v]")
+    else:
+        graph = f"[0:v]{chain},format=yuv420p[v]"
+    if audio_expr:
+        info = media_info(source)
+        length = max(0.5, ((end if end is not None else info["duration"]) - (start or 0)) * speed)
+        args += ["-f", "lavfi", "-t", f"{length:.3f}", "-i", f"aevalsrc='{audio_expr}':s=44100:d={length:.3f}"]
+        audio_map = ["-map", f"{inputs}:a:0", *AAC, "-shortest"]
+    elif speed == 1.0:
+        audio_map = ["-map", "0:a?", *AAC]
+    else:
+        audio_map = ["-an"]
+    run_ffmpeg([*args, "-filter_complex", graph, "-map", "[v]", *H264, *audio_map, str(out)])
+
+
+def synth_audio(out: Path, expr: str, duration: float, container_args: Optional[List[str]] = None) -> None:
+    d = max(0.5, duration)
+    run_ffmpeg(["-f", "lavfi", "-i", f"aevalsrc='{expr}':s=44100:d={d:.3f}",
+                *(container_args or ["-c:a", "pcm_s16le"]), str(out)])
+
+
+def to_wav(source: Path, out: Path) -> None:
+    run_ffmpeg(["-i", str(source), "-vn", "-c:a", "pcm_s16le", "-ar", "44100", str(out)])
+
+
+def image_filter(sources: List[Path], out: Path, filter_complex: str) -> None:
+    """Runs a still-picture filter graph (inputs [0:v], [1:v] ...; output [out]) into a PNG."""
+    args = []
+    for src in sources:
+        args += ["-i", str(src)]
+    run_ffmpeg([*args, "-filter_complex", filter_complex, "-map", "[out]", "-frames:v", "1",
+                "-c:v", "png", "-f", "image2", str(out)])

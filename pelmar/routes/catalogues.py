@@ -1,0 +1,53 @@
+"""Styles, image models and aspect ratios, answered from the moment the server listens."""
+from ..catalog.catalogues import (ASPECT_RATIOS, BUILTIN_STYLES, IMAGE_MODEL_KEYS, IMAGE_MODELS, KLEIN_ONLY,
+                                  ZIMAGE_ONLY)
+from ..web.router import HttpError
+from . import fields
+
+INSTALLED_CATEGORY = "Your Styles"
+
+
+def style_entries(app, model=None):
+    styles = []
+    for s in BUILTIN_STYLES:
+        if (model == "klein-9b" and s["key"] in ZIMAGE_ONLY) or (model == "z-image" and s["key"] in KLEIN_ONLY):
+            continue
+        styles.append({**s, "strength": app.style_strengths.get(s["key"], s["strength"])})
+    for item in app.installed_styles.values():
+        styles.append({"key": item["key"], "name": item["name"], "category": INSTALLED_CATEGORY,
+                       "prompt_sample": item.get("prompt_sample", ""), "trigger_words": item.get("trigger_words_text", ""),
+                       "strength": item.get("strength", 1.0), "thumbnail_url": item.get("thumbnail_url", "")})
+    return styles
+
+
+def register(router, app) -> None:
+    def styles(req):
+        model = req.query.get("model") or None
+        if model is not None and model not in IMAGE_MODEL_KEYS:
+            raise HttpError(400, "Unknown image model")
+        entries = style_entries(app, model)
+        categories = []
+        for s in entries:
+            if s["category"] not in categories:
+                categories.append(s["category"])
+        return {"styles": entries, "categories": categories}
+
+    def style_strength(req):
+        key = req.params["key"]
+        if key not in {s["key"] for s in BUILTIN_STYLES}:
+            if key in app.installed_styles:
+                item = dict(app.installed_styles.get(key))
+                item["strength"] = fields.number(req.body, "strength", None, 0, 5)
+                app.installed_styles.put(key, item)
+                return {"ok": True}
+            raise HttpError(404, "Unknown style")
+        strength = fields.number(req.body, "strength", None, 0, 5)
+        if strength is None:
+            raise HttpError(400, "strength is required")
+        app.style_strengths.put(key, strength)
+        return {"ok": True, "key": key, "strength": strength}
+
+    router.get("/api/styles", styles)
+    router.patch("/api/styles/{key}/strength", style_strength)
+    router.get("/api/image-models", lambda req: {"models": IMAGE_MODELS})
+    router.get("/api/aspect-ratios", lambda req: {"ratios": ASPECT_RATIOS})

@@ -1,0 +1,78 @@
+"""Checks of body fields: wrong types give a 400 with a readable detail."""
+import base64
+import binascii
+from typing import Any, List, Optional
+
+from ..web.router import HttpError
+
+
+def text(body: dict, key: str, default: Optional[str] = "", max_len: int = 20000,
+         required: bool = False) -> Optional[str]:
+    value = body.get(key)
+    if value is None:
+        if required:
+            raise HttpError(400, f"{key} is required")
+        return default
+    if not isinstance(value, str):
+        raise HttpError(400, f"{key} must be text")
+    if len(value) > max_len:
+        raise HttpError(400, f"{key} is too long")
+    if required and not value.strip():
+        raise HttpError(400, f"{key} is required")
+    return value
+
+
+def number(body: dict, key: str, default: Optional[float], lo: float, hi: float,
+           integer: bool = False) -> Optional[float]:
+    value = body.get(key)
+    if value is None or value == "":
+        return default
+    if isinstance(value, bool) or not isinstance(value, (int, float, str)):
+        raise HttpError(400, f"{key} must be a number")
+    try:
+        value = float(value)
+    except ValueError:
+        raise HttpError(400, f"{key} must be a number")
+    if value != value or not lo <= value <= hi:
+        raise HttpError(400, f"{key} must be between {lo:g} and {hi:g}")
+    return int(value) if integer else value
+
+
+def boolean(body: dict, key: str, default: bool = False) -> bool:
+    value = body.get(key)
+    if value is None:
+        return default
+    if not isinstance(value, bool):
+        raise HttpError(400, f"{key} must be true or false")
+    return value
+
+
+def text_list(body: dict, key: str, max_items: int = 64) -> List[str]:
+    value = body.get(key)
+    if value is None:
+        return []
+    if not isinstance(value, list) or len(value) > max_items or not all(isinstance(v, str) for v in value):
+        raise HttpError(400, f"{key} must be a list of texts")
+    return value
+
+
+def seed(body: dict, key: str = "seed") -> Any:
+    value = number(body, key, None, 0, 2**53, integer=True)
+    return value
+
+
+def b64_image(value: Any, key: str) -> bytes:
+    """Base64 picture data, with or without a "data:...;base64," prefix."""
+    if not isinstance(value, str) or not value:
+        raise HttpError(400, f"{key} must be a base64 picture")
+    if value.startswith("data:"):
+        value = value.split(",", 1)[-1]
+    try:
+        data = base64.b64decode(value.strip(), validate=False)
+    except (binascii.Error, ValueError):
+        raise HttpError(400, f"{key} is not valid base64")
+    from ..media.sniff import sniff
+    found = sniff(data)
+    if not found or found[0] != "image":
+        raise HttpError(400, f"{key} is not a picture")
+    return data

@@ -1,0 +1,54 @@
+"""Finished outputs (list, delete, files with byte ranges, logs), uploads and video facts."""
+from ..media import ffmpeg
+from ..store.names import check_name
+from ..web.files import content_type_for
+from ..web.router import MULTIPART, FileResponse, HttpError
+
+
+def register(router, app) -> None:
+    def list_outputs(req):
+        return {"outputs": app.outputs.list()}
+
+    def delete_output(req):
+        name = check_name(req.params["name"])
+        if not app.outputs.delete(name):
+            raise HttpError(404, "Output not found")
+        app.log("info", f"deleted output {name}")
+        return {"ok": True, "deleted": name}
+
+    def output_file(req):
+        name = check_name(req.params["name"])
+        # Uploads are shown from the same address as outputs (trim previews, enhance sources).
+        path = app.outputs.path_of(name) or app.uploads.find(name)
+        if path is None or path.name != name:
+            raise HttpError(404, "File not found")
+        return FileResponse(path, content_type_for(path))
+
+    def output_log(req):
+        name = check_name(req.params["name"])
+        path = app.outputs.log_path(name)
+        if not name.endswith(".log") or not path.is_file():
+            raise HttpError(404, "Log not found")
+        return FileResponse(path, content_type_for(path))
+
+    def video_info(req):
+        path = app.resolve(req.query.get("path", ""), "video", "video")
+        try:
+            return ffmpeg.media_info(path)
+        except ffmpeg.MediaError as err:
+            raise HttpError(422, str(err))
+
+    def upload(kind):
+        def handler(req):
+            result = app.uploads.save(req.file("file").data, kind)
+            app.log("info", f"stored {kind} upload {result['filename']}")
+            return result
+        return handler
+
+    router.get("/api/outputs", list_outputs)
+    router.get("/api/outputs/logs/{name}", output_log)
+    router.get("/api/outputs/{name}", output_file)
+    router.delete("/api/outputs/{name}", delete_output)
+    router.get("/api/video-info", video_info)
+    for kind in ("image", "video", "audio"):
+        router.post(f"/api/upload/{kind}", upload(kind), body=MULTIPART)

@@ -1,0 +1,127 @@
+"""Readiness, graphics-card figures, memory flush, component checks, settings, model
+unloads and opening outside addresses."""
+import os
+import platform
+import shutil
+import subprocess
+import threading
+from urllib.parse import urlsplit
+
+from ..media import ffmpeg
+from ..web.router import NO_BODY, HttpError, JsonResponse
+from . import fields
+
+VRAM_TOTAL_GB = 24.0
+IDLE_VRAM_GB = 1.2
+UNLOADS = {"/api/brisquel/unload": ("retouch", 2.5), "/api/brisquel/smart-select/unload": ("smart select", 1.1),
+           "/api/harnoval/unload": ("sound", 3.0), "/api/quimbel/unload": ("enhance", 2.0),
+           "/api/rtx-sr/unload": ("RTX super resolution", 0.8), "/api/rife/unload": ("frame interpolation", 0.4)}
+
+
+def default_open_url(url: str) -> bool:
+    """Hands the address to the desktop's opener; without a desktop nothing is opened."""
+    opener = shutil.which("xdg-open")
+    if not opener or not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        return False
+    subprocess.Popen([opener, url], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, start_new_session=True)
+    return True
+
+
+def default_pick_folder():
+    """A folder chooser where the desktop has one; None when the user cancels or none exists."""
+    zenity = shutil.which("zenity")
+    if not zenity or not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        return None
+    done = subprocess.run([zenity, "--file-selection", "--directory", "--title=Choose the save location"],
+                          stdin=subprocess.DEVNULL, capture_output=True)
+    path = done.stdout.decode("utf-8", "replace").strip()
+    return path if done.returncode == 0 and path else None
+
+
+def register(router, app) -> None:
+    open_url = app.open_url or default_open_url
+    pick_folder = app.pick_folder or default_pick_folder
+    pick_lock = threading.Lock()
+
+    def app_status(req):
+        return {"ready": app.ready(), "queue_active": app.queue.active_count(), "version": "0.6.1"}
+
+    def gpu_status(req):
+        busy = app.queue.running is not None
+        with app.vram_lock:
+            used = app.vram_used_gb + (9.5 if busy else 0.0)
+        return {"temp_c": 67 if busy else 43, "vram_used_gb": round(min(used, VRAM_TOTAL_GB), 1),
+                "vram_total_gb": VRAM_TOTAL_GB, "name": "Synthetic GPU (no models run here)"}
+
+    def vram_flush(req):
+        with app.vram_lock:
+            before = VRAM_TOTAL_GB - app.vram_used_gb
+            app.vram_used_gb = IDLE_VRAM_GB
+            after = VRAM_TOTAL_GB - app.vram_used_gb
+        app.log("info", f"flushed graphics memory: {before:.1f} GB -> {after:.1f} GB free")
+        return {"before_gb": round(before, 1), "after_gb": round(after, 1)}
+
+    def check_deps(req):
+        checks = [{"name": "Python", "version": platform.python_version(), "status": "ok", "detail": ""}]
+        version = ffmpeg.version()
+        checks.append({"name": "FFmpeg", "version": version or "", "status": "ok" if version else "error",
+                       "detail": "" if version else "ffmpeg was not found: videos and sound cannot be made"})
+        checks.append({"name": "FFprobe", "version": version or "" if ffmpeg.ffprobe_path() else "",
+                       "status": "ok" if ffmpeg.ffprobe_path() else "error",
+                       "detail": "" if ffmpeg.ffprobe_path() else "ffprobe was not found"})
+        try:
+            free_gb = shutil.disk_usage(app.settings.output_dir.parent if not app.settings.output_dir.exists()
+                                        else app.settings.output_dir).free / 1e9
+            checks.append({"name": "Disk space", "version": f"{free_gb:.1f} GB free",
+                           "status": "ok" if free_gb > 10 else "warn",
+                           "detail": "" if free_gb > 10 else "Less than 10 GB free in the save location"})
+        except OSError as err:
+            checks.append({"name": "Disk space", "version": "", "status": "error", "detail": err.strerror or ""})
+        checks.append({"name": "CUDA", "version": "", "status": "warn",
+                       "detail": "No graphics card in use: this server makes synthetic outputs"})
+        return {"checks": checks}
+
+    def get_settings(req):
+        return app.settings.as_dict()
+
+    def post_settings(req):
+        out = app.settings.set_output_dir(req.body.get("output_dir"))
+        app.log("info", "save location changed")
+        return {"output_dir": out}
+
+    def pick(req):
+        if not pick_lock.acquire(blocking=False):
+            raise HttpError(409, "A folder chooser is already open")
+        try:
+            path = pick_folder()
+        finally:
+            pick_lock.release()
+        if not path:
+            raise HttpError(400, "No folder selected")
+        return {"path": path}
+
+    def open_external(req):
+        url = fields.text(req.body, "url", required=True, max_len=4096)
+        parts = urlsplit(url.strip())
+        if parts.scheme.lower() not in ("http", "https") or not parts.netloc:
+            raise HttpError(400, "Only http and https addresses can be opened")
+        opened = open_url(url.strip())
+        return {"ok": True, "opened": bool(opened)}
+
+    def unload(req):
+        name, freed = UNLOADS[req.path]
+        with app.vram_lock:
+            app.vram_used_gb = max(IDLE_VRAM_GB, app.vram_used_gb - freed)
+        return {"ok": True, "unloaded": name}
+
+    router.get("/api/app-status", app_status)
+    router.get("/api/gpu-status", gpu_status)
+    router.post("/api/vram/flush", vram_flush, body=NO_BODY)
+    router.get("/api/system/check-deps", check_deps)
+    router.get("/api/settings", get_settings)
+    router.post("/api/settings", post_settings)
+    router.get("/api/settings/pick-folder", pick)
+    router.post("/api/open-external", open_external)
+    for path in UNLOADS:
+        router.post(path, unload)

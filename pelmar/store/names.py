@@ -1,0 +1,58 @@
+"""Names the server makes, and the checks on names and paths the page sends back."""
+import re
+import secrets
+import time
+
+from ..web.router import HttpError
+
+# Server-made names use only these characters, so they are safe in paths and in
+# addresses that the page builds without encoding.
+SAFE_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9_.-]{0,199}$")
+
+IMAGE_EXTS = {".png", ".jpg", ".jpeg", ".webp", ".gif"}
+VIDEO_EXTS = {".mp4", ".webm", ".mov"}
+AUDIO_EXTS = {".wav", ".mp3", ".m4a", ".ogg", ".flac"}
+MEDIA_EXTS = IMAGE_EXTS | VIDEO_EXTS | AUDIO_EXTS
+
+
+def new_name(prefix: str, ext: str) -> str:
+    stamp = time.strftime("%Y%m%d_%H%M%S", time.localtime())
+    return f"{prefix}_{stamp}_{secrets.token_hex(4)}{ext}"
+
+
+def new_id(prefix: str) -> str:
+    return f"{prefix}{secrets.token_hex(8)}"
+
+
+def media_type(name: str) -> str:
+    ext = "." + name.rsplit(".", 1)[-1].lower() if "." in name else ""
+    if ext in IMAGE_EXTS:
+        return "image"
+    if ext in VIDEO_EXTS:
+        return "video"
+    if ext in AUDIO_EXTS:
+        return "audio"
+    return ""
+
+
+def check_name(name) -> str:
+    """A single file name from the page: no separators, no "..", nothing hidden."""
+    if not isinstance(name, str) or not SAFE_NAME.match(name) or ".." in name:
+        raise HttpError(400, "Invalid file name")
+    return name
+
+
+def split_reference(ref) -> tuple:
+    """Splits a path the page sends back ("generations/<name>", "uploads/<name>", a bare
+    name) into (folder or "", name); anything else (absolute, "..", backslashes, drive
+    letters, deeper paths) is refused."""
+    if not isinstance(ref, str) or not ref or len(ref) > 300:
+        raise HttpError(400, "Invalid path")
+    if "\\" in ref or "\x00" in ref or ":" in ref or ref.startswith("/"):
+        raise HttpError(400, "Invalid path")
+    parts = ref.split("/")
+    if len(parts) == 1:
+        return "", check_name(parts[0])
+    if len(parts) == 2:
+        return parts[0], check_name(parts[1])
+    raise HttpError(400, "Invalid path")

@@ -1,0 +1,57 @@
+"""Uploaded files: stored under server-made names, found again by id, name or path."""
+import os
+from pathlib import Path
+from typing import Optional
+
+from ..media import ffmpeg
+from ..media.sniff import sniff
+from ..web.router import HttpError
+from .files import atomic_write_bytes
+from .names import SAFE_NAME, new_id
+
+KIND_WORDS = {"image": "an image", "video": "a video", "audio": "an audio file"}
+
+
+class Uploads:
+    def __init__(self, folder: Path):
+        self.folder = folder
+
+    def save(self, data: bytes, kind: str) -> dict:
+        """Checks that the bytes are really of `kind` and stores them; the client's file name
+        is never used for the stored file."""
+        found = sniff(data)
+        if found is None or (found[0] != kind and not (found[0] == "webm" and kind in ("video", "audio"))):
+            raise HttpError(400, f"The file is not {KIND_WORDS.get(kind, kind)} this server reads")
+        upload_id = new_id("up_")
+        ext = found[1]
+        self.folder.mkdir(parents=True, exist_ok=True)
+        target = self.folder / (upload_id + ext)
+        atomic_write_bytes(target, data)
+        if kind == "audio" and ext != ".wav" and found[0] == "webm":
+            # Browser recordings come as WebM; keep a WAV so every later step reads audio.
+            wav = self.folder / (upload_id + ".wav")
+            try:
+                ffmpeg.to_wav(target, wav)
+            except ffmpeg.MediaError:
+                target.unlink()
+                raise HttpError(400, "The recording could not be read")
+            target.unlink()
+            target = wav
+        return {"upload_id": upload_id, "filename": target.name, "path": f"uploads/{target.name}",
+                "url": f"/api/outputs/{target.name}", "size": target.stat().st_size}
+
+    def find(self, ref: str) -> Optional[Path]:
+        """By stored file name or by upload id."""
+        if not SAFE_NAME.match(ref):
+            return None
+        direct = self.folder / ref
+        if direct.is_file():
+            return direct
+        if ref.startswith("up_") and "." not in ref:
+            try:
+                for entry in os.scandir(self.folder):
+                    if entry.name.startswith(ref + ".") and entry.is_file():
+                        return Path(entry.path)
+            except FileNotFoundError:
+                return None
+        return None

@@ -1,0 +1,233 @@
+"""The HTTP front door: guards, CORS, body rules, routing, the built page and logging."""
+import json
+import sys
+import time
+import traceback
+from http.server import BaseHTTPRequestHandler
+from pathlib import Path
+from urllib.parse import parse_qs, unquote, urlsplit
+
+from . import multipart
+from .files import content_type_for, send_file
+from .router import (JSON_BODY, MULTIPART, NO_BODY, BytesResponse, FileResponse, HttpError,
+                     JsonResponse, Request, StreamResponse, parse_json_object)
+
+# Bodies of routes that take none are read and dropped up to this size; beyond it the
+# connection is closed instead, so a large stray body cannot desynchronise keep-alive.
+_DISCARD_LIMIT = 1024 * 1024
+
+
+class StudioHandler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "pelmar"
+
+    def version_string(self) -> str:
+        return self.server_version
+
+    # One method per verb; all share the same pipeline.
+    def do_GET(self): self._handle()
+    def do_HEAD(self): self._handle()
+    def do_POST(self): self._handle()
+    def do_PUT(self): self._handle()
+    def do_PATCH(self): self._handle()
+    def do_DELETE(self): self._handle()
+    def do_OPTIONS(self): self._handle()
+
+    @property
+    def app(self):
+        return self.server.app
+
+    def _handle(self) -> None:
+        started = time.monotonic()
+        self._cors_origin = None
+        self._body_read = False
+        status = 500
+        path = urlsplit(self.path).path
+        try:
+            self._guard()
+            if self.command == "OPTIONS":
+                status = self._preflight()
+            elif path == "/api" or path.startswith("/api/"):
+                status = self._api(path)
+            else:
+                status = self._static(path)
+        except HttpError as err:
+            status = self.send_error_json(err.status, err.detail)
+        except (BrokenPipeError, ConnectionResetError, TimeoutError):
+            self.close_connection = True
+            status = 499  # the client went away
+        except Exception:  # a fault of ours: answer 500 and keep serving
+            self.app.log("error", "request failed: " + traceback.format_exc().strip().splitlines()[-1])
+            if self.app.config.verbose:
+                traceback.print_exc(file=sys.stderr)
+            try:
+                status = self.send_error_json(500, "Internal server error")
+            except OSError:
+                self.close_connection = True
+        finally:
+            if not self._body_read and self.headers.get("Content-Length", "0") not in ("", "0"):
+                self.close_connection = True
+            if self.app.config.verbose:
+                ms = (time.monotonic() - started) * 1000
+                # Method and path only: bodies and query strings may carry private text.
+                sys.stderr.write(f'{self.client_address[0]} "{self.command} {path}" {status} {ms:.1f}ms\n')
+                sys.stderr.flush()
+
+    # --- guards -------------------------------------------------------------------------------
+
+    def _guard(self) -> None:
+        host = (self.headers.get("Host") or "").strip().lower()
+        if host not in self.server.allowed_hosts:
+            # A foreign Host means a DNS-rebinding page or a misaddressed client.
+            raise HttpError(403, "Host not allowed")
+        origin = self.headers.get("Origin")
+        if origin is not None:
+            if origin not in self.server.allowed_origins:
+                raise HttpError(403, "Origin not allowed")
+            self._cors_origin = origin
+
+    def _cors_headers(self) -> None:
+        if self._cors_origin:
+            self.send_header("Access-Control-Allow-Origin", self._cors_origin)
+            self.send_header("Vary", "Origin")
+
+    def _preflight(self) -> int:
+        self.send_response(204)
+        self._cors_headers()
+        self.send_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS")
+        self.send_header("Access-Control-Allow-Headers", "Content-Type")
+        self.send_header("Access-Control-Max-Age", "600")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+        return 204
+
+    # --- answers ------------------------------------------------------------------------------
+
+    def send_json(self, data, status: int = 200) -> int:
+        body = json.dumps(data, separators=(",", ":")).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self._cors_headers()
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+        return status
+
+    def send_error_json(self, status: int, detail: str) -> int:
+        if not self._body_read:
+            self.close_connection = True
+        return self.send_json({"detail": detail}, status)
+
+    def send_bytes(self, data: bytes, content_type: str, status: int = 200) -> int:
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Cache-Control", "no-store")
+        self._cors_headers()
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+        return status
+
+    def send_file_response(self, path: Path, content_type: str, cache_control: str) -> int:
+        def extra():
+            self.send_header("X-Content-Type-Options", "nosniff")
+            self._cors_headers()
+        return send_file(self, path, content_type, cache_control, extra)
+
+    # --- bodies -------------------------------------------------------------------------------
+
+    def _content_length(self) -> int:
+        if self.headers.get("Transfer-Encoding"):
+            raise HttpError(411, "Chunked bodies are not accepted; send Content-Length")
+        raw = self.headers.get("Content-Length", "0") or "0"
+        try:
+            length = int(raw)
+        except ValueError:
+            raise HttpError(400, "Bad Content-Length")
+        if length < 0:
+            raise HttpError(400, "Bad Content-Length")
+        return length
+
+    def _read_body(self, limit: int, too_large: str) -> bytes:
+        length = self._content_length()
+        if length > limit:
+            raise HttpError(413, too_large)
+        data = self.rfile.read(length) if length else b""
+        self._body_read = True
+        if len(data) != length:
+            raise HttpError(400, "Request body ended early")
+        return data
+
+    def _discard_body(self) -> None:
+        length = self._content_length()
+        if length <= _DISCARD_LIMIT:
+            if length:
+                self.rfile.read(length)
+            self._body_read = True
+
+    def _api(self, path: str) -> int:
+        route, params = self.app.router.match(self.command, path)
+        query = {k: v[0] for k, v in parse_qs(urlsplit(self.path).query, keep_blank_values=True).items()}
+        req = Request(self.command, path, query, self.headers, params)
+        content_type = self.headers.get("Content-Type", "")
+        main_type = content_type.split(";")[0].strip().lower()
+        if route.body == JSON_BODY:
+            if main_type != "application/json":
+                raise HttpError(415, "Content-Type must be application/json")
+            req.body = parse_json_object(self._read_body(self.app.config.max_json_bytes, "Request body too large"))
+        elif route.body == MULTIPART:
+            if main_type != "multipart/form-data":
+                raise HttpError(415, "Content-Type must be multipart/form-data")
+            limit = self.app.config.max_upload_bytes
+            raw = self._read_body(limit, f"Upload too large (limit {limit // (1024 * 1024)} MB)")
+            req.form, req.files = multipart.parse(raw, content_type)
+        else:
+            self._discard_body()
+        return self._respond(route.handler(req))
+
+    def _respond(self, result) -> int:
+        if isinstance(result, JsonResponse):
+            return self.send_json(result.data, result.status)
+        if isinstance(result, BytesResponse):
+            return self.send_bytes(result.data, result.content_type, result.status)
+        if isinstance(result, FileResponse):
+            return self.send_file_response(result.path, result.content_type, result.cache_control)
+        if isinstance(result, StreamResponse):
+            self.close_connection = True
+            result.run(self)
+            return 200
+        return self.send_json(result if result is not None else {"ok": True})
+
+    # --- the built page -----------------------------------------------------------------------
+
+    def _static(self, path: str) -> int:
+        if self.command not in ("GET", "HEAD"):
+            raise HttpError(405, f"Method {self.command} not allowed here")
+        self._discard_body()
+        dist = self.app.config.dist_dir.resolve()
+        rel = unquote(path).lstrip("/") or "index.html"
+        target = (dist / rel).resolve()
+        if target != dist and dist not in target.parents:
+            raise HttpError(404, "Not found")
+        if target.is_file():
+            return self.send_file_response(target, content_type_for(target), self._cache_for(target, dist))
+        if "." in rel.rsplit("/", 1)[-1]:
+            raise HttpError(404, "Not found")
+        index = dist / "index.html"
+        if not index.is_file():
+            raise HttpError(503, "The studio page is not built yet: run make build")
+        # Page routes without an extension all get the single-page app.
+        return self.send_file_response(index, content_type_for(index), "no-cache")
+
+    @staticmethod
+    def _cache_for(target: Path, dist: Path) -> str:
+        if (dist / "assets") in target.parents:
+            return "public, max-age=31536000, immutable"  # file names carry a content hash
+        return "no-cache"
+
+    def log_message(self, fmt, *args) -> None:
+        # The request line is logged once in _handle; the base class's own lines are dropped.
+        pass

@@ -1,0 +1,148 @@
+"""A small router: routes are registered per area by the modules under pelmar/routes."""
+import json
+import re
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Any, Callable, Dict, List, Optional, Tuple
+from urllib.parse import unquote
+
+
+class HttpError(Exception):
+    """An answer with a status outside 2xx and a readable "detail" text."""
+
+    def __init__(self, status: int, detail: str):
+        super().__init__(detail)
+        self.status = status
+        self.detail = detail
+
+
+# How a route takes its request body.
+NO_BODY = "none"          # any body is ignored (GET, DELETE, the no-body POST of the memory flush)
+JSON_BODY = "json"        # Content-Type: application/json with a JSON object
+MULTIPART = "multipart"   # multipart/form-data upload
+
+
+@dataclass
+class UploadedFile:
+    field: str
+    filename: str
+    content_type: str
+    data: bytes
+
+
+@dataclass
+class Request:
+    method: str
+    path: str
+    query: Dict[str, str]
+    headers: Any
+    params: Dict[str, str] = field(default_factory=dict)
+    body: Any = None                          # parsed JSON object for JSON routes
+    form: Dict[str, str] = field(default_factory=dict)
+    files: Dict[str, List[UploadedFile]] = field(default_factory=dict)
+
+    def file(self, name: str = "file") -> UploadedFile:
+        found = self.files.get(name)
+        if not found:
+            raise HttpError(400, f'Missing file field "{name}"')
+        return found[0]
+
+
+@dataclass
+class JsonResponse:
+    data: Any
+    status: int = 200
+
+
+@dataclass
+class BytesResponse:
+    data: bytes
+    content_type: str
+    status: int = 200
+
+
+@dataclass
+class FileResponse:
+    path: Path
+    content_type: str
+    cache_control: str = "no-cache"
+
+
+@dataclass
+class StreamResponse:
+    """A long-lived answer (the event stream): `run(handler)` writes headers and body itself."""
+    run: Callable[[Any], None]
+
+
+Handler = Callable[[Request], Any]
+
+
+@dataclass
+class Route:
+    method: str
+    template: str
+    handler: Handler
+    body: str
+    regex: "re.Pattern[str]"
+
+
+_PARAM = re.compile(r"\{([a-z_]+)\}")
+
+
+def _compile(template: str) -> "re.Pattern[str]":
+    pattern, pos = "", 0
+    for m in _PARAM.finditer(template):
+        pattern += re.escape(template[pos:m.start()]) + f"(?P<{m.group(1)}>[^/]+)"
+        pos = m.end()
+    return re.compile("^" + pattern + re.escape(template[pos:]) + "$")
+
+
+class Router:
+    def __init__(self) -> None:
+        self._routes: List[Route] = []
+
+    def add(self, method: str, template: str, handler: Handler, body: Optional[str] = None) -> None:
+        if body is None:
+            body = JSON_BODY if method in ("POST", "PUT", "PATCH") else NO_BODY
+        self._routes.append(Route(method, template, handler, body, _compile(template)))
+
+    def get(self, template: str, handler: Handler) -> None:
+        self.add("GET", template, handler)
+
+    def post(self, template: str, handler: Handler, body: Optional[str] = None) -> None:
+        self.add("POST", template, handler, body)
+
+    def patch(self, template: str, handler: Handler) -> None:
+        self.add("PATCH", template, handler)
+
+    def delete(self, template: str, handler: Handler) -> None:
+        self.add("DELETE", template, handler)
+
+    def routes(self) -> List[Route]:
+        return list(self._routes)
+
+    def match(self, method: str, raw_path: str) -> Tuple[Route, Dict[str, str]]:
+        """Finds the route; path pieces are matched raw and percent-decoded afterwards,
+        so an encoded "/" stays inside its piece."""
+        allowed = []
+        for route in self._routes:
+            m = route.regex.match(raw_path)
+            if not m:
+                continue
+            if route.method != method and not (method == "HEAD" and route.method == "GET"):
+                allowed.append(route.method)
+                continue
+            return route, {k: unquote(v, errors="strict") for k, v in m.groupdict().items()}
+        if allowed:
+            raise HttpError(405, f"Method {method} not allowed here")
+        raise HttpError(404, "Not found")
+
+
+def parse_json_object(raw: bytes) -> Dict[str, Any]:
+    try:
+        value = json.loads(raw.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        raise HttpError(400, "Request body is not valid JSON")
+    if not isinstance(value, dict):
+        raise HttpError(400, "Request body must be a JSON object")
+    return value
