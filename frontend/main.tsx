@@ -1,7 +1,11 @@
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { App } from './shell/layout/App';
+import './shell/styles/fonts.css';
+import './shell/styles/global.css';
 
-function Placeholder() {
-  return <div style={{ background: '#0f0f0f', color: '#eee', height: '100vh' }}>Ostrelo</div>;
-}
-
-createRoot(document.getElementById('root')!).render(<Placeholder />);
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);

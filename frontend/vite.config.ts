@@ -1,15 +1,23 @@
+import { join } from 'node:path';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { fixedFonts, inlineLibraryChunks } from './build/singleBundle.ts';
 
 export default defineConfig({
-  plugins: [react()],
-  base: './',
+  plugins: [react(), inlineLibraryChunks(), fixedFonts(join(import.meta.dirname, 'fonts'))],
+  // Absolute asset paths: the page is served at "/" by the host and by the server alike.
+  base: '/',
+  publicDir: false,
   server: { port: 5173, strictPort: true },
-  build: { outDir: 'dist', emptyOutDir: true },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+  },
   test: {
     environment: 'jsdom',
-    passWithNoTests: true,
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+    setupFiles: ['./test/setup.ts'],
   },
 });

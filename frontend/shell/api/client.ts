@@ -1,0 +1,204 @@
+// BackendClient: one small function per endpoint of the generation server under API_BASE.
+// Nothing here catches, caches or retries; callers decide how failures reach the user.
+import { API_BASE } from './config';
+import { createHttp } from './http';
+import type {
+  AspectRatio,
+  CatalogueDownload,
+  CatalogueSearchPage,
+  DependencyCheck,
+  DetectedFace,
+  GpuStatus,
+  ImageJob,
+  ImageModel,
+  InstalledStyle,
+  JsonBody,
+  ModelStatus,
+  MusicGenre,
+  MusicLanguage,
+  OutputRecord,
+  QueueItem,
+  RestyleStyle,
+  RetouchResult,
+  SavedVoice,
+  ServerSettings,
+  SoundModelStatus,
+  StyleCatalogue,
+  StyleEntry,
+  UploadResult,
+  VeluntPreset,
+  VideoInfo,
+  VideoJob,
+  VoiceCatalogue,
+  VramFlushResult,
+} from './types';
+
+const http = createHttp(API_BASE);
+const enc = encodeURIComponent;
+
+// Catalogues, queue and outputs
+
+export async function fetchStyles(model?: string): Promise<StyleCatalogue> {
+  const answer = await http.get<{ styles: StyleEntry[]; categories?: string[] }>(
+    model ? `/styles?model=${enc(model)}` : '/styles',
+  );
+  return { styles: answer.styles, categories: answer.categories ?? [] };
+}
+
+export async function fetchImageModels(): Promise<ImageModel[]> {
+  return (await http.get<{ models: ImageModel[] }>('/image-models')).models;
+}
+
+export async function fetchAspectRatios(): Promise<AspectRatio[]> {
+  return (await http.get<{ ratios: AspectRatio[] }>('/aspect-ratios')).ratios;
+}
+
+export async function fetchQueue(): Promise<QueueItem[]> {
+  return (await http.get<{ items: QueueItem[] }>('/queue')).items;
+}
+
+export async function fetchOutputs(): Promise<OutputRecord[]> {
+  return (await http.get<{ outputs: OutputRecord[] }>('/outputs')).outputs;
+}
+
+export const queueImage = (job: ImageJob) => http.sendJson<QueueItem>('POST', '/queue/image', job);
+export const queueVideo = (job: VideoJob) => http.sendJson<QueueItem>('POST', '/queue/video', job);
+export const cancelQueueItem = (id: string) => http.send('DELETE', `/queue/${id}`);
+export const deleteOutput = (filename: string) => http.send('DELETE', `/outputs/${enc(filename)}`);
+
+/** The address of an output file; the name goes in as it stands. */
+export function outputUrl(filename: string): string {
+  return `${API_BASE}/outputs/${filename}`;
+}
+
+export const fetchVideoInfo = (path: string) => http.get<VideoInfo>(`/video-info?path=${enc(path)}`);
+
+// Uploads
+
+export const uploadImage = (file: Blob) => http.upload<UploadResult>('/upload/image', { file });
+export const uploadVideo = (file: Blob) => http.upload<UploadResult>('/upload/video', { file });
+export const uploadAudio = (file: Blob) => http.upload<UploadResult>('/upload/audio', { file });
+
+// System
+
+export const fetchGpuStatus = () => http.get<GpuStatus>('/gpu-status');
+
+export async function fetchDependencyChecks(): Promise<DependencyCheck[]> {
+  return (await http.get<{ checks: DependencyCheck[] }>('/system/check-deps')).checks;
+}
+
+/** POST without body or header, unlike every other POST. */
+export const flushVram = () => http.sendJson<VramFlushResult>('POST', '/vram/flush');
+
+export async function fetchOutputDir(): Promise<string> {
+  return (await http.get<ServerSettings>('/settings')).output_dir;
+}
+
+export const saveOutputDir = (dir: string) => http.send('POST', '/settings', { output_dir: dir });
+
+export async function pickOutputFolder(): Promise<string> {
+  return (await http.get<{ path: string }>('/settings/pick-folder')).path;
+}
+
+export const fetchModelStatus = () => http.get<ModelStatus>('/models/status');
+export const downloadModel = (key: string) => http.sendJson<unknown>('POST', '/models/download', { key });
+
+// Video restyle and contextual edit
+
+export const fetchVeluntPresets = () =>
+  http.get<{ presets: VeluntPreset[]; categories: string[] }>('/velunt/presets');
+export const queueVelunt = (job: JsonBody) => http.sendJson<unknown>('POST', '/velunt/queue', job);
+export const queueLofteEdit = (job: JsonBody) => http.sendJson<unknown>('POST', '/lofte-edit/queue', job);
+
+// Retouch
+
+export const loadBrisquelImage = (filename: string) =>
+  http.sendJson<{ image_b64: string }>('POST', '/brisquel/load', { filename });
+export const uploadBrisquelImage = (file: Blob) => http.upload<{ image_b64: string }>('/brisquel/upload', { file });
+export const postBrisquelEdit = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/edit', req);
+export const fetchRestyleStyles = () => http.get<RestyleStyle[]>('/brisquel/restyle-styles');
+export const postBrisquelRestyle = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/restyle', req);
+export const postBrisquelSave = (req: JsonBody) => http.sendJson<{ filename: string }>('POST', '/brisquel/save', req);
+export const postBrisquelUpscale = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/upscale', req);
+export const postBrisquelEnhance = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/enhance', req);
+export const postBrisquelReframe = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/reframe', req);
+export const postBrisquelZoomOut = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/zoom-out', req);
+export const postBrisquelZoomScale = (req: JsonBody) =>
+  http.sendJson<RetouchResult>('POST', '/brisquel/zoom-scale', req);
+export const postBrisquelMultiRef = (req: JsonBody) =>
+  http.sendJson<RetouchResult>('POST', '/brisquel/multi-ref', req);
+export const postSmartSelect = (req: JsonBody) =>
+  http.sendJson<{ mask_b64: string }>('POST', '/brisquel/smart-select', req);
+export const postRemoveBackground = (image: string) =>
+  http.sendJson<{ result_b64: string }>('POST', '/brisquel/remove-bg', { image });
+export const postDetectFaces = (image: string) =>
+  http.sendJson<{ faces: DetectedFace[] }>('POST', '/brisquel/detect-faces', { image });
+export const postFaceSwap = (req: JsonBody) => http.sendJson<{ result_b64: string }>('POST', '/brisquel/face-swap', req);
+export const postFaceSwapVideo = (req: JsonBody) => http.sendJson<unknown>('POST', '/brisquel/face-swap/video', req);
+export const unloadBrisquel = () => http.fireAndForget('/brisquel/unload');
+export const unloadSmartSelect = () => http.fireAndForget('/brisquel/smart-select/unload');
+
+// Sound
+
+export const fetchMusicGenres = () => http.get<{ genres: MusicGenre[] }>('/harnoval/music/genres');
+export const fetchMusicLanguages = () => http.get<{ languages: MusicLanguage[] }>('/harnoval/music/languages');
+export const fetchSoundModels = () => http.get<SoundModelStatus>('/harnoval/models');
+export const fetchVoiceSpeakers = () => http.get<VoiceCatalogue>('/harnoval/voice/speakers');
+export const generateMusic = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/harnoval/music/generate', job);
+export const generateFoley = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/harnoval/foley/generate', job);
+export const generateVoice = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/harnoval/voice/generate', job);
+export const uploadSoundAudio = (file: Blob) => http.upload<{ path: string }>('/harnoval/upload-audio', { file });
+
+export function uploadVoiceReference(file: Blob, transcript?: string): Promise<{ path: string }> {
+  const fields: Record<string, Blob | string> = { file };
+  if (transcript) fields.transcript = transcript;
+  return http.upload<{ path: string }>('/harnoval/voice/upload-reference', fields);
+}
+
+export const saveVoice = (voice: JsonBody) => http.sendJson<SavedVoice>('POST', '/harnoval/voice/save', voice);
+export const renameVoice = (id: string, name: string) =>
+  http.send('PATCH', `/harnoval/voice/saved/${enc(id)}`, { name });
+export const deleteVoice = (id: string) => http.send('DELETE', `/harnoval/voice/saved/${enc(id)}`);
+export const unloadHarnoval = () => http.fireAndForget('/harnoval/unload');
+
+// Enhance
+
+export const queueVideoEnhance = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/queue/video-enhance', job);
+export const queueVideoUpscale = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/queue/video-upscale', job);
+export const queueVideoInterp = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/queue/video-interp', job);
+export const unloadQuimbel = () => http.fireAndForget('/quimbel/unload');
+export const unloadRtxSr = () => http.fireAndForget('/rtx-sr/unload');
+export const unloadRife = () => http.fireAndForget('/rife/unload');
+
+// Style catalogue and styles
+
+export function searchCivitai(
+  query: string,
+  cursor = '',
+  sort = 'Most Downloaded',
+  nsfw = false,
+): Promise<CatalogueSearchPage> {
+  const params = new URLSearchParams({ q: query, cursor, sort, nsfw: nsfw ? 'true' : 'false' });
+  return http.get<CatalogueSearchPage>(`/civitai/search?${params.toString()}`);
+}
+
+export const downloadCivitaiStyle = (style: CatalogueDownload) =>
+  http.send('POST', '/civitai/download', {
+    ...style,
+    sample_images: style.sample_images ?? [],
+    description: style.description ?? '',
+  });
+
+export async function fetchInstalledStyles(): Promise<InstalledStyle[]> {
+  return (await http.get<{ items: InstalledStyle[] }>('/civitai/installed')).items;
+}
+
+export const removeInstalledStyle = (key: string) => http.send('DELETE', `/civitai/installed/${enc(key)}`);
+export const renameInstalledStyle = (key: string, name: string) =>
+  http.send('PATCH', `/civitai/installed/${enc(key)}/name`, { name });
+export const setInstalledStyleStrength = (key: string, strength: number) =>
+  http.send('PATCH', `/civitai/installed/${enc(key)}/strength`, { strength });
+export const setStyleStrength = (key: string, strength: number) =>
+  http.send('PATCH', `/styles/${enc(key)}/strength`, { strength });
+export const fetchCivitaiToken = () => http.get<{ has_token: boolean }>('/civitai/token');
+export const saveCivitaiToken = (token: string) => http.send('POST', '/civitai/token', { token });

@@ -1,0 +1,77 @@
+import { cancelQueueItem } from '../api/client';
+import { serverUrl } from '../api/config';
+import type { QueueItem } from '../api/types';
+import { CARD_PHASE_LABELS, cardPercent, formatDuration, modeTag } from '../format/labels';
+import { useQueueStore } from '../stores/queueStore';
+import { statusGroup } from '../stores/statuses';
+import { useUiStore } from '../stores/uiStore';
+import styles from './Dropdown.module.css';
+
+const PROMPT_LIMIT = 50;
+
+function shortPrompt(prompt: string | undefined): string {
+  if (!prompt) return '—';
+  return prompt.length > PROMPT_LIMIT ? `${prompt.slice(0, PROMPT_LIMIT)}...` : prompt;
+}
+
+function stepLine(item: QueueItem): string {
+  const phase = item.progress?.phase;
+  if ((item.mode === 'video' || item.mode === 'lofte_edit') && phase) return CARD_PHASE_LABELS[phase] ?? 'Processing';
+  const step = item.progress?.step;
+  const total = item.progress?.total_steps;
+  return step != null && total ? `${step}/${total}` : 'Processing';
+}
+
+function thumbnail(item: QueueItem): string | null {
+  if (item.image_url) return serverUrl(item.image_url);
+  if (item.progress?.preview_b64) return `data:image/jpeg;base64,${item.progress.preview_b64}`;
+  return null;
+}
+
+export function GenerationCard({ item }: { item: QueueItem }) {
+  const group = statusGroup(item.status);
+  const setCanvasItem = useUiStore((state) => state.setCanvasItem);
+  const removeItem = useQueueStore((state) => state.removeItem);
+  const thumb = thumbnail(item);
+  const totalTime = item.progress?.total_time;
+
+  return (
+    <div className={styles.card} data-group={group} data-status={item.status}>
+      <button type="button" className={styles.cardMain} onClick={() => setCanvasItem(item.id)}>
+        <span className={styles.thumb}>
+          {thumb && <img src={thumb} alt="" />}
+          {group === 'active' && <span className={styles.thumbBar} style={{ width: `${cardPercent(item)}%` }} />}
+          {group === 'complete' && <span className={styles.badgeDone} aria-label="Complete" />}
+          {group === 'failed' && <span className={styles.badgeFailed} aria-label="Failed" />}
+          {group === 'queued' && <span className={styles.badgeQueued} aria-label="Queued" />}
+        </span>
+        <span className={styles.cardInfo}>
+          <span className={styles.cardTop}>
+            <span className={styles.tag} data-mode={item.mode}>
+              {modeTag(item.mode)}
+            </span>
+            {totalTime != null && <span className={styles.duration}>{formatDuration(totalTime)}</span>}
+          </span>
+          <span className={styles.prompt}>{shortPrompt(item.prompt)}</span>
+          {group === 'active' && <span className={styles.step}>{stepLine(item)}</span>}
+          {group === 'queued' && <span className={styles.step}>Waiting...</span>}
+        </span>
+      </button>
+      {(group === 'active' || group === 'queued') && (
+        <button
+          type="button"
+          className={styles.cancel}
+          aria-label="Cancel generation"
+          onClick={() => {
+            cancelQueueItem(item.id).then(
+              () => removeItem(item.id),
+              () => undefined,
+            );
+          }}
+        >
+          ×
+        </button>
+      )}
+    </div>
+  );
+}

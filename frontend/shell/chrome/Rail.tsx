@@ -1,0 +1,82 @@
+import { Tooltip } from '../dialogs/Tooltip';
+import { useI18n } from '../i18n/context';
+import { useUiStore } from '../stores/uiStore';
+import { SettingsIcon } from './icons';
+import { RAIL_GROUPS, type RailEntry } from './modeEntries';
+import { switchModeFromRail } from './railSwitch';
+import { useBusyModes } from './useBusyModes';
+import styles from './Rail.module.css';
+
+function RailButton({ entry, active, busy, expanded }: { entry: RailEntry; active: boolean; busy: boolean; expanded: boolean }) {
+  const { t } = useI18n();
+  const label = t(entry.labelKey);
+  const Icon = entry.icon;
+  const button = (
+    <button
+      type="button"
+      className={active ? `${styles.entry} ${styles.modeBtnActive}` : styles.entry}
+      aria-label={label}
+      aria-current={active ? 'page' : undefined}
+      data-mode={entry.mode}
+      onClick={() => {
+        const { mode, setMode } = useUiStore.getState();
+        switchModeFromRail(mode, entry.mode, setMode);
+      }}
+    >
+      <Icon />
+      {expanded && <span className={styles.label}>{label}</span>}
+      {(active || busy) && <span className={active ? styles.dotActive : styles.dotBusy} data-busy={!active} />}
+    </button>
+  );
+  return expanded ? button : <Tooltip text={label} position="right">{button}</Tooltip>;
+}
+
+export function Rail() {
+  const { t } = useI18n();
+  const mode = useUiStore((state) => state.mode);
+  const expanded = useUiStore((state) => state.railExpanded);
+  const toggleRail = useUiStore((state) => state.toggleRail);
+  const setShowLanding = useUiStore((state) => state.setShowLanding);
+  const setSettingsOpen = useUiStore((state) => state.setSettingsOpen);
+  const busy = useBusyModes();
+
+  return (
+    <nav className={styles.rail} data-expanded={expanded}>
+      <button type="button" className={styles.logo} aria-label="Show landing" onClick={() => setShowLanding(true)}>
+        <span className={styles.logoInitial}>O</span>
+        {expanded && <span className={styles.logoRest}>strelo</span>}
+      </button>
+      <div className={styles.groups}>
+        {RAIL_GROUPS.map((group, index) => (
+          <div key={index} className={styles.group}>
+            {group.map((entry) => (
+              <RailButton
+                key={entry.mode}
+                entry={entry}
+                active={entry.mode === mode}
+                busy={busy.has(entry.mode)}
+                expanded={expanded}
+              />
+            ))}
+          </div>
+        ))}
+      </div>
+      <Tooltip text={t('nav.settings')} position="right">
+        <button type="button" className={styles.entry} aria-label={t('nav.settings')} onClick={() => setSettingsOpen(true)}>
+          <SettingsIcon />
+          {expanded && <span className={styles.label}>{t('nav.settings')}</span>}
+        </button>
+      </Tooltip>
+      <button
+        type="button"
+        className={styles.toggle}
+        aria-label={expanded ? 'Collapse sidebar' : 'Expand sidebar'}
+        onClick={toggleRail}
+      >
+        <svg viewBox="0 0 20 20" width="12" height="12" aria-hidden="true" className={styles.toggleArrow}>
+          <path d="M12 5l-5 5 5 5" fill="none" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" strokeLinejoin="round" />
+        </svg>
+      </button>
+    </nav>
+  );
+}

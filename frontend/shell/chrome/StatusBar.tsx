@@ -1,0 +1,38 @@
+import type { QueueItem } from '../api/types';
+import { humanizeKey, PHASE_LABEL_KEYS, statusBarPercent } from '../format/labels';
+import { useI18n } from '../i18n/context';
+import type { Translate } from '../i18n/translate';
+import { useQueueStore } from '../stores/queueStore';
+import { GENERATING_STATUSES, isActive } from '../stores/statuses';
+import styles from './StatusBar.module.css';
+
+export function statusBarJob(items: readonly QueueItem[]): QueueItem | undefined {
+  return items.find((item) => GENERATING_STATUSES.has(item.status));
+}
+
+export function phaseLabel(phase: string | undefined, t: Translate): string {
+  if (!phase) return '';
+  const key = PHASE_LABEL_KEYS[phase];
+  return key ? t(key) : humanizeKey(phase);
+}
+
+export function StatusBar() {
+  const { t } = useI18n();
+  const items = useQueueStore((state) => state.items);
+  const job = statusBarJob(items);
+  const percent = job ? statusBarPercent(job) : 0;
+  const active = items.filter((item) => isActive(item.status)).length;
+  return (
+    <footer className={styles.bar}>
+      <span className={styles.label} data-testid="status-label">
+        {job ? phaseLabel(job.progress?.phase, t) : ''}
+      </span>
+      <span className={styles.track}>
+        {percent > 0 && <span className={styles.fill} style={{ width: `${Math.min(percent, 100)}%` }} />}
+      </span>
+      <span className={styles.count} data-testid="status-count">
+        {active > 0 ? `${active} / ${items.length}` : ''}
+      </span>
+    </footer>
+  );
+}

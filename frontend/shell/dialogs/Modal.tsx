@@ -1,0 +1,69 @@
+import { AnimatePresence, motion } from 'motion/react';
+import { useEffect, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import styles from './Modal.module.css';
+
+const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
+
+export interface ModalProps {
+  open: boolean;
+  onClose: () => void;
+  title?: string;
+  children?: ReactNode;
+}
+
+/** The dialog frame. It never closes itself: the owner clears `open` in `onClose`. */
+export function Modal({ open, onClose, title, children }: ModalProps) {
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') {
+        // Caught on the way down and marked handled, so the page-wide Escape (which
+        // skips handled presses) does not also act on what lies below the dialog.
+        event.preventDefault();
+        onClose();
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [open, onClose]);
+
+  return createPortal(
+    <AnimatePresence>
+      {open && (
+        <motion.div
+          className={styles.backdrop}
+          initial={{ opacity: 0 }}
+          animate={{ opacity: 1 }}
+          exit={{ opacity: 0 }}
+          transition={{ duration: 0.2 }}
+          onClick={(event) => {
+            if (event.target === event.currentTarget) onClose();
+          }}
+        >
+          <motion.div
+            role="dialog"
+            aria-modal="true"
+            aria-label={title}
+            className={styles.box}
+            initial={{ opacity: 0, scale: 0.95 }}
+            animate={{ opacity: 1, scale: 1 }}
+            exit={{ opacity: 0, scale: 0.95 }}
+            transition={{ duration: 0.3, ease: EASE_SNAP }}
+          >
+            {title !== undefined && (
+              <div className={styles.header}>
+                <h2 className={styles.title}>{title}</h2>
+                <button type="button" className={styles.close} aria-label="Close" onClick={onClose}>
+                  ×
+                </button>
+              </div>
+            )}
+            <div className={styles.body}>{children}</div>
+          </motion.div>
+        </motion.div>
+      )}
+    </AnimatePresence>,
+    document.body,
+  );
+}

@@ -1,0 +1,34 @@
+import { useEffect } from 'react';
+import { API_BASE } from '../api/config';
+import { showToast } from '../feedback/toast';
+import { useQueueStore } from '../stores/queueStore';
+import { useUiStore } from '../stores/uiStore';
+import { updateCharacterRef } from './characterRefs';
+import { handleServerMessage, onStreamLost, onStreamRecovered, type EventDeps } from './handleServerEvent';
+import { startReconnectingStream, type EventSourceLike } from './reconnectingStream';
+
+const liveDeps: EventDeps = {
+  queue: () => useQueueStore.getState(),
+  ui: () => useUiStore.getState(),
+  toast: showToast,
+  updateCharacterRef,
+};
+
+export interface EventStreamOptions {
+  open?: (url: string) => EventSourceLike;
+  deps?: EventDeps;
+}
+
+/** Keeps the page in step with the server for as long as the component is mounted. */
+export function useEventStream({ open, deps = liveDeps }: EventStreamOptions = {}): void {
+  useEffect(() => {
+    const stream = startReconnectingStream({
+      url: `${API_BASE}/events`,
+      open: open ?? ((url) => new EventSource(url)),
+      onMessage: (data) => handleServerMessage(data, deps),
+      onLost: () => onStreamLost(deps),
+      onRecovered: () => onStreamRecovered(deps),
+    });
+    return () => stream.stop();
+  }, [open, deps]);
+}

@@ -1,0 +1,56 @@
+import { AnimatePresence, motion } from 'motion/react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { MAX_TOASTS, TOAST_LIFETIME_MS, registerToastReceiver, type Toast, type ToastType } from './toast';
+import styles from './ToastHost.module.css';
+
+const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
+
+export function ToastHost() {
+  const [toasts, setToasts] = useState<Toast[]>([]);
+  const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+
+  const remove = useCallback((id: string) => {
+    const timer = timers.current.get(id);
+    if (timer !== undefined) clearTimeout(timer);
+    timers.current.delete(id);
+    setToasts((list) => list.filter((toast) => toast.id !== id));
+  }, []);
+
+  useEffect(() => {
+    const pending = timers.current;
+    const unregister = registerToastReceiver((message: string, type: ToastType) => {
+      const toast: Toast = { id: crypto.randomUUID(), message, type };
+      setToasts((list) => [...list, toast].slice(-MAX_TOASTS));
+      const lifetime = TOAST_LIFETIME_MS[type];
+      if (lifetime !== null) pending.set(toast.id, setTimeout(() => remove(toast.id), lifetime));
+    });
+    return () => {
+      unregister();
+      for (const timer of pending.values()) clearTimeout(timer);
+      pending.clear();
+    };
+  }, [remove]);
+
+  return (
+    <div className={styles.container} aria-live="polite">
+      <AnimatePresence initial={false}>
+        {toasts.map((toast) => (
+          <motion.div
+            key={toast.id}
+            role="status"
+            data-type={toast.type}
+            className={styles.toast}
+            initial={{ opacity: 0, x: 40 }}
+            animate={{ opacity: 1, x: 0 }}
+            exit={{ opacity: 0, x: 40 }}
+            transition={{ duration: 0.3, ease: EASE_SNAP }}
+            onClick={() => remove(toast.id)}
+          >
+            <span className={styles.dot} data-type={toast.type} aria-hidden="true" />
+            <span className={styles.message}>{toast.message}</span>
+          </motion.div>
+        ))}
+      </AnimatePresence>
+    </div>
+  );
+}

@@ -1,0 +1,79 @@
+// User wording for error texts. Patterns match whole words (and whole numbers), so that
+// "zoom" does not read as out of memory and "14290" does not read as status 429.
+
+const W = '(?<![\\p{L}\\p{N}_])';
+const E = '(?![\\p{L}\\p{N}_])';
+
+/** Alternatives that must stand as whole words; ".*" may join words within one line. */
+const words = (alternatives: string) => new RegExp(`${W}(?:${alternatives})${E}`, 'iu');
+/** Status numbers that must not be part of a longer number such as 1.429 or 4290. */
+const numbers = (alternatives: string) => new RegExp(`(?<![\\p{N}.,])(?:${alternatives})(?![\\p{N}]|[.,]\\p{N})`, 'u');
+
+export interface ErrorWording {
+  patterns: RegExp[];
+  text: string;
+}
+
+export const ERROR_WORDINGS: readonly ErrorWording[] = [
+  {
+    patterns: [words('out of memory|oom|vram'), words(`cuda${E}.*${W}alloc\\p{L}*`)],
+    text: 'Out of GPU memory — try a smaller resolution or close other apps',
+  },
+  {
+    patterns: [words(`model\\p{L}*${E}.*${W}not found`), words('no such file|file ?not ?found ?error')],
+    text: 'Required model not found — check model setup',
+  },
+  {
+    // The last three are how web views word a fetch that never reached the server.
+    patterns: [words('connection refused|econnrefused|fetch failed|failed to fetch|load failed|networkerror')],
+    text: 'Backend unreachable — is the server running?',
+  },
+  {
+    patterns: [words('time ?out|timed out|deadline exceeded')],
+    text: 'Operation timed out — try again',
+  },
+  {
+    patterns: [words(`validation|invalid${E}.*${W}param\\p{L}*|bad request`), numbers('422')],
+    text: 'Invalid input — check your settings',
+  },
+  {
+    patterns: [words('unauthorized'), numbers('403|401')],
+    text: 'Access denied',
+  },
+  {
+    patterns: [words('rate limit\\p{L}*|too many'), numbers('429')],
+    text: 'Too many requests — wait a moment',
+  },
+  {
+    patterns: [words(`disk${E}.*${W}space|no space left`)],
+    text: 'Disk space low — free up storage',
+  },
+];
+
+export const FALLBACK_WORDING = 'Technical error — review logs';
+
+/** "TimeoutError" → "Timeout Error", so names of exception classes read as words too. */
+const splitCamelCase = (text: string) => text.replace(/(\p{Ll})(\p{Lu})/gu, '$1 $2');
+
+export function errorMessage(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (error && typeof error === 'object' && typeof (error as { message?: unknown }).message === 'string') {
+    return (error as { message: string }).message;
+  }
+  return String(error);
+}
+
+export function wordingFor(message: string): string {
+  const forms = [message, splitCamelCase(message)];
+  const row = ERROR_WORDINGS.find(({ patterns }) =>
+    patterns.some((pattern) => forms.some((form) => pattern.test(form))),
+  );
+  return row ? row.text : FALLBACK_WORDING;
+}
+
+/** Logs the error with its context to the developer console and returns the user wording. */
+export function friendlyError(error: unknown, context?: string): string {
+  const message = errorMessage(error);
+  console.error(context ? `[${context}]` : '[Error]', error);
+  return wordingFor(message);
+}

@@ -1,0 +1,61 @@
+import { motion } from 'motion/react';
+import { SettingsIcon } from '../chrome/icons';
+import { LANDING_GROUPS } from '../chrome/modeEntries';
+import { useI18n } from '../i18n/context';
+import { useUiStore } from '../stores/uiStore';
+import styles from './Landing.module.css';
+
+export function Landing() {
+  const { t } = useI18n();
+  const setMode = useUiStore((state) => state.setMode);
+  const setShowLanding = useUiStore((state) => state.setShowLanding);
+  const setSettingsOpen = useUiStore((state) => state.setSettingsOpen);
+
+  return (
+    <motion.div
+      className={styles.landing}
+      data-testid="landing"
+      initial={{ opacity: 0 }}
+      animate={{ opacity: 1 }}
+      exit={{ opacity: 0 }}
+      transition={{ duration: 0.25 }}
+    >
+      <button
+        type="button"
+        className={styles.settings}
+        title={t('nav.settings')}
+        aria-label={t('nav.settings')}
+        onClick={() => setSettingsOpen(true)}
+      >
+        <SettingsIcon size={16} />
+      </button>
+      <div className={styles.centre}>
+        <h1 className={styles.title}>Ostrelo</h1>
+        <p className={styles.subtitle}>{t('landing.subtitle')}</p>
+        {LANDING_GROUPS.map((group) => (
+          <section key={group.category} className={styles.group} data-category={group.category}>
+            <h2 className={styles.groupTitle}>{t(group.titleKey)}</h2>
+            <div className={styles.cards}>
+              {group.cards.map(({ mode, labelKey, descriptionKey, icon: Icon }) => (
+                <button
+                  key={mode}
+                  type="button"
+                  className={styles.card}
+                  data-mode={mode}
+                  onClick={() => {
+                    setMode(mode);
+                    setShowLanding(false);
+                  }}
+                >
+                  <Icon size={20} />
+                  <span className={styles.cardLabel}>{t(labelKey)}</span>
+                  <span className={styles.cardDesc}>{t(descriptionKey)}</span>
+                </button>
+              ))}
+            </div>
+          </section>
+        ))}
+      </div>
+    </motion.div>
+  );
+}

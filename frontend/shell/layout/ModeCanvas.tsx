@@ -1,0 +1,8 @@
+import { useUiStore } from '../stores/uiStore';
+import { MODE_TABLE } from './modeTable';
+
+export function ModeCanvas() {
+  const mode = useUiStore((state) => state.mode);
+  const Canvas = MODE_TABLE[mode]?.canvas ?? MODE_TABLE.image.canvas;
+  return <Canvas />;
+}

@@ -1,0 +1,72 @@
+import { AnimatePresence } from 'motion/react';
+import { useEffect, type CSSProperties } from 'react';
+import { Header } from '../chrome/Header';
+import { Rail } from '../chrome/Rail';
+import { StatusBar } from '../chrome/StatusBar';
+import { useEventStream } from '../events/useEventStream';
+import { ToastHost } from '../feedback/ToastHost';
+import { useQueueStore } from '../stores/queueStore';
+import { useUiStore } from '../stores/uiStore';
+import { useGlobalShortcuts } from '../theme/useGlobalShortcuts';
+import { useTheme } from '../theme/useTheme';
+import { VramAlert } from '../theme/VramAlert';
+import { Landing } from './Landing';
+import { ModeCanvas } from './ModeCanvas';
+import { SHELL_DIALOGS } from './modeTable';
+import { hasRightPanel, modeCategory } from './modes';
+import { startReadinessPoll } from './readiness';
+import { RightPanel } from './RightPanel';
+import { Splash } from './Splash';
+import styles from './StudioShell.module.css';
+
+const ignore = () => undefined;
+
+export function StudioShell() {
+  const mode = useUiStore((state) => state.mode);
+  const appReady = useUiStore((state) => state.appReady);
+  const showLanding = useUiStore((state) => state.showLanding);
+  const railExpanded = useUiStore((state) => state.railExpanded);
+
+  useTheme();
+  useEventStream();
+  useGlobalShortcuts();
+
+  useEffect(() => {
+    // The first load is not repeated; the outputs are reloaded once the server is ready.
+    useQueueStore.getState().init().catch(ignore);
+    if (useUiStore.getState().appReady) return;
+    return startReadinessPoll(() => useUiStore.getState().setAppReady(true));
+  }, []);
+
+  useEffect(() => {
+    if (appReady) useQueueStore.getState().refreshOutputs().catch(ignore);
+  }, [appReady]);
+
+  const covered = !appReady || showLanding;
+  const SettingsDialog = SHELL_DIALOGS.settings;
+  const gridStyle = {
+    '--shell-rail-width': railExpanded ? 'var(--rail-width-expanded)' : 'var(--rail-width)',
+    visibility: covered ? 'hidden' : 'visible',
+  } as CSSProperties;
+
+  return (
+    <>
+      <AnimatePresence>{!appReady && <Splash key="splash" />}</AnimatePresence>
+      <AnimatePresence>{appReady && showLanding && <Landing key="landing" />}</AnimatePresence>
+      <div className={styles.shell} data-category={modeCategory(mode)} data-mode={mode} style={gridStyle}>
+        <Rail />
+        <Header />
+        <main className={styles.main}>
+          <section className={styles.canvas}>
+            <ModeCanvas />
+          </section>
+          {hasRightPanel(mode) && <RightPanel />}
+        </main>
+        <StatusBar />
+      </div>
+      <SettingsDialog />
+      <ToastHost />
+      <VramAlert />
+    </>
+  );
+}
