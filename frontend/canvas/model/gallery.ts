@@ -1,0 +1,129 @@
+// The gallery's filters, favourites, paging and labels, as plain functions over the output list.
+import type { OutputRecord, StyleEntry } from '../../shell/api/types';
+import { humanizeKey } from '../../shell/format';
+
+export const galleryPageSize = 50;
+
+export const modelDisplayNames: Record<string, string> = {
+  'z-image': 'Z-Image Turbo',
+  'klein-9b': 'Flux.2 - Klein (9B)',
+  'ltx-video-2.3': 'LTX 2.3',
+};
+
+export interface FilterOption {
+  value: string;
+  label: string;
+}
+
+export const typeFilterOptions: readonly FilterOption[] = [
+  { value: 'all', label: 'All Types' },
+  { value: 'image', label: 'Image' },
+  { value: 'video', label: 'Video' },
+  { value: 'audio', label: 'Audio' },
+];
+
+export const categoryFilterOptions: readonly FilterOption[] = [
+  { value: 'all', label: 'All Categories' },
+  { value: 'image', label: 'Imagine' },
+  { value: 'video', label: 'Animate' },
+  { value: 'velunt', label: 'Retexture' },
+  { value: 'brisquel', label: 'Retouch' },
+  { value: 'harnoval', label: 'Sound Studio' },
+  { value: 'quimbel', label: 'Enhance' },
+];
+
+export interface GalleryFilters {
+  type: string;
+  category: string;
+  model: string;
+  style: string;
+  favoritesOnly: boolean;
+}
+
+export const allFilters: GalleryFilters = { type: 'all', category: 'all', model: 'all', style: 'all', favoritesOnly: false };
+
+const distinctSorted = (values: (string | null | undefined)[]) =>
+  [...new Set(values.filter((v): v is string => !!v))].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+
+export const modelChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs.map((o) => o.model));
+export const styleChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs.map((o) => o.style));
+
+/** Keeps the server's order; every active filter must pass. */
+export function filterOutputs(outputs: readonly OutputRecord[], f: GalleryFilters, favorites: readonly string[]): OutputRecord[] {
+  const favSet = new Set(favorites);
+  return outputs.filter(
+    (o) =>
+      (f.type === 'all' || o.type === f.type) &&
+      (f.category === 'all' || o.mode === f.category) &&
+      (f.model === 'all' || o.model === f.model) &&
+      (f.style === 'all' || o.style === f.style) &&
+      (!f.favoritesOnly || favSet.has(o.filename)),
+  );
+}
+
+/**
+ * A model or style filter whose value is no longer among the choices (its last
+ * output was deleted) would hide its own drop-down and leave the gallery empty
+ * with no way to clear it, so it falls back to "all".
+ */
+export function reconcileFilters(f: GalleryFilters, models: readonly string[], styles: readonly string[]): GalleryFilters {
+  const model = f.model !== 'all' && !models.includes(f.model) ? 'all' : f.model;
+  const style = f.style !== 'all' && !styles.includes(f.style) ? 'all' : f.style;
+  return model === f.model && style === f.style ? f : { ...f, model, style };
+}
+
+export const loadMoreCount = (visible: number, filteredLength: number) => Math.min(visible + galleryPageSize, filteredLength);
+export const hasMore = (visible: number, filteredLength: number) => visible < filteredLength;
+
+export interface OpenPosition {
+  index: number;
+  /** false once the open output has left the filtered list (an un-favourite, a filter). */
+  listed: boolean;
+}
+
+/**
+ * Where the open output now stands after the list changed: found again by file
+ * name, so a refresh never swaps the shown output for whatever took its index.
+ * An output that left the list keeps its old place as a gap between neighbours.
+ */
+export function followOpen(filtered: readonly OutputRecord[], filename: string, oldIndex: number): OpenPosition {
+  const at = filtered.findIndex((o) => o.filename === filename);
+  return at >= 0 ? { index: at, listed: true } : { index: Math.min(oldIndex, filtered.length), listed: false };
+}
+
+export interface Neighbours {
+  prev: number | null;
+  next: number | null;
+}
+
+export function neighbours(pos: OpenPosition, filteredLength: number): Neighbours {
+  const prev = pos.index - 1;
+  const next = pos.listed ? pos.index + 1 : pos.index;
+  return {
+    prev: prev >= 0 && prev < filteredLength ? prev : null,
+    next: next >= 0 && next < filteredLength ? next : null,
+  };
+}
+
+export function galleryModeLabel(record: Pick<OutputRecord, 'mode' | 'style'>): string {
+  switch (record.mode) {
+    case 'velunt': return 'Retexture';
+    case 'video': return 'Video Gen';
+    case 'harnoval': return record.style === 'Quality' || record.style === 'Fast' ? 'Lip Sync' : 'Music Gen';
+    case 'quimbel': return 'Enhance';
+    case 'quimbel_upscale': return 'Upscale';
+    case 'quimbel_interp': return 'Interpolate';
+    case 'brisquel': return 'Brisquel';
+    default: return 'Image Gen';
+  }
+}
+
+export const modelLabel = (key: string) => modelDisplayNames[key] ?? humanizeKey(key);
+
+/** A style's display name from the catalogue, else its raw key. */
+export function styleName(styles: readonly StyleEntry[], key: string | null | undefined): string | undefined {
+  if (!key) return undefined;
+  return styles.find((s) => s.key === key)?.name ?? key;
+}
+
+export const countLabel = (n: number) => `${n} items`;

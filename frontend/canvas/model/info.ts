@@ -1,0 +1,42 @@
+// Values of the info panel and of the gallery's details rows.
+import { SERVER_ORIGIN } from '../../shell/api/config';
+import type { CharacterReference, QueueItem } from '../../shell/api/types';
+
+export function infoModeLabel(mode: string): string {
+  if (mode === 'video') return 'Video (I2V)';
+  if (mode === 'velunt') return 'Velunt';
+  return 'Image';
+}
+
+/** Prompt shown by the info panel: none for retexture, the video prompt for Animate when set. */
+export function infoPrompt(item: Pick<QueueItem, 'mode' | 'prompt' | 'video_prompt'>): string {
+  if (item.mode === 'velunt') return '';
+  if (item.mode === 'video' && item.video_prompt) return item.video_prompt;
+  return item.prompt ?? '';
+}
+
+/** The part of a character library record that the chips read. */
+interface CharacterLike {
+  character_id: string;
+  name: string;
+  references?: readonly CharacterReference[] | null;
+}
+
+export interface CharacterChip {
+  id: string;
+  name: string;
+  thumbnailUrl: string | null;
+}
+
+/** The item's characters in the order of its ids; unknown ids are skipped. */
+export function characterChips(characters: readonly CharacterLike[], ids: readonly string[] | null | undefined): CharacterChip[] {
+  const chips: CharacterChip[] = [];
+  for (const id of ids ?? []) {
+    const c = characters.find((ch) => ch.character_id === id);
+    if (!c) continue;
+    const refs = c.references ?? [];
+    const ref = refs.find((r) => r.type === 'closeup') ?? refs.find((r) => r.type === 'front');
+    chips.push({ id, name: c.name, thumbnailUrl: ref ? SERVER_ORIGIN + ref.url : null });
+  }
+  return chips;
+}
