@@ -1,0 +1,28 @@
+import { motion } from 'motion/react';
+import styles from './GenerateButton.module.css';
+
+export interface GenerateButtonProps {
+  label: string;
+  disabled: boolean;
+  onClick: () => void;
+  height: number;
+}
+
+/** The panel's large accent button; a four-pointed star follows its text. */
+export function GenerateButton({ label, disabled, onClick, height }: GenerateButtonProps) {
+  return (
+    <motion.button
+      type="button"
+      className={styles.button}
+      style={{ height }}
+      disabled={disabled}
+      whileTap={disabled ? undefined : { scale: 0.95 }}
+      onClick={onClick}
+    >
+      <span>{label}</span>
+      <span className={styles.star} aria-hidden="true">
+        ✦
+      </span>
+    </motion.button>
+  );
+}
