@@ -1,0 +1,17 @@
+// UTF-8 checks and repair for texts that come from outside (paths, the server's error stream).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrelo {
+
+// True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// `text` with each ill-formed sequence replaced by U+FFFD, one per maximal subpart as the
+// Unicode standard recommends, except that an encoded surrogate (ED A0..BF 80..BF) counts as
+// one unit; valid text comes back unchanged.
+std::string to_valid_utf8(std::string_view text);
+
+}  // namespace ostrelo

@@ -1,0 +1,20 @@
+#include "supervisor/backend_slot.h"
+
+#include "supervisor/host_log.h"
+
+namespace ostrelo {
+
+void stop_backend_on_exit_request(platform::Platform& os, window::RunEvent event, BackendProcessSlot& slot) {
+    if (event != window::RunEvent::exit_requested) return;
+    write_error_line(os, kShuttingDownLine);
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    std::unique_ptr<platform::ChildProcess> child = std::move(slot.child);
+    if (!child) return;
+    if (Result<void> killed = child->kill(); killed) {
+        write_error_line(os, kKilledLine);
+    } else {
+        write_error_line(os, std::string(kKillFailedPrefix) + killed.error().message);
+    }
+}
+
+}  // namespace ostrelo

@@ -1,0 +1,49 @@
+// Building and running the application on the platform's window toolkit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "manifest/settings.h"
+#include "window/app.h"
+
+namespace ostrelo::window {
+
+// Automation access to the window "main", for test programs only (see WindowObserver).
+class WindowProbe {
+public:
+    virtual ~WindowProbe() = default;
+    virtual std::string uri() = 0;
+    virtual std::string window_title() = 0;
+    // Runs `body` as an async function in the page; `done` gets its JSON-encoded result.
+    virtual void call_js(const std::string& body, std::function<void(Result<std::string>)> done) = 0;
+    // Colour of the page's rendered pixel at (x, y) of the visible area.
+    virtual void sample_pixel(int x, int y, std::function<void(std::optional<manifest::Rgba>)> done) = 0;
+    // Closes the window as the user's close button does.
+    virtual void close() = 0;
+};
+
+// Watches the window "main" (main thread). The program passes none; test programs pass one.
+class WindowObserver {
+public:
+    virtual ~WindowObserver() = default;
+    virtual void attached(WindowProbe& probe) = 0;
+    virtual void load_finished(WindowProbe& probe) = 0;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    // Runs the event loop on the calling (main) thread, handing every run event to `callback`,
+    // and returns the loop's exit code once the last window has closed.
+    virtual int run(RunCallback callback) = 0;
+};
+
+// Creates the toolkit, the window "main" from the context's settings (showing the start page of
+// the embedded store), registers the plugins and calls the setup hook. Errors are fatal.
+Result<std::unique_ptr<Application>> build_application(const AppBuilder& builder, manifest::AppContext context,
+                                                       std::shared_ptr<WindowObserver> observer = nullptr);
+
+}  // namespace ostrelo::window

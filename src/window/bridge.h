@@ -1,0 +1,54 @@
+// The native bridge: page script posts {"cmd": "plugin:<p>|<c>", "args": {...}} and gets a
+// value or an error back. Every call passes the grant check first.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+#include "manifest/settings.h"
+
+namespace ostrelo::window {
+
+// The scheme the embedded page is served on, and the origin that makes a page local.
+inline constexpr std::string_view kAssetScheme = "ostrelo";
+inline constexpr std::string_view kLocalOrigin = "ostrelo://main";
+inline constexpr std::string_view kStartPage = "ostrelo://main/index.html";
+inline constexpr std::string_view kNotSupported = "not supported on this platform";
+
+// Live facts about the calling window, answered by the window backend.
+class WindowQueries {
+public:
+    virtual ~WindowQueries() = default;
+    // The answer to a "plugin:window|..." or "plugin:webview|..." query it knows, or a null
+    // value for one it does not serve.
+    virtual nlohmann::json query(std::string_view command) = 0;
+};
+
+struct BridgeCall {
+    std::string command;
+    nlohmann::json args = nlohmann::json::object();
+    std::string page_uri;  // the address of the page that called
+    std::string window_label;
+    std::string webview_label;
+};
+
+struct BridgeEnvironment {
+    const manifest::AppContext* context = nullptr;
+    std::string app_data_dir;       // what "$APPDATA" stands for in the file-system scope
+    std::string framework_version;  // reported by the app plugin
+};
+
+// "scheme://authority" of an absolute URI, the scheme in lower case; empty when there is none.
+std::string origin_of(std::string_view uri);
+
+// Reads a posted message into a call; an error for a message without a text "cmd".
+Result<BridgeCall> parse_bridge_message(const nlohmann::json& message);
+
+// Checks the grant and the scopes, then answers what this layer serves; the other granted
+// commands answer "not supported on this platform".
+Result<nlohmann::json> handle_bridge_call(const BridgeEnvironment& env, WindowQueries& window, const BridgeCall& call);
+
+}  // namespace ostrelo::window

@@ -1,0 +1,113 @@
+// The native bridge over WebKit's script message handler "ostrelo". WebKit exposes it to page
+// script as window.webkit.messageHandlers.ostrelo; no bridge object of ours is defined.
+#include "window/gtk/main_window.h"
+
+namespace ostrelo::window::gtk {
+namespace {
+
+constexpr const char* kHandlerName = "ostrelo";
+
+class GtkWindowQueries final : public WindowQueries {
+public:
+    explicit GtkWindowQueries(MainWindowState& state) : m_state(state) {}
+
+    nlohmann::json query(std::string_view command) override {
+        GtkWindow* window = m_state.window;
+        GtkWidget* widget = GTK_WIDGET(window);
+        const int scale = gtk_widget_get_scale_factor(widget);
+        const auto size = [&](int w, int h) { return nlohmann::json{{"width", w * scale}, {"height", h * scale}}; };
+        const GdkWindow* gdk = gtk_widget_get_window(widget);
+        const GdkWindowState flags = gdk != nullptr ? gdk_window_get_state(const_cast<GdkWindow*>(gdk))
+                                                     : static_cast<GdkWindowState>(0);
+        if (command == "plugin:window|title") {
+            const char* title = gtk_window_get_title(window);
+            return title != nullptr ? title : "";
+        }
+        if (command == "plugin:window|inner_size" || command == "plugin:webview|webview_size") {
+            return size(gtk_widget_get_allocated_width(GTK_WIDGET(m_state.view)),
+                        gtk_widget_get_allocated_height(GTK_WIDGET(m_state.view)));
+        }
+        if (command == "plugin:window|outer_size") {
+            int w = 0, h = 0;
+            gtk_window_get_size(window, &w, &h);
+            return size(w, h);
+        }
+        if (command == "plugin:window|scale_factor") return static_cast<double>(scale);
+        if (command == "plugin:window|is_visible") return static_cast<bool>(gtk_widget_get_visible(widget));
+        if (command == "plugin:window|is_maximized") return static_cast<bool>(gtk_window_is_maximized(window));
+        if (command == "plugin:window|is_minimized") return (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        if (command == "plugin:window|is_fullscreen") return (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        if (command == "plugin:window|is_focused") return static_cast<bool>(gtk_window_is_active(window));
+        if (command == "plugin:window|is_resizable") return static_cast<bool>(gtk_window_get_resizable(window));
+        if (command == "plugin:window|is_decorated") return static_cast<bool>(gtk_window_get_decorated(window));
+        if (command == "plugin:window|is_always_on_top") return false;
+        if (command == "plugin:window|get_all_windows") return nlohmann::json::array({m_state.label});
+        if (command == "plugin:webview|get_all_webviews") return nlohmann::json::array({m_state.label});
+        return nullptr;
+    }
+
+private:
+    MainWindowState& m_state;
+};
+
+struct BridgeContext {
+    std::shared_ptr<MainWindowState> state;
+    BridgeEnvironment environment;
+    bool shell_registered;
+    bool fs_registered;
+};
+
+nlohmann::json message_to_json(JSCValue* value) {
+    char* text = jsc_value_to_json(value, 0);
+    if (text == nullptr) return nullptr;
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    g_free(text);
+    return parsed;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* bridge = static_cast<BridgeContext*>(data);
+    MainWindowState& state = *bridge->state;
+    Result<BridgeCall> call = parse_bridge_message(message_to_json(value));
+    if (!call) {
+        webkit_script_message_reply_return_error_message(reply, call.error().message.c_str());
+        return TRUE;
+    }
+    // The caller is whatever the view shows now; the message carries no origin of its own.
+    const char* uri = state.alive ? webkit_web_view_get_uri(state.view) : nullptr;
+    call.value().page_uri = uri != nullptr ? uri : "";
+    call.value().window_label = state.label;
+    call.value().webview_label = state.label;
+
+    const std::string& command = call.value().command;
+    const bool unregistered = (command.rfind("plugin:shell|", 0) == 0 && !bridge->shell_registered) ||
+                              (command.rfind("plugin:fs|", 0) == 0 && !bridge->fs_registered);
+    if (unregistered) {
+        webkit_script_message_reply_return_error_message(reply, ("plugin of " + command + " not registered").c_str());
+        return TRUE;
+    }
+    GtkWindowQueries queries(state);
+    Result<nlohmann::json> answer = handle_bridge_call(bridge->environment, queries, call.value());
+    if (!answer) {
+        webkit_script_message_reply_return_error_message(reply, answer.error().message.c_str());
+        return TRUE;
+    }
+    JSCContext* js = jsc_value_get_context(value);
+    JSCValue* result = jsc_value_new_from_json(js, answer.value().dump().c_str());
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
+    return TRUE;
+}
+
+}  // namespace
+
+void connect_bridge(WebKitUserContentManager* manager, std::shared_ptr<MainWindowState> state,
+                    const BridgeEnvironment& environment, bool shell_registered, bool fs_registered) {
+    auto* bridge = new BridgeContext{std::move(state), environment, shell_registered, fs_registered};
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+    g_signal_connect_data(manager, "script-message-with-reply-received::ostrelo", G_CALLBACK(on_message), bridge,
+                          [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); },
+                          static_cast<GConnectFlags>(0));
+}
+
+}  // namespace ostrelo::window::gtk

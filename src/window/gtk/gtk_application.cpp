@@ -1,0 +1,285 @@
+// The application on GTK 3 + WebKitGTK 4.1: one toplevel per window setting (here "main"),
+// the embedded page on our own scheme, cross-thread navigation and the run events.
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "window/gtk/gobject_ptr.h"
+#include "window/gtk/main_window.h"
+
+namespace ostrelo::window::gtk {
+namespace {
+
+// Parses `url` and gives it back normalised, with "/" for an empty path.
+Result<std::string> normalise_url(const std::string& url) {
+    GError* error = nullptr;
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, &error);
+    if (parsed == nullptr) {
+        Error e{error != nullptr ? error->code : 0, error != nullptr ? error->message : "bad URL"};
+        g_clear_error(&error);
+        return e;
+    }
+    GUri* normal = parsed;
+    if (*g_uri_get_path(parsed) == '\0') {
+        normal = g_uri_build(g_uri_get_flags(parsed), g_uri_get_scheme(parsed), g_uri_get_userinfo(parsed),
+                             g_uri_get_host(parsed), g_uri_get_port(parsed), "/", g_uri_get_query(parsed),
+                             g_uri_get_fragment(parsed));
+        g_uri_unref(parsed);
+    }
+    char* text = g_uri_to_string(normal);
+    std::string out(text);
+    g_free(text);
+    g_uri_unref(normal);
+    return out;
+}
+
+class GtkWindowHandle final : public WindowHandle {
+public:
+    explicit GtkWindowHandle(std::shared_ptr<MainWindowState> state) : m_state(std::move(state)) {}
+
+    std::string label() const override { return m_state->label; }
+
+    Result<void> navigate(const std::string& url) override {
+        Result<std::string> target = normalise_url(url);
+        if (!target) return target.error();
+        if (!m_state->alive) return Error{0, "the window \"" + m_state->label + "\" is closed"};
+        struct Request {
+            std::shared_ptr<MainWindowState> state;
+            std::string uri;
+        };
+        // The event loop carries it out; the window may close before that, so check again there.
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* request = static_cast<Request*>(data);
+                if (request->state->alive) webkit_web_view_load_uri(request->state->view, request->uri.c_str());
+                return G_SOURCE_REMOVE;
+            },
+            new Request{m_state, std::move(target).value()}, [](gpointer data) { delete static_cast<Request*>(data); });
+        return {};
+    }
+
+private:
+    std::shared_ptr<MainWindowState> m_state;
+};
+
+class GtkProbe final : public WindowProbe {
+public:
+    explicit GtkProbe(MainWindowState& state) : m_state(state) {}
+
+    std::string uri() override {
+        const char* uri = m_state.alive ? webkit_web_view_get_uri(m_state.view) : nullptr;
+        return uri != nullptr ? uri : "";
+    }
+    std::string window_title() override {
+        const char* title = m_state.alive ? gtk_window_get_title(m_state.window) : nullptr;
+        return title != nullptr ? title : "";
+    }
+
+    void call_js(const std::string& body, std::function<void(Result<std::string>)> done) override {
+        using Done = std::function<void(Result<std::string>)>;
+        webkit_web_view_call_async_javascript_function(
+            m_state.view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Done> callback(static_cast<Done*>(data));
+                GError* error = nullptr;
+                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
+                                                                                        &error);
+                if (value == nullptr) {
+                    (*callback)(Error{error->code, error->message});
+                    g_clear_error(&error);
+                    return;
+                }
+                char* json = jsc_value_to_json(value, 0);
+                (*callback)(std::string(json != nullptr ? json : "null"));
+                g_free(json);
+                g_object_unref(value);
+            },
+            new Done(std::move(done)));
+    }
+
+    void sample_pixel(int x, int y, std::function<void(std::optional<manifest::Rgba>)> done) override {
+        struct Sample {
+            int x, y;
+            std::function<void(std::optional<manifest::Rgba>)> done;
+        };
+        webkit_web_view_get_snapshot(
+            m_state.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Sample> sample(static_cast<Sample*>(data));
+                cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+                if (surface == nullptr) return sample->done(std::nullopt);
+                cairo_surface_flush(surface);
+                const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+                std::optional<manifest::Rgba> colour;
+                if (sample->x >= 0 && sample->y >= 0 && sample->x < w && sample->y < h) {
+                    const unsigned char* row =
+                        cairo_image_surface_get_data(surface) + sample->y * cairo_image_surface_get_stride(surface);
+                    std::uint32_t argb = 0;
+                    std::memcpy(&argb, row + sample->x * 4, 4);  // native-endian ARGB32
+                    colour = manifest::Rgba{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                                            static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)};
+                }
+                cairo_surface_destroy(surface);
+                sample->done(colour);
+            },
+            new Sample{x, y, std::move(done)});
+    }
+
+    void close() override {
+        if (m_state.alive) gtk_window_close(m_state.window);
+    }
+
+private:
+    MainWindowState& m_state;
+};
+
+class ToolkitApp final : public App, public Application {
+public:
+    ToolkitApp(manifest::AppContext context, std::shared_ptr<WindowObserver> observer)
+        : m_context(std::move(context)), m_observer(std::move(observer)), m_state(std::make_shared<MainWindowState>()),
+          m_probe(*m_state) {}
+
+    Result<void> create_main_window(const AppBuilder& builder);
+
+    std::shared_ptr<WindowHandle> get_window(std::string_view label) override {
+        if (label != m_state->label || !m_state->alive) return nullptr;
+        return std::make_shared<GtkWindowHandle>(m_state);
+    }
+
+    int run(RunCallback callback) override {
+        m_callback = std::move(callback);
+        g_idle_add(
+            [](gpointer self) -> gboolean {
+                static_cast<ToolkitApp*>(self)->emit(RunEvent::ready);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        gtk_main();
+        emit(RunEvent::exit);
+        return 0;
+    }
+
+private:
+    void emit(RunEvent event) {
+        if (m_callback) m_callback(*this, event);
+    }
+
+    static void on_destroy(GtkWidget*, gpointer self) {
+        auto* app = static_cast<ToolkitApp*>(self);
+        app->m_state->alive = false;
+        // The only window is gone: that is the exit request.
+        app->emit(RunEvent::exit_requested);
+        gtk_main_quit();
+    }
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        auto* app = static_cast<ToolkitApp*>(self);
+        if (event == WEBKIT_LOAD_FINISHED && app->m_observer) app->m_observer->load_finished(app->m_probe);
+    }
+
+    manifest::AppContext m_context;
+    std::shared_ptr<WindowObserver> m_observer;
+    std::shared_ptr<MainWindowState> m_state;
+    GtkProbe m_probe;
+    RunCallback m_callback;
+};
+
+void apply_background(GtkWidget* window, const manifest::Rgba& colour) {
+    char css[96];
+    std::snprintf(css, sizeof css, "window { background-color: rgba(%u,%u,%u,%.3f); }", colour.red, colour.green,
+                  colour.blue, colour.alpha / 255.0);
+    GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void apply_icon(GtkWindow* window, const manifest::WindowIcon& icon) {
+    if (icon.rgba == nullptr || icon.size != static_cast<std::size_t>(icon.width) * icon.height * 4) return;
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                          icon.height, icon.width * 4, nullptr, nullptr));
+    gtk_window_set_icon(window, pixbuf.get());
+}
+
+Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
+    const manifest::AppSettings& settings = m_context.settings;
+    if (settings.windows.empty()) return Error{0, "no window is configured"};
+    const manifest::WindowConfig& config = settings.windows.front();
+    bool shell = false, fs = false;
+    for (const Plugin& plugin : builder.plugins()) {
+        if (plugin.name == "shell") shell = true;
+        else if (plugin.name == "fs") fs = true;
+        else return Error{0, "unknown plugin \"" + plugin.name + "\""};
+    }
+
+    WebKitWebContext* web_context = webkit_web_context_get_default();
+    register_asset_scheme(web_context, m_context);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    m_state->label = config.label;
+    m_state->window = GTK_WINDOW(window);
+    gtk_window_set_title(m_state->window, config.title.c_str());
+    gtk_window_set_default_size(m_state->window, config.width, config.height);
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(m_state->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    if (config.center) gtk_window_set_position(m_state->window, GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(m_state->window, config.resizable);
+    gtk_window_set_decorated(m_state->window, config.decorations);
+    apply_background(window, config.background_color);
+    apply_icon(m_state->window, m_context.icon);
+
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                                     "user-content-manager", content.get(), nullptr));
+    m_state->view = WEBKIT_WEB_VIEW(view_widget);
+    const manifest::Rgba& bg = config.background_color;
+    const GdkRGBA paint{bg.red / 255.0, bg.green / 255.0, bg.blue / 255.0, bg.alpha / 255.0};
+    webkit_web_view_set_background_color(m_state->view, &paint);
+
+    BridgeEnvironment bridge{&m_context, std::string(g_get_user_data_dir()) + "/" + settings.identifier,
+                             "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+                                 std::to_string(webkit_get_minor_version()) + "." +
+                                 std::to_string(webkit_get_micro_version())};
+    connect_bridge(content.get(), m_state, bridge, shell, fs);
+
+    gtk_container_add(GTK_CONTAINER(window), view_widget);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(view_widget, "load-changed", G_CALLBACK(on_load_changed), this);
+
+    const std::string start = std::string(kLocalOrigin) + "/" + config.url;
+    webkit_web_view_load_uri(m_state->view, start.c_str());
+    if (config.visible) gtk_widget_show_all(window);
+    if (config.focus) gtk_window_present(m_state->window);
+    if (m_observer) m_observer->attached(m_probe);
+    return {};
+}
+
+}  // namespace
+}  // namespace ostrelo::window::gtk
+
+namespace ostrelo::window {
+
+using gtk::ToolkitApp;
+
+Result<std::unique_ptr<Application>> build_application(const AppBuilder& builder, manifest::AppContext context,
+                                                       std::shared_ptr<WindowObserver> observer) {
+    // Names the web view's data folders ($XDG_DATA_HOME/<identifier>, ...).
+    g_set_prgname(context.settings.identifier.c_str());
+    g_set_application_name(context.settings.product_name.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return Error{0, "cannot open a display (is DISPLAY set?)"};
+
+    auto app = std::make_unique<ToolkitApp>(std::move(context), std::move(observer));
+    if (Result<void> created = app->create_main_window(builder); !created) return created.error();
+    if (builder.setup_hook()) {
+        if (Result<void> setup = builder.setup_hook()(*app); !setup) {
+            return Error{setup.error().code, "the setup hook failed: " + setup.error().message};
+        }
+    }
+    return std::unique_ptr<Application>(std::move(app));
+}
+
+}  // namespace ostrelo::window
