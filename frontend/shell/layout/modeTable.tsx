@@ -3,12 +3,11 @@
 // Import components directly (no lazy import): the build must stay one script.
 import type { ComponentType } from 'react';
 import type { StudioMode } from '../api/types';
+import { GalleryView, OutputCanvas } from '../../canvas';
 import { placeholderFor } from './ModePlaceholder';
 import { SettingsDialogPlaceholder } from './SettingsDialogPlaceholder';
 
 // Canvases
-const OutputCanvas = placeholderFor('OutputCanvas');
-const GalleryView = placeholderFor('GalleryView');
 const StoryboardView = placeholderFor('StoryboardView');
 const CharacterLibrary = placeholderFor('CharacterLibrary');
 const EditorWorkspace = placeholderFor('EditorWorkspace');

@@ -1,0 +1,56 @@
+import { memo } from 'react';
+import { outputUrl } from '../../shell/api/client';
+import type { OutputRecord } from '../../shell/api/types';
+import { NoteIcon } from '../views/icons';
+import { StarIcon } from './StarIcon';
+import styles from './GalleryView.module.css';
+
+interface Props {
+  output: OutputRecord;
+  index: number;
+  isFav: boolean;
+  onToggleFav: (filename: string) => void;
+  onOpen: (output: OutputRecord, index: number) => void;
+}
+
+/** One square tile; memoised because a refresh re-renders the whole grid. */
+export const GalleryCard = memo(function GalleryCard({ output, index, isFav, onToggleFav, onOpen }: Props) {
+  const url = outputUrl(output.filename);
+  return (
+    <div
+      className={styles.card}
+      role="button"
+      tabIndex={0}
+      aria-label={output.filename}
+      data-filename={output.filename}
+      onClick={() => onOpen(output, index)}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter') onOpen(output, index);
+      }}
+    >
+      {output.type === 'audio' ? (
+        <div className={styles.audioTile}>
+          <NoteIcon size={32} />
+          <span className={styles.audioLabel}>{output.submode || 'audio'}</span>
+        </div>
+      ) : output.type === 'video' ? (
+        <video className={styles.tileMedia} src={`${url}#t=0.5`} muted preload="metadata" />
+      ) : (
+        <img className={styles.tileMedia} src={url} alt="" loading="lazy" decoding="async" />
+      )}
+      <button
+        type="button"
+        className={`${styles.star} ${isFav ? styles.starOn : ''}`}
+        title={isFav ? 'Remove from favorites' : 'Add to favorites'}
+        aria-label={isFav ? 'Remove from favorites' : 'Add to favorites'}
+        aria-pressed={isFav}
+        onClick={(e) => {
+          e.stopPropagation();
+          onToggleFav(output.filename);
+        }}
+      >
+        <StarIcon filled={isFav} />
+      </button>
+    </div>
+  );
+});

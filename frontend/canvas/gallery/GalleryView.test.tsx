@@ -1,0 +1,209 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as client from '../../shell/api/client';
+import type { OutputRecord } from '../../shell/api/types';
+import { registerToastReceiver } from '../../shell/feedback/toast';
+import { useQueueStore, useUiStore } from '../../shell/stores';
+import { GalleryView } from './GalleryView';
+
+vi.mock(import('../../shell/api/client'), async (original) => ({
+  ...(await original()),
+  deleteOutput: vi.fn(),
+  fetchOutputs: vi.fn(),
+}));
+
+const kinds = ['image', 'video', 'audio'] as const;
+const ext = { image: 'png', video: 'mp4', audio: 'wav' };
+const modes = { image: 'image', video: 'video', audio: 'harnoval' };
+function outputs(n: number): OutputRecord[] {
+  return Array.from({ length: n }, (_, i) => {
+    const type = kinds[i % 3];
+    return { filename: `out_${String(i).padStart(3, '0')}.${ext[type]}`, type, mode: modes[type], prompt: `prompt ${i}`,
+      model: type === 'image' ? 'z-image' : undefined };
+  });
+}
+
+let toasts: [string, string][] = [];
+let unregister = () => {};
+beforeEach(() => {
+  vi.clearAllMocks();
+  toasts = [];
+  unregister = registerToastReceiver((message, type) => toasts.push([type, message]));
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  localStorage.clear();
+  useUiStore.setState({ mode: 'gallery', favorites: [], reusePayload: null });
+  useQueueStore.setState({ outputs: outputs(120), styles: [] });
+});
+afterEach(() => {
+  unregister();
+  vi.restoreAllMocks();
+});
+
+const tiles = () => document.querySelectorAll('[data-filename]');
+const count = () => screen.getByTestId('gallery-count').textContent;
+const open = (name: string) => fireEvent.click(document.querySelector(`[data-filename="${name}"]`)!);
+const detailName = () => screen.getByTestId('gallery-detail').dataset.filename;
+
+describe('paging and filters', () => {
+  it('pages 120 outputs by 50 and a filter change starts again at 50', () => {
+    render(<GalleryView />);
+    expect(tiles()).toHaveLength(50);
+    expect(count()).toBe('120 items');
+    fireEvent.click(screen.getByRole('button', { name: 'gallery.loadMore' }));
+    fireEvent.click(screen.getByRole('button', { name: 'gallery.loadMore' }));
+    expect(tiles()).toHaveLength(120);
+    expect(screen.queryByRole('button', { name: 'gallery.loadMore' })).not.toBeInTheDocument();
+
+    fireEvent.change(screen.getByRole('combobox', { name: 'Type' }), { target: { value: 'image' } });
+    expect(count()).toBe('40 items');
+    expect(tiles()).toHaveLength(40);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Type' }), { target: { value: 'all' } });
+    expect(tiles()).toHaveLength(50);
+  });
+
+  it('favourites only shows the starred tiles, and nothing with no favourites', () => {
+    render(<GalleryView />);
+    fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
+    expect(screen.getByText('No outputs match your filters.')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
+    const star = within(document.querySelector('[data-filename="out_004.mp4"]') as HTMLElement)
+      .getByRole('button', { name: 'Add to favorites' });
+    fireEvent.click(star);
+    expect(screen.queryByTestId('gallery-detail')).not.toBeInTheDocument();
+    expect(JSON.parse(localStorage.getItem('ostrelo_favorites')!)).toEqual(['out_004.mp4']);
+    fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
+    expect(count()).toBe('1 items');
+  });
+
+  it('a model filter whose last output is deleted goes back to all instead of leaving an empty gallery', () => {
+    act(() => useQueueStore.setState({ outputs: [
+      { filename: 'a.png', type: 'image', mode: 'image', model: 'flux-dev' },
+      { filename: 'b.png', type: 'image', mode: 'image', model: 'z-image' },
+    ] }));
+    render(<GalleryView />);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Model' }), { target: { value: 'flux-dev' } });
+    expect(count()).toBe('1 items');
+    act(() => useQueueStore.setState({ outputs: [{ filename: 'b.png', type: 'image', mode: 'image', model: 'z-image' }] }));
+    expect(count()).toBe('1 items');
+    expect(screen.getByRole('combobox', { name: 'Model' })).toHaveValue('all');
+  });
+
+  it('an output of an unlisted mode passes only All Categories', () => {
+    act(() => useQueueStore.setState({ outputs: [{ filename: 'u.png', type: 'image', mode: 'quimbel_upscale' }] }));
+    render(<GalleryView />);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Category' }), { target: { value: 'quimbel' } });
+    expect(count()).toBe('0 items');
+  });
+});
+
+describe('the detail', () => {
+  it('steps through the filtered list and has no arrow past either end', () => {
+    render(<GalleryView />);
+    open('out_000.png');
+    expect(screen.queryByRole('button', { name: 'Previous output' })).not.toBeInTheDocument();
+    fireEvent.keyDown(document, { key: 'ArrowLeft' });
+    expect(detailName()).toBe('out_000.png');
+    fireEvent.keyDown(document, { key: 'ArrowRight' });
+    expect(detailName()).toBe('out_001.mp4');
+    fireEvent.click(screen.getByRole('button', { name: 'Next output' }));
+    expect(detailName()).toBe('out_002.wav');
+    fireEvent.click(screen.getByText('Back to Gallery'));
+    expect(tiles()).toHaveLength(50);
+  });
+
+  it('follows its output by name when a newer output arrives at the front', () => {
+    render(<GalleryView />);
+    open('out_005.wav');
+    act(() => useQueueStore.setState({ outputs: [{ filename: 'new.png', type: 'image', mode: 'image' }, ...outputs(120)] }));
+    expect(detailName()).toBe('out_005.wav');
+    fireEvent.keyDown(document, { key: 'ArrowRight' });
+    expect(detailName()).toBe('out_006.png');
+    fireEvent.keyDown(document, { key: 'ArrowLeft' });
+    fireEvent.keyDown(document, { key: 'ArrowLeft' });
+    expect(detailName()).toBe('out_004.mp4');
+  });
+
+  it('stays on an output un-favourited in favourites-only and steps to its old neighbours', () => {
+    act(() => useUiStore.setState({ favorites: ['out_001.mp4', 'out_002.wav', 'out_003.png'] }));
+    render(<GalleryView />);
+    fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
+    open('out_002.wav');
+    fireEvent.click(screen.getByRole('button', { name: 'Unfavorite' }));
+    expect(detailName()).toBe('out_002.wav');
+    expect(screen.getByRole('button', { name: 'Favorite' })).toBeInTheDocument();
+    fireEvent.keyDown(document, { key: 'ArrowRight' });
+    expect(detailName()).toBe('out_003.png');
+  });
+
+  it('shows the mode, model and style rows of a record', () => {
+    act(() => useQueueStore.setState({
+      outputs: [{ filename: 's.wav', type: 'audio', mode: 'harnoval', style: 'Fast', model: 'flux-dev', lyrics: 'la la' }],
+      styles: [],
+    }));
+    render(<GalleryView />);
+    open('s.wav');
+    const detail = screen.getByTestId('gallery-detail');
+    expect(detail).toHaveTextContent('Lip Sync');
+    expect(detail).toHaveTextContent('Flux Dev');
+    expect(detail).toHaveTextContent('Fast');
+    expect(detail).not.toHaveTextContent('Lyrics');
+  });
+
+  it('Reuse All hands the record to Imagine and sets the enhancement setting', () => {
+    act(() => useQueueStore.setState({ outputs: [{ filename: 'r.png', type: 'image', mode: 'image', prompt: 'fox',
+      style: 'noir', aspect_ratio: '1:1', enhanced_prompt: 'a red fox' }] }));
+    render(<GalleryView />);
+    open('r.png');
+    fireEvent.click(screen.getByRole('button', { name: 'Reuse All' }));
+    expect(useUiStore.getState().mode).toBe('image');
+    expect(useUiStore.getState().reusePayload).toEqual({ prompt: 'fox', style: 'noir', aspect_ratio: '1:1', enhance: true, mode: 'image' });
+    expect(localStorage.getItem('pelmar.enhancePrompt')).toBe('true');
+  });
+});
+
+describe('deletion', () => {
+  it('Escape closes the confirmation first, then the detail', () => {
+    render(<GalleryView />);
+    open('out_000.png');
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(screen.getByText('Move to Trash?')).toBeInTheDocument();
+    fireEvent.keyDown(document, { key: 'ArrowRight' });
+    expect(detailName()).toBe('out_000.png');
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByText('Move to Trash?')).not.toBeInTheDocument();
+    expect(screen.getByTestId('gallery-detail')).toBeInTheDocument();
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByTestId('gallery-detail')).not.toBeInTheDocument();
+  });
+
+  it('moves the file to the trash once, reloads the list and closes the detail', async () => {
+    let finish: () => void = () => {};
+    vi.mocked(client.deleteOutput).mockImplementation(() => new Promise<void>((r) => (finish = r)));
+    vi.mocked(client.fetchOutputs).mockResolvedValue(outputs(120).slice(1));
+    render(<GalleryView />);
+    open('out_000.png');
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Move to Trash' }));
+    expect(screen.getByRole('button', { name: 'Moving...' })).toBeDisabled();
+    fireEvent.click(screen.getByRole('button', { name: 'Moving...' }));
+    await act(async () => finish());
+    expect(client.deleteOutput).toHaveBeenCalledTimes(1);
+    expect(client.deleteOutput).toHaveBeenCalledWith('out_000.png');
+    expect(client.fetchOutputs).toHaveBeenCalled();
+    expect(screen.queryByTestId('gallery-detail')).not.toBeInTheDocument();
+    expect(count()).toBe('119 items');
+  });
+
+  it('a failed deletion says so and keeps the detail and the list', async () => {
+    vi.mocked(client.deleteOutput).mockRejectedValue(new Error('Request failed (403)'));
+    render(<GalleryView />);
+    open('out_000.png');
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Move to Trash' })));
+    expect(toasts).toEqual([['error', 'Access denied']]);
+    expect(screen.queryByText('Move to Trash?')).not.toBeInTheDocument();
+    expect(detailName()).toBe('out_000.png');
+    expect(client.fetchOutputs).not.toHaveBeenCalled();
+    expect(useQueueStore.getState().outputs).toHaveLength(120);
+  });
+});

@@ -1,0 +1,2 @@
+export { OutputCanvas } from './views/OutputCanvas';
+export { GalleryView } from './gallery/GalleryView';

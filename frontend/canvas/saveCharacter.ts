@@ -1,0 +1,45 @@
+// "Save as Character": the output's bytes go to the storyboard client as Base64.
+import { outputUrl } from '../shell/api/client';
+import { showToast } from '../shell/feedback';
+
+export const characterAngleOptions = [
+  { shot: 1, label: 'Front' },
+  { shot: 2, label: 'Three-Quarter' },
+  { shot: 3, label: 'Back' },
+  { shot: 4, label: 'Profile' },
+  { shot: 5, label: 'Close-up' },
+] as const;
+
+export type CreateCharacterFromImage = (image: string, name: string | undefined, shotNumber: number) => Promise<unknown>;
+
+function readAsDataUrl(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error ?? new Error('Could not read the picture'));
+    reader.readAsDataURL(blob);
+  });
+}
+
+/** Any failure (fetch, reading, server) ends in the one error toast. */
+export async function saveOutputAsCharacter(filename: string, shotNumber: number, create: CreateCharacterFromImage): Promise<void> {
+  try {
+    const answer = await fetch(outputUrl(filename));
+    if (!answer.ok) throw new Error(`Request failed (${answer.status})`);
+    const dataUrl = await readAsDataUrl(await answer.blob());
+    const comma = dataUrl.indexOf(',');
+    await create(comma < 0 ? dataUrl : dataUrl.slice(comma + 1), undefined, shotNumber);
+    showToast('Character draft saved', 'success');
+  } catch (err) {
+    console.error('Save as character failed:', err);
+    showToast('Failed to save character', 'error');
+  }
+}
+
+/**
+ * The storyboard client's createCharacterFromImage. Until the character library is
+ * built the route is not offered (see targets.ts), so this is never reached.
+ */
+export function characterSaver(): CreateCharacterFromImage {
+  return () => Promise.reject(new Error('The character library is not part of this build'));
+}

@@ -1,0 +1,27 @@
+import { useState } from 'react';
+import type { QueueItem } from '../../shell/api/types';
+import { useQueueStore } from '../../shell/stores';
+import styles from './OutputCanvas.module.css';
+
+/** The latest live preview of a running item, or a shimmering placeholder of its shape. */
+export function GenerationPreview({ item }: { item: QueueItem }) {
+  const aspectRatios = useQueueStore((s) => s.aspectRatios);
+  const [remembered, setRemembered] = useState<string | null>(null);
+  const latest = item.progress?.preview_b64;
+  // Reports without a preview keep the last one on screen.
+  if (latest && latest !== remembered) setRemembered(latest);
+  const shown = latest || remembered;
+
+  const ar = aspectRatios.find((a) => a.key === item.aspect_ratio);
+  const ratio = ar && ar.width > 0 && ar.height > 0 ? ar.width / ar.height : 1;
+
+  return (
+    <div className={styles.previewBox} style={{ aspectRatio: String(ratio), width: `min(480px, calc(60vh * ${ratio}))` }} data-testid="generation-preview">
+      {shown ? (
+        <img className={styles.previewImage} src={`data:image/jpeg;base64,${shown}`} alt="Live preview" />
+      ) : (
+        <div className={styles.placeholder} aria-label="Preview pending" />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,39 @@
+import { motion } from 'motion/react';
+import { phaseLabel, stepPercent, videoProgressPercent } from '../model/progress';
+import styles from './GenerationProgress.module.css';
+
+interface Props {
+  step?: number;
+  total?: number;
+  phase?: string;
+  isVideo: boolean;
+}
+
+export function GenerationProgress({ step, total, phase, isVideo }: Props) {
+  const label = phaseLabel(phase, isVideo);
+  const percent = isVideo ? videoProgressPercent(phase, step, total) : stepPercent(step, total);
+  return (
+    <div className={styles.progress} data-testid="generation-progress">
+      <span className={styles.label}>{label}</span>
+      {percent != null && (
+        <div className={styles.track} role="progressbar" aria-valuenow={Math.round(percent)} aria-valuemin={0} aria-valuemax={100}>
+          {isVideo ? (
+            <motion.div
+              className={`${styles.fill} ${styles.videoFill}`}
+              animate={{ width: `${percent}%` }}
+              initial={false}
+              transition={{ duration: 2, ease: [0.4, 0, 0.2, 1] }}
+            />
+          ) : (
+            <motion.div
+              className={styles.fill}
+              initial={{ width: 0 }}
+              animate={{ width: `${percent}%` }}
+              transition={{ duration: 0.3, ease: 'easeOut' }}
+            />
+          )}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,6 @@
+import { queueStatusText } from '../model/progress';
+import styles from './OutputCanvas.module.css';
+
+export function QueueStatusLabel({ status }: { status: string }) {
+  return <span className={styles.statusLabel}>{queueStatusText(status)}</span>;
+}
