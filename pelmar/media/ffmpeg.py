@@ -166,10 +166,12 @@ def to_wav(source: Path, out: Path) -> None:
     run_ffmpeg(["-i", str(source), "-vn", "-c:a", "pcm_s16le", "-ar", "44100", str(out)])
 
 
-def image_filter(sources: List[Path], out: Path, filter_complex: str) -> None:
-    """Runs a still-picture filter graph (inputs [0:v], [1:v] ...; output [out]) into a PNG."""
+def image_filter(sources: List[Path], out: Path, filter_complex: str, codec: str = "png") -> None:
+    """Runs a still-picture filter graph (inputs [0:v], [1:v] ...; output [out]) into one
+    PNG (or, with codec "mjpeg", JPEG) picture."""
     args = []
     for src in sources:
         args += ["-i", str(src)]
+    quality = ["-q:v", "3"] if codec == "mjpeg" else []
     run_ffmpeg([*args, "-filter_complex", filter_complex, "-map", "[out]", "-frames:v", "1",
-                "-c:v", "png", "-f", "image2", str(out)])
+                "-c:v", codec, *quality, "-f", "image2", str(out)])

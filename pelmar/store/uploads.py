@@ -49,9 +49,10 @@ class Uploads:
             return direct
         if ref.startswith("up_") and "." not in ref:
             try:
-                for entry in os.scandir(self.folder):
-                    if entry.name.startswith(ref + ".") and entry.is_file():
-                        return Path(entry.path)
+                with os.scandir(self.folder) as entries:
+                    for entry in entries:
+                        if entry.name.startswith(ref + ".") and entry.is_file():
+                            return Path(entry.path)
             except FileNotFoundError:
                 return None
         return None

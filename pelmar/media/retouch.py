@@ -1,0 +1,172 @@
+"""Picture operations of the retouch editor: real, visible changes made with ffmpeg filters
+whose values are numbers of ours. Inputs are picture bytes; outputs are PNG bytes."""
+import tempfile
+from pathlib import Path
+from typing import List, Optional, Sequence, Tuple
+
+from . import ffmpeg
+from .picture import mask_png, picture_png, rng_for
+from .png import image_size
+from .sniff import sniff
+
+REFRAME_TARGET_SIZES = {
+    "16:9": (1280, 720), "9:16": (720, 1280), "1:1": (1024, 1024), "21:9": (1280, 544), "4:3": (1024, 768),
+    "9:21": (544, 1280), "3:4": (768, 1024), "2:1": (1280, 640), "3:2": (1152, 768), "1:2": (640, 1280),
+    "2:3": (768, 1152),
+}
+UPSCALE_LONG_SIDE = {"HD": 1920, "2K": 2560, "4K": 3840}
+
+
+class Workspace:
+    """A temporary folder holding the inputs of one operation."""
+
+    def __init__(self, root: Path):
+        self._tmp = tempfile.TemporaryDirectory(prefix="retouch-", dir=str(root))
+        self.dir = Path(self._tmp.name)
+        self._n = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._tmp.cleanup()
+
+    def put(self, data: bytes) -> Path:
+        self._n += 1
+        ext = (sniff(data) or ("image", ".png"))[1]
+        path = self.dir / f"in{self._n}{ext}"
+        path.write_bytes(data)
+        return path
+
+    def run(self, sources: Sequence[Path], graph: str, codec: str = "png") -> bytes:
+        out = self.dir / ("out.jpg" if codec == "mjpeg" else "out.png")
+        ffmpeg.image_filter(list(sources), out, graph, codec)
+        return out.read_bytes()
+
+
+def _even(n: float) -> int:
+    return ffmpeg.even(n)
+
+
+def to_png(ws: Workspace, data: bytes) -> bytes:
+    if data.startswith(b"\x89PNG"):
+        return data
+    return ws.run([ws.put(data)], "[0:v]format=rgba[out]")
+
+
+def tint(ws: Workspace, data: bytes, mask: Optional[bytes], words: str, seed) -> bytes:
+    rng = rng_for("edit", words, seed)
+    hue, sat = rng.randint(30, 330), 1.2 + rng.random() * 0.4
+    change = f"hue=h={hue}:s={sat:.2f},eq=brightness=0.03:contrast=1.06"
+    if mask is None:
+        return ws.run([ws.put(data)], f"[0:v]{change}[out]")
+    w, h = image_size(data)
+    return ws.run([ws.put(data), ws.put(mask)],
+                  f"[0:v]format=gbrp,split[a][b];[b]{change},format=gbrp[t];"
+                  f"[1:v]scale={w}:{h},format=gray,format=gbrp[m];[a][t][m]maskedmerge[out]")
+
+
+def restyle(ws: Workspace, data: bytes, hue_shift: float, saturation: float, strength: float) -> bytes:
+    k = max(0.0, min(2.0, strength))
+    sat = max(0.0, 1 + (saturation - 1) * k)
+    return ws.run([ws.put(data)], f"[0:v]hue=h={hue_shift * k:.1f}:s={sat:.2f},eq=contrast={1 + 0.08 * k:.2f}[out]")
+
+
+def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
+    w, h = image_size(data)
+    long_side = UPSCALE_LONG_SIDE.get(target, 1920)
+    scale = max(1.0, long_side / max(w, h))
+    return ws.run([ws.put(data)], f"[0:v]scale={_even(w * scale)}:{_even(h * scale)}:flags=lanczos,unsharp=3:3:0.4[out]")
+
+
+def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
+    s = max(0.0, min(10.0, strength))
+    return ws.run([ws.put(data)],
+                  f"[0:v]unsharp=5:5:{0.3 + s * 0.15:.2f}:5:5:0.0,eq=contrast={1 + s * 0.01:.2f}:saturation={1 + s * 0.02:.2f}[out]")
+
+
+def _fit_over_blur(ws: Workspace, data: bytes, tw: int, th: int, fw: int, fh: int, x: int, y: int) -> bytes:
+    """The picture at (x, y) over a blurred, stretched copy of itself filling the new frame."""
+    radius = max(1, min(24, min(tw, th) // 4 - 1))  # the blur refuses radii beyond the chroma planes
+    return ws.run([ws.put(data)],
+                  f"[0:v]split[a][b];[a]scale={tw}:{th}:force_original_aspect_ratio=increase,crop={tw}:{th},"
+                  f"boxblur={radius}:2[bg];[b]scale={fw}:{fh}[fg];[bg][fg]overlay={x}:{y}[out]")
+
+
+def reframe(ws: Workspace, data: bytes, target_ar: str, offset_x: float, offset_y: float) -> bytes:
+    w, h = image_size(data)
+    tw, th = REFRAME_TARGET_SIZES.get(target_ar, (1024, 1024))
+    scale = min(tw / w, th / h)
+    fw, fh = max(2, round(w * scale)), max(2, round(h * scale))
+    x = int(max(0, min(tw - fw, offset_x)))
+    y = int(max(0, min(th - fh, offset_y)))
+    return _fit_over_blur(ws, data, tw, th, fw, fh, x, y)
+
+
+def zoom_out(ws: Workspace, data: bytes, direction: str) -> bytes:
+    w, h = image_size(data)
+    grow_w = _even(w * 0.25) if direction in ("left", "right") else 0
+    grow_h = _even(h * 0.25) if direction in ("up", "down") else 0
+    x = grow_w if direction == "left" else 0
+    y = grow_h if direction == "up" else 0
+    return _fit_over_blur(ws, data, w + grow_w, h + grow_h, w, h, x, y)
+
+
+def zoom_scale(ws: Workspace, data: bytes, factor: float) -> bytes:
+    w, h = image_size(data)
+    fw, fh = max(2, round(w / factor)), max(2, round(h / factor))
+    return _fit_over_blur(ws, data, w, h, fw, fh, (w - fw) // 2, (h - fh) // 2)
+
+
+def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: str, seed) -> bytes:
+    if base is None:
+        base = picture_png(words or "composition", seed, 1024, 1024)
+    w, h = image_size(base)
+    inputs = [ws.put(base)] + [ws.put(r) for r in refs[:4]]
+    size = _even(min(w, h) * 0.22)
+    graph, last = "", "0:v"
+    for i in range(1, len(inputs)):
+        graph += f"[{i}:v]scale={size}:{size}:force_original_aspect_ratio=increase,crop={size}:{size}[r{i}];"
+        graph += f"[{last}][r{i}]overlay={16 + (i - 1) * (size + 12)}:{h - size - 16}[o{i}];"
+        last = f"o{i}"
+    graph += f"[{last}]hue=h={rng_for('multi', words, seed).randint(0, 359)}:s=1.1[out]"
+    return ws.run(inputs, graph)
+
+
+def smart_select_mask(data: bytes, points: List[Tuple[float, float]], labels: List[int]) -> bytes:
+    w, h = image_size(data)
+    r = max(4.0, min(w, h) * 0.12)
+    return mask_png(w, h, [(x, y, r, bool(lab)) for (x, y), lab in zip(points, labels)])
+
+
+def remove_background(ws: Workspace, data: bytes) -> bytes:
+    # Keeps an ellipse around the centre (where the subject usually stands) and clears the rest.
+    return ws.run([ws.put(data)],
+                  "[0:v]format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
+                  "a='if(lte(pow((X-W/2)/(W*0.36),2)+pow((Y-H/2)/(H*0.46),2),1),255,0)'[out]")
+
+
+def face_boxes(data: bytes) -> List[Tuple[int, int, int, int]]:
+    """Where this stand-in 'finds' faces: one in the upper middle, a second on wide pictures."""
+    w, h = image_size(data)
+    side = _even(min(w, h) * 0.28)
+    boxes = [((w - side) // 2, int(h * 0.18), side, side)]
+    if w > h * 1.2:
+        boxes.append((int(w * 0.12), int(h * 0.25), side, side))
+    return boxes
+
+
+def face_thumbnail(ws: Workspace, data: bytes, box) -> bytes:
+    x, y, s, _ = box
+    return ws.run([ws.put(data)], f"[0:v]crop={s}:{s}:{x}:{y},scale=96:96,format=yuvj420p[out]", codec="mjpeg")
+
+
+def face_swap(ws: Workspace, target: bytes, face: bytes, boxes, weight: float) -> bytes:
+    inputs = [ws.put(target), ws.put(face)]
+    graph = f"[1:v]format=rgba,colorchannelmixer=aa={max(0.0, min(1.0, weight)):.2f},split={len(boxes)}"
+    graph += "".join(f"[f{i}]" for i in range(len(boxes))) + ";"
+    last = "0:v"
+    for i, (x, y, s, _) in enumerate(boxes):
+        graph += f"[f{i}]scale={s}:{s}[s{i}];[{last}][s{i}]overlay={x}:{y}[o{i}];"
+        last = f"o{i}"
+    return ws.run(inputs, graph + f"[{last}]null[out]")

@@ -1,0 +1,171 @@
+"""A live server on a free port with a temporary data folder, and bounded waits."""
+import http.client
+import json
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import uuid
+from pathlib import Path
+
+from pelmar.app import App
+from pelmar.config import Config
+from pelmar.server import StudioServer
+
+DEADLINE = 20.0   # seconds any single wait may take
+
+
+def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+def make_video(path: Path, seconds: float = 1.0, audio: bool = True) -> Path:
+    args = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+            f"testsrc=size=160x120:rate=24:duration={seconds}"]
+    if audio:
+        args += ["-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}", "-c:a", "aac"]
+    subprocess.run(args + ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", str(path)],
+                   check=True, timeout=60)
+    return path
+
+
+def multipart(fields=None, files=None):
+    boundary = "----pelmar" + uuid.uuid4().hex
+    out = b""
+    for name, value in (fields or {}).items():
+        out += (f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"\r\n\r\n{value}\r\n").encode()
+    for name, (filename, data, ctype) in (files or {}).items():
+        out += (f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"; filename=\"{filename}\"\r\n"
+                f"Content-Type: {ctype}\r\n\r\n").encode() + data + b"\r\n"
+    out += f"--{boundary}--\r\n".encode()
+    return out, f"multipart/form-data; boundary={boundary}"
+
+
+class Answer:
+    def __init__(self, status, headers, body):
+        self.status, self.headers, self.body = status, headers, body
+
+    def json(self):
+        return json.loads(self.body.decode("utf-8"))
+
+
+class LiveServer:
+    """The real server (router, handler, queue, ffmpeg) on 127.0.0.1 and a free port."""
+
+    def __init__(self, **config):
+        self.root = Path(tempfile.mkdtemp(prefix="pelmar-test-"))
+        self.data_dir = self.root / "data"
+        self.opened = []
+        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, step_seconds=0.02,
+                        warmup_seconds=0.0, keepalive_seconds=0.5)
+        defaults.update(config)
+        self.config = Config(**defaults)
+        self.app = App(self.config, open_url=lambda url: self.opened.append(url) or True,
+                       pick_folder=lambda: str(self.root / "picked"))
+        self.server = StudioServer(self.app)
+        self.port = self.server.server_address[1]
+        self.host_header = f"127.0.0.1:{self.port}"
+        self.origin = f"http://localhost:{self.port}"
+        self._thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05},
+                                        daemon=True)
+        self._thread.start()
+
+    def close(self):
+        self.app.close()
+        self.server.shutdown()
+        self.server.server_close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def request(self, method, path, body=None, headers=None, raw=None, content_type=None) -> Answer:
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=DEADLINE)
+        hdrs = {"Host": self.host_header}
+        data = raw
+        if body is not None:
+            data = json.dumps(body).encode()
+            hdrs["Content-Type"] = "application/json"
+        if content_type is not None:
+            hdrs["Content-Type"] = content_type
+        hdrs.update(headers or {})
+        hdrs = {k: v for k, v in hdrs.items() if v is not None}
+        try:
+            conn.request(method, path, body=data, headers=hdrs)
+            resp = conn.getresponse()
+            return Answer(resp.status, {k.lower(): v for k, v in resp.getheaders()}, resp.read())
+        finally:
+            conn.close()
+
+    def get(self, path, **kw):
+        return self.request("GET", path, **kw)
+
+    def post(self, path, body=None, **kw):
+        return self.request("POST", path, body=body, **kw)
+
+    def upload(self, path, filename, data, ctype="application/octet-stream", fields=None):
+        raw, content_type = multipart(fields, {"file": (filename, data, ctype)})
+        return self.request("POST", path, raw=raw, content_type=content_type)
+
+    def events(self):
+        return EventReader(self)
+
+
+class EventReader:
+    """One event-stream connection that collects messages on a thread of its own."""
+
+    def __init__(self, server: LiveServer):
+        self.sock = socket.create_connection(("127.0.0.1", server.port), timeout=DEADLINE)
+        self.sock.sendall(f"GET /api/events HTTP/1.1\r\nHost: {server.host_header}\r\n\r\n".encode())
+        self.events, self.comments = [], 0
+        self.status_line = b""
+        self._lock = threading.Lock()
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+        wait_for(lambda: self.of_type("app_status"), what="the first event")
+
+    def _read(self):
+        buf = b""
+        try:
+            while True:
+                chunk = self.sock.recv(65536)
+                if not chunk:
+                    return
+                buf += chunk
+                if not self.status_line and b"\r\n\r\n" in buf:
+                    self.status_line, _, buf = buf.partition(b"\r\n\r\n")
+                while self.status_line and b"\n\n" in buf:
+                    message, _, buf = buf.partition(b"\n\n")
+                    with self._lock:
+                        if message.startswith(b":"):
+                            self.comments += 1
+                        for line in message.split(b"\n"):
+                            if line.startswith(b"data: "):
+                                self.events.append((time.monotonic(), json.loads(line[6:])))
+        except OSError:
+            return
+
+    def of_type(self, event_type, job_id=None):
+        with self._lock:
+            return [e for _, e in self.events if e["type"] == event_type
+                    and (job_id is None or e["data"].get("id") == job_id)]
+
+    def statuses(self, job_id):
+        return [e["data"]["status"] for e in self.of_type("item_updated", job_id)]
+
+    def wait_status(self, job_id, statuses, timeout=DEADLINE):
+        return wait_for(lambda: next((e["data"] for e in self.of_type("item_updated", job_id)
+                                      if e["data"]["status"] in statuses), None),
+                        timeout, what=f"job {job_id} to reach {statuses}")
+
+    def close(self):
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
