@@ -79,8 +79,9 @@ class App:
     def log(self, level: str, message: str) -> None:
         """One server log line: to the error stream (which the host copies into its log) and
         to the page's console over the event stream."""
-        sys.stderr.write(f"[{level}] {message}\n")
-        sys.stderr.flush()
+        if not self.config.quiet:
+            sys.stderr.write(f"[{level}] {message}\n")
+            sys.stderr.flush()
         hub = getattr(self, "hub", None)
         if hub is not None:
             hub.publish("log_line", {"level": level, "message": message})

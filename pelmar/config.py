@@ -40,6 +40,7 @@ class Config:
     data_dir: Path = field(default_factory=default_data_dir)
     dist_dir: Path = DIST_DIR
     verbose: bool = False
+    quiet: bool = False               # no log lines on the error stream (tests)
     step_seconds: float = 0.25        # time of one simulated generation step
     warmup_seconds: float = 3.0       # time /api/app-status answers ready=false
     keepalive_seconds: float = 15.0   # comment line on idle event streams

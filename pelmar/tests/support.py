@@ -65,7 +65,7 @@ class LiveServer:
         self.data_dir = self.root / "data"
         self.opened = []
         defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, step_seconds=0.02,
-                        warmup_seconds=0.0, keepalive_seconds=0.5)
+                        warmup_seconds=0.0, keepalive_seconds=0.5, quiet=True)
         defaults.update(config)
         self.config = Config(**defaults)
         self.app = App(self.config, open_url=lambda url: self.opened.append(url) or True,
@@ -94,9 +94,15 @@ class LiveServer:
         if content_type is not None:
             hdrs["Content-Type"] = content_type
         hdrs.update(headers or {})
-        hdrs = {k: v for k, v in hdrs.items() if v is not None}
         try:
-            conn.request(method, path, body=data, headers=hdrs)
+            # Headers are set by hand so a test can also leave out Host.
+            conn.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+            for key, value in hdrs.items():
+                if value is not None:
+                    conn.putheader(key, value)
+            if data is not None:
+                conn.putheader("Content-Length", str(len(data)))
+            conn.endheaders(data)
             resp = conn.getresponse()
             return Answer(resp.status, {k.lower(): v for k, v in resp.getheaders()}, resp.read())
         finally:

@@ -1,0 +1,156 @@
+"""The job life cycle seen through the event stream: order, outputs, cancel, failures."""
+import subprocess
+import unittest
+
+from pelmar.jobs.markers import OOM_ERROR
+from pelmar.media.png import decode_png
+from pelmar.tests.support import LiveServer, make_video, wait_for
+
+
+def ffprobe(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
+                          "stream=codec_type,codec_name,pix_fmt:format=duration", "-of", "compact", str(path)],
+                         capture_output=True, text=True, timeout=60, check=True).stdout
+    return out
+
+
+class QueueLifeCycleTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LiveServer(step_seconds=0.01)
+        cls.events = cls.srv.events()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.events.close()
+        cls.srv.close()
+
+    def submit(self, path, body):
+        answer = self.srv.post(path, body)
+        self.assertEqual(answer.status, 200, answer.body)
+        return answer.json()
+
+    def test_image_job_runs_in_order_to_a_decodable_picture(self):
+        item = self.submit("/api/queue/image", {"prompt": "a red kite", "aspect_ratio": "9:16", "seed": 11})
+        self.assertEqual(item["status"], "pending")
+        done = self.events.wait_status(item["id"], ("complete", "failed"))
+        self.assertEqual(done["status"], "complete", done["error"])
+        statuses = self.events.statuses(item["id"])
+        collapsed = [s for i, s in enumerate(statuses) if i == 0 or statuses[i - 1] != s]
+        self.assertEqual(collapsed, ["pending", "image_loading", "image_generating", "complete"])
+        steps = [e["data"]["progress"].get("step") for e in self.events.of_type("item_updated", item["id"])
+                 if e["data"]["status"] == "image_generating"]
+        self.assertEqual(steps, sorted(steps))
+        self.assertIn("preview_b64", self.events.of_type("item_updated", item["id"])[-2]["data"]["progress"])
+        self.assertIsNotNone(done["progress"].get("total_time"))
+        name = done["image_url"].rsplit("/", 1)[1]
+        listed = self.srv.get("/api/outputs").json()["outputs"]
+        self.assertEqual(listed[0]["filename"], name, "newest output first")
+        self.assertEqual(listed[0]["prompt"], "a red kite")
+        png = self.srv.get(done["image_url"])
+        self.assertEqual(png.headers["content-type"], "image/png")
+        width, height, channels, pixels = decode_png(png.body)
+        self.assertEqual((width, height), (768, 1344))
+        self.assertGreater(len(set(pixels[::997])), 10, "a picture, not a flat fill")
+        again = self.submit("/api/queue/image", {"prompt": "a red kite", "aspect_ratio": "9:16", "seed": 11})
+        second = self.events.wait_status(again["id"], ("complete",))
+        self.assertEqual(self.srv.get(second["image_url"]).body, png.body, "same prompt and seed, same picture")
+
+    def test_video_job_gives_a_playable_mp4_with_ranges(self):
+        item = self.submit("/api/queue/video", {"source_image_id": "", "video_prompt": "surf", "duration": 1,
+                                                "fps": 12, "aspect_ratio": "16:9"})
+        done = self.events.wait_status(item["id"], ("complete", "failed"))
+        self.assertEqual(done["status"], "complete", done["error"])
+        phases = [e["data"]["progress"].get("phase") for e in self.events.of_type("item_updated", item["id"])]
+        for phase in ("video_loading", "video_stage1", "video_decode", "video_encoding"):
+            self.assertIn(phase, phases)
+        path = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
+        probe = ffprobe(path)
+        self.assertIn("codec_name=h264", probe)
+        self.assertIn("pix_fmt=yuv420p", probe)
+        self.assertIn("codec_name=aac", probe)
+        whole = self.srv.get(done["video_url"])
+        self.assertEqual(whole.headers["content-type"], "video/mp4")
+        self.assertLess(whole.body.find(b"moov"), whole.body.find(b"mdat"), "index before data (+faststart)")
+        size = len(whole.body)
+        for header, status, expect in [("bytes=0-99", 206, (0, 99)), ("bytes=100-", 206, (100, size - 1)),
+                                       ("bytes=-10", 206, (size - 10, size - 1)),
+                                       (f"bytes={size}-", 416, None), ("bytes=5-1", 416, None)]:
+            with self.subTest(header):
+                part = self.srv.get(done["video_url"], headers={"Range": header})
+                self.assertEqual(part.status, status)
+                if expect:
+                    self.assertEqual(part.headers["content-range"], f"bytes {expect[0]}-{expect[1]}/{size}")
+                    self.assertEqual(part.body, whole.body[expect[0]:expect[1] + 1])
+                else:
+                    self.assertEqual(part.headers["content-range"], f"bytes */{size}")
+
+    def test_cancel_pending_and_running_jobs(self):
+        slow = {"status": "image_generating"}
+
+        def long_job(job):
+            for _ in range(2000):
+                yield slow
+            return {}
+        running = self.srv.app.queue.submit("image", {"prompt": "long"}, long_job)
+        pending = self.submit("/api/queue/image", {"prompt": "waits", "aspect_ratio": "1:1"})
+        self.events.wait_status(running["id"], ("image_generating",))
+        self.assertEqual(self.srv.request("DELETE", f"/api/queue/{pending['id']}").status, 200)
+        self.assertEqual(self.events.wait_status(pending["id"], ("cancelled",))["status"], "cancelled")
+        self.assertEqual(self.srv.request("DELETE", f"/api/queue/{running['id']}").status, 200)
+        self.events.wait_status(running["id"], ("cancelled",))
+        again = self.srv.request("DELETE", f"/api/queue/{running['id']}")
+        self.assertEqual(again.status, 409)
+        self.assertIn("cancelled", again.json()["detail"])
+        self.assertEqual(self.srv.request("DELETE", "/api/queue/job_nope").status, 404)
+        self.assertNotIn("image_generating", self.events.statuses(pending["id"]))
+
+    def test_failure_markers(self):
+        cases = [("[[fail:Disk full]] a cat", "Disk full"), ("a dog [[oom]]", OOM_ERROR)]
+        for prompt, error in cases:
+            with self.subTest(prompt):
+                item = self.submit("/api/queue/image", {"prompt": prompt, "aspect_ratio": "1:1"})
+                done = self.events.wait_status(item["id"], ("complete", "failed"))
+                self.assertEqual((done["status"], done["error"]), ("failed", error))
+                self.assertIn("image_generating", self.events.statuses(item["id"]), "fails while running")
+        self.assertIn("vram guard", OOM_ERROR.lower(), "the page's memory alert looks for these words")
+        after = self.submit("/api/queue/image", {"prompt": "fine", "aspect_ratio": "1:1"})
+        self.assertEqual(self.events.wait_status(after["id"], ("complete", "failed"))["status"], "complete",
+                         "the worker survives failed jobs")
+
+    def test_video_kinds_transform_real_sources(self):
+        clip = make_video(self.srv.root / "src.mp4", seconds=1.0)
+        upload = self.srv.upload("/api/upload/video", "src.mp4", clip.read_bytes(), "video/mp4").json()
+        cases = [
+            ("/api/velunt/queue", {"video_path": upload["path"], "preset": "night_city", "trim_start": 0.2,
+                                   "trim_end": 0.8}, "velunt", "velunt_progress", 0.6),
+            ("/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "fog"}, "lofte_edit",
+             "lofte_edit_progress", 1.0),
+            ("/api/queue/video-interp", {"source_video_id": upload["filename"], "slow_motion": 2},
+             "quimbel_interp", "velunt_progress", 2.0),
+            ("/api/harnoval/foley/generate", {"video_path": upload["path"], "prompt": "rain"}, "harnoval",
+             "audio_generating", 1.0),
+        ]
+        for path, body, mode, phase, seconds in cases:
+            with self.subTest(path):
+                item = self.submit(path, body)
+                done = self.events.wait_status(item["id"], ("complete", "failed"))
+                self.assertEqual((done["status"], done["mode"]), ("complete", mode), done["error"])
+                self.assertIn(phase, [e["data"]["progress"].get("phase")
+                                      for e in self.events.of_type("item_updated", item["id"])])
+                out = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
+                info = self.srv.get(f"/api/video-info?path=generations/{out.name}").json()
+                self.assertAlmostEqual(info["duration"], seconds, delta=0.25)
+
+    def test_sound_jobs_write_wav(self):
+        item = self.submit("/api/harnoval/music/generate", {"prompt": "drums", "duration": 5, "bpm": 100})
+        done = self.events.wait_status(item["id"], ("complete", "failed"))
+        self.assertEqual(done["status"], "complete", done["error"])
+        audio = self.srv.get(done["audio_url"])
+        self.assertEqual(audio.headers["content-type"], "audio/wav")
+        self.assertEqual(audio.body[:4] + audio.body[8:12], b"RIFFWAVE")
+        self.assertIn("duration=5.0", ffprobe(self.srv.app.outputs.path_of(done["audio_url"].rsplit("/", 1)[1])))
+
+
+if __name__ == "__main__":
+    unittest.main()
