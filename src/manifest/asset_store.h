@@ -40,6 +40,7 @@ public:
     // page has hashes of its own.
     std::vector<std::string> script_hashes(std::string_view page) const;
     std::size_t size() const { return m_row_count; }
+    const PerfectHashIndex& index() const { return m_index; }
 
 private:
     const AssetRow* m_rows = nullptr;

@@ -120,7 +120,10 @@ out += `const std::uint32_t k_displacements[] = {${index.displacements.join(', '
 out += 'const std::string_view k_script_hashes[] = {\n';
 out += scriptHashes.length ? scriptHashes.map((h) => `    ${cString(h)},\n`).join('') : '    "",  // placeholder\n';
 out += '};\n\n}  // namespace\n\n';
-out += `ostrelo::manifest::EmbeddedAssetStore ${functionName}() {\n`;
+const qualified = functionName.split('::');
+const bareName = qualified.pop();
+out += `namespace ${qualified.join('::')} {\n\n`;
+out += `ostrelo::manifest::EmbeddedAssetStore ${bareName}() {\n`;
 out += `    return {k_rows, ${rows.length}, {0x${index.key.toString(16)}ULL, k_displacements, ${index.displacements.length}},\n`;
-out += `            k_script_hashes, ${scriptHashes.length}};\n}\n`;
+out += `            k_script_hashes, ${scriptHashes.length}};\n}\n\n}  // namespace ${qualified.join('::')}\n`;
 writeFileSync(outFile, out);

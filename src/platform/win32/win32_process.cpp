@@ -1,0 +1,160 @@
+// Server launch and kill on Win32: CreateProcessW with no console window and a piped error
+// stream.
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_command_line.h"
+#include "platform/win32/win32_platform.h"
+
+namespace ostrelo::platform {
+namespace {
+
+class PipeReader final : public ByteReader {
+public:
+    explicit PipeReader(UniqueHandle pipe) : m_pipe(std::move(pipe)) {}
+
+    Result<std::size_t> read(char* buffer, std::size_t capacity) override {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+        for (;;) {
+            DWORD got = 0;
+            if (!::ReadFile(m_pipe.get(), buffer, want, &got, nullptr)) {
+                const DWORD code = ::GetLastError();
+                // The writer has closed its end: that is how a pipe ends on Windows.
+                if (code == ERROR_BROKEN_PIPE) return std::size_t{0};
+                return error_from_win32(code);
+            }
+            // A zero-byte write of the child reads as zero bytes; the stream goes on.
+            if (got != 0 || want == 0) return static_cast<std::size_t>(got);
+        }
+    }
+
+private:
+    UniqueHandle m_pipe;
+};
+
+class Win32Child final : public ChildProcess {
+public:
+    Win32Child(PROCESS_INFORMATION info, UniqueHandle stderr_read)
+        : m_process(info.hProcess), m_thread(info.hThread), m_id(info.dwProcessId),
+          m_stderr(std::make_unique<PipeReader>(std::move(stderr_read))) {}
+
+    ProcessId id() const override { return m_id; }
+    std::unique_ptr<ByteReader> take_stderr() override { return std::move(m_stderr); }
+
+    Result<void> kill() override {
+        if (::TerminateProcess(m_process.get(), 1)) return {};
+        const DWORD terminate_error = ::GetLastError();
+        // An ended process refuses to be terminated; a zero-time wait tells it apart from
+        // a real refusal.
+        const DWORD wait = terminate_error == ERROR_ACCESS_DENIED ? ::WaitForSingleObject(m_process.get(), 0)
+                                                                  : WAIT_FAILED;
+        return terminate_outcome(false, terminate_error, wait, wait == WAIT_FAILED ? ::GetLastError() : 0);
+    }
+
+private:
+    UniqueHandle m_process;
+    UniqueHandle m_thread;
+    ProcessId m_id;
+    std::unique_ptr<ByteReader> m_stderr;
+};
+
+std::wstring system_folder(UINT(WINAPI* query)(LPWSTR, UINT)) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    UINT n = query(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (n >= buffer.size()) {
+        buffer.resize(n);
+        n = query(buffer.data(), static_cast<UINT>(buffer.size()));
+    }
+    buffer.resize(n < buffer.size() ? n : 0);
+    return buffer;
+}
+
+std::wstring environment_variable(const wchar_t* name) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    const DWORD n = ::GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(n < size ? n : 0);
+    return value;
+}
+
+bool is_plain_file(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The full path of a bare program name, found as program_search_folders orders them.
+Result<std::wstring> find_program(Win32Platform& os, std::wstring_view name) {
+    std::wstring exe_folder;
+    if (const std::optional<std::string> exe = os.executable_path()) {
+        exe_folder = to_wide(*exe);
+        const std::size_t cut = exe_folder.find_last_of(L"\\/");
+        exe_folder.resize(cut == std::wstring::npos ? 0 : cut);
+    }
+    const std::wstring file = with_exe_suffix(name);
+    for (std::wstring folder : program_search_folders(exe_folder, system_folder(::GetSystemDirectoryW),
+                                                      system_folder(::GetWindowsDirectoryW),
+                                                      environment_variable(L"PATH"))) {
+        if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        std::wstring candidate = folder + file;
+        if (is_plain_file(candidate)) return candidate;
+    }
+    return error_from_win32(ERROR_FILE_NOT_FOUND);
+}
+
+// An inheritable copy of one of our standard handles, or null when we have none.
+UniqueHandle inheritable_copy(DWORD which) {
+    const HANDLE own = ::GetStdHandle(which);
+    if (own == nullptr || own == INVALID_HANDLE_VALUE) return {};
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(), &copy, 0, TRUE,
+                           DUPLICATE_SAME_ACCESS)) {
+        return {};
+    }
+    return UniqueHandle(copy);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ChildProcess>> Win32Platform::spawn_server(const SpawnRequest& request) {
+    std::wstring program = to_wide(request.program);
+    if (is_bare_program_name(program)) {
+        Result<std::wstring> found = find_program(*this, program);
+        if (!found) return found.error();
+        program = std::move(found).value();
+    }
+    std::vector<std::wstring> args;
+    for (const std::string& arg : request.args) args.push_back(to_wide(arg));
+    std::wstring command_line = build_command_line(program, args);
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    // Our end of the pipe stays in the host; only the write end goes to the child.
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!::CreatePipe(&read_end, &write_end, &inheritable, 0)) return last_win32_error();
+    UniqueHandle stderr_read(read_end), stderr_write(write_end);
+    if (!::SetHandleInformation(stderr_read.get(), HANDLE_FLAG_INHERIT, 0)) return last_win32_error();
+
+    UniqueHandle null_out(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                        OPEN_EXISTING, 0, nullptr));
+    if (!null_out.valid()) return last_win32_error();
+    UniqueHandle stdin_copy = inheritable_copy(STD_INPUT_HANDLE);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = stdin_copy.get();
+    startup.hStdOutput = null_out.get();
+    startup.hStdError = stderr_write.get();
+
+    const std::wstring working_dir = request.working_dir ? to_wide(*request.working_dir) : std::wstring();
+    PROCESS_INFORMATION info{};
+    // The found path goes in as the application name, so CreateProcessW searches nothing
+    // itself (its own search would include the current directory).
+    if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                          nullptr, request.working_dir ? working_dir.c_str() : nullptr, &startup, &info)) {
+        return last_win32_error();
+    }
+    // The child's copies are its own now; ours would keep the pipe from ever ending.
+    stderr_write.reset();
+    return std::unique_ptr<ChildProcess>(std::make_unique<Win32Child>(info, std::move(stderr_read)));
+}
+
+}  // namespace ostrelo::platform

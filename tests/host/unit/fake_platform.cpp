@@ -1,0 +1,104 @@
+#include "fake_platform.h"
+
+#include <cstring>
+
+namespace ostrelo::testing {
+namespace {
+
+class FakeStream final : public platform::TcpStream {
+public:
+    FakeStream(std::string reply, std::vector<std::string>& requests) : m_reply(std::move(reply)), m_requests(requests) {}
+    Result<void> write_all(std::string_view bytes) override {
+        m_requests.emplace_back(bytes);
+        return {};
+    }
+    Result<std::size_t> read(char* buffer, std::size_t capacity, std::chrono::milliseconds) override {
+        const std::size_t n = std::min(capacity, m_reply.size() - m_at);
+        std::memcpy(buffer, m_reply.data() + m_at, n);
+        m_at += n;
+        return n;
+    }
+
+private:
+    std::string m_reply;
+    std::size_t m_at = 0;
+    std::vector<std::string>& m_requests;
+};
+
+}  // namespace
+
+Result<std::size_t> FakeReader::read(char* buffer, std::size_t capacity) {
+    *largest_request = std::max(*largest_request, capacity);
+    if (m_chunks.empty()) {
+        if (m_final_error) return *m_final_error;
+        return std::size_t{0};
+    }
+    std::string& chunk = m_chunks.front();
+    const std::size_t n = std::min(capacity, chunk.size());
+    std::memcpy(buffer, chunk.data(), n);
+    chunk.erase(0, n);
+    if (chunk.empty()) m_chunks.pop_front();
+    return n;
+}
+
+FakePlatform::FakePlatform(platform::PathStyle style) : m_style(style) {}
+
+platform::InterpreterLayout FakePlatform::interpreter_layout() const {
+    if (m_style == platform::PathStyle::windows) {
+        return {".venv/Scripts/python.exe", "AppData/Local/Programs/Miniconda3/python.exe", "python"};
+    }
+    return {".venv/bin/python", "miniconda3/bin/python", "python3"};
+}
+
+Result<void> FakePlatform::set_env(const std::string& name, const std::string& value) {
+    if (env_error_for) return *std::exchange(env_error_for, std::nullopt);
+    env_set.emplace_back(name, value);
+    return {};
+}
+
+Result<std::unique_ptr<platform::ChildProcess>> FakePlatform::spawn_server(const platform::SpawnRequest& request) {
+    spawned.push_back(request);
+    if (spawn_error) return *spawn_error;
+    return std::unique_ptr<platform::ChildProcess>(
+        std::make_unique<FakeChild>(next_pid, std::make_unique<FakeReader>(next_child_stderr), Result<void>{}));
+}
+
+bool FakePlatform::create_directories(const std::string& path) {
+    if (files.count(path) != 0) return false;
+    directories.insert(path);
+    return true;
+}
+
+bool FakePlatform::append_to_file(const std::string& path, std::string_view bytes) {
+    if (unwritable.count(path) != 0) return false;
+    // The folder must exist and be a folder, as on a real disk.
+    const std::size_t cut = path.find_last_of(m_style == platform::PathStyle::windows ? "\\/" : "/");
+    if (cut != std::string::npos && directories.count(path.substr(0, cut)) == 0) return false;
+    files.insert(path);
+    file_contents[path].append(bytes);
+    return true;
+}
+
+Result<std::unique_ptr<platform::TcpStream>> FakePlatform::connect_loopback(
+    std::uint16_t, std::optional<std::chrono::milliseconds> timeout) {
+    if (timeout) {  // the peer check
+        if (!http_reply) return Error{111, "Connection refused"};
+        return std::unique_ptr<platform::TcpStream>(std::make_unique<FakeStream>(*http_reply, http_requests));
+    }
+    ++plain_connects;
+    Probe probe = Probe::refused;
+    if (!probes.empty()) {
+        probe = probes.front();
+        probes.pop_front();
+    }
+    if (probe == Probe::refused) return Error{111, "Connection refused"};
+    return std::unique_ptr<platform::TcpStream>(std::make_unique<FakeStream>("", http_requests));
+}
+
+std::optional<platform::ProcessId> FakePlatform::parent_process(platform::ProcessId pid) {
+    const auto found = parents.find(pid);
+    if (found == parents.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace ostrelo::testing

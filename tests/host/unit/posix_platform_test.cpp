@@ -1,0 +1,148 @@
+// The POSIX side of the platform seam against the real system: spawn contract, kill, pipes,
+// loopback sockets and their owners.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+#include "temp_dir.h"
+
+namespace ostrelo {
+namespace {
+
+using testing::TempDir;
+
+platform::Platform& os() { return platform::host_platform(); }
+
+std::string read_all(platform::ByteReader& reader) {
+    std::string out;
+    char buffer[512];
+    for (;;) {
+        Result<std::size_t> got = reader.read(buffer, sizeof buffer);
+        if (!got || got.value() == 0) return out;
+        out.append(buffer, got.value());
+    }
+}
+
+TEST(PosixSpawn, PipesOnlyTheErrorStreamAndRunsInTheWorkingDir) {
+    TempDir dir;
+    ::setenv("OSTRELO_TEST_MARK", "inherited", 1);
+    Result<std::unique_ptr<platform::ChildProcess>> child = os().spawn_server(
+        {"/bin/sh", {"-c", "echo out; echo \"err $(pwd) $OSTRELO_TEST_MARK $0\" >&2", "argzero"}, dir.path()});
+    ASSERT_TRUE(child) << child.error().message;
+    std::unique_ptr<platform::ByteReader> pipe = child.value()->take_stderr();
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(child.value()->take_stderr(), nullptr);
+    EXPECT_EQ(read_all(*pipe), "err " + dir.path() + " inherited argzero\n");
+    ::waitpid(static_cast<pid_t>(child.value()->id()), nullptr, 0);
+}
+
+TEST(PosixSpawn, MissingProgramIsAnErrorWithThePlatformText) {
+    Result<std::unique_ptr<platform::ChildProcess>> child =
+        os().spawn_server({"ostrelo-no-such-python", {"-m", "pelmar.server"}, std::nullopt});
+    ASSERT_FALSE(child);
+    EXPECT_EQ(child.error().message, "No such file or directory");
+}
+
+TEST(PosixSpawn, ChildGetsTheDefaultSigpipeBack) {
+    // The host ignores SIGPIPE; a child writing into a closed pipe must still die of it.
+    Result<std::unique_ptr<platform::ChildProcess>> child =
+        os().spawn_server({"/bin/sh", {"-c", "grep SigIgn /proc/self/status >&2"}, std::nullopt});
+    ASSERT_TRUE(child);
+    const std::string line = read_all(*child.value()->take_stderr());
+    ::waitpid(static_cast<pid_t>(child.value()->id()), nullptr, 0);
+    const unsigned long long ignored = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << line;
+}
+
+TEST(PosixKill, KillsARunningChildAndCountsAnEndedOneAsKilled) {
+    Result<std::unique_ptr<platform::ChildProcess>> sleeper = os().spawn_server({"sleep", {"30"}, std::nullopt});
+    ASSERT_TRUE(sleeper);
+    ASSERT_TRUE(sleeper.value()->kill());
+    int status = 0;
+    ::waitpid(static_cast<pid_t>(sleeper.value()->id()), &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    Result<std::unique_ptr<platform::ChildProcess>> quick = os().spawn_server({"true", {}, std::nullopt});
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(read_all(*quick.value()->take_stderr()), "");  // it has ended: its pipe is closed
+    EXPECT_TRUE(quick.value()->kill());  // not reaped yet
+    ::waitpid(static_cast<pid_t>(quick.value()->id()), nullptr, 0);
+    EXPECT_TRUE(quick.value()->kill());  // reaped: ESRCH counts as killed too
+}
+
+struct Listener {
+    int fd = -1;
+    std::uint16_t port = 0;
+    explicit Listener(in_addr_t address) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(address);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+};
+
+TEST(PosixNet, ConnectsAndReportsTheListenersOwner) {
+    Listener listener(INADDR_LOOPBACK);
+    ASSERT_GT(listener.port, 0);
+    Result<std::unique_ptr<platform::TcpStream>> stream = os().connect_loopback(listener.port, std::nullopt);
+    ASSERT_TRUE(stream) << stream.error().message;
+
+    const std::optional<std::vector<platform::ProcessId>> owners = os().listening_socket_owners(listener.port);
+    ASSERT_TRUE(owners.has_value());
+    EXPECT_EQ(*owners, std::vector<platform::ProcessId>{static_cast<platform::ProcessId>(::getpid())});
+    EXPECT_EQ(os().parent_process(::getpid()), std::optional<platform::ProcessId>(::getppid()));
+}
+
+TEST(PosixNet, ClosedPortIsRefusedAndHasNoOwner) {
+    std::uint16_t port;
+    {
+        Listener gone(INADDR_LOOPBACK);
+        port = gone.port;
+    }
+    EXPECT_FALSE(os().connect_loopback(port, std::nullopt));
+    EXPECT_EQ(os().listening_socket_owners(port), std::optional<std::vector<platform::ProcessId>>(
+                                                      std::vector<platform::ProcessId>{}));
+}
+
+TEST(PosixNet, ReadTimesOutOnASilentPeer) {
+    Listener listener(INADDR_LOOPBACK);
+    Result<std::unique_ptr<platform::TcpStream>> stream =
+        os().connect_loopback(listener.port, std::chrono::milliseconds(500));
+    ASSERT_TRUE(stream);
+    char buffer[8];
+    const auto start = std::chrono::steady_clock::now();
+    Result<std::size_t> got = stream.value()->read(buffer, sizeof buffer, std::chrono::milliseconds(50));
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().code, ETIMEDOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(PosixThreads, ContextThreadGetsTheStackItAskedFor) {
+    std::size_t stack = 0;
+    ASSERT_TRUE(os().run_on_thread_with_stack(8 * 1024 * 1024, [&] {
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+    }));
+    EXPECT_GE(stack, 8u * 1024 * 1024);  // set before the join returned, so the work really ran
+}
+
+}  // namespace
+}  // namespace ostrelo
