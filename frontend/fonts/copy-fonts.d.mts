@@ -1,0 +1,1 @@
+export declare const FONT_SOURCES: Record<string, string>;

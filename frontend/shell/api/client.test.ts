@@ -1,0 +1,148 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installRecordingFetch, jsonResponse, type RecordedRequest } from '../../test/recordingFetch';
+import * as client from './client';
+import { API_BASE } from './config';
+
+afterEach(() => vi.unstubAllGlobals());
+
+const file = new Blob(['x'], { type: 'image/png' });
+const JSON_TYPE = { 'content-type': 'application/json' };
+
+type Row = [name: string, call: () => Promise<unknown> | void, method: string, path: string, body?: unknown, headers?: Record<string, string>];
+
+// The contract with the server: what each function sends. `body` is the parsed JSON, or
+// the multipart field names, or undefined for no body at all.
+const CONTRACT: Row[] = [
+  ['fetchStyles', () => client.fetchStyles(), 'GET', '/styles'],
+  ['fetchStyles(model)', () => client.fetchStyles('klein 9b'), 'GET', '/styles?model=klein%209b'],
+  ['fetchImageModels', () => client.fetchImageModels(), 'GET', '/image-models'],
+  ['fetchAspectRatios', () => client.fetchAspectRatios(), 'GET', '/aspect-ratios'],
+  ['fetchQueue', () => client.fetchQueue(), 'GET', '/queue'],
+  ['fetchOutputs', () => client.fetchOutputs(), 'GET', '/outputs'],
+  ['queueImage', () => client.queueImage({ prompt: 'p', style: 's', aspect_ratio: '9:16', model: 'z-image', enhance: true, language: 'en' }), 'POST', '/queue/image', { prompt: 'p', style: 's', aspect_ratio: '9:16', model: 'z-image', enhance: true, language: 'en' }, JSON_TYPE],
+  ['queueVideo', () => client.queueVideo({ source_image_id: '', video_prompt: 'v', enhance: false, duration: 5, fps: 24, video_mode: 'fast', seed: undefined }), 'POST', '/queue/video', { source_image_id: '', video_prompt: 'v', enhance: false, duration: 5, fps: 24, video_mode: 'fast' }, JSON_TYPE],
+  ['cancelQueueItem inserts the id raw', () => client.cancelQueueItem('a/b'), 'DELETE', '/queue/a/b'],
+  ['deleteOutput encodes the name', () => client.deleteOutput('my file.png'), 'DELETE', '/outputs/my%20file.png'],
+  ['fetchVideoInfo', () => client.fetchVideoInfo('/tmp/a b.mp4'), 'GET', '/video-info?path=%2Ftmp%2Fa%20b.mp4'],
+  ['uploadImage', () => client.uploadImage(file), 'POST', '/upload/image', ['file']],
+  ['uploadVideo', () => client.uploadVideo(file), 'POST', '/upload/video', ['file']],
+  ['uploadAudio', () => client.uploadAudio(file), 'POST', '/upload/audio', ['file']],
+  ['fetchGpuStatus', () => client.fetchGpuStatus(), 'GET', '/gpu-status'],
+  ['fetchDependencyChecks', () => client.fetchDependencyChecks(), 'GET', '/system/check-deps'],
+  ['flushVram sends no body and no header', () => client.flushVram(), 'POST', '/vram/flush', undefined, {}],
+  ['fetchOutputDir', () => client.fetchOutputDir(), 'GET', '/settings'],
+  ['saveOutputDir', () => client.saveOutputDir('/data/out'), 'POST', '/settings', { output_dir: '/data/out' }, JSON_TYPE],
+  ['pickOutputFolder', () => client.pickOutputFolder(), 'GET', '/settings/pick-folder'],
+  ['fetchModelStatus', () => client.fetchModelStatus(), 'GET', '/models/status'],
+  ['downloadModel', () => client.downloadModel('ltx'), 'POST', '/models/download', { key: 'ltx' }, JSON_TYPE],
+  ['fetchVeluntPresets', () => client.fetchVeluntPresets(), 'GET', '/velunt/presets'],
+  ['queueVelunt', () => client.queueVelunt({ video_path: 'v', control_type: 'canny' }), 'POST', '/velunt/queue', { video_path: 'v', control_type: 'canny' }, JSON_TYPE],
+  ['queueLofteEdit', () => client.queueLofteEdit({ video_path: 'v', prompt: 'p' }), 'POST', '/lofte-edit/queue', { video_path: 'v', prompt: 'p' }, JSON_TYPE],
+  ['loadBrisquelImage', () => client.loadBrisquelImage('a.png'), 'POST', '/brisquel/load', { filename: 'a.png' }, JSON_TYPE],
+  ['uploadBrisquelImage', () => client.uploadBrisquelImage(file), 'POST', '/brisquel/upload', ['file']],
+  ['postBrisquelEdit', () => client.postBrisquelEdit({ image_b64: 'AA' }), 'POST', '/brisquel/edit', { image_b64: 'AA' }, JSON_TYPE],
+  ['fetchRestyleStyles', () => client.fetchRestyleStyles(), 'GET', '/brisquel/restyle-styles'],
+  ['postBrisquelRestyle', () => client.postBrisquelRestyle({ style_key: 'k' }), 'POST', '/brisquel/restyle', { style_key: 'k' }, JSON_TYPE],
+  ['postBrisquelSave', () => client.postBrisquelSave({ image_b64: 'AA' }), 'POST', '/brisquel/save', { image_b64: 'AA' }, JSON_TYPE],
+  ['postBrisquelUpscale', () => client.postBrisquelUpscale({ target: '4K' }), 'POST', '/brisquel/upscale', { target: '4K' }, JSON_TYPE],
+  ['postBrisquelEnhance', () => client.postBrisquelEnhance({ strength: 5 }), 'POST', '/brisquel/enhance', { strength: 5 }, JSON_TYPE],
+  ['postBrisquelReframe', () => client.postBrisquelReframe({ target_ar: '1:1' }), 'POST', '/brisquel/reframe', { target_ar: '1:1' }, JSON_TYPE],
+  ['postBrisquelZoomOut', () => client.postBrisquelZoomOut({ direction: 'up' }), 'POST', '/brisquel/zoom-out', { direction: 'up' }, JSON_TYPE],
+  ['postBrisquelZoomScale', () => client.postBrisquelZoomScale({ factor: 2.5 }), 'POST', '/brisquel/zoom-scale', { factor: 2.5 }, JSON_TYPE],
+  ['postBrisquelMultiRef', () => client.postBrisquelMultiRef({ image_b64: null }), 'POST', '/brisquel/multi-ref', { image_b64: null }, JSON_TYPE],
+  ['postSmartSelect', () => client.postSmartSelect({ points: [[1, 2]] }), 'POST', '/brisquel/smart-select', { points: [[1, 2]] }, JSON_TYPE],
+  ['postRemoveBackground', () => client.postRemoveBackground('AA'), 'POST', '/brisquel/remove-bg', { image: 'AA' }, JSON_TYPE],
+  ['postDetectFaces', () => client.postDetectFaces('AA'), 'POST', '/brisquel/detect-faces', { image: 'AA' }, JSON_TYPE],
+  ['postFaceSwap', () => client.postFaceSwap({ swap_all: true }), 'POST', '/brisquel/face-swap', { swap_all: true }, JSON_TYPE],
+  ['postFaceSwapVideo', () => client.postFaceSwapVideo({ video_path: 'v' }), 'POST', '/brisquel/face-swap/video', { video_path: 'v' }, JSON_TYPE],
+  ['unloadBrisquel', () => client.unloadBrisquel(), 'POST', '/brisquel/unload', {}, JSON_TYPE],
+  ['unloadSmartSelect', () => client.unloadSmartSelect(), 'POST', '/brisquel/smart-select/unload', {}, JSON_TYPE],
+  ['fetchMusicGenres', () => client.fetchMusicGenres(), 'GET', '/harnoval/music/genres'],
+  ['fetchMusicLanguages', () => client.fetchMusicLanguages(), 'GET', '/harnoval/music/languages'],
+  ['fetchSoundModels', () => client.fetchSoundModels(), 'GET', '/harnoval/models'],
+  ['fetchVoiceSpeakers', () => client.fetchVoiceSpeakers(), 'GET', '/harnoval/voice/speakers'],
+  ['generateMusic', () => client.generateMusic({ prompt: 'p' }), 'POST', '/harnoval/music/generate', { prompt: 'p' }, JSON_TYPE],
+  ['generateFoley', () => client.generateFoley({ video_path: 'v' }), 'POST', '/harnoval/foley/generate', { video_path: 'v' }, JSON_TYPE],
+  ['generateVoice', () => client.generateVoice({ text: 't' }), 'POST', '/harnoval/voice/generate', { text: 't' }, JSON_TYPE],
+  ['uploadSoundAudio', () => client.uploadSoundAudio(file), 'POST', '/harnoval/upload-audio', ['file']],
+  ['uploadVoiceReference without transcript', () => client.uploadVoiceReference(file, ''), 'POST', '/harnoval/voice/upload-reference', ['file']],
+  ['uploadVoiceReference with transcript', () => client.uploadVoiceReference(file, 'hello'), 'POST', '/harnoval/voice/upload-reference', ['file', 'transcript']],
+  ['saveVoice', () => client.saveVoice({ name: 'n', type: 'design' }), 'POST', '/harnoval/voice/save', { name: 'n', type: 'design' }, JSON_TYPE],
+  ['renameVoice', () => client.renameVoice('a b', 'N'), 'PATCH', '/harnoval/voice/saved/a%20b', { name: 'N' }, JSON_TYPE],
+  ['deleteVoice', () => client.deleteVoice('a b'), 'DELETE', '/harnoval/voice/saved/a%20b'],
+  ['unloadHarnoval', () => client.unloadHarnoval(), 'POST', '/harnoval/unload', {}, JSON_TYPE],
+  ['queueVideoEnhance', () => client.queueVideoEnhance({ source_video_id: 'v', strength: 5 }), 'POST', '/queue/video-enhance', { source_video_id: 'v', strength: 5 }, JSON_TYPE],
+  ['queueVideoUpscale', () => client.queueVideoUpscale({ source_video_id: 'v' }), 'POST', '/queue/video-upscale', { source_video_id: 'v' }, JSON_TYPE],
+  ['queueVideoInterp', () => client.queueVideoInterp({ source_video_id: 'v' }), 'POST', '/queue/video-interp', { source_video_id: 'v' }, JSON_TYPE],
+  ['unloadQuimbel', () => client.unloadQuimbel(), 'POST', '/quimbel/unload', {}, JSON_TYPE],
+  ['unloadRtxSr', () => client.unloadRtxSr(), 'POST', '/rtx-sr/unload', {}, JSON_TYPE],
+  ['unloadRife', () => client.unloadRife(), 'POST', '/rife/unload', {}, JSON_TYPE],
+  ['searchCivitai keeps the parameter order', () => client.searchCivitai('a b'), 'GET', '/civitai/search?q=a+b&cursor=&sort=Most+Downloaded&nsfw=false'],
+  ['searchCivitai with every argument', () => client.searchCivitai('x', 'c1', 'Newest', true), 'GET', '/civitai/search?q=x&cursor=c1&sort=Newest&nsfw=true'],
+  ['downloadCivitaiStyle fills the optional lists', () => client.downloadCivitaiStyle({ download_url: 'u', name: 'n' }), 'POST', '/civitai/download', { download_url: 'u', name: 'n', sample_images: [], description: '' }, JSON_TYPE],
+  ['fetchInstalledStyles', () => client.fetchInstalledStyles(), 'GET', '/civitai/installed'],
+  ['removeInstalledStyle', () => client.removeInstalledStyle('custom_a b'), 'DELETE', '/civitai/installed/custom_a%20b'],
+  ['renameInstalledStyle', () => client.renameInstalledStyle('custom_a', 'B'), 'PATCH', '/civitai/installed/custom_a/name', { name: 'B' }, JSON_TYPE],
+  ['setInstalledStyleStrength', () => client.setInstalledStyleStrength('custom_a', 0.5), 'PATCH', '/civitai/installed/custom_a/strength', { strength: 0.5 }, JSON_TYPE],
+  ['setStyleStrength', () => client.setStyleStrength('k/1', 1), 'PATCH', '/styles/k%2F1/strength', { strength: 1 }, JSON_TYPE],
+  ['fetchCivitaiToken', () => client.fetchCivitaiToken(), 'GET', '/civitai/token'],
+  ['saveCivitaiToken', () => client.saveCivitaiToken(''), 'POST', '/civitai/token', { token: '' }, JSON_TYPE],
+];
+
+function bodyOf(request: RecordedRequest): unknown {
+  if (request.body === undefined || request.body === null) return undefined;
+  if (request.body instanceof FormData) return [...request.body.keys()];
+  return JSON.parse(String(request.body));
+}
+
+describe('BackendClient contract', () => {
+  it.each(CONTRACT)('%s', async (_name, call, method, path, body, headers = {}) => {
+    const { requests } = installRecordingFetch(() => jsonResponse({}));
+    await call();
+    await vi.waitFor(() => expect(requests).toHaveLength(1));
+    const [request] = requests;
+    expect(request.method).toBe(method);
+    expect(request.url).toBe(API_BASE + path);
+    expect(bodyOf(request)).toEqual(body);
+    // Only JSON bodies carry a content type; the browser writes the multipart one itself.
+    expect(request.headers).toEqual(headers);
+  });
+
+  it('names every exported request function in the contract', () => {
+    const covered = new Set(CONTRACT.map(([name]) => name.split(/[ (]/)[0]));
+    const exported = Object.keys(client).filter((name) => name !== 'outputUrl');
+    expect(exported.filter((name) => !covered.has(name))).toEqual([]);
+  });
+});
+
+describe('answers', () => {
+  it.each([
+    ['fetchQueue returns the items list', () => client.fetchQueue(), { items: [{ id: '1' }] }, [{ id: '1' }]],
+    ['fetchOutputs returns the outputs list', () => client.fetchOutputs(), { outputs: [{ filename: 'a' }] }, [{ filename: 'a' }]],
+    ['fetchStyles without categories gives an empty list', () => client.fetchStyles(), { styles: [] }, { styles: [], categories: [] }],
+    ['fetchOutputDir returns the folder', () => client.fetchOutputDir(), { output_dir: '/o' }, '/o'],
+    ['fetchRestyleStyles returns the bare list', () => client.fetchRestyleStyles(), [{ key: 'k' }], [{ key: 'k' }]],
+  ])('%s', async (_name, call, answer, expected) => {
+    installRecordingFetch(() => jsonResponse(answer));
+    expect(await call()).toEqual(expected);
+  });
+
+  it('rejects with the error rule text', async () => {
+    installRecordingFetch(() => jsonResponse({ detail: 'No such job' }, 404));
+    await expect(client.cancelQueueItem('x')).rejects.toThrow('No such job');
+  });
+
+  it('a failing unload does not reach the caller', async () => {
+    installRecordingFetch(() => Promise.reject(new TypeError('Failed to fetch')));
+    const unhandled = vi.fn();
+    process.on('unhandledRejection', unhandled);
+    expect(client.unloadHarnoval()).toBeUndefined();
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    process.off('unhandledRejection', unhandled);
+    expect(unhandled).not.toHaveBeenCalled();
+  });
+
+  it('outputUrl inserts the name unencoded', () => {
+    expect(client.outputUrl('a b.png')).toBe(`${API_BASE}/outputs/a b.png`);
+  });
+});

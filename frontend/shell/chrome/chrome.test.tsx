@@ -1,0 +1,144 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installRecordingFetch, jsonResponse } from '../../test/recordingFetch';
+import type { QueueItem, QueueStatus } from '../api/types';
+import { useQueueStore } from '../stores/queueStore';
+import { useUiStore } from '../stores/uiStore';
+import { gpuReadoutText } from './GpuReadout';
+import { GenerationsMenu } from './GenerationsMenu';
+import { Rail } from './Rail';
+import { StatusBar } from './StatusBar';
+
+vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+
+const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
+
+beforeEach(() => {
+  useQueueStore.setState({ items: [] });
+  useUiStore.setState({ mode: 'image', generationsOpen: false, railExpanded: true, canvasItemId: null });
+});
+afterEach(() => vi.unstubAllGlobals());
+
+describe('status bar and badge', () => {
+  it('count active items as "<active> / <total>"', () => {
+    useQueueStore.setState({ items: [item('a', 'pending'), item('b', 'pending'), item('c', 'image_done'), item('d', 'complete')] });
+    render(
+      <>
+        <StatusBar />
+        <GenerationsMenu />
+      </>,
+    );
+    expect(screen.getByTestId('status-count')).toHaveTextContent('3 / 4');
+    expect(screen.getByTestId('generations-badge')).toHaveTextContent('3');
+  });
+
+  it('show nothing when no item is active', () => {
+    useQueueStore.setState({ items: [item('a', 'complete'), item('b', 'failed')] });
+    render(
+      <>
+        <StatusBar />
+        <GenerationsMenu />
+      </>,
+    );
+    expect(screen.getByTestId('status-count')).toBeEmptyDOMElement();
+    expect(screen.queryByTestId('generations-badge')).toBeNull();
+  });
+
+  it('label the first generating job by its phase', () => {
+    useQueueStore.setState({
+      items: [
+        item('a', 'video_loading', { progress: { phase: 'video_loading' } }),
+        item('b', 'video_generating', { mode: 'video', progress: { phase: 'video_stage1', step: 1, total_steps: 4 } }),
+        item('c', 'image_generating', { progress: { phase: 'image' } }),
+      ],
+    });
+    render(<StatusBar />);
+    expect(screen.getByTestId('status-label')).toHaveTextContent('status.generatingVideo');
+  });
+
+  it('humanize a phase missing from the table', () => {
+    useQueueStore.setState({ items: [item('a', 'audio_generating', { progress: { phase: 'foley_mixdown' } })] });
+    render(<StatusBar />);
+    expect(screen.getByTestId('status-label')).toHaveTextContent('Foley Mixdown');
+  });
+});
+
+describe('generations menu', () => {
+  it('lists newest first and cancels an active job', async () => {
+    const { requests } = installRecordingFetch(() => jsonResponse({}));
+    useQueueStore.setState({ items: [item('old', 'complete', { prompt: 'first' }), item('new', 'image_generating', { prompt: 'second' })] });
+    render(<GenerationsMenu />);
+    fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
+    const prompts = screen.getAllByText(/first|second/).map((node) => node.textContent);
+    expect(prompts).toEqual(['second', 'first']);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel generation' }));
+    await vi.waitFor(() => expect(useQueueStore.getState().items.map((i) => i.id)).toEqual(['old']));
+    expect(requests[0].method).toBe('DELETE');
+    expect(useUiStore.getState().canvasItemId).toBeNull();
+  });
+
+  it('keeps the item when the cancel fails', async () => {
+    installRecordingFetch(() => jsonResponse({ detail: 'gone' }, 404));
+    useQueueStore.setState({ items: [item('a', 'pending')] });
+    render(<GenerationsMenu />);
+    fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel generation' }));
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 10)));
+    expect(useQueueStore.getState().items).toHaveLength(1);
+  });
+
+  it('closes on a press outside and on Escape', () => {
+    render(
+      <>
+        <GenerationsMenu />
+        <p>outside</p>
+      </>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
+    expect(screen.getByText('No generations yet')).toBeInTheDocument();
+    fireEvent.mouseDown(screen.getByText('outside'));
+    expect(useUiStore.getState().generationsOpen).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(useUiStore.getState().generationsOpen).toBe(false);
+  });
+
+  it('clicking a card shows the job on the canvas', () => {
+    useQueueStore.setState({ items: [item('a', 'complete', { prompt: 'p' })] });
+    render(<GenerationsMenu />);
+    fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
+    fireEvent.click(screen.getByText('p'));
+    expect(useUiStore.getState().canvasItemId).toBe('a');
+  });
+});
+
+describe('rail', () => {
+  it('marks busy modes by their exact mode', () => {
+    useQueueStore.setState({ items: [item('a', 'video_generating', { mode: 'quimbel_upscale' }), item('b', 'audio_loading', { mode: 'harnoval' })] });
+    render(<Rail />);
+    const dot = (mode: string) => document.querySelector(`[data-mode="${mode}"] [data-busy="true"]`);
+    expect(dot('quimbel')).toBeNull();
+    expect(dot('harnoval')).not.toBeNull();
+  });
+
+  it('switches modes and brings the landing back', () => {
+    render(<Rail />);
+    fireEvent.click(screen.getByRole('button', { name: 'nav.gallery' }));
+    expect(useUiStore.getState().mode).toBe('gallery');
+    fireEvent.click(screen.getByRole('button', { name: 'Show landing' }));
+    expect(useUiStore.getState().showLanding).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Collapse sidebar' }));
+    expect(screen.getByRole('button', { name: 'Expand sidebar' })).toBeInTheDocument();
+  });
+});
+
+describe('graphics-card readout', () => {
+  it.each([
+    [{ temp_c: 61, vram_used_gb: 5.2, vram_total_gb: 24 }, '61°C · 5.2/24 GB'],
+    [{ temp_c: 61, vram_used_gb: null, vram_total_gb: 24 }, '61°C'],
+    [{ temp_c: null, vram_used_gb: 5, vram_total_gb: 24 }, null],
+    [null, null],
+  ])('%o reads %s', (status, text) => {
+    expect(gpuReadoutText(status)).toBe(text);
+  });
+});

@@ -1,0 +1,95 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { Modal } from './Modal';
+import { Tooltip } from './Tooltip';
+import { tooltipAnchor } from './tooltipAnchor';
+
+vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+
+describe('Modal', () => {
+  it('draws nothing while closed', () => {
+    render(<Modal open={false} onClose={vi.fn()} title="T" />);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('closes on the backdrop, the close button and Escape, never on the box', () => {
+    const onClose = vi.fn();
+    render(
+      <Modal open onClose={onClose} title="Settings">
+        <input aria-label="field" />
+      </Modal>,
+    );
+    fireEvent.click(screen.getByRole('dialog'));
+    fireEvent.click(screen.getByLabelText('field'));
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('dialog').parentElement!);
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    fireEvent.keyDown(screen.getByLabelText('field'), { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(3);
+  });
+
+  it('has no header without a title', () => {
+    render(<Modal open onClose={vi.fn()}>body</Modal>);
+    expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
+    expect(screen.getByText('body')).toBeInTheDocument();
+  });
+});
+
+describe('tooltipAnchor', () => {
+  const box = { top: 100, bottom: 134, left: 10, right: 44, width: 34, height: 34 };
+  it.each([
+    ['right', { top: 117, left: 52, side: 'right' }],
+    ['left', { top: 117, left: 2, side: 'left' }],
+    ['bottom', { top: 142, left: 27, side: 'bottom' }],
+    ['top', { top: 92, left: 27, side: 'top' }],
+    ['diagonal', { top: 92, left: 27, side: 'top' }],
+  ])('%s', (position, anchor) => {
+    expect(tooltipAnchor(box, position)).toEqual(anchor);
+  });
+});
+
+describe('Tooltip', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  const renderTip = () =>
+    render(
+      <Tooltip text="Gallery" position="right">
+        <button type="button">G</button>
+      </Tooltip>,
+    );
+
+  it('left after 300 ms it never shows', () => {
+    renderTip();
+    const wrapper = screen.getByRole('button').parentElement!;
+    fireEvent.mouseEnter(wrapper);
+    act(() => vi.advanceTimersByTime(300));
+    fireEvent.mouseLeave(wrapper);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.queryByRole('tooltip')).toBeNull();
+  });
+
+  it('shows after 400 ms beside the wrapper and hides at once on leaving', () => {
+    renderTip();
+    const wrapper = screen.getByRole('button').parentElement!;
+    wrapper.getBoundingClientRect = () => ({ top: 100, bottom: 134, left: 10, right: 44, width: 34, height: 34, x: 10, y: 100, toJSON: () => ({}) });
+    fireEvent.mouseEnter(wrapper);
+    act(() => vi.advanceTimersByTime(399));
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    const hint = screen.getByRole('tooltip');
+    expect(hint).toHaveTextContent('Gallery');
+    expect(hint.style.top).toBe('117px');
+    expect(hint.style.left).toBe('52px');
+    fireEvent.mouseLeave(wrapper);
+    expect(screen.queryByRole('tooltip')).toBeNull();
+  });
+
+  it('shows for keyboard focus too, and unmounting cancels the timer', () => {
+    const { unmount } = renderTip();
+    fireEvent.focus(screen.getByRole('button'));
+    unmount();
+    expect(() => act(() => vi.advanceTimersByTime(1000))).not.toThrow();
+    expect(screen.queryByRole('tooltip')).toBeNull();
+  });
+});

@@ -1,0 +1,152 @@
+import { beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
+import type { QueueItem, QueueStatus } from '../api/types';
+import { memoryStorage } from '../../test/fakeStorage';
+import { createQueueStore, type QueueClient } from '../stores/queueStore';
+import { createUiStore } from '../stores/uiStore';
+import { completionKind, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
+
+const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
+
+let api: QueueClient;
+let queue: ReturnType<typeof createQueueStore>;
+let ui: ReturnType<typeof createUiStore>;
+let deps: EventDeps & { toast: Mock<EventDeps['toast']>; updateCharacterRef: Mock<EventDeps['updateCharacterRef']> };
+
+beforeEach(() => {
+  api = {
+    fetchStyles: vi.fn(),
+    fetchAspectRatios: vi.fn(),
+    fetchImageModels: vi.fn(),
+    fetchQueue: vi.fn(async () => [item('server', 'image_generating')]),
+    fetchOutputs: vi.fn(async () => []),
+  } as unknown as QueueClient;
+  queue = createQueueStore({ api, imageModel: () => '' });
+  ui = createUiStore({ local: () => memoryStorage(), session: () => memoryStorage() });
+  deps = { queue: queue.getState, ui: ui.getState, toast: vi.fn<EventDeps['toast']>(), updateCharacterRef: vi.fn<EventDeps['updateCharacterRef']>() };
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+
+const send = (type: string, data?: unknown) => handleServerMessage(JSON.stringify({ type, data }), deps);
+
+describe('item_updated: the canvas rule', () => {
+  it.each<[string, { canvas?: QueueItem; selected?: string }, QueueItem, string | null]>([
+    ['running job, nothing shown', {}, item('x', 'image_generating'), 'x'],
+    ['running job while an output is selected', { selected: 'a.png' }, item('x', 'image_loading'), null],
+    ['canvas shows an image_done item', { canvas: item('c', 'image_done') }, item('x', 'video_loading'), 'c'],
+    ['canvas shows a cancelled item', { canvas: item('c', 'cancelled') }, item('x', 'video_loading'), 'c'],
+    ['canvas shows a pending item', { canvas: item('c', 'pending') }, item('x', 'audio_generating'), 'x'],
+    ['canvas shows a complete item', { canvas: item('c', 'complete') }, item('x', 'image_generating'), 'x'],
+    ['pending job does not take a free canvas', {}, item('x', 'pending'), null],
+  ])('%s', (_name, { canvas, selected }, update, expected) => {
+    if (canvas) {
+      queue.setState({ items: [canvas] });
+      ui.getState().setCanvasItem(canvas.id);
+    }
+    if (selected) ui.getState().selectOutput(selected);
+    send('item_updated', update);
+    expect(ui.getState().canvasItemId).toBe(expected);
+  });
+
+  it('a canvas id that is no longer listed does not keep the canvas', () => {
+    ui.getState().setCanvasItem('gone');
+    send('item_updated', item('x', 'image_generating'));
+    expect(ui.getState().canvasItemId).toBe('x');
+  });
+
+  it('the item on the canvas keeps it through completion, replacing a selection', () => {
+    queue.setState({ items: [item('x', 'image_generating')] });
+    ui.getState().setCanvasItem('x');
+    send('item_updated', item('x', 'complete'));
+    expect(ui.getState().canvasItemId).toBe('x');
+  });
+
+  it('appends an item not yet listed', () => {
+    queue.setState({ items: [item('a', 'complete')] });
+    send('item_updated', item('b', 'pending'));
+    expect(queue.getState().items.map((i) => i.id)).toEqual(['a', 'b']);
+  });
+});
+
+describe('item_updated: outcomes', () => {
+  it.each([
+    [{ mode: 'velunt' }, 'Retexture'],
+    [{ mode: 'video' }, 'Video'],
+    [{ mode: 'harnoval', style: 'Fast' }, 'Lip sync'],
+    [{ mode: 'harnoval', style: 'Quality' }, 'Lip sync'],
+    [{ mode: 'harnoval', style: 'Pop' }, 'Audio'],
+    [{ mode: 'quimbel' }, 'Image'],
+    [{ mode: 'lofte_edit' }, 'Image'],
+  ])('completion kind of %o is %s', (fields, kind) => {
+    expect(completionKind(item('x', 'complete', fields))).toBe(kind);
+  });
+
+  it.each(['complete', 'image_done'] as const)('%s reloads the outputs and toasts success', (status) => {
+    send('item_updated', item('x', status, { mode: 'video' }));
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
+    expect(deps.toast).toHaveBeenCalledWith('Video generation complete', 'success');
+  });
+
+  it('a failure toasts the friendly wording', () => {
+    send('item_updated', item('x', 'failed', { error: 'CUDA error: out of memory' }));
+    expect(deps.toast).toHaveBeenCalledWith('Out of GPU memory — try a smaller resolution or close other apps', 'error');
+    expect(ui.getState().vramAlert).toBeNull();
+  });
+
+  it('a failure without a text toasts the fallback', () => {
+    send('item_updated', item('x', 'failed', { error: null }));
+    expect(deps.toast).toHaveBeenCalledWith('Technical error — review logs', 'error');
+  });
+
+  it('a vram guard failure opens the alert and shows no toast', () => {
+    send('item_updated', item('x', 'failed', { error: 'Blocked by VRAM GUARD: 0.4 GB free' }));
+    expect(ui.getState().vramAlert).toBe('Blocked by VRAM GUARD: 0.4 GB free');
+    expect(deps.toast).not.toHaveBeenCalled();
+  });
+});
+
+describe('other events', () => {
+  it('app_status sets ready only for true', () => {
+    send('app_status', { ready: false });
+    expect(ui.getState().appReady).toBe(false);
+    send('app_status', { ready: true });
+    expect(ui.getState().appReady).toBe(true);
+  });
+
+  it('log lines, downloads, outputs and character references reach their places', () => {
+    send('log_line', { level: 'warning', message: 'slow disk' });
+    send('model_download_complete', { name: 'LTX' });
+    send('model_download_failed', { name: 'Flux' });
+    send('output_ready', {});
+    send('character_ref_added', { character_id: 'c1', ref: { type: 'front', url: '/api/outputs/f.png' } });
+    expect(ui.getState().consoleLogs).toEqual([{ level: 'warning', message: 'slow disk' }]);
+    expect(ui.getState()).toMatchObject({ modelDownloadsCompleted: 1, modelDownloadsFailed: 1 });
+    expect(deps.toast.mock.calls).toEqual([
+      ['Downloaded: LTX', 'success'],
+      ['Download failed: Flux', 'error'],
+    ]);
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
+    expect(deps.updateCharacterRef).toHaveBeenCalledWith('c1', { type: 'front', url: '/api/outputs/f.png' });
+  });
+
+  it.each([
+    ['text that is not JSON', 'not json'],
+    ['item_updated without data', JSON.stringify({ type: 'item_updated' })],
+    ['log_line without data', JSON.stringify({ type: 'log_line' })],
+    ['an unknown type', JSON.stringify({ type: 'weather', data: {} })],
+    ['JSON null', 'null'],
+  ])('%s is dropped quietly', (_name, text) => {
+    expect(() => handleServerMessage(text, deps)).not.toThrow();
+    expect(queue.getState().items).toEqual([]);
+    expect(deps.toast).not.toHaveBeenCalled();
+  });
+});
+
+describe('recovery', () => {
+  it('marks running jobs failed, then takes the server list, and says so', async () => {
+    queue.setState({ items: [item('server', 'image_generating'), item('done', 'complete')] });
+    onStreamRecovered(deps);
+    expect(queue.getState().items.map((i) => i.status)).toEqual(['failed', 'complete']);
+    await vi.waitFor(() => expect(queue.getState().items).toEqual([item('server', 'image_generating')]));
+    expect(deps.toast).toHaveBeenCalledWith('Reconnected', 'success');
+  });
+});

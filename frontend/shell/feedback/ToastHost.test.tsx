@@ -1,0 +1,63 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { showToast } from './toast';
+import { ToastHost } from './ToastHost';
+
+vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+const messages = () => screen.queryAllByRole('status').map((toast) => toast.textContent);
+
+describe('toasts', () => {
+  it('keeps the newest five', () => {
+    render(<ToastHost />);
+    act(() => {
+      for (let i = 1; i <= 6; i++) showToast(`t${i}`, 'error');
+    });
+    expect(messages()).toEqual(['t2', 't3', 't4', 't5', 't6']);
+  });
+
+  it.each([
+    ['info', 4000],
+    ['success', 4000],
+    ['warning', 6000],
+  ] as const)('%s goes after %i ms', (type, lifetime) => {
+    render(<ToastHost />);
+    act(() => showToast('hello', type));
+    act(() => vi.advanceTimersByTime(lifetime - 1));
+    expect(messages()).toEqual(['hello']);
+    act(() => vi.advanceTimersByTime(1));
+    expect(messages()).toEqual([]);
+  });
+
+  it('an error stays until clicked', () => {
+    render(<ToastHost />);
+    act(() => showToast('broken', 'error'));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(messages()).toEqual(['broken']);
+    fireEvent.click(screen.getByRole('status'));
+    expect(messages()).toEqual([]);
+  });
+
+  it('a click removes a success toast at once', () => {
+    render(<ToastHost />);
+    act(() => showToast('saved', 'success'));
+    fireEvent.click(screen.getByText('saved'));
+    expect(messages()).toEqual([]);
+  });
+
+  it('does nothing before a host is mounted, and nothing shows up later', () => {
+    expect(() => showToast('early')).not.toThrow();
+    render(<ToastHost />);
+    expect(messages()).toEqual([]);
+  });
+
+  it('stops receiving once unmounted', () => {
+    const { unmount } = render(<ToastHost />);
+    unmount();
+    expect(() => showToast('late')).not.toThrow();
+    expect(messages()).toEqual([]);
+  });
+});

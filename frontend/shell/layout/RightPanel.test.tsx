@@ -1,0 +1,52 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useUiStore } from '../stores/uiStore';
+import { MODE_TABLE } from './modeTable';
+import { hasRightPanel } from './modes';
+import { RightPanel } from './RightPanel';
+
+beforeEach(() => useUiStore.setState({ mode: 'image', panelCollapsed: {} }));
+
+describe('right panel', () => {
+  it.each([
+    ['image', true],
+    ['brisquel', true],
+    ['gallery', false],
+    ['orbek', false],
+    ['characters', false],
+    ['styles', false],
+    ['fiskarel', false],
+  ] as const)('%s has a panel: %s', (mode, expected) => {
+    expect(hasRightPanel(mode)).toBe(expected);
+    expect(Boolean(MODE_TABLE[mode].panel)).toBe(expected);
+  });
+
+  it('collapses and expands the panel of the current mode', () => {
+    const original = MODE_TABLE.velunt.panel;
+    MODE_TABLE.velunt.panel = () => <p>composer</p>;
+    useUiStore.setState({ mode: 'velunt' });
+    render(<RightPanel />);
+    expect(screen.getByText('composer')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Collapse panel' }));
+    expect(useUiStore.getState().panelCollapsed.velunt).toBe(true);
+    expect(screen.queryByText('composer')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Expand panel' }));
+    expect(useUiStore.getState().panelCollapsed.velunt).toBe(false);
+    MODE_TABLE.velunt.panel = original;
+  });
+
+  it('a collapsed strip gets a way to expand the panel', () => {
+    const Strip = vi.fn(({ expand }: { expand: () => void }) => (
+      <button type="button" onClick={expand}>
+        Crop
+      </button>
+    ));
+    const original = MODE_TABLE.brisquel.collapsedStrip;
+    MODE_TABLE.brisquel.collapsedStrip = Strip;
+    useUiStore.setState({ mode: 'brisquel', panelCollapsed: { brisquel: true } });
+    render(<RightPanel />);
+    fireEvent.click(screen.getByRole('button', { name: 'Crop' }));
+    expect(useUiStore.getState().panelCollapsed.brisquel).toBe(false);
+    MODE_TABLE.brisquel.collapsedStrip = original;
+  });
+});

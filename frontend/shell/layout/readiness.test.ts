@@ -1,0 +1,82 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { jsonResponse } from '../../test/recordingFetch';
+import { startReadinessPoll, type ReadinessDeps } from './readiness';
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+/** A server whose answers take `latency` ms; `answer(n)` gives the n-th reply. */
+function server(answer: (n: number) => Response | Error, latency = 0) {
+  const asked: number[] = [];
+  const deps: ReadinessDeps = {
+    fetch: () => {
+      asked.push(Date.now());
+      const reply = answer(asked.length);
+      return new Promise((resolve, reject) =>
+        setTimeout(() => (reply instanceof Error ? reject(reply) : resolve(reply)), latency),
+      );
+    },
+    now: () => Date.now(),
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    clearTimer: (timer) => clearTimeout(timer),
+  };
+  return { deps, asked };
+}
+
+describe('readiness poll', () => {
+  it('a ready answer after 300 ms waits until 2 s after the start', async () => {
+    const t0 = Date.now();
+    const onReady = vi.fn(() => Date.now() - t0);
+    const { deps } = server(() => jsonResponse({ ready: true }), 300);
+    startReadinessPoll(onReady, deps);
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(onReady).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(onReady).toHaveReturnedWith(2000);
+  });
+
+  it('a ready answer after the minimum takes effect at once', async () => {
+    const t0 = Date.now();
+    const onReady = vi.fn(() => Date.now() - t0);
+    const { deps } = server((n) => jsonResponse({ ready: n >= 3 }), 100);
+    startReadinessPoll(onReady, deps);
+    await vi.advanceTimersByTimeAsync(5000);
+    // Answers at 100, 1200 and 2300 ms: ready on the third.
+    expect(onReady).toHaveReturnedWith(2300);
+  });
+
+  it('asks once per second after each answer that is not ready, never two at once', async () => {
+    const { deps, asked } = server(() => jsonResponse({ ready: false }), 250);
+    const t0 = Date.now();
+    startReadinessPoll(vi.fn(), deps);
+    await vi.advanceTimersByTimeAsync(60_000);
+    const gaps = asked.slice(1).map((at, i) => at - asked[i]);
+    expect(asked[0]).toBe(t0);
+    expect(new Set(gaps)).toEqual(new Set([1250]));
+  });
+
+  it.each([
+    ['an error status with ready true', () => jsonResponse({ ready: true }, 500)],
+    ['a network failure', () => new TypeError('Failed to fetch')],
+    ['a body that is not JSON', () => new Response('<html>', { status: 200 })],
+    ['ready as a text', () => jsonResponse({ ready: 'true' })],
+  ])('%s does not count', async (_name, reply) => {
+    const onReady = vi.fn();
+    const { deps, asked } = server(reply);
+    startReadinessPoll(onReady, deps);
+    await vi.advanceTimersByTimeAsync(3500);
+    expect(onReady).not.toHaveBeenCalled();
+    expect(asked.length).toBeGreaterThanOrEqual(3);
+  });
+
+  it('stopping ends the poll and a pending ready call', async () => {
+    const onReady = vi.fn();
+    const { deps, asked } = server(() => jsonResponse({ ready: true }));
+    const stop = startReadinessPoll(onReady, deps);
+    await vi.advanceTimersByTimeAsync(100);
+    stop();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(onReady).not.toHaveBeenCalled();
+    expect(asked).toHaveLength(1);
+  });
+});
