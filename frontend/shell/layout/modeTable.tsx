@@ -4,7 +4,6 @@
 import type { ComponentType } from 'react';
 import type { StudioMode } from '../api/types';
 import { GalleryView, OutputCanvas } from '../../canvas';
-import { AnimatePanel, ImaginePanel } from '../../composers';
 import { placeholderFor } from './ModePlaceholder';
 import { SettingsDialogPlaceholder } from './SettingsDialogPlaceholder';
 
@@ -16,6 +15,8 @@ const RetouchCanvas = placeholderFor('RetouchCanvas');
 const StylesView = placeholderFor('StylesView');
 
 // Right panels
+const ImaginePanel = placeholderFor('ImaginePanel');
+const AnimatePanel = placeholderFor('AnimatePanel');
 const RetexturePanel = placeholderFor('RetexturePanel');
 const RetouchPanel = placeholderFor('RetouchPanel');
 const SoundPanel = placeholderFor('SoundPanel');
