@@ -161,4 +161,7 @@ ROWS = [
     ("DELETE", "/api/civitai/installed/{spare_installed_key}", None, 200, []),
     ("GET", "/api/civitai/token", None, 200, ["has_token"]),
     ("POST", "/api/civitai/token", {"token": "secret-token-value"}, 200, []),
+    # character library (read side)
+    ("GET", "/api/orbek/characters", None, 200, ["characters"]),
+    ("GET", "/api/orbek/characters/refs/{image}", None, 404, []),  # not a reference; served ones: test_characters
 ]
