@@ -44,7 +44,7 @@ export function weightPercent(weight: number): number {
   return Math.round(weight * 100);
 }
 
-export interface FaceSwapPreviewBody {
+export type FaceSwapPreviewBody = {
   target_image: string;
   source_face: string;
   target_face_index: number;
@@ -54,7 +54,7 @@ export interface FaceSwapPreviewBody {
   swap_weight: number;
   enhancer_blend: number;
   enhancer_enabled: boolean;
-}
+};
 
 export function previewBody(frameDataUrl: string, sourceImage: string, t: FaceSwapTuning): FaceSwapPreviewBody {
   return {

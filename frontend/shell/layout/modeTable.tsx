@@ -4,6 +4,7 @@
 import type { ComponentType } from 'react';
 import type { StudioMode } from '../api/types';
 import { GalleryView, OutputCanvas } from '../../canvas';
+import { AnimatePanel, ImaginePanel } from '../../composers';
 import { placeholderFor } from './ModePlaceholder';
 import { SettingsDialogPlaceholder } from './SettingsDialogPlaceholder';
 
@@ -15,8 +16,6 @@ const RetouchCanvas = placeholderFor('RetouchCanvas');
 const StylesView = placeholderFor('StylesView');
 
 // Right panels
-const ImaginePanel = placeholderFor('ImaginePanel');
-const AnimatePanel = placeholderFor('AnimatePanel');
 const RetexturePanel = placeholderFor('RetexturePanel');
 const RetouchPanel = placeholderFor('RetouchPanel');
 const SoundPanel = placeholderFor('SoundPanel');
