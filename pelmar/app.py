@@ -47,8 +47,8 @@ class App:
         self.tokens = TokenStore(data)
         self.saved_voices = JsonDict(data / "voices.json", self.log)
         self.installed_styles = JsonDict(data / "styles" / "installed.json", self.log)
-        self.style_strengths = JsonDict(data / "styles" / "strengths.json", self.log)
-        self.models_state = JsonDict(data / "models.json", self.log)
+        self.style_strengths = JsonDict(data / "styles" / "strengths.json", self.log, (int, float))
+        self.models_state = JsonDict(data / "models.json", self.log, (bool,))
         self.work_dir = data / "tmp"
         shutil.rmtree(self.work_dir, ignore_errors=True)  # leftovers of an earlier crash
         self.work_dir.mkdir(parents=True, exist_ok=True)

@@ -54,5 +54,5 @@ def split_reference(ref) -> tuple:
     if len(parts) == 1:
         return "", check_name(parts[0])
     if len(parts) == 2:
-        return parts[0], check_name(parts[1])
+        return check_name(parts[0]), check_name(parts[1])
     raise HttpError(400, "Invalid path")

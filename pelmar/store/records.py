@@ -6,15 +6,15 @@ from .files import atomic_write_json, read_json
 
 
 class JsonDict:
-    """A dict of records saved as one JSON file; entries that are not objects are skipped."""
+    """A dict saved as one JSON file; entries whose value is not of `kinds` are skipped."""
 
-    def __init__(self, path: Path, log):
+    def __init__(self, path: Path, log, kinds=(dict,)):
         self._path = path
         self._lock = threading.RLock()
         raw = read_json(path, {}, log)
         self._data = {}
         for key, value in raw.items():
-            if isinstance(value, (dict, int, float, bool, str)):
+            if isinstance(value, kinds) and not (isinstance(value, bool) and bool not in kinds):
                 self._data[key] = value
             else:
                 log("warning", f"skipping damaged entry {key!r} in {path.name}")

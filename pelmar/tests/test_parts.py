@@ -1,0 +1,167 @@
+"""The server's small parts on their own: ranges, multipart, names, PNG, sniffing, the hub."""
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+from pathlib import Path
+
+from pelmar.catalog.civitai import style_key
+from pelmar.events import EventHub
+from pelmar.jobs.markers import OOM_ERROR, failure_for
+from pelmar.media.png import decode_png, encode_png, image_size
+from pelmar.media.sniff import sniff
+from pelmar.store.names import split_reference
+from pelmar.tests.support import multipart
+from pelmar.web import multipart as mp
+from pelmar.web.files import parse_range
+from pelmar.web.router import HttpError, Router
+
+
+class RangeTest(unittest.TestCase):
+    def test_table(self):
+        rows = [(None, ("full", 0, 99)), ("bytes=0-9", ("partial", 0, 9)), ("bytes=90-", ("partial", 90, 99)),
+                ("bytes=-5", ("partial", 95, 99)), ("bytes=-500", ("partial", 0, 99)),
+                ("bytes=50-500", ("partial", 50, 99)), ("bytes=100-", ("unsatisfiable", 0, 0)),
+                ("bytes=9-3", ("unsatisfiable", 0, 0)), ("bytes=-0", ("unsatisfiable", 0, 0)),
+                ("bytes=0-1,5-6", ("full", 0, 99)), ("items=0-1", ("full", 0, 99)), ("bytes=-", ("full", 0, 99))]
+        for header, expected in rows:
+            with self.subTest(header):
+                self.assertEqual(parse_range(header, 100), expected)
+
+
+class MultipartTest(unittest.TestCase):
+    def test_fields_and_files(self):
+        body, ctype = multipart({"transcript": "hello wörld"}, {"file": ("a; b.wav", b"RIFF\r\n--x\x00", "audio/wav")})
+        fields, files = mp.parse(body, ctype)
+        self.assertEqual(fields, {"transcript": "hello wörld"})
+        self.assertEqual(files["file"][0].data, b"RIFF\r\n--x\x00")
+        self.assertEqual(files["file"][0].filename, "a; b.wav")
+
+    def test_malformed(self):
+        body, ctype = multipart({}, {"file": ("a", b"data", "x/y")})
+        for label, raw, header in [("cut short", body[:-20], ctype), ("no boundary", body, "multipart/form-data"),
+                                   ("foreign boundary", body, "multipart/form-data; boundary=zzz")]:
+            with self.subTest(label), self.assertRaises(HttpError) as err:
+                mp.parse(raw, header)
+            self.assertEqual(err.exception.status, 400)
+
+
+class ReferenceTest(unittest.TestCase):
+    def test_accepted_and_refused(self):
+        ok = [("x.png", ("", "x.png")), ("generations/vid_1.mp4", ("generations", "vid_1.mp4")),
+              ("uploads/up_1.wav", ("uploads", "up_1.wav")), ("up_abc", ("", "up_abc"))]
+        for ref, expected in ok:
+            with self.subTest(ref):
+                self.assertEqual(split_reference(ref), expected)
+        for ref in ["", "..", "../x.png", "a/../b.png", "/etc/passwd", "C:\\x.png", "c:x.png", "a/b/c.png",
+                    "uploads/.hidden", "x\x00.png", "uploads/", "%2e%2e", 5, None, "a" * 400]:
+            with self.subTest(repr(ref)), self.assertRaises(HttpError):
+                split_reference(ref)
+
+    def test_router_keeps_encoded_slashes_inside_a_piece(self):
+        router = Router()
+        router.get("/api/outputs/{name}", lambda req: None)
+        _, params = router.match("GET", "/api/outputs/a%2Fb.png")
+        self.assertEqual(params, {"name": "a/b.png"})
+        for path, status in [("/api/outputs/a/b.png", 404), ("/api/nothing", 404)]:
+            with self.subTest(path), self.assertRaises(HttpError) as err:
+                router.match("GET", path)
+            self.assertEqual(err.exception.status, status)
+        with self.assertRaises(HttpError) as err:
+            router.match("POST", "/api/outputs/x.png")
+        self.assertEqual(err.exception.status, 405)
+
+
+class StyleKeyTest(unittest.TestCase):
+    def test_matches_the_page_rule(self):
+        rows = [("Ink Style!", "custom_ink_style_"), ("ink style?", "custom_ink_style_"), ("ABC 123", "custom_abc_123"),
+                ("a" * 100, "custom_" + "a" * 80), ("café", "custom_caf_"), ("😀x", "custom___x")]
+        for name, key in rows:
+            with self.subTest(name):
+                self.assertEqual(style_key(name), key)
+
+
+class PictureTest(unittest.TestCase):
+    def test_round_trip(self):
+        pixels = bytes(range(256)) * 3 * 4
+        for channels in (1, 3, 4):
+            with self.subTest(channels):
+                w = 256 * 3 * 4 // channels // 4
+                png = encode_png(w, 4, pixels, channels)
+                self.assertEqual(decode_png(png), (w, 4, channels, pixels))
+
+    def test_decodes_filtered_pictures_of_another_encoder(self):
+        """ffmpeg's PNG encoder uses every row filter; raw frames of the same picture are the truth."""
+        with tempfile.TemporaryDirectory() as tmp:
+            png, raw = Path(tmp) / "t.png", Path(tmp) / "t.rgb"
+            src = ["-f", "lavfi", "-i", "testsrc2=size=38x22:duration=0.1", "-frames:v", "1"]
+            for args in (["-pred", "mixed", "-pix_fmt", "rgb24", str(png)], ["-f", "rawvideo", "-pix_fmt", "rgb24", str(raw)]):
+                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *src, *args], check=True, timeout=60)
+            data = png.read_bytes()
+            self.assertEqual(decode_png(data), (38, 22, 3, raw.read_bytes()))
+            self.assertEqual(image_size(data), (38, 22))
+            damaged = bytearray(data)
+            damaged[40] ^= 0xFF
+            with self.assertRaises(ValueError):
+                decode_png(bytes(damaged))
+
+    def test_sizes_and_kinds_of_other_formats(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for ext, kind in [(".jpg", "image"), (".gif", "image"), (".webp", "image")]:
+                with self.subTest(ext):
+                    path = Path(tmp) / ("p" + ext)
+                    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                    "testsrc=size=50x30:duration=0.1", "-frames:v", "1", str(path)],
+                                   check=True, timeout=60)
+                    data = path.read_bytes()
+                    self.assertEqual(sniff(data), (kind, ext))
+                    self.assertEqual(image_size(data), (50, 30))
+        for head, expected in [(b"RIFF\0\0\0\0WAVEfmt ", ("audio", ".wav")), (b"\0\0\0\x18ftypisom", ("video", ".mp4")),
+                               (b"\0\0\0\x18ftypM4A ", ("audio", ".m4a")), (b"\x1a\x45\xdf\xa3", ("webm", ".webm")),
+                               (b"ID3\x04", ("audio", ".mp3")), (b"<svg xmlns=", None), (b"MZ\x90\0", None)]:
+            with self.subTest(head):
+                self.assertEqual(sniff(head), expected)
+
+
+class MarkerTest(unittest.TestCase):
+    def test_table(self):
+        rows = [(["a cat"], None), (["x [[fail:Model missing]] y"], "Model missing"), (["[[fail:]]"], "Generation failed"),
+                ([None, "ok", "b [[oom]]"], OOM_ERROR), ([5, "[[fail:first]] [[oom]]"], OOM_ERROR)]
+        for texts, expected in rows:
+            with self.subTest(texts):
+                self.assertEqual(failure_for(texts), expected)
+
+
+class HubTest(unittest.TestCase):
+    def test_a_reader_that_falls_behind_is_dropped_without_holding_anyone(self):
+        hub = EventHub(backlog=5)
+        slow, fast = hub.subscribe(), hub.subscribe()
+        got = []
+        reader = threading.Thread(target=lambda: [got.append(fast.take(1.0)) for _ in range(20)])
+        reader.start()
+        started = time.monotonic()
+        for i in range(20):
+            hub.publish("item_updated", {"n": i})
+            time.sleep(0.002)
+        self.assertLess(time.monotonic() - started, 1.0, "publishing never waits for a reader")
+        reader.join(5)
+        self.assertEqual([g for g in got if g][-1], b'data: {"type":"item_updated","data":{"n":19}}\n\n')
+        self.assertTrue(slow.closed)
+        self.assertEqual(hub.client_count(), 1)
+        with self.assertRaises(EOFError):
+            slow.take(0.01)
+
+    def test_idle_take_times_out_and_close_wakes_a_waiting_reader(self):
+        hub = EventHub()
+        sub = hub.subscribe()
+        self.assertIsNone(sub.take(0.01))
+        threading.Timer(0.05, hub.close_all).start()
+        started = time.monotonic()
+        with self.assertRaises(EOFError):
+            sub.take(5)
+        self.assertLess(time.monotonic() - started, 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
