@@ -72,7 +72,9 @@ export const FACE_SWAP_DEFAULTS: FaceSwapFields = {
 };
 
 /** The target face for the video, counted only when it was picked on that video's frame. */
-export function videoTargetIndex(s: FaceSwapFields): number | null {
+export function videoTargetIndex(
+  s: Pick<FaceSwapFields, 'faceSwapVideoPath' | 'faceSwapFacesOrigin' | 'faceSwapTargetIndex'>,
+): number | null {
   if (!s.faceSwapVideoPath || s.faceSwapFacesOrigin !== videoFacesOrigin(s.faceSwapVideoPath)) return null;
   return s.faceSwapTargetIndex;
 }
