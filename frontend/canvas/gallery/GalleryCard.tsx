@@ -13,7 +13,12 @@ interface Props {
   onOpen: (output: OutputRecord, index: number) => void;
 }
 
-/** One square tile; memoised because a refresh re-renders the whole grid. */
+/** A refresh brings new record objects for the same files; a tile redraws only when what it shows changed. */
+const sameTile = (a: Props, b: Props) =>
+  a.index === b.index && a.isFav === b.isFav && a.onToggleFav === b.onToggleFav && a.onOpen === b.onOpen &&
+  (a.output === b.output ||
+    (a.output.filename === b.output.filename && a.output.type === b.output.type && a.output.submode === b.output.submode));
+
 export const GalleryCard = memo(function GalleryCard({ output, index, isFav, onToggleFav, onOpen }: Props) {
   const url = outputUrl(output.filename);
   return (
@@ -53,4 +58,4 @@ export const GalleryCard = memo(function GalleryCard({ output, index, isFav, onT
       </button>
     </div>
   );
-});
+}, sameTile);
