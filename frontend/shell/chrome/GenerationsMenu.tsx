@@ -31,6 +31,7 @@ export function GenerationsMenu() {
           <motion.div
             ref={panel}
             className={`${styles.dropdown} ${styles.generations}`}
+            data-testid="generations-list"
             initial={{ opacity: 0, y: -8 }}
             animate={{ opacity: 1, y: 0 }}
             exit={{ opacity: 0, y: -8 }}

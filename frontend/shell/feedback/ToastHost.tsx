@@ -32,7 +32,7 @@ export function ToastHost() {
   }, [remove]);
 
   return (
-    <div className={styles.container} aria-live="polite">
+    <div className={styles.container} aria-live="polite" data-testid="toasts">
       <AnimatePresence initial={false}>
         {toasts.map((toast) => (
           <motion.div

@@ -1,0 +1,188 @@
+// Browser-test harness: the repo's pelmar stand-in on port 8000 (serving frontend/dist)
+// and Debian's Chromium driven through playwright-core. Every wait has a deadline.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+
+export const REPO_ROOT = resolve(import.meta.dirname, '..', '..');
+export const DIST = join(REPO_ROOT, 'frontend', 'dist');
+export const ORIGIN = 'http://localhost:8000';
+export const ARTEFACTS = join(REPO_ROOT, 'test-results', 'screenshots');
+const PORT = 8000;
+
+export const CHROMIUM_FLAGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export async function deadline<T>(what: string, ms: number, work: (signal: AbortSignal) => Promise<T>): Promise<T> {
+  const controller = new AbortController();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => {
+      controller.abort();
+      reject(new Error(`${what}: no result within ${ms} ms`));
+    }, ms);
+  });
+  try {
+    return await Promise.race([work(controller.signal), timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** Fails with a clear message when another process holds the port the page's origin needs. */
+export function assertPortFree(port = PORT): Promise<void> {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once('error', (error: NodeJS.ErrnoException) =>
+      fail(
+        new Error(
+          error.code === 'EADDRINUSE'
+            ? `Port ${port} is already taken by another process; the browser tests need it (the page's origin is fixed). Stop that process and run again.`
+            : `Cannot check port ${port}: ${error.message}`,
+        ),
+      ),
+    );
+    probe.listen(port, '127.0.0.1', () => probe.close(() => done()));
+  });
+}
+
+export interface PelmarOptions {
+  stepSeconds?: number;
+  warmupSeconds?: number;
+  /** Reuse a data folder (for a restart); a fresh temporary one otherwise. */
+  dataDir?: string;
+  env?: Record<string, string>;
+}
+
+export interface Pelmar {
+  dataDir: string;
+  log: string[];
+  stop(): Promise<void>;
+}
+
+async function waitForServer(child: ChildProcess, log: string[]): Promise<void> {
+  await deadline('pelmar start', 20_000, async (signal) => {
+    while (!signal.aborted) {
+      if (child.exitCode !== null) throw new Error(`pelmar exited with ${child.exitCode}:\n${log.join('')}`);
+      try {
+        const res = await fetch(`http://127.0.0.1:${PORT}/api/app-status`, { signal });
+        if (res.ok) return;
+      } catch {
+        // Not listening yet.
+      }
+      await new Promise((wake) => setTimeout(wake, 100));
+    }
+  });
+}
+
+export async function startPelmar(options: PelmarOptions = {}): Promise<Pelmar> {
+  if (!existsSync(join(DIST, 'index.html'))) throw new Error('frontend/dist is missing: run `npm run build` first');
+  await assertPortFree();
+  const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'pelmar-e2e-'));
+  const log: string[] = [];
+  const child = spawn(process.env.PYTHON ?? 'python3', ['-m', 'pelmar.server', '--verbose'], {
+    cwd: REPO_ROOT,
+    env: {
+      ...process.env,
+      PELMAR_DATA_DIR: dataDir,
+      PELMAR_STEP_SECONDS: String(options.stepSeconds ?? 0.05),
+      PELMAR_WARMUP_SECONDS: String(options.warmupSeconds ?? 0.3),
+      ...options.env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  child.stdout!.on('data', (chunk) => log.push(String(chunk)));
+  child.stderr!.on('data', (chunk) => log.push(String(chunk)));
+  try {
+    await waitForServer(child, log);
+  } catch (error) {
+    child.kill('SIGKILL');
+    throw error;
+  }
+  return {
+    dataDir,
+    log,
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      const exited = new Promise<void>((done) => child.once('exit', () => done()));
+      child.kill('SIGTERM');
+      try {
+        await deadline('pelmar stop', 5000, () => exited);
+      } catch {
+        child.kill('SIGKILL');
+        await deadline('pelmar kill', 5000, () => exited);
+      }
+    },
+  };
+}
+
+export interface Browser {
+  context: BrowserContext;
+  page: Page;
+  close(): Promise<void>;
+}
+
+export async function launchBrowser(viewport = { width: 1440, height: 900 }): Promise<Browser> {
+  const profile = mkdtempSync(join(tmpdir(), 'chromium-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    viewport,
+    args: CHROMIUM_FLAGS,
+    timeout: 30_000,
+  });
+  context.setDefaultTimeout(15_000);
+  const page = context.pages()[0] ?? (await context.newPage());
+  return {
+    context,
+    page,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function saveScreenshot(page: Page, name: string): Promise<string> {
+  mkdirSync(ARTEFACTS, { recursive: true });
+  const path = join(ARTEFACTS, `${name}.png`);
+  await page.screenshot({ path });
+  return path;
+}
+
+/** Posts a job from inside the page, so it travels with the page's own origin. */
+export async function submitImageJob(page: Page, prompt: string): Promise<string> {
+  return page.evaluate(async (text) => {
+    const res = await fetch('/api/queue/image', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ prompt: text, style: 'default', aspect_ratio: '9:16', model: 'z-image', enhance: false, language: 'en' }),
+    });
+    if (!res.ok) throw new Error(`queue/image answered ${res.status}: ${await res.text()}`);
+    return ((await res.json()) as { id: string }).id;
+  }, prompt);
+}
+
+/** Opens the studio and waits past the splash and landing into the shell. */
+export async function openStudio(page: Page): Promise<void> {
+  await page.goto(`${ORIGIN}/`);
+  await page.getByTestId('landing').waitFor({ state: 'visible', timeout: 20_000 });
+  await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
+  await page.getByTestId('landing').waitFor({ state: 'detached' });
+}
+
+/** A toast with exactly this text. */
+export function toast(page: Page, text: string) {
+  return page.getByTestId('toasts').getByRole('status').filter({ hasText: text }).first();
+}

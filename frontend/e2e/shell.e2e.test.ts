@@ -1,0 +1,130 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { launchBrowser, openStudio, ORIGIN, saveScreenshot, startPelmar, submitImageJob, toast, type Browser, type Pelmar } from './harness';
+
+let server: Pelmar;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startPelmar({ warmupSeconds: 0.5 });
+});
+afterAll(async () => {
+  await server?.stop();
+});
+beforeEach(async () => {
+  browser = await launchBrowser();
+});
+afterEach(async () => {
+  await browser?.close();
+});
+
+const RAIL_LABELS = [
+  ['image', 'Imagine', 'Imagine'],
+  ['video', 'Animate', 'Animate'],
+  ['velunt', 'Retexture', 'Retexture'],
+  ['brisquel', 'Retouch', 'Retouch'],
+  ['harnoval', 'Sound', 'Sound Studio'],
+  ['quimbel', 'Enhance', 'Enhance'],
+  ['orbek', 'Storyboard', 'Storyboard'],
+  ['styles', 'Styles', 'Styles'],
+  ['characters', 'Characters', 'Characters'],
+  ['gallery', 'Gallery', 'Gallery'],
+] as const;
+
+describe('studio shell in Chromium', () => {
+  it('starts at the splash, then shows the landing page, then the studio', async () => {
+    const { page } = browser;
+    await page.goto(`${ORIGIN}/`);
+    expect(await page.title()).toBe('Ostrelo');
+    await page.getByTestId('splash').waitFor({ state: 'visible' });
+    await page.getByTestId('landing').waitFor({ state: 'visible', timeout: 20_000 });
+    await page.getByText('What would you like to create today?').waitFor();
+    await page.getByTestId('splash').waitFor({ state: 'detached' });
+    await page.evaluate(() => document.fonts.ready);
+    await saveScreenshot(page, 'landing');
+    await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
+    await page.getByTestId('landing').waitFor({ state: 'detached' });
+    await expect.poll(() => page.locator('header h1').textContent()).toBe('Imagine');
+    const background = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+    expect(background).toBe('rgb(15, 15, 15)');
+    await saveScreenshot(page, 'shell');
+    // A dismissed landing stays hidden on reload in the same window.
+    await page.reload();
+    await page.locator('header h1').waitFor();
+    await page.waitForTimeout(2500);
+    expect(await page.getByTestId('landing').count()).toBe(0);
+  });
+
+  it('selects every rail mode', async () => {
+    const { page } = browser;
+    await openStudio(page);
+    for (const [mode, label, title] of RAIL_LABELS) {
+      await page.getByRole('button', { name: label, exact: true }).first().click();
+      await expect.poll(() => page.locator('[data-mode][data-category]').getAttribute('data-mode')).toBe(mode);
+      expect(await page.locator('header h1').textContent()).toBe(title);
+    }
+  });
+
+  it('shows a submitted job moving through its statuses live', async () => {
+    const { page } = browser;
+    await openStudio(page);
+    const seen = new Set<string>();
+    await page.exposeFunction('reportStatus', (status: string) => seen.add(status));
+    await page.evaluate(() => {
+      const source = new EventSource('/api/events');
+      source.onmessage = (event) => {
+        const message = JSON.parse(event.data) as { type: string; data: { status?: string } };
+        if (message.type === 'item_updated' && message.data.status) (window as unknown as { reportStatus(s: string): void }).reportStatus(message.data.status);
+      };
+    });
+    await submitImageJob(page, 'a lighthouse at dusk');
+    await page.getByTestId('status-count').filter({ hasText: '/ ' }).waitFor();
+    await toast(page, 'Image generation complete').waitFor({ timeout: 30_000 });
+    expect(seen.has('image_generating')).toBe(true);
+    expect(await page.getByTestId('status-count').textContent()).toBe('');
+    await page.getByRole('button', { name: 'Generations' }).click();
+    await page.getByTestId('generations-list').getByText('a lighthouse at dusk').waitFor();
+  });
+
+  it('a failed job shows its wording in a toast; a memory failure opens the alert', async () => {
+    const { page } = browser;
+    await openStudio(page);
+    await submitImageJob(page, 'cat [[fail:Model weights not found]]');
+    await toast(page, 'Required model not found — check model setup').waitFor({ timeout: 30_000 });
+    await submitImageJob(page, 'dog [[oom]]');
+    await page.getByText('GPU Memory Full').waitFor({ timeout: 30_000 });
+    await page.getByRole('button', { name: 'Dismiss' }).click();
+    await page.getByText('GPU Memory Full').waitFor({ state: 'detached' });
+  });
+
+  it('switches theme and language from stored settings, and follows the system theme live', async () => {
+    const { page } = browser;
+    await openStudio(page);
+    await page.evaluate(() => {
+      localStorage.setItem('pelmar.theme', '"light"');
+      localStorage.setItem('pelmar.language', '"de"');
+    });
+    await page.reload();
+    await page.getByRole('button', { name: 'Erstellen', exact: true }).first().waitFor();
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
+    const panel = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    expect(panel).toBe('rgb(245, 243, 238)');
+    await page.evaluate(() => localStorage.setItem('pelmar.theme', '"system"'));
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.reload();
+    await page.locator('header h1').waitFor();
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme ?? 'dark')).toBe('dark');
+    await page.emulateMedia({ colorScheme: 'light' });
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme ?? 'dark')).toBe('light');
+  });
+
+  it('reconnects the event stream after the server restarts', async () => {
+    const { page } = browser;
+    await openStudio(page);
+    await server.stop();
+    await toast(page, 'Connection lost, reconnecting...').waitFor({ timeout: 15_000 });
+    server = await startPelmar({ dataDir: server.dataDir, warmupSeconds: 0 });
+    await toast(page, 'Reconnected').waitFor({ timeout: 20_000 });
+    await submitImageJob(page, 'after the restart');
+    await toast(page, 'Image generation complete').waitFor({ timeout: 30_000 });
+  });
+});
