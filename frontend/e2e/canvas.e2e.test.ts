@@ -1,0 +1,141 @@
+// The output canvas in Chromium against the real stand-in: a job's live progress and
+// result, a video that plays and seeks, download, and the hand-over to Animate.
+import { readFileSync } from 'node:fs';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { launchBrowser, openStudio, saveScreenshot, startPelmar, submitImageJob, type Browser, type Pelmar } from './harness';
+
+let server: Pelmar;
+let browser: Browser;
+
+beforeAll(async () => {
+  // Slow enough steps that the running state is seen for a while.
+  server = await startPelmar({ stepSeconds: 0.25, warmupSeconds: 0 });
+});
+afterAll(async () => {
+  await server?.stop();
+});
+beforeEach(async () => {
+  browser = await launchBrowser();
+  await openStudio(browser.page);
+});
+afterEach(async () => {
+  await browser?.close();
+});
+
+const canvas = () => browser.page.getByTestId('output-canvas');
+
+async function finishedPicture(prompt: string) {
+  const { page } = browser;
+  await submitImageJob(page, prompt);
+  const picture = page.getByAltText('Generated output');
+  await picture.waitFor({ state: 'visible', timeout: 30_000 });
+  await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth), { timeout: 10_000 })
+    .toBeGreaterThan(0);
+  return picture;
+}
+
+describe('output canvas in Chromium', () => {
+  it('follows a queued image job through its progress and preview to the finished picture', async () => {
+    const { page } = browser;
+    expect(await canvas().getAttribute('data-view')).toBe('empty');
+    await submitImageJob(page, 'a lighthouse at dusk');
+
+    await page.getByText('Generating image...').waitFor({ timeout: 20_000 });
+    const bar = canvas().getByRole('progressbar');
+    await expect.poll(async () => Number(await bar.getAttribute('aria-valuenow')), { timeout: 10_000 }).toBeGreaterThan(0);
+    const preview = page.getByAltText('Live preview');
+    await preview.waitFor();
+    expect(await preview.getAttribute('src')).toMatch(/^data:image\/jpeg;base64,./);
+    await page.getByRole('button', { name: 'Stop generation' }).waitFor();
+    await saveScreenshot(page, 'canvas-running');
+
+    const picture = page.getByAltText('Generated output');
+    await picture.waitFor({ timeout: 30_000 });
+    expect(await picture.getAttribute('src')).toMatch(/^\/api\/outputs\/[\w.-]+\.png$/);
+    await page.getByText('Complete', { exact: true }).waitFor();
+    expect(await page.getByRole('button', { name: 'Stop generation' }).count()).toBe(0);
+    await canvas().getByText('a lighthouse at dusk').waitFor();
+    await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(0);
+    await saveScreenshot(page, 'canvas-picture');
+  });
+
+  it('downloads the finished picture under its own name', async () => {
+    const { page } = browser;
+    const picture = await finishedPicture('a red kite');
+    const name = (await picture.getAttribute('src'))!.split('/').pop()!;
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      canvas().getByRole('link', { name: 'Download' }).click(),
+    ]);
+    expect(download.suggestedFilename()).toBe(name);
+    const bytes = readFileSync((await download.path())!);
+    expect([...bytes.subarray(0, 4)]).toEqual([0x89, 0x50, 0x4e, 0x47]);
+  });
+
+  it('zooms the picture with the wheel and comes back to fit', async () => {
+    const { page } = browser;
+    const picture = await finishedPicture('a quiet harbour');
+    const zoomBox = page.locator('[data-zoom]');
+    await picture.hover();
+    for (let i = 0; i < 6; i++) await page.mouse.wheel(0, -120);
+    await expect.poll(async () => Number(await zoomBox.getAttribute('data-zoom'))).toBeGreaterThan(2);
+    const scroll = await canvas().evaluate((el) => el.scrollTop);
+    for (let i = 0; i < 6; i++) await page.mouse.wheel(0, 120);
+    await expect.poll(() => zoomBox.getAttribute('data-zoom')).toBe('1');
+    expect(await zoomBox.evaluate((el) => getComputedStyle(el).cursor)).toBe('default');
+    expect(await canvas().evaluate((el) => el.scrollTop)).toBe(scroll);
+  });
+
+  it('plays a finished video and seeks in it', async () => {
+    const { page } = browser;
+    await page.evaluate(async () => {
+      const res = await fetch('/api/queue/video', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ source_image_id: '', video_prompt: 'waves rolling in', seed: 7, enhance: false,
+          duration: 2, fps: 12, video_mode: 'fast', aspect_ratio: '16:9' }),
+      });
+      if (!res.ok) throw new Error(`queue/video answered ${res.status}`);
+    });
+    await page.getByText('Generating video...').waitFor({ timeout: 20_000 });
+    const video = canvas().locator('video');
+    await video.waitFor({ timeout: 60_000 });
+    expect(await video.getAttribute('src')).toMatch(/^\/api\/outputs\/[\w.-]+\.mp4$/);
+
+    const facts = await video.evaluate(async (v: HTMLVideoElement) => {
+      const once = (name: string) => new Promise((resolve) => v.addEventListener(name, resolve, { once: true }));
+      if (v.readyState < 1) await once('loadedmetadata');
+      v.muted = true;
+      await v.play();
+      const start = v.currentTime;
+      await new Promise((r) => setTimeout(r, 600));
+      const played = v.currentTime - start;
+      v.pause();
+      const target = v.duration / 2;
+      const seeked = once('seeked');
+      v.currentTime = target;
+      await seeked;
+      const range = await fetch(v.currentSrc, { headers: { Range: 'bytes=0-99' } });
+      return { duration: v.duration, played, target, at: v.currentTime, status: range.status, length: (await range.arrayBuffer()).byteLength };
+    });
+    expect(facts.duration).toBeGreaterThan(0.5);
+    expect(facts.played).toBeGreaterThan(0);
+    expect(Math.abs(facts.at - facts.target)).toBeLessThan(0.2);
+    expect(facts.status).toBe(206);
+    expect(facts.length).toBe(100);
+    await saveScreenshot(page, 'canvas-video');
+  });
+
+  it('sends the picture to Animate, which takes it as its first frame', async () => {
+    const { page } = browser;
+    const picture = await finishedPicture('a paper boat');
+    const src = (await picture.getAttribute('src'))!;
+    await canvas().getByRole('button', { name: 'Animate' }).click();
+    await expect.poll(() => page.locator('header h1').textContent()).toBe('Animate');
+    const frame = page.getByAltText('First frame');
+    await frame.waitFor();
+    expect(new URL((await frame.getAttribute('src'))!).pathname).toBe(src);
+    expect(await canvas().getAttribute('data-view')).toBe('empty');
+    await saveScreenshot(page, 'canvas-send-to-animate');
+  });
+});
