@@ -283,7 +283,7 @@ export function ImaginePanel() {
       <Toggle checked={enhancePrompt} onChange={toggleEnhance} label={t('settings.promptEnhance')} />
 
       <span className={styles.heading}>{t('imagine.cameraAngle')}</span>
-      <div className={styles.chips}>
+      <div className={styles.chips} role="group" aria-label={t('imagine.cameraAngle')}>
         {cameraAngles
           .filter((a) => enhancePrompt || a.value !== '')
           .map((a) => (

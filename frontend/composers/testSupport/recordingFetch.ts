@@ -1,32 +1,37 @@
-// A fetch stand-in that records every request and answers from a route table.
-import { vi } from 'vitest';
+// Answers the page's requests from a table keyed by "METHOD /path" and reads the JSON
+// bodies back, on top of the shared recording fetch.
+import { installRecordingFetch, jsonResponse, type RecordedRequest } from '../../test/recordingFetch';
 
-export interface RecordedRequest {
+type Reply = { status?: number; json?: unknown };
+export type Answer = Reply | ((req: SentRequest) => Reply | Promise<Reply>);
+
+export interface SentRequest {
   method: string;
-  url: string;
   path: string;
   body: unknown;
   form?: FormData;
 }
 
-export type Answer = { status?: number; json?: unknown; text?: string } | ((req: RecordedRequest) => Answer);
+function sentOf(r: RecordedRequest): SentRequest {
+  const url = new URL(r.url);
+  return {
+    method: r.method.toUpperCase(),
+    path: url.pathname,
+    body: typeof r.body === 'string' ? JSON.parse(r.body) : undefined,
+    form: r.body instanceof FormData ? r.body : undefined,
+  };
+}
 
 export function recordingFetch(routes: Record<string, Answer>) {
-  const requests: RecordedRequest[] = [];
-  const fetchMock = vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
-    const url = String(input);
-    const method = (init.method ?? 'GET').toUpperCase();
-    const path = new URL(url).pathname + new URL(url).search;
-    const isForm = typeof FormData !== 'undefined' && init.body instanceof FormData;
-    const body = typeof init.body === 'string' ? JSON.parse(init.body) : undefined;
-    const req: RecordedRequest = { method, url, path, body, form: isForm ? (init.body as FormData) : undefined };
-    requests.push(req);
-    let answer = routes[`${method} ${new URL(url).pathname}`] ?? { status: 404, json: { detail: 'Not found' } };
-    while (typeof answer === 'function') answer = answer(req);
-    const status = answer.status ?? 200;
-    const text = answer.text ?? JSON.stringify(answer.json ?? {});
-    return new Response(text, { status, statusText: status === 200 ? 'OK' : 'Error', headers: { 'Content-Type': 'application/json' } });
+  const { requests } = installRecordingFetch(async (r) => {
+    const sent = sentOf(r);
+    const found = routes[`${sent.method} ${sent.path}`];
+    const answer = typeof found === 'function' ? await found(sent) : found ?? { status: 404, json: { detail: 'Not found' } };
+    return jsonResponse(answer.json ?? {}, answer.status ?? 200, answer.status && answer.status >= 400 ? 'Error' : 'OK');
   });
-  vi.stubGlobal('fetch', fetchMock);
-  return { requests, fetchMock, sent: (method: string, pathname: string) => requests.filter((r) => r.method === method && new URL(r.url).pathname === pathname) };
+  const all = () => requests.map(sentOf);
+  return {
+    all,
+    sent: (method: string, path: string) => all().filter((r) => r.method === method && r.path === path),
+  };
 }
