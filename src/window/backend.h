@@ -1,6 +1,7 @@
 // Building and running the application on the platform's window toolkit.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ public:
     virtual void sample_pixel(int x, int y, std::function<void(std::optional<manifest::Rgba>)> done) = 0;
     // Closes the window as the user's close button does.
     virtual void close() = 0;
+    // The toplevel's position and size in logical pixels: {x, y, width, height}.
+    virtual std::array<int, 4> frame() = 0;
+    // Asks for a new size, as a user dragging the border would.
+    virtual void resize(int width, int height) = 0;
 };
 
 // Watches the window "main" (main thread). The program passes none; test programs pass one.

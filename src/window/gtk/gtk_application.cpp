@@ -131,6 +131,18 @@ public:
         if (m_state.alive) gtk_window_close(m_state.window);
     }
 
+    std::array<int, 4> frame() override {
+        std::array<int, 4> f{};
+        if (!m_state.alive) return f;
+        gtk_window_get_position(m_state.window, &f[0], &f[1]);
+        gtk_window_get_size(m_state.window, &f[2], &f[3]);
+        return f;
+    }
+
+    void resize(int width, int height) override {
+        if (m_state.alive) gtk_window_resize(m_state.window, width, height);
+    }
+
 private:
     MainWindowState& m_state;
 };

@@ -1,0 +1,156 @@
+// Hooks of the test build of the host: the readiness wait can be shortened, and the window
+// reports what it shows. Read only here; the program itself keeps the fixed values.
+//
+//   OSTRELO_PROBE_ATTEMPTS, OSTRELO_PROBE_PAUSE_MS   readiness attempts and pause
+//   OSTRELO_PROBE_REPORT                             file that receives one JSON object per line
+//   OSTRELO_PROBE_RESIZE=WxH                         asks for that size once the first page loaded
+// SIGUSR1 closes the window as the user would.
+#include <glib-unix.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "hooks/hooks.h"
+
+namespace ostrelo::hooks {
+namespace {
+
+std::optional<long> env_number(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return value;
+}
+
+// What the page is asked on every load. `post` goes through WebKit's message handler, which
+// is how page script reaches the native bridge.
+constexpr const char* kPageQuestions = R"JS(
+const post = async (message) => {
+  try { return { ok: await window.webkit.messageHandlers.ostrelo.postMessage(message) }; }
+  catch (e) { return { error: String((e && e.message) || e) }; }
+};
+const bg = (el) => el ? getComputedStyle(el).backgroundColor : null;
+return {
+  title: document.title,
+  paint: performance.getEntriesByType('paint').map((e) => ({ name: e.name, epochMs: performance.timeOrigin + e.startTime })),
+  bodyBackground: bg(document.body),
+  rootBackground: bg(document.documentElement),
+  bridgeGlobals: Object.getOwnPropertyNames(window).filter((k) => /ostrelo|bridge|ipc|invoke|native/i.test(k)),
+  windowTitle: await post({ cmd: 'plugin:window|title' }),
+  outerSize: await post({ cmd: 'plugin:window|outer_size' }),
+  shortExecute: await post({ cmd: 'plugin:shell|execute',
+                             args: { name: 'run-ostrelo-server', cmd: 'python', args: ['-m', 'pelmar.server'] } }),
+};
+)JS";
+
+std::string hex(const manifest::Rgba& c) {
+    char text[10];
+    if (c.alpha == 255) std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+    else std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", c.red, c.green, c.blue, c.alpha);
+    return text;
+}
+
+class ReportingObserver final : public window::WindowObserver {
+public:
+    explicit ReportingObserver(std::string path) : m_path(std::move(path)) {}
+
+    void attached(window::WindowProbe& probe) override {
+        m_probe = &probe;
+        const std::array<int, 4> f = probe.frame();
+        write({{"event", "started"}, {"pid", ::getpid()}, {"frame", f}, {"window_title", probe.window_title()}});
+        g_unix_signal_add(
+            SIGUSR1,
+            [](gpointer self) -> gboolean {
+                auto* observer = static_cast<ReportingObserver*>(self);
+                observer->write({{"event", "closing"}});
+                observer->m_probe->close();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+    void load_finished(window::WindowProbe& probe) override {
+        const std::string uri = probe.uri();
+        // Give the page a moment to run its script and paint before looking at it.
+        auto* pending = new std::pair<ReportingObserver*, std::string>(this, uri);
+        g_timeout_add(400, [](gpointer data) -> gboolean {
+            std::unique_ptr<std::pair<ReportingObserver*, std::string>> p(
+                static_cast<std::pair<ReportingObserver*, std::string>*>(data));
+            p->first->report_page(p->second);
+            return G_SOURCE_REMOVE;
+        }, pending);
+    }
+
+private:
+    void report_page(const std::string& uri) {
+        window::WindowProbe& probe = *m_probe;
+        probe.call_js(kPageQuestions, [this, uri](Result<std::string> answers) {
+            nlohmann::json page = answers ? nlohmann::json::parse(answers.value(), nullptr, false)
+                                          : nlohmann::json{{"js_error", answers.error().message}};
+            m_probe->sample_pixel(3, 3, [this, uri, page](std::optional<manifest::Rgba> pixel) {
+                write({{"event", "load"},
+                       {"uri", uri},
+                       {"uri_now", m_probe->uri()},
+                       {"page", page},
+                       {"pixel", pixel ? hex(*pixel) : ""},
+                       {"frame", m_probe->frame()}});
+                if (!m_resized) {
+                    m_resized = true;
+                    resize_if_asked();
+                }
+            });
+        });
+    }
+
+    void resize_if_asked() {
+        const char* size = std::getenv("OSTRELO_PROBE_RESIZE");
+        int w = 0, h = 0;
+        if (size == nullptr || std::sscanf(size, "%dx%d", &w, &h) != 2) return;
+        m_probe->resize(w, h);
+        g_timeout_add(500, [](gpointer self) -> gboolean {
+            auto* observer = static_cast<ReportingObserver*>(self);
+            observer->write({{"event", "resized"}, {"frame", observer->m_probe->frame()}});
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
+
+    void write(nlohmann::json line) {
+        // Milliseconds since the observer was made, which is just before the window.
+        line["t_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_born).count();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::ofstream(m_path, std::ios::app) << line.dump() << "\n";
+    }
+
+    std::string m_path;
+    window::WindowProbe* m_probe = nullptr;
+    bool m_resized = false;
+    std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_born = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+ReadinessOptions readiness_options() {
+    ReadinessOptions options;
+    if (std::optional<long> attempts = env_number("OSTRELO_PROBE_ATTEMPTS")) options.attempts = static_cast<int>(*attempts);
+    if (std::optional<long> pause = env_number("OSTRELO_PROBE_PAUSE_MS")) options.pause = std::chrono::milliseconds(*pause);
+    return options;
+}
+
+std::shared_ptr<window::WindowObserver> window_observer() {
+    const char* report = std::getenv("OSTRELO_PROBE_REPORT");
+    if (report == nullptr || *report == '\0') return nullptr;
+    return std::make_shared<ReportingObserver>(report);
+}
+
+}  // namespace ostrelo::hooks

@@ -1,0 +1,103 @@
+// Stands in for "python -m pelmar.server --verbose" in the tests under wine. It writes what it
+// was started with to "fake_server_report.txt" in its working directory, then acts as the
+// variable OSTRELO_FAKE_SERVER says:
+//   lines   writes a fixed set of error-stream lines and exits
+//   wait    writes one line and waits to be killed
+//   exit    exits at once with code 3
+//   listen  listens on 127.0.0.1 (a free port, named in the report) and waits
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/win32/wide_text.h"
+
+namespace {
+
+using ostrelo::platform::from_wide;
+
+std::string env(const wchar_t* name) {
+    wchar_t buffer[4096];
+    const DWORD n = ::GetEnvironmentVariableW(name, buffer, 4096);
+    if (n == 0 || n >= 4096) return "<unset>";
+    return from_wide(std::wstring_view(buffer, n));
+}
+
+std::string handle_kind(DWORD which) {
+    const HANDLE h = ::GetStdHandle(which);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return "none";
+    DWORD mode = 0;
+    if (::GetConsoleMode(h, &mode)) return "console";
+    switch (::GetFileType(h)) {
+        case FILE_TYPE_CHAR: return "char";
+        case FILE_TYPE_PIPE: return "pipe";
+        case FILE_TYPE_DISK: return "disk";
+        default: return "unknown";
+    }
+}
+
+void write_raw(DWORD which, std::string_view bytes) {
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// Written under another name first, so a reader never sees half a report.
+void write_report(const std::string& text) {
+    const HANDLE file = ::CreateFileW(L"fake_server_report.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::CloseHandle(file);
+    ::MoveFileExW(L"fake_server_report.tmp", L"fake_server_report.txt", MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::string report;
+    for (int i = 1; i < argc; ++i) report += "arg=" + from_wide(argv[i]) + "\n";
+    wchar_t buffer[4096];
+    DWORD n = ::GetCurrentDirectoryW(4096, buffer);
+    report += "cwd=" + from_wide(std::wstring_view(buffer, n)) + "\n";
+    n = ::GetModuleFileNameW(nullptr, buffer, 4096);
+    report += "exe=" + from_wide(std::wstring_view(buffer, n)) + "\n";
+    for (const wchar_t* name : {L"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK", L"TQDM_DISABLE", L"HF_HUB_DISABLE_PROGRESS_BARS"}) {
+        report += "env:" + from_wide(name) + "=" + env(name) + "\n";
+    }
+    report += "stdin=" + handle_kind(STD_INPUT_HANDLE) + "\n";
+    report += "stdout=" + handle_kind(STD_OUTPUT_HANDLE) + "\n";
+    report += "stderr=" + handle_kind(STD_ERROR_HANDLE) + "\n";
+    report += std::string("console_window=") + (::GetConsoleWindow() != nullptr ? "yes" : "no") + "\n";
+
+    const std::string mode = env(L"OSTRELO_FAKE_SERVER");
+    SOCKET listener = INVALID_SOCKET;
+    if (mode == "listen") {
+        WSADATA data{};
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int len = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len) != 0) {
+            return 4;
+        }
+        report += "port=" + std::to_string(ntohs(address.sin_port)) + "\n";
+    }
+    write_report(report);
+
+    write_raw(STD_OUTPUT_HANDLE, "stdout must go nowhere\n");
+    if (mode == "lines") {
+        write_raw(STD_ERROR_HANDLE, "progress\r\n");
+        write_raw(STD_ERROR_HANDLE, "");  // a zero-byte write is not the end of the stream
+        write_raw(STD_ERROR_HANDLE, "caf\xC3\xA9 ready\n\n");
+        write_raw(STD_ERROR_HANDLE, "legacy \xE9t\xE9\n");  // a code-page line, not UTF-8
+        write_raw(STD_ERROR_HANDLE, "done");
+        return 0;
+    }
+    if (mode == "exit") return 3;
+    write_raw(STD_ERROR_HANDLE, "waiting\n");
+    ::Sleep(INFINITE);
+    return 0;
+}

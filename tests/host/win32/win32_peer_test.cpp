@@ -1,0 +1,105 @@
+// Who owns a listening loopback socket, and whether the peer check takes it for our server.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include "supervisor/readiness.h"
+#include "win32_test_support.h"
+
+namespace ostrelo {
+namespace {
+
+using namespace win32_testing;
+
+// A listening socket of this test process on a free loopback port.
+class OwnListener {
+public:
+    OwnListener() {
+        WSADATA data{};
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int len = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_socket, 4) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &len) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~OwnListener() {
+        ::closesocket(m_socket);
+        ::WSACleanup();
+    }
+    std::uint16_t port() const { return m_port; }
+
+private:
+    SOCKET m_socket = INVALID_SOCKET;
+    std::uint16_t m_port = 0;
+};
+
+TEST(SocketOwners, OwnListenerAndAClosedPort) {
+    platform::Win32Platform os;
+    std::uint16_t closed_port = 0;
+    {
+        OwnListener listener;
+        ASSERT_NE(listener.port(), 0);
+        closed_port = listener.port();
+        EXPECT_EQ(os.listening_socket_owners(listener.port()),
+                  (std::vector<platform::ProcessId>{::GetCurrentProcessId()}));
+        EXPECT_TRUE(os.connect_loopback(listener.port(), std::chrono::milliseconds(2000)).ok());
+    }
+    EXPECT_EQ(os.listening_socket_owners(closed_port), std::vector<platform::ProcessId>{});
+    EXPECT_FALSE(os.connect_loopback(closed_port, std::chrono::milliseconds(2000)).ok());
+}
+
+TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
+    TempFolder folder;
+    ScopedEnv mode("OSTRELO_FAKE_SERVER", std::string("listen"));
+    platform::Win32Platform os;
+    Result<std::unique_ptr<platform::ChildProcess>> child =
+        os.spawn_server({built_program("win32_fake_server.exe"), {}, folder.path()});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    struct KillAtEnd {
+        platform::ChildProcess& child;
+        ~KillAtEnd() { child.kill().ok(); }
+    } kill_at_end{*child.value()};
+    const platform::ProcessId server = child.value()->id();
+
+    ASSERT_TRUE(wait_for_file(folder / "fake_server_report.txt", std::chrono::seconds(20)));
+    const std::string report = read_file(folder / "fake_server_report.txt").value_or("");
+    const std::size_t at = report.find("port=");
+    ASSERT_NE(at, std::string::npos) << report;
+    const auto port = static_cast<std::uint16_t>(std::stoi(report.substr(at + 5)));
+
+    EXPECT_EQ(os.listening_socket_owners(port), (std::vector<platform::ProcessId>{server}));
+    EXPECT_EQ(os.parent_process(server), std::optional<platform::ProcessId>(::GetCurrentProcessId()));
+    EXPECT_TRUE(is_same_or_descendant(os, server, ::GetCurrentProcessId()));
+
+    ReadinessOptions options;
+    options.port = port;
+    options.peer_check_timeout = std::chrono::milliseconds(2000);
+    EXPECT_EQ(confirm_peer(os, server, options), PeerVerdict::ours);
+    EXPECT_EQ(confirm_peer(os, std::nullopt, options), PeerVerdict::foreign) << "no server of ours was started";
+
+    // Our own process is the server's parent, not its descendant.
+    OwnListener own;
+    options.port = own.port();
+    EXPECT_EQ(confirm_peer(os, server, options), PeerVerdict::foreign);
+}
+
+TEST(ParentProcess, OfAnEndedProcessIsUnknown) {
+    platform::Win32Platform os;
+    TempFolder folder;
+    ScopedEnv mode("OSTRELO_FAKE_SERVER", std::string("exit"));
+    Result<std::unique_ptr<platform::ChildProcess>> child =
+        os.spawn_server({built_program("win32_fake_server.exe"), {}, folder.path()});
+    ASSERT_TRUE(child.ok());
+    const platform::ProcessId pid = child.value()->id();
+    child.value().reset();  // our handle no longer keeps the process object alive
+    for (int i = 0; i < 200 && os.parent_process(pid); ++i) ::Sleep(25);
+    EXPECT_EQ(os.parent_process(pid), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ostrelo

@@ -1,0 +1,339 @@
+"""The real host program in a real window under Xvfb, with a fake server in a temporary project root.
+
+Run by CTest one test at a time (they all need port 8000):
+    OSTRELO_PROBE_BIN=build/tests/host/ostrelo_probe OSTRELO_SOURCE_DIR=. \
+        python3 tests/host/window/window_tests.py WindowTests.test_embedded_page_then_server_page
+The test build of the host (ostrelo_probe) reports what its window shows as JSON lines.
+"""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAKE_PELMAR = os.path.join(HERE, "..", "fixtures", "fake_pelmar", "pelmar")
+PROBE = os.environ.get("OSTRELO_PROBE_BIN", "")
+SOURCE_DIR = os.environ.get("OSTRELO_SOURCE_DIR", os.path.join(HERE, "..", "..", ".."))
+PORT = 8000
+SERVER_PAGE_COLOUR = "#2050a0"  # the fake server's page
+FOREIGN_LINE = "[ostrelo] Port 8000 is held by another program; not opening it"
+TIMED_OUT_LINE = "[ostrelo] Timed out waiting for server on port 8000"
+
+
+def wait_until(what, predicate, timeout):
+    """Polls `predicate` until it gives something truthy; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def port_is_free(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            return False
+    return True
+
+
+def process_gone(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"  # a zombie has ended
+    except (FileNotFoundError, ProcessLookupError):
+        return True
+
+
+def is_dark(hex_colour):
+    return len(hex_colour) == 7 and all(int(hex_colour[i:i + 2], 16) < 64 for i in (1, 3, 5))
+
+
+class ForeignServer:
+    """Another program on port 8000 (this test process, so not a child of the host)."""
+
+    def __init__(self, status_answer):
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                if status_answer and self.path == "/api/app-status":
+                    body, code = b'{"ready": true}', 200
+                else:
+                    body, code = b"<html><title>Other tool</title>nothing here</html>", 404
+                self.send_response(code)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        self.server.daemon_threads = True
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class HostRun:
+    """One run of the host in a temporary project root under its own Xvfb."""
+
+    def __init__(self, case, pelmar="fake", mode="serve", attempts=None, pause_ms=None, extra_env=None):
+        self.case = case
+        self.tmp = tempfile.mkdtemp(prefix="ostrelo-window-")
+        self.root = os.path.join(self.tmp, "studio")
+        os.makedirs(os.path.join(self.root, "bin"))
+        self.binary = os.path.join(self.root, "bin", "ostrelo")
+        shutil.copy2(PROBE, self.binary)  # a copy, so the root search starts in the temp root
+        if pelmar == "fake":
+            shutil.copytree(FAKE_PELMAR, os.path.join(self.root, "pelmar"))
+        else:
+            os.symlink(os.path.join(SOURCE_DIR, "pelmar"), os.path.join(self.root, "pelmar"))
+            os.symlink(os.path.join(SOURCE_DIR, "frontend"), os.path.join(self.root, "frontend"))
+        os.makedirs(os.path.join(self.root, ".venv", "bin"))
+        os.symlink("/usr/bin/python3", os.path.join(self.root, ".venv", "bin", "python"))
+
+        self.report = os.path.join(self.tmp, "report.jsonl")
+        self.info = os.path.join(self.tmp, "server-info.json")
+        self.stderr_path = os.path.join(self.tmp, "host-stderr.txt")
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "OSTRELO_PROBE", "PELMAR_"))}
+        for name in ("home", "data", "cache", "config", "runtime", "cwd", "pelmar-data"):
+            os.makedirs(os.path.join(self.tmp, name), mode=0o700)
+        env.update({
+            "HOME": os.path.join(self.tmp, "home"),
+            "XDG_DATA_HOME": os.path.join(self.tmp, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+            "OSTRELO_PROBE_REPORT": self.report,
+            "FAKE_PELMAR_MODE": mode,
+            "FAKE_PELMAR_INFO": self.info,
+            "PELMAR_DATA_DIR": os.path.join(self.tmp, "pelmar-data"),
+            "PELMAR_WARMUP_SECONDS": "0",
+            "PELMAR_STEP_SECONDS": "0.02",
+        })
+        if attempts is not None:
+            env["OSTRELO_PROBE_ATTEMPTS"] = str(attempts)
+        if pause_ms is not None:
+            env["OSTRELO_PROBE_PAUSE_MS"] = str(pause_ms)
+        env.update(extra_env or {})
+        self.env = env
+        self.proc = None
+        self.host_pid = None
+
+    def start(self):
+        self.started_at = time.monotonic()
+        self.stderr_file = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen(
+            ["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", self.binary],
+            cwd=os.path.join(self.tmp, "cwd"), env=self.env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=self.stderr_file, start_new_session=True)
+        started = self.wait_for_event("the window to open", lambda e: e["event"] == "started", 30)
+        self.host_pid = started["pid"]
+        return started
+
+    def events(self):
+        try:
+            with open(self.report, encoding="utf-8") as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def loads(self):
+        return [e for e in self.events() if e["event"] == "load"]
+
+    def wait_for_event(self, what, predicate, timeout=30):
+        return wait_until(what, lambda: next((e for e in self.events() if predicate(e)), None), timeout)
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def log(self):
+        with open(os.path.join(self.root, "logs", "ostrelo_app.log"), "rb") as f:
+            return f.read().decode("utf-8")
+
+    def server_info(self):
+        return wait_until("the fake server's info file",
+                          lambda: os.path.exists(self.info) and json.load(open(self.info, encoding="utf-8")), 20)
+
+    def server_pid(self):
+        line = wait_until("the spawn line", lambda: next(
+            (l for l in self.stderr().splitlines() if l.startswith("[ostrelo] Python server spawned (PID: ")), None), 20)
+        return int(line.split("PID: ")[1].rstrip(")"))
+
+    def close(self, timeout=20):
+        """Closes the window as the user would and waits for the host to end."""
+        os.kill(self.host_pid, signal.SIGUSR1)
+        wait_until("the host to exit", lambda: process_gone(self.host_pid), timeout)
+        return self.proc.wait(timeout=timeout)
+
+    def cleanup(self):
+        if self.proc and self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait(timeout=10)
+        self.stderr_file.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class WindowTests(unittest.TestCase):
+    def setUp(self):
+        if not PROBE or not os.path.exists(PROBE):
+            self.fail("OSTRELO_PROBE_BIN must name the built ostrelo_probe")
+        if not port_is_free(PORT):
+            self.fail("port 8000 is already taken by another program; the window tests need it free")
+        self.runs = []
+        self.foreign = None
+
+    def tearDown(self):
+        for run in self.runs:
+            if run.host_pid and not process_gone(run.host_pid):
+                os.kill(run.host_pid, signal.SIGKILL)
+            if os.path.exists(run.stderr_path) and "Python server spawned" in run.stderr():
+                pid = run.server_pid()
+                if not process_gone(pid):
+                    os.kill(pid, signal.SIGKILL)
+            run.cleanup()
+        if self.foreign:
+            self.foreign.stop()
+
+    def host(self, **kwargs):
+        run = HostRun(self, **kwargs)
+        self.runs.append(run)
+        return run
+
+    def assert_embedded(self, load):
+        self.assertTrue(load["uri"].startswith("ostrelo://main/"), load["uri"])
+        self.assertEqual(load["page"]["title"], "Ostrelo")
+        self.assertTrue(is_dark(load["pixel"]), f"embedded page painted {load['pixel']}")
+
+    def test_log_file_and_launch_contract(self):
+        run = self.host(extra_env={"FAKE_PELMAR_DELAY": "0"})  # listening before the window is set up
+        run.start()
+        info = run.server_info()
+        self.assertEqual(info["argv"], ["--verbose"])
+        self.assertEqual(os.path.realpath(info["cwd"]), os.path.realpath(run.root))
+        self.assertEqual(info["env"], {"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK": "TRUE", "TQDM_DISABLE": "1",
+                                       "HF_HUB_DISABLE_PROGRESS_BARS": "1"})
+        self.assertEqual(info["stdout"], "/dev/null")
+        wait_until("the server's lines in the log", lambda: "[server] still copying" in run.log(), 20)
+        lines = run.log().splitlines()
+        self.assertEqual(lines[0], "[ostrelo] Starting up...")
+        self.assertEqual(lines[1], "[ostrelo] Project root: " + run.root)
+        self.assertEqual(lines[2], "[ostrelo] Using project venv python: " + run.root + "/.venv/bin/python")
+        self.assertTrue(lines[3].startswith("[ostrelo] Python server spawned (PID: "), lines[3])
+        # CRLF trimmed; the latin-1 line is repaired instead of ending the copy.
+        self.assertIn("[server] progress", lines)
+        self.assertIn("[server] caf\ufffd latin-1", lines)
+        self.assertIn("[server] still copying", lines)
+        self.assertNotIn("\r", run.log())
+        self.assertNotIn("stdout", run.log())
+
+    def test_embedded_page_then_server_page_then_close_kills_server(self):
+        run = self.host(mode="serve")
+        started = run.start()
+        self.assertEqual(started["window_title"], "Ostrelo")
+        server_load = run.wait_for_event("the server's page", lambda e: e["event"] == "load"
+                                         and e["uri"] == "http://localhost:8000/")
+        self.assert_embedded(run.loads()[0])  # the embedded page came first
+        self.assertEqual(server_load["page"]["title"], "Ostrelo")
+        self.assertEqual(server_load["pixel"], SERVER_PAGE_COLOUR)
+        # The server's page is not local: the bridge refuses even granted commands.
+        self.assertIn("not allowed", server_load["page"]["windowTitle"].get("error", ""))
+        self.assertNotIn(FOREIGN_LINE, run.stderr())
+
+        server = run.server_pid()
+        self.assertFalse(process_gone(server))
+        self.assertEqual(run.close(), 0)
+        err = run.stderr()
+        self.assertIn("[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n", err)
+        wait_until("the server to be gone", lambda: process_gone(server), 10)
+        self.assertNotIn("Shutting down", run.log())  # these lines go to the error stream only
+
+    def test_no_server_times_out_and_keeps_the_embedded_page(self):
+        run = self.host(mode="quiet", attempts=60, pause_ms=50, extra_env={"OSTRELO_PROBE_RESIZE": "800x600"})
+        started = run.start()
+        # Centred on the 1920x1200 screen at 1600x1000.
+        self.assertEqual(started["frame"], [160, 100, 1600, 1000])
+        wait_until("the time-out line", lambda: TIMED_OUT_LINE in run.stderr(), 30)
+        self.assertGreaterEqual(time.monotonic() - run.started_at, 60 * 0.05)  # 60 pauses of 50 ms
+        self.assertEqual(run.stderr().count(TIMED_OUT_LINE), 1)
+        self.assertNotIn("Timed out", run.log())
+
+        loads = run.loads()
+        self.assertEqual(len(loads), 1, loads)
+        embedded = loads[0]
+        self.assert_embedded(embedded)
+        page = embedded["page"]
+        self.assertEqual(page["bridgeGlobals"], [])  # no bridge object of ours in the page
+        self.assertEqual(page["windowTitle"], {"ok": "Ostrelo"})
+        self.assertEqual(page["outerSize"], {"ok": {"width": 1600, "height": 1000}})
+        self.assertIn("not allowed", page["shortExecute"].get("error", ""))
+        resized = run.wait_for_event("the resize", lambda e: e["event"] == "resized")
+        self.assertEqual(resized["frame"][2:], [1280, 800])  # shrinking stops at the minimum size
+
+        self.assertEqual(run.close(), 0)
+        self.assertIn("[ostrelo] Python server killed", run.stderr())
+
+    def test_server_that_exits_early(self):
+        run = self.host(mode="talk_and_exit", attempts=3, pause_ms=50)
+        run.start()
+        server = run.server_pid()
+        wait_until("the server's last line", lambda: "[server] done" in run.log(), 20)
+        lines = run.log().splitlines()
+        self.assertEqual(lines[-3:], ["[server] progress", "[server] Fehler: Gr\ufffd\ufffde", "[server] done"])
+        wait_until("the server to end", lambda: process_gone(server), 10)
+        run.close()
+        # An ended server counts as killed.
+        self.assertIn("[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n", run.stderr())
+
+    def foreign_case(self, status_answer):
+        self.foreign = ForeignServer(status_answer)
+        run = self.host(mode="quiet", attempts=10, pause_ms=100)
+        run.start()
+        wait_until("the time-out line", lambda: TIMED_OUT_LINE in run.stderr(), 30)
+        self.assertEqual(run.stderr().count(FOREIGN_LINE), 1)
+        self.assertEqual(run.log().count(FOREIGN_LINE), 1)
+        loads = run.loads()
+        self.assertTrue(loads)
+        for load in loads:
+            self.assert_embedded(load)
+        run.close()
+
+    def test_foreign_server_answering_404_is_not_opened(self):
+        self.foreign_case(status_answer=False)
+
+    def test_foreign_server_answering_like_ours_is_refused_on_linux(self):
+        self.foreign_case(status_answer=True)
+
+    def test_our_own_server_is_opened(self):
+        run = self.host(pelmar="real")
+        run.start()
+        load = run.wait_for_event("the server's page", lambda e: e["event"] == "load"
+                                  and e["uri"] == "http://localhost:8000/", 40)
+        self.assertEqual(load["page"]["title"], "Ostrelo")
+        self.assertTrue(is_dark(load["pixel"]), load["pixel"])
+        self.assertNotIn(FOREIGN_LINE, run.stderr())
+        server = run.server_pid()
+        run.close()
+        wait_until("our server to be gone", lambda: process_gone(server), 10)
+
+
+if __name__ == "__main__":
+    unittest.main()
