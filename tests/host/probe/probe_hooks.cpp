@@ -42,7 +42,8 @@ const post = async (message) => {
 const bg = (el) => el ? getComputedStyle(el).backgroundColor : null;
 return {
   title: document.title,
-  paint: performance.getEntriesByType('paint').map((e) => ({ name: e.name, epochMs: performance.timeOrigin + e.startTime })),
+  paint: await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
+    .then(() => performance.getEntriesByType('paint')).then((entries) => entries.map((e) => ({ name: e.name, epochMs: performance.timeOrigin + e.startTime }))),
   bodyBackground: bg(document.body),
   rootBackground: bg(document.documentElement),
   bridgeGlobals: Object.getOwnPropertyNames(window).filter((k) => /ostrelo|bridge|ipc|invoke|native/i.test(k)),
@@ -81,6 +82,7 @@ public:
 
     void load_finished(window::WindowProbe& probe) override {
         const std::string uri = probe.uri();
+        write({{"event", "load_finished"}, {"uri", uri}});
         // Give the page a moment to run its script and paint before looking at it.
         auto* pending = new std::pair<ReportingObserver*, std::string>(this, uri);
         g_timeout_add(400, [](gpointer data) -> gboolean {
@@ -127,6 +129,8 @@ private:
     void write(nlohmann::json line) {
         // Milliseconds since the observer was made, which is just before the window.
         line["t_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_born).count();
+        line["epoch_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch()).count();
         std::lock_guard<std::mutex> lock(m_mutex);
         std::ofstream(m_path, std::ios::app) << line.dump() << "\n";
     }
