@@ -1,0 +1,172 @@
+// The gallery in Chromium against the real stand-in, over a seeded library of mixed outputs.
+import { existsSync, mkdtempSync, unlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { seedOutputs, type SeedRecord } from './canvasFixtures';
+import { launchBrowser, openStudio, saveScreenshot, startPelmar, toast, type Browser, type Pelmar } from './harness';
+
+// 60 outputs, newest first: pictures, videos and sounds in turn, so a page of 50 leaves 10.
+const kinds = [
+  { type: 'image', ext: 'png', mode: 'image' },
+  { type: 'video', ext: 'mp4', mode: 'video' },
+  { type: 'audio', ext: 'wav', mode: 'harnoval' },
+  { type: 'image', ext: 'png', mode: 'brisquel' },
+] as const;
+const library: SeedRecord[] = Array.from({ length: 60 }, (_, i) => {
+  const k = kinds[i % kinds.length];
+  return {
+    filename: `g${String(i).padStart(2, '0')}.${k.ext}`,
+    type: k.type,
+    mode: k.mode,
+    model: k.type === 'image' ? (i % 8 === 0 ? 'klein-9b' : 'z-image') : k.type === 'video' ? 'ltx-video-2.3' : undefined,
+    style: i % 5 === 0 ? 'noir' : undefined,
+    prompt: `seeded ${k.type} ${i}`,
+  };
+});
+
+let server: Pelmar;
+let browser: Browser;
+let dataDir: string;
+
+beforeAll(async () => {
+  dataDir = mkdtempSync(join(tmpdir(), 'pelmar-gallery-e2e-'));
+  seedOutputs(dataDir, library);
+  server = await startPelmar({ dataDir, warmupSeconds: 0 });
+});
+afterAll(async () => {
+  await server?.stop();
+});
+beforeEach(async () => {
+  browser = await launchBrowser();
+  await openStudio(browser.page);
+  await openGallery();
+});
+afterEach(async () => {
+  await browser?.close();
+});
+
+async function openGallery() {
+  const { page } = browser;
+  await page.getByRole('button', { name: 'Gallery', exact: true }).first().click();
+  await page.getByTestId('gallery-view').waitFor();
+}
+const tiles = () => browser.page.getByTestId('gallery-view').locator('[data-filename]');
+const countText = () => browser.page.getByTestId('gallery-count').textContent();
+const tile = (name: string) => browser.page.locator(`[data-filename="${name}"]`).first();
+const serverNames = async () =>
+  ((await (await fetch('http://127.0.0.1:8000/api/outputs')).json()) as { outputs: { filename: string }[] }).outputs.map((o) => o.filename);
+
+describe('gallery in Chromium', () => {
+  it('pages, filters and opens the detail', async () => {
+    const { page } = browser;
+    await expect.poll(countText).toBe(`${library.length} items`);
+    expect(await tiles().count()).toBe(50);
+    expect(await tile('g01.mp4').locator('video').getAttribute('src')).toMatch(/\/api\/outputs\/g01\.mp4#t=0\.5$/);
+    await tile('g02.wav').getByText('audio').waitFor();
+    await expect.poll(() => tile('g00.png').locator('img').evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(32);
+    await saveScreenshot(page, 'gallery-grid');
+
+    await page.getByRole('button', { name: 'Load More' }).click();
+    await expect.poll(() => tiles().count()).toBe(60);
+    expect(await page.getByRole('button', { name: 'Load More' }).count()).toBe(0);
+
+    await page.getByRole('combobox', { name: 'Type' }).selectOption('video');
+    await expect.poll(countText).toBe('15 items');
+    await page.getByRole('combobox', { name: 'Type' }).selectOption('all');
+    expect(await tiles().count()).toBe(50);
+    await page.getByRole('combobox', { name: 'Category' }).selectOption('brisquel');
+    await expect.poll(countText).toBe('15 items');
+    await page.getByRole('combobox', { name: 'Model' }).selectOption('klein-9b');
+    await expect.poll(countText).toBe('0 items');
+    await page.getByText('No outputs match your filters.').waitFor();
+    await page.getByRole('combobox', { name: 'Category' }).selectOption('all');
+    await expect.poll(countText).toBe('8 items');
+    await page.getByRole('combobox', { name: 'Model' }).selectOption('all');
+    await page.getByRole('combobox', { name: 'Style' }).selectOption('noir');
+    await expect.poll(countText).toBe('12 items');
+    await page.getByRole('combobox', { name: 'Style' }).selectOption('all');
+
+    await tile('g04.png').click();
+    const detail = page.getByTestId('gallery-detail');
+    await detail.waitFor();
+    expect(await detail.getAttribute('data-filename')).toBe('g04.png');
+    await detail.getByText('Image Gen').waitFor();
+    await detail.getByText('Z-Image Turbo').waitFor();
+    await detail.getByText('seeded image 4').waitFor();
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(() => detail.getAttribute('data-filename')).toBe('g05.mp4');
+    await detail.locator('video').waitFor();
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await expect.poll(() => detail.getAttribute('data-filename')).toBe('g03.png');
+    await detail.getByText('Brisquel').waitFor();
+    await saveScreenshot(page, 'gallery-detail');
+    await page.keyboard.press('Escape');
+    await page.getByTestId('gallery-view').waitFor();
+    expect(await tiles().count()).toBe(50);
+  });
+
+  it('keeps favourites across a reload', async () => {
+    const { page } = browser;
+    await tile('g07.png').hover();
+    await tile('g07.png').getByRole('button', { name: 'Add to favorites' }).click();
+    await tile('g09.mp4').hover();
+    await tile('g09.mp4').getByRole('button', { name: 'Add to favorites' }).click();
+    expect(await page.getByTestId('gallery-detail').count()).toBe(0);
+    await page.getByRole('button', { name: 'Favorites', exact: true }).click();
+    await expect.poll(countText).toBe('2 items');
+
+    await page.reload();
+    await page.locator('header h1').waitFor({ timeout: 20_000 });
+    await openGallery();
+    await page.getByRole('button', { name: 'Favorites', exact: true }).click();
+    await expect.poll(countText).toBe('2 items');
+    expect(await tiles().evaluateAll((els) => els.map((e) => e.getAttribute('data-filename')))).toEqual(['g07.png', 'g09.mp4']);
+    await tile('g07.png').getByRole('button', { name: 'Remove from favorites' }).click();
+    await expect.poll(countText).toBe('1 items');
+  });
+
+  it('downloads from the detail under the file name', async () => {
+    const { page } = browser;
+    await tile('g02.wav').click();
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByTestId('gallery-detail').getByRole('link', { name: 'Download' }).click(),
+    ]);
+    expect(download.suggestedFilename()).toBe('g02.wav');
+  });
+
+  it('moves an output to the trash only after confirmation', async () => {
+    const { page } = browser;
+    const before = await countText();
+    await tile('g10.wav').click();
+    const detail = page.getByTestId('gallery-detail');
+    await detail.getByRole('button', { name: 'Delete' }).click();
+    await page.getByText('Move to Trash?').waitFor();
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    expect(await page.getByText('Move to Trash?').count()).toBe(0);
+    expect(await serverNames()).toContain('g10.wav');
+
+    await detail.getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('button', { name: 'Move to Trash' }).click();
+    await page.getByTestId('gallery-view').waitFor();
+    expect(await countText()).not.toBe(before);
+    expect(await tile('g10.wav').count()).toBe(0);
+    expect(await serverNames()).not.toContain('g10.wav');
+  });
+
+  it('says so when the deletion fails, and keeps the output open', async () => {
+    const { page } = browser;
+    await tile('g11.png').click();
+    // The file goes behind the studio's back, so the server refuses the deletion.
+    const path = join(server.dataDir, 'outputs', 'g11.png');
+    unlinkSync(path);
+    expect(existsSync(path)).toBe(false);
+    await page.getByTestId('gallery-detail').getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('button', { name: 'Move to Trash' }).click();
+    await toast(page, 'Technical error — review logs').waitFor();
+    expect(await page.getByText('Move to Trash?').count()).toBe(0);
+    expect(await page.getByTestId('gallery-detail').getAttribute('data-filename')).toBe('g11.png');
+  });
+});
