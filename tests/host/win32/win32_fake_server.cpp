@@ -4,7 +4,8 @@
 //   lines   writes a fixed set of error-stream lines and exits
 //   wait    writes one line and waits to be killed
 //   exit    exits at once with code 3
-//   listen  listens on 127.0.0.1 (a free port, named in the report) and waits
+//   listen  listens on 127.0.0.1 (a free port, named in the report) and answers every request
+//           as the server's readiness route does
 #include <winsock2.h>
 #include <windows.h>
 
@@ -49,6 +50,27 @@ void write_report(const std::string& text) {
     ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     ::CloseHandle(file);
     ::MoveFileExW(L"fake_server_report.tmp", L"fake_server_report.txt", MOVEFILE_REPLACE_EXISTING);
+}
+
+// One connection: read up to the end of the request head, answer, close. A probe that sends
+// nothing and closes gets no answer.
+void serve_one(SOCKET listener) {
+    const SOCKET peer = ::accept(listener, nullptr, nullptr);
+    if (peer == INVALID_SOCKET) return;
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const int n = ::recv(peer, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (request.find("\r\n\r\n") != std::string::npos) {
+        const std::string body = "{\"ready\": false}";
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        ::send(peer, answer.data(), static_cast<int>(answer.size()), 0);
+    }
+    ::closesocket(peer);
 }
 
 }  // namespace
@@ -97,6 +119,9 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (mode == "exit") return 3;
+    if (mode == "listen") {
+        for (;;) serve_one(listener);
+    }
     write_raw(STD_ERROR_HANDLE, "waiting\n");
     ::Sleep(INFINITE);
     return 0;

@@ -45,8 +45,12 @@ TEST(SocketOwners, OwnListenerAndAClosedPort) {
         OwnListener listener;
         ASSERT_NE(listener.port(), 0);
         closed_port = listener.port();
-        EXPECT_EQ(os.listening_socket_owners(listener.port()),
-                  (std::vector<platform::ProcessId>{::GetCurrentProcessId()}));
+        // Some systems (wine among them) list the socket but hide its owner: none then.
+        const std::optional<std::vector<platform::ProcessId>> owners = os.listening_socket_owners(listener.port());
+        EXPECT_NE(owners, std::vector<platform::ProcessId>{}) << "the listener is in the table";
+        if (owners) {
+            EXPECT_EQ(*owners, (std::vector<platform::ProcessId>{::GetCurrentProcessId()}));
+        }
         EXPECT_TRUE(os.connect_loopback(listener.port(), std::chrono::milliseconds(2000)).ok());
     }
     EXPECT_EQ(os.listening_socket_owners(closed_port), std::vector<platform::ProcessId>{});
@@ -72,17 +76,24 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
     ASSERT_NE(at, std::string::npos) << report;
     const auto port = static_cast<std::uint16_t>(std::stoi(report.substr(at + 5)));
 
-    EXPECT_EQ(os.listening_socket_owners(port), (std::vector<platform::ProcessId>{server}));
+    const std::optional<std::vector<platform::ProcessId>> owners = os.listening_socket_owners(port);
+    EXPECT_NE(owners, std::vector<platform::ProcessId>{});
+    if (owners) {
+        EXPECT_EQ(*owners, (std::vector<platform::ProcessId>{server}));
+    }
     EXPECT_EQ(os.parent_process(server), std::optional<platform::ProcessId>(::GetCurrentProcessId()));
     EXPECT_TRUE(is_same_or_descendant(os, server, ::GetCurrentProcessId()));
 
     ReadinessOptions options;
     options.port = port;
     options.peer_check_timeout = std::chrono::milliseconds(2000);
+    // By owner where the system names it, else by the readiness answer.
     EXPECT_EQ(confirm_peer(os, server, options), PeerVerdict::ours);
-    EXPECT_EQ(confirm_peer(os, std::nullopt, options), PeerVerdict::foreign) << "no server of ours was started";
+    if (owners) {
+        EXPECT_EQ(confirm_peer(os, std::nullopt, options), PeerVerdict::foreign) << "no server of ours was started";
+    }
 
-    // Our own process is the server's parent, not its descendant.
+    // Our own process is the server's parent, not its descendant; and it answers no request.
     OwnListener own;
     options.port = own.port();
     EXPECT_EQ(confirm_peer(os, server, options), PeerVerdict::foreign);

@@ -19,13 +19,19 @@ struct Layout {
     std::optional<std::string> root;   // the expected root, relative ("" is the base itself)
 };
 
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
 std::string under(const TempFolder& base, const std::string& relative) {
     return relative.empty() ? base.path() : base / relative;
 }
 
 void build_layout(const TempFolder& base, const Layout& layout) {
     for (const std::string& folder : layout.folders) make_folders(base / folder);
-    for (const std::string& file : layout.files) write_file(base / file, "not a package\n");
+    for (const std::string& file : layout.files) {
+        const std::string path = base / file;
+        make_folders(path.substr(0, path.find_last_of('\\')));
+        write_file(path, "not a package\n");
+    }
     const std::string exe = base / layout.exe;
     make_folders(exe.substr(0, exe.find_last_of('\\')));
     copy_file(built_program("ostrelo.exe"), exe);

@@ -20,6 +20,11 @@ constexpr std::chrono::seconds kDeadline{20};
 const std::string kFakeServer = "win32_fake_server.exe";
 const std::string kReport = "fake_server_report.txt";
 
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string report_value(const std::string& report, const std::string& key) {
     for (const std::string& line : split_lines(report)) {
         if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
@@ -97,6 +102,8 @@ struct InterpreterCase {
     bool conda;
     const char* expected;  // "venv", "conda" or "path"
 };
+
+void PrintTo(const InterpreterCase& c, std::ostream* out) { *out << c.name; }
 
 class InterpreterChoice : public ::testing::TestWithParam<InterpreterCase> {};
 
@@ -302,7 +309,7 @@ TEST_F(ProgramLookup, PathFolderWithExeAppended) {
         remove_tree(place / "report\\" + kReport);
         Result<std::unique_ptr<platform::ChildProcess>> child = spawn(name);
         ASSERT_TRUE(child.ok()) << name << ": " << child.error().message;
-        EXPECT_EQ(started_exe(), place / "path_dir\\ostrelo_lookup_probe.exe") << name;
+        EXPECT_EQ(lower(started_exe()), lower(place / "path_dir\\ostrelo_lookup_probe.exe")) << name;
     }
 }
 
@@ -312,7 +319,7 @@ TEST_F(ProgramLookup, OwnFolderComesBeforePath) {
     copy_file(built_program(kFakeServer), place / "path_dir\\ostrelo_lookup_own.exe");
     Result<std::unique_ptr<platform::ChildProcess>> child = spawn("ostrelo_lookup_own");
     ASSERT_TRUE(child.ok()) << child.error().message;
-    EXPECT_EQ(started_exe(), own_copy);
+    EXPECT_EQ(lower(started_exe()), lower(own_copy));
 }
 
 TEST_F(ProgramLookup, SystemFolderComesBeforePath) {

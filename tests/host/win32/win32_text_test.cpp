@@ -86,6 +86,8 @@ struct KillCase {
     int code;  // of the error when not ok
 };
 
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
 class KillRule : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KillRule, AccessDeniedWithWorkingWaitIsSuccess) {

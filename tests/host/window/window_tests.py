@@ -308,11 +308,11 @@ class WindowTests(unittest.TestCase):
         run = self.host(mode="quiet", attempts=10, pause_ms=100)
         run.start()
         wait_until("the time-out line", lambda: TIMED_OUT_LINE in run.stderr(), 30)
+        run.wait_for_event("the embedded page", lambda e: e["event"] == "load")
         self.assertEqual(run.stderr().count(FOREIGN_LINE), 1)
         self.assertEqual(run.log().count(FOREIGN_LINE), 1)
-        loads = run.loads()
-        self.assertTrue(loads)
-        for load in loads:
+        time.sleep(0.5)  # a navigation, had there been one, would have loaded by now
+        for load in run.loads():
             self.assert_embedded(load)
         run.close()
 
