@@ -1,0 +1,126 @@
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { launchBrowser, openStudio, saveScreenshot, startPelmar, type Browser, type Pelmar } from './harness';
+import { makeVideo, pngBytes, waitForJob } from './composerFixtures';
+
+let server: Pelmar;
+let browser: Browser;
+let scratch: string;
+let clip: string;
+
+beforeAll(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'composers-animate-'));
+  clip = makeVideo(join(scratch, 'street.mp4'), 2);
+  server = await startPelmar({ stepSeconds: 0.02 });
+});
+afterAll(async () => {
+  await server?.stop();
+  rmSync(scratch, { recursive: true, force: true });
+});
+beforeEach(async () => {
+  browser = await launchBrowser();
+});
+afterEach(async () => {
+  await browser?.close();
+});
+
+function recordPosts(page: Page, path: string) {
+  const posts: { body: Record<string, unknown>; answer?: Record<string, unknown> }[] = [];
+  page.on('request', (req) => {
+    if (req.method() === 'POST' && req.url().endsWith(path)) posts.push({ body: req.postDataJSON() });
+  });
+  page.on('response', async (res) => {
+    if (res.request().method() === 'POST' && res.url().endsWith(path)) {
+      const entry = posts.find((p) => p.answer === undefined);
+      if (entry) entry.answer = (await res.json()) as Record<string, unknown>;
+    }
+  });
+  return posts;
+}
+
+async function openAnimate(page: Page) {
+  await openStudio(page);
+  await page.getByRole('button', { name: 'Animate', exact: true }).first().click();
+  await page.getByTestId('animate-panel').waitFor();
+}
+
+const panel = (page: Page) => page.getByTestId('animate-panel');
+
+describe('Animate composer in Chromium', () => {
+  it('an uploaded picture becomes the first frame of a queued video job that completes', async () => {
+    const { page } = browser;
+    const jobs = recordPosts(page, '/api/queue/video');
+    const uploads = recordPosts(page, '/api/upload/image');
+    await openAnimate(page);
+    const generate = panel(page).getByRole('button', { name: /^Generate/ });
+    await expect.poll(() => generate.isDisabled()).toBe(true);
+
+    await page.getByTestId('file-first').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: pngBytes(64, 36, [40, 120, 200]) });
+    await page.getByText('Image uploaded').waitFor();
+    await expect.poll(() => page.getByTestId('frame-slot-first').locator('img').getAttribute('src')).toMatch(/^blob:/);
+    await panel(page).getByLabel('Video prompt').fill('the water ripples slowly');
+    await panel(page).getByRole('button', { name: 'Dolly In' }).click();
+    await panel(page).getByLabel('Video prompt').press('Control+Enter');
+    await page.getByText('Video queued').waitFor();
+    await saveScreenshot(page, 'animate-i2v-queued');
+
+    expect(jobs).toHaveLength(1);
+    expect(jobs[0].body).toEqual({
+      source_image_id: uploads[0].answer?.upload_id,
+      video_prompt: 'the water ripples slowly',
+      camera_movement: 'dolly in',
+      enhance: true,
+      duration: 5,
+      fps: 24,
+      video_mode: 'fast',
+    });
+    await expect.poll(() => jobs[0].answer?.id).toBeTruthy();
+    const done = await waitForJob(String(jobs[0].answer!.id), 90_000);
+    expect(done.video_url).toMatch(/\.mp4$/);
+    // The frame stays for the next job; the prompt is emptied.
+    expect(await panel(page).getByLabel('Video prompt').inputValue()).toBe('');
+    expect(await page.getByTestId('frame-slot-first').locator('img').count()).toBe(1);
+  });
+
+  it('face swap: upload a video, detect faces on its frame, preview, and queue the swap', async () => {
+    const { page } = browser;
+    const swaps = recordPosts(page, '/api/brisquel/face-swap/video');
+    const previews = recordPosts(page, '/api/brisquel/face-swap');
+    await openAnimate(page);
+    await panel(page).getByRole('tab', { name: 'Face' }).click();
+    const section = page.getByTestId('face-swap-section');
+    await page.getByTestId('file-face-video').setInputFiles(clip);
+    await page.getByText('Video uploaded').waitFor();
+    const video = page.getByTestId('face-swap-video');
+    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.videoWidth), { timeout: 15_000 }).toBe(320);
+    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 2), { timeout: 15_000 }).toBe(true);
+
+    await section.getByRole('button', { name: 'Detect Faces on Frame' }).click();
+    await section.getByText('2 faces found — select target:').waitFor();
+    const preview = section.getByRole('button', { name: 'Preview Frame' });
+    expect(await preview.isDisabled()).toBe(true);
+    await section.getByAltText('Face 2').click();
+    await page.getByTestId('file-face-source').setInputFiles({ name: 'face.png', mimeType: 'image/png', buffer: pngBytes(40, 40, [230, 180, 150]) });
+    await section.getByAltText('Source face').waitFor();
+
+    await preview.click();
+    await expect.poll(() => section.getByAltText('Face swap preview').getAttribute('src')).toMatch(/^data:image\/png;base64,/);
+    expect(previews[0].body).toMatchObject({ target_face_index: 1, swap_all: false, backend: 'facefusion', model_key: 'accuracy' });
+    expect(String(previews[0].body.target_image)).not.toContain('data:');
+    await saveScreenshot(page, 'animate-face-preview');
+
+    // Scrubbing drops the preview and shows the video again.
+    await section.getByLabel('Frame position').fill('1');
+    await expect.poll(() => section.getByAltText('Face swap preview').count()).toBe(0);
+    expect(await video.evaluate((v: HTMLVideoElement) => Math.round(v.currentTime))).toBe(1);
+
+    await section.getByRole('button', { name: 'Swap Video' }).click();
+    await expect.poll(() => swaps.length).toBe(1);
+    expect(swaps[0].body).toMatchObject({ target_face_index: 1, swap_all: false, video_path: expect.stringMatching(/^uploads\//) });
+    const id = await expect.poll(() => swaps[0].answer?.id).toBeTruthy().then(() => String(swaps[0].answer!.id));
+    await waitForJob(id, 90_000);
+  });
+});
