@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { outputUrl } from '../shell/api/client';
 import { registerToastReceiver } from '../shell/feedback/toast';
+import { ORBEK_API_BASE } from '../shell/api/config';
+import { createCharacterFromImage } from '../storyboard/storyboardClient';
 import { saveOutputAsCharacter } from './saveCharacter';
 
 let toasts: [string, string][] = [];
@@ -46,5 +48,17 @@ describe('Save as Character', () => {
     const create = vi.fn(async () => ({}));
     await saveOutputAsCharacter('gone.png', 1, create);
     expect(create).not.toHaveBeenCalled();
+  });
+});
+
+describe('the storyboard call behind it', () => {
+  it('posts only the picture and the shot number when no name is given', async () => {
+    const fetchMock = vi.fn(async () => new Response('{}', { status: 200, headers: { 'Content-Type': 'application/json' } }));
+    vi.stubGlobal('fetch', fetchMock);
+    await createCharacterFromImage('QUJD', undefined, 5);
+    const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe(`${ORBEK_API_BASE}/characters/from-image`);
+    expect(init.method).toBe('POST');
+    expect(JSON.parse(String(init.body))).toEqual({ image: 'QUJD', shot_number: 5 });
   });
 });

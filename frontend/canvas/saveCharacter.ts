@@ -1,6 +1,7 @@
 // "Save as Character": the output's bytes go to the storyboard client as Base64.
 import { outputUrl } from '../shell/api/client';
 import { showToast } from '../shell/feedback';
+import { createCharacterFromImage } from '../storyboard/storyboardClient';
 
 export const characterAngleOptions = [
   { shot: 1, label: 'Front' },
@@ -36,10 +37,5 @@ export async function saveOutputAsCharacter(filename: string, shotNumber: number
   }
 }
 
-/**
- * The storyboard client's createCharacterFromImage. Until the character library is
- * built the route is not offered (see targets.ts), so this is never reached.
- */
-export function characterSaver(): CreateCharacterFromImage {
-  return () => Promise.reject(new Error('The character library is not part of this build'));
-}
+/** The storyboard client's call; the route stays hidden until the server side exists (see targets.ts). */
+export const characterSaver = (): CreateCharacterFromImage => createCharacterFromImage;
