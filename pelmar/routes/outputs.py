@@ -1,13 +1,21 @@
 """Finished outputs (list, delete, files with byte ranges, logs), uploads and video facts."""
+import json
+
 from ..media import ffmpeg
 from ..store.names import check_name
 from ..web.files import content_type_for
-from ..web.router import MULTIPART, FileResponse, HttpError
+from ..web.router import MULTIPART, BytesResponse, FileResponse, HttpError
 
 
 def register(router, app) -> None:
+    encoded = [None, b""]   # the last listing and its JSON text
+
     def list_outputs(req):
-        return {"outputs": app.outputs.list()}
+        records = app.outputs.list()
+        if encoded[0] is not records:
+            encoded[1] = json.dumps({"outputs": records}, separators=(",", ":")).encode("utf-8")
+            encoded[0] = records
+        return BytesResponse(encoded[1], "application/json")
 
     def delete_output(req):
         name = check_name(req.params["name"])

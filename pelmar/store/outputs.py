@@ -23,6 +23,9 @@ class OutputLibrary:
         self._log = log
         self._lock = threading.Lock()
         self._cache: Dict[str, tuple] = {}   # name -> (mtime_ns of the metadata, record)
+        self._listing_key = None
+        self._listing: List[dict] = []
+        self._dirs_seen = None
 
     @property
     def folder(self) -> Path:
@@ -69,17 +72,11 @@ class OutputLibrary:
         out["url"] = output_url(record["filename"])
         return out
 
-    def _record_for(self, entry: os.DirEntry) -> dict:
-        name = entry.name
-        meta = self._meta_path(name)
-        try:
-            stamp = meta.stat().st_mtime_ns
-        except OSError:
-            stamp = None
+    def _record_for(self, name: str, stamp, entry: os.DirEntry) -> dict:
         cached = self._cache.get(name)
         if cached and cached[0] == stamp:
             return cached[1]
-        record = read_json(meta, None, self._log) if stamp is not None else None
+        record = read_json(self._meta_path(name), None, self._log) if stamp is not None else None
         if not record or record.get("filename") != name:
             # No usable record: list the file with what the file itself tells.
             record = {"filename": name, "type": media_type(name), "created": entry.stat().st_mtime,
@@ -88,23 +85,52 @@ class OutputLibrary:
         self._cache[name] = (stamp, record)
         return record
 
+    @staticmethod
+    def _dir_stamps(folder: str):
+        try:
+            meta = os.stat(os.path.join(folder, ".meta")).st_mtime_ns
+        except OSError:
+            meta = 0
+        try:
+            return folder, os.stat(folder).st_mtime_ns, meta
+        except OSError:
+            return None
+
     def list(self) -> List[dict]:
+        """Newest first. While nothing changed on disk the same list object comes back, so
+        callers may keep what they derived from it."""
+        folder = str(self.folder)
         with self._lock:
-            records, seen = [], set()
+            dirs = self._dir_stamps(folder)
+            # Both folders unchanged (and not changed just now, for coarse clocks): nothing to scan.
+            if dirs is not None and dirs == self._dirs_seen and time.time() - max(dirs[1:]) / 1e9 > 2:
+                return self._listing
+            stamps = {}
             try:
-                entries = list(os.scandir(self.folder))
+                with os.scandir(os.path.join(folder, ".meta")) as metas:
+                    for m in metas:
+                        if m.name.endswith(".json"):
+                            stamps[m.name[:-5]] = m.stat().st_mtime_ns
+            except (FileNotFoundError, NotADirectoryError):
+                pass
+            try:
+                with os.scandir(folder) as found:
+                    entries = [e for e in found if not e.name.startswith(".")
+                               and os.path.splitext(e.name)[1].lower() in MEDIA_EXTS and e.is_file()]
             except FileNotFoundError:
                 entries = []
-            for entry in entries:
-                if (entry.name.startswith(".") or not entry.is_file()
-                        or os.path.splitext(entry.name)[1].lower() not in MEDIA_EXTS):
-                    continue
-                seen.add(entry.name)
-                records.append(self._record_for(entry))
+            key = (folder, tuple(sorted((e.name, stamps.get(e.name)) for e in entries)))
+            if key == self._listing_key:
+                self._dirs_seen = dirs
+                return self._listing
+            records = [self._record_for(e.name, stamps.get(e.name), e) for e in entries]
+            seen = {e.name for e in entries}
             for gone in set(self._cache) - seen:
                 del self._cache[gone]
-        records.sort(key=lambda r: (r.get("created") or 0, r["filename"]), reverse=True)
-        return records
+            records.sort(key=lambda r: (r.get("created") or 0, r["filename"]), reverse=True)
+            self._listing_key, self._listing = key, records
+            self._dirs_seen = dirs
+            return records
 
     def get(self, name: str) -> Optional[dict]:
         return next((r for r in self.list() if r["filename"] == name), None)
@@ -124,4 +150,5 @@ class OutputLibrary:
                     pass
         with self._lock:
             self._cache.pop(name, None)
+            self._listing_key = self._dirs_seen = None
         return True

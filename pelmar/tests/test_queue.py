@@ -55,6 +55,9 @@ class QueueLifeCycleTest(unittest.TestCase):
         again = self.submit("/api/queue/image", {"prompt": "a red kite", "aspect_ratio": "9:16", "seed": 11})
         second = self.events.wait_status(again["id"], ("complete",))
         self.assertEqual(self.srv.get(second["image_url"]).body, png.body, "same prompt and seed, same picture")
+        self.assertEqual(self.srv.request("DELETE", f"/api/outputs/{name}").status, 200)
+        self.assertNotIn(name, [o["filename"] for o in self.srv.get("/api/outputs").json()["outputs"]])
+        self.assertEqual(self.srv.get(done["image_url"]).status, 404)
 
     def test_video_job_gives_a_playable_mp4_with_ranges(self):
         item = self.submit("/api/queue/video", {"source_image_id": "", "video_prompt": "surf", "duration": 1,

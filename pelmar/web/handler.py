@@ -20,6 +20,9 @@ _DISCARD_LIMIT = 1024 * 1024
 class StudioHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "pelmar"
+    # Headers and body go out in separate writes; with Nagle's algorithm each keep-alive
+    # answer would wait for the client's delayed ACK (about 40 ms).
+    disable_nagle_algorithm = True
 
     def version_string(self) -> str:
         return self.server_version
