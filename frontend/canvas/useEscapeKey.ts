@@ -1,8 +1,9 @@
 import { useEffect, useRef } from 'react';
 
 /**
- * Escape anywhere on the page, taken before the studio's global shortcuts see it:
- * one press closes this layer and does not also collapse the composer panel.
+ * Escape anywhere on the page, taken before the studio's global shortcuts and marked
+ * handled, so one press closes this layer and does not also collapse the composer panel.
+ * An open modal dialog (the settings) keeps its own Escape.
  */
 export function useEscapeKey(onEscape: () => void, active = true): void {
   const handler = useRef(onEscape);
@@ -12,9 +13,9 @@ export function useEscapeKey(onEscape: () => void, active = true): void {
   useEffect(() => {
     if (!active) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      if (document.querySelector('[role="dialog"][aria-modal="true"]')) return;
       e.preventDefault();
-      e.stopPropagation();
       handler.current();
     };
     window.addEventListener('keydown', onKey, true);

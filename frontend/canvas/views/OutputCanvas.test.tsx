@@ -136,8 +136,8 @@ describe('the followed item', () => {
 describe('the info panel', () => {
   const done: QueueItem = { ...running, status: 'complete', image_url: '/api/outputs/job-1.png', progress: null, seed: 42, style: 'noir' };
 
-  it('opens from Info, shows how the item was made and closes on Escape without reaching the page', async () => {
-    const pageKeys = vi.fn();
+  it('opens from Info, shows how the item was made and closes on Escape, marked handled for the page', async () => {
+    const pageKeys = vi.fn((e: KeyboardEvent) => e.defaultPrevented);
     document.addEventListener('keydown', pageKeys);
     act(() => useQueueStore.setState({ styles: [{ key: 'noir', name: 'Film Noir', category: 'film' }] }));
     render(<OutputCanvas />);
@@ -148,8 +148,21 @@ describe('the info panel', () => {
     expect(panel).toHaveTextContent('42');
     fireEvent.keyDown(document.body, { key: 'Escape' });
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Output info' })).not.toBeInTheDocument());
-    expect(pageKeys).not.toHaveBeenCalled();
+    expect(pageKeys.mock.results.map((r) => r.value)).toEqual([true]);
     document.removeEventListener('keydown', pageKeys);
+  });
+
+  it('leaves Escape to an open modal dialog', () => {
+    render(<OutputCanvas />);
+    follow(done);
+    fireEvent.click(screen.getByRole('button', { name: 'Info' }));
+    const modal = document.createElement('div');
+    modal.setAttribute('role', 'dialog');
+    modal.setAttribute('aria-modal', 'true');
+    document.body.append(modal);
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    modal.remove();
+    expect(screen.getByRole('dialog', { name: 'Output info' })).toBeInTheDocument();
   });
 
   it('closes when the canvas follows another item', async () => {
