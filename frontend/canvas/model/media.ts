@@ -4,10 +4,14 @@ export type MediaKind = 'picture' | 'video' | 'audio';
 
 const audioEndings = ['.wav', '.mp3', '.flac'];
 
-/** Kind of an output from its file name; anything not audio or ".mp4" is a picture. */
+/**
+ * Kind of an output from its file name; anything not audio or ".mp4" is a picture.
+ * Endings count in any letter case: "CLIP.MP4" is a video, not a broken picture.
+ */
 export function mediaKindOfName(name: string): MediaKind {
-  if (audioEndings.some((e) => name.endsWith(e))) return 'audio';
-  if (name.endsWith('.mp4')) return 'video';
+  const lower = name.toLowerCase();
+  if (audioEndings.some((e) => lower.endsWith(e))) return 'audio';
+  if (lower.endsWith('.mp4')) return 'video';
   return 'picture';
 }
 
@@ -20,4 +24,4 @@ export function lastSegment(url: string | null | undefined): string {
 
 /** The comparison plays videos when either side is one. */
 export const isVideoPair = (sourceUrl: string, resultUrl: string) =>
-  sourceUrl.includes('.mp4') || resultUrl.includes('.mp4');
+  sourceUrl.toLowerCase().includes('.mp4') || resultUrl.toLowerCase().includes('.mp4');

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { QueueItem } from '../../shell/api/types';
 import { chooseCanvasView, classifyDrop, emptySubtitle, itemPromptText, type CanvasViewInputs } from './view';
-import { lastSegment, mediaKindOfName } from './media';
+import { isVideoPair, lastSegment, mediaKindOfName } from './media';
 
 const running: QueueItem = { id: 'job-1', mode: 'image', status: 'image_generating' };
 const pair = { sourceUrl: '/api/outputs/a.png', resultUrl: '/api/outputs/b.png' };
@@ -31,6 +31,7 @@ describe('media by file name', () => {
   it.each([
     ['song.flac', 'audio'], ['voice.wav', 'audio'], ['a.mp3', 'audio'],
     ['clip.mp4', 'video'], ['shot.png', 'picture'], ['shot.jpg', 'picture'], ['notes.mp4.png', 'picture'],
+    ['CLIP.MP4', 'video'], ['Take.FLAC', 'audio'],
   ])('%s is %s', (name, kind) => {
     expect(mediaKindOfName(name)).toBe(kind);
   });
@@ -75,5 +76,15 @@ describe('prompt under the item', () => {
     [{ mode: 'velunt', prompt: 'p' }, null],
   ])('%j shows %j', (item, text) => {
     expect(itemPromptText(item)).toBe(text);
+  });
+});
+
+describe('comparison media', () => {
+  it.each([
+    ['/api/outputs/a.png', '/api/outputs/b.png', false],
+    ['/api/outputs/a.png', '/api/outputs/b.mp4', true],
+    ['/api/outputs/A.MP4', '/api/outputs/B.MP4', true],
+  ])('%s with %s compares videos: %s', (a, b, videos) => {
+    expect(isVideoPair(a, b)).toBe(videos);
   });
 });
