@@ -80,7 +80,4 @@ WindowIcon default_window_icon();
 // The whole context; fails only if the constant version text does not parse.
 Result<AppContext> build_app_context(EmbeddedAssetStore assets);
 
-// The pattern the shell plugin's open operation accepts.
-inline constexpr std::string_view kShellOpenPattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
-
 }  // namespace ostrelo::manifest

@@ -50,3 +50,48 @@ TEST(ExitRequest, KillFailureIsReported) {
 
 }  // namespace
 }  // namespace ostrelo
+
+#include "supervisor/app_setup.h"
+
+namespace ostrelo {
+namespace {
+
+class FakeWindow final : public window::WindowHandle {
+public:
+    std::string label() const override { return "main"; }
+    Result<void> navigate(const std::string& url) override {
+        urls.push_back(url);
+        return Error{0, "closed"};  // a refused request must not matter to the waiter
+    }
+    std::vector<std::string> urls;
+};
+
+class FakeApp final : public window::App {
+public:
+    std::shared_ptr<FakeWindow> main = std::make_shared<FakeWindow>();
+    bool has_main = true;
+    std::shared_ptr<window::WindowHandle> get_window(std::string_view label) override {
+        if (!has_main || label != "main") return nullptr;
+        return main;
+    }
+};
+
+TEST(AppSetup, StartsTheWaiterForTheMainWindow) {
+    FakePlatform os(platform::PathStyle::posix);
+    os.probes = {testing::Probe::accepts};
+    os.owners = std::vector<platform::ProcessId>{4242};
+    FakeApp app;
+    ASSERT_TRUE(on_app_setup(os, app, WaiterPlan{std::nullopt, 4242, {}}));
+    EXPECT_EQ(app.main->urls, std::vector<std::string>{"http://localhost:8000/"});
+}
+
+TEST(AppSetup, MissingMainWindowIsAnError) {
+    FakePlatform os(platform::PathStyle::posix);
+    FakeApp app;
+    app.has_main = false;
+    EXPECT_FALSE(on_app_setup(os, app, WaiterPlan{std::nullopt, 4242, {}}));
+    EXPECT_EQ(os.plain_connects, 0);
+}
+
+}  // namespace
+}  // namespace ostrelo

@@ -28,6 +28,9 @@ ensure_prefix() {
       echo "creating the wine prefix $WINEPREFIX (once per build)"
       timeout 180 "$WINE" wineboot --init >"$WINEPREFIX.boot.log" 2>&1
     fi
+    # A server that outlives each test program by a few seconds spares the next one its
+    # start-up; it ends by itself.
+    "$(dirname "$WINE")/wineserver" -p 15 >/dev/null 2>&1 || true
     timeout 120 "$WINE" cmd.exe /c exit 0 >>"$WINEPREFIX.boot.log" 2>&1
   ) 9>"$WINEPREFIX.lock" || { cat "$WINEPREFIX.boot.log"; skip "wine cannot start on this machine"; }
 }

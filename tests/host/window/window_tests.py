@@ -322,6 +322,19 @@ class WindowTests(unittest.TestCase):
     def test_foreign_server_answering_like_ours_is_refused_on_linux(self):
         self.foreign_case(status_answer=True)
 
+    def test_failed_build_ends_with_101_and_leaves_the_server(self):
+        run = self.host(mode="quiet")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            run.env.pop(name, None)
+        with open(run.stderr_path, "wb") as err:
+            code = subprocess.run([run.binary], env=run.env, cwd=os.path.join(run.tmp, "cwd"), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=err, timeout=60).returncode
+        run.stderr_file = open(os.devnull, "wb")
+        self.assertEqual(code, 101)
+        self.assertIn("[ostrelo] Failed to build the application: ", run.stderr())
+        # The fatal paths end only the host; tearDown stops the server it left behind.
+        self.assertFalse(process_gone(run.server_pid()))
+
     def test_our_own_server_is_opened(self):
         run = self.host(pelmar="real")
         run.start()
