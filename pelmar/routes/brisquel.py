@@ -197,6 +197,7 @@ def register(router, app) -> None:
         b = req.body
         source = app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video")
         face = fields.b64_image(b.get("source_face"), "source_face")
+        # The face picture lives in the work folder for the job's run; the folder is cleared at start.
         face_file = app.work_dir / new_name("face", ".png")
         face_file.write_bytes(run_op(lambda ws: retouch.to_png(ws, face)))
         params = {"source_path": source, "prompt": "face swap", "seed": new_seed(), "submode": "face-swap"}

@@ -34,17 +34,15 @@ def register(router, app) -> None:
 
     def style_strength(req):
         key = req.params["key"]
-        if key not in {s["key"] for s in BUILTIN_STYLES}:
-            if key in app.installed_styles:
-                item = dict(app.installed_styles.get(key))
-                item["strength"] = fields.number(req.body, "strength", None, 0, 5)
-                app.installed_styles.put(key, item)
-                return {"ok": True}
-            raise HttpError(404, "Unknown style")
         strength = fields.number(req.body, "strength", None, 0, 5)
         if strength is None:
             raise HttpError(400, "strength is required")
-        app.style_strengths.put(key, strength)
+        if key in app.installed_styles:
+            app.installed_styles.put(key, {**app.installed_styles.get(key), "strength": strength})
+        elif key in {s["key"] for s in BUILTIN_STYLES}:
+            app.style_strengths.put(key, strength)
+        else:
+            raise HttpError(404, "Unknown style")
         return {"ok": True, "key": key, "strength": strength}
 
     router.get("/api/styles", styles)

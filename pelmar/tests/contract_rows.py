@@ -164,4 +164,7 @@ ROWS = [
     # character library (read side)
     ("GET", "/api/orbek/characters", None, 200, ["characters"]),
     ("GET", "/api/orbek/characters/refs/{image}", None, 404, []),  # not a reference; served ones: test_characters
+    # canvas: a picture saved as a character draft
+    ("POST", "/api/orbek/characters/from-image", {"image": PNG, "shot_number": 2}, 200,
+     ["character_id", "name", "references[0].type", "references[0].url"]),
 ]

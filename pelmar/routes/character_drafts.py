@@ -1,0 +1,36 @@
+"""A picture saved as a new character draft (the canvas's "Save as Character"): the picture
+becomes the draft's one reference at the angle the user chose."""
+from ..media.sniff import sniff
+from ..store.files import atomic_write_bytes
+from ..store.names import new_id
+from ..web.router import HttpError
+from . import fields
+from .characters import REFS_URL, _public
+
+# The angle numbers the page sends as shot numbers.
+ANGLES = {1: "front", 2: "three_quarter", 3: "back", 4: "profile", 5: "closeup"}
+DEFAULT_NAME = "New character"
+
+
+def register(router, app) -> None:
+    refs = app.config.data_dir / "characters" / "refs"
+
+    def from_image(req):
+        body = req.body
+        picture = fields.b64_image(body.get("image"), "image")
+        shot = fields.number(body, "shot_number", None, 1, 5, integer=True)
+        if shot is None:
+            raise HttpError(400, "shot_number is required")
+        name = (fields.text(body, "name", "", 100) or "").strip() or DEFAULT_NAME
+        character_id = new_id("char_")
+        angle = ANGLES[shot]
+        ref_name = f"{character_id}_{angle}{sniff(picture)[1]}"
+        atomic_write_bytes(refs / ref_name, picture)
+        record = {"character_id": character_id, "name": name, "description": "", "tags": [],
+                  "style": "realistic", "handle": "",
+                  "references": [{"type": angle, "url": REFS_URL + ref_name, "shot_number": shot}]}
+        app.characters.put(character_id, record)
+        app.log("info", f"saved character draft {character_id} ({angle})")
+        return _public(record)
+
+    router.post("/api/orbek/characters/from-image", from_image)

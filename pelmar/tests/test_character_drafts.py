@@ -1,0 +1,57 @@
+"""A picture saved as a character draft: the record, its reference picture, and what is refused."""
+import base64
+import unittest
+
+from pelmar.media.picture import picture_png
+from pelmar.tests.support import LiveServer
+
+PNG = base64.b64encode(picture_png("draft", 3, 24, 24)).decode()
+
+
+class CharacterDraftTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LiveServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.close()
+
+    def save(self, body):
+        return self.srv.post("/api/orbek/characters/from-image", body)
+
+    def test_draft_is_listed_with_its_picture_at_the_chosen_angle(self):
+        answer = self.save({"image": PNG, "shot_number": 5})
+        self.assertEqual(answer.status, 200)
+        draft = answer.json()
+        self.assertEqual(draft["name"], "New character")
+        self.assertEqual([(r["type"], r["shot_number"]) for r in draft["references"]], [("closeup", 5)])
+        listed = {c["character_id"]: c for c in self.srv.get("/api/orbek/characters").json()["characters"]}
+        self.assertEqual(listed[draft["character_id"]]["references"], draft["references"])
+        picture = self.srv.get(draft["references"][0]["url"])
+        self.assertEqual((picture.status, picture.body), (200, base64.b64decode(PNG)))
+
+    def test_a_data_url_and_a_name_are_taken_as_given(self):
+        answer = self.save({"image": "data:image/png;base64," + PNG, "shot_number": 1, "name": "  Mira "})
+        self.assertEqual(answer.status, 200)
+        self.assertEqual((answer.json()["name"], answer.json()["references"][0]["type"]), ("Mira", "front"))
+
+    def test_refused_inputs(self):
+        rows = [
+            ("no picture", {"shot_number": 1}),
+            ("text that is not a picture", {"image": base64.b64encode(b"hello").decode(), "shot_number": 1}),
+            ("no angle", {"image": PNG}),
+            ("angle below the range", {"image": PNG, "shot_number": 0}),
+            ("angle above the range", {"image": PNG, "shot_number": 6}),
+            ("angle that is not a number", {"image": PNG, "shot_number": "front"}),
+            ("a name that is not text", {"image": PNG, "shot_number": 1, "name": ["x"]}),
+        ]
+        before = len(self.srv.get("/api/orbek/characters").json()["characters"])
+        for label, body in rows:
+            with self.subTest(label):
+                self.assertEqual(self.save(body).status, 400)
+        self.assertEqual(len(self.srv.get("/api/orbek/characters").json()["characters"]), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
