@@ -37,5 +37,5 @@ export async function saveOutputAsCharacter(filename: string, shotNumber: number
   }
 }
 
-/** The storyboard client's call; the route stays hidden until the server side exists (see targets.ts). */
+/** The storyboard client's call that saves the draft. */
 export const characterSaver = (): CreateCharacterFromImage => createCharacterFromImage;

@@ -12,7 +12,7 @@ export const builtTargets: Readonly<Record<RouteTarget, boolean>> = {
   enhance: false, // Enhance panel: `quimbelSourceFilename`
   retexture: false, // Retexture panel: a selected ".mp4" output
   videoToAudio: false, // sound panel: `useSoundStore.foleyVideoPath`
-  saveCharacter: false, // storyboard client: `createCharacterFromImage`
+  saveCharacter: true, // storyboard client: `createCharacterFromImage`, saved as a character draft
 };
 
 export type TargetCheck = (target: RouteTarget) => boolean;

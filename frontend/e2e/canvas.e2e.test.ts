@@ -2,7 +2,7 @@
 // result, a video that plays and seeks, download, and the hand-over to Animate.
 import { readFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, openStudio, saveScreenshot, startPelmar, submitImageJob, type Browser, type Pelmar } from './harness';
+import { launchBrowser, openStudio, saveScreenshot, startPelmar, submitImageJob, toast, type Browser, type Pelmar } from './harness';
 
 let server: Pelmar;
 let browser: Browser;
@@ -124,6 +124,20 @@ describe('output canvas in Chromium', () => {
     expect(facts.status).toBe(206);
     expect(facts.length).toBe(100);
     await saveScreenshot(page, 'canvas-video');
+  });
+
+  it('saves the picture as a character draft at the chosen angle', async () => {
+    const { page } = browser;
+    await finishedPicture('a portrait in profile');
+    await canvas().getByRole('button', { name: 'Save as Character' }).click();
+    await page.getByRole('menuitem', { name: 'Profile' }).click();
+    await toast(page, 'Character draft saved').waitFor();
+    expect(await page.getByRole('menu', { name: 'Character angle' }).count()).toBe(0);
+    const listed = await page.evaluate(async () => (await (await fetch('/api/orbek/characters')).json()) as
+      { characters: { name: string; references: { type: string; url: string }[] }[] });
+    expect(listed.characters.map((c) => c.references.map((r) => r.type))).toEqual([['profile']]);
+    const ref = await page.evaluate(async (url) => (await fetch(url)).status, listed.characters[0].references[0].url);
+    expect(ref).toBe(200);
   });
 
   it('sends the picture to Animate, which takes it as its first frame', async () => {
