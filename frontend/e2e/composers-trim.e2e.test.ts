@@ -1,0 +1,149 @@
+import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { extname, join } from 'node:path';
+import react from '@vitejs/plugin-react';
+import type { Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { launchBrowser, saveScreenshot, startPelmar, type Browser, type Pelmar } from './harness';
+import { makeVideo } from './composerFixtures';
+
+// The trim dialog is used by panels built later; here it runs alone, over a video uploaded
+// to the stand-in, in a small page built from e2e/fixtures/trim.
+let server: Pelmar;
+let browser: Browser;
+let scratch: string;
+let fixture: Server;
+let fixtureUrl: string;
+let videoUrl: string;
+
+const TYPES: Record<string, string> = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+
+beforeAll(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'composers-trim-'));
+  const out = join(scratch, 'page');
+  await build({
+    configFile: false,
+    logLevel: 'error',
+    root: join(import.meta.dirname, 'fixtures', 'trim'),
+    plugins: [react()],
+    build: { outDir: out, emptyOutDir: true },
+    base: './',
+  });
+  fixture = createServer((req, res) => {
+    const path = join(out, (req.url ?? '/').split('?')[0].replace(/^\/$/, '/index.html'));
+    let body: Buffer;
+    try {
+      body = readFileSync(path);
+    } catch {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[extname(path)] ?? 'application/octet-stream' }).end(body);
+  });
+  await new Promise<void>((done) => fixture.listen(0, '127.0.0.1', done));
+  fixtureUrl = `http://127.0.0.1:${(fixture.address() as AddressInfo).port}/`;
+
+  server = await startPelmar();
+  const form = new FormData();
+  form.append('file', new Blob([readFileSync(makeVideo(join(scratch, 'clip.mp4'), 8))], { type: 'video/mp4' }), 'clip.mp4');
+  const res = await fetch('http://localhost:8000/api/upload/video', { method: 'POST', body: form });
+  const { filename } = (await res.json()) as { filename: string };
+  videoUrl = `http://localhost:8000/api/outputs/${filename}`;
+});
+afterAll(async () => {
+  await server?.stop();
+  await new Promise((done) => fixture?.close(done));
+  rmSync(scratch, { recursive: true, force: true });
+});
+beforeEach(async () => {
+  browser = await launchBrowser({ width: 1100, height: 800 });
+});
+afterEach(async () => {
+  await browser?.close();
+});
+
+async function openTrim(page: Page, min = 3) {
+  await page.goto(`${fixtureUrl}?video=${encodeURIComponent(videoUrl)}&duration=8&min=${min}`);
+  const video = page.locator('video');
+  await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1), { timeout: 15_000 }).toBe(true);
+  // Pointer positions are read against the timeline once the dialog has grown to full size.
+  await expect
+    .poll(() => page.getByRole('dialog').evaluate((d) => getComputedStyle(d).transform))
+    .toMatch(/^(none|matrix\(1, 0, 0, 1, 0, 0\))$/);
+  return video;
+}
+
+const field = (page: Page, name: string) => page.getByLabel(name, { exact: true });
+
+async function drag(page: Page, handle: 'start' | 'end', fraction: number) {
+  const box = (await page.getByTestId('trim-timeline').boundingBox())!;
+  const grip = (await page.getByTestId(`trim-handle-${handle}`).boundingBox())!;
+  await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * fraction, box.y + 10, { steps: 5 });
+  await page.mouse.up();
+}
+
+describe('trim dialog over an uploaded video in Chromium', () => {
+  it('drags and typed times keep whole tenths within the video, seek the frame, and confirm', async () => {
+    const { page } = browser;
+    const video = await openTrim(page);
+    expect(await field(page, 'End').inputValue()).toBe('8.0');
+
+    await drag(page, 'start', 0.25);
+    const start = await field(page, 'Start').inputValue();
+    expect(start).toMatch(/^\d+\.\d$/);
+    expect(Math.abs(Number(start) - 2)).toBeLessThan(0.15);
+    // While stopped, the video shows the frame at the new start.
+    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.currentTime)).toBeCloseTo(Number(start), 2);
+
+    // Far past both ends: the start stops at the minimum before the end, the end at the video's length.
+    await drag(page, 'start', 1.5);
+    expect(await field(page, 'Start').inputValue()).toBe('5.0');
+    await drag(page, 'end', 2);
+    expect(await field(page, 'End').inputValue()).toBe('8.0');
+
+    await field(page, 'Start').fill('1.1');
+    await field(page, 'Start').press('Enter');
+    await field(page, 'End').fill('4.1');
+    await field(page, 'End').press('Tab');
+    await page.getByText('3.0s selected').waitFor();
+    expect(await page.getByText(/Minimum clip/).count()).toBe(0);
+    await saveScreenshot(page, 'trim-dialog');
+    await page.getByRole('button', { name: 'Confirm' }).click();
+    await expect.poll(() => page.getByTestId('confirmed').textContent()).toBe('1.1-4.1');
+
+    await page.getByRole('button', { name: 'Reopen' }).click();
+    expect([await field(page, 'Start').inputValue(), await field(page, 'End').inputValue()]).toEqual(['0.0', '8.0']);
+  });
+
+  it('the preview loops the chosen stretch and stops on Confirm', async () => {
+    const { page } = browser;
+    const video = await openTrim(page, 1);
+    await field(page, 'Start').fill('2');
+    await field(page, 'Start').press('Enter');
+    await field(page, 'End').fill('3');
+    await field(page, 'End').press('Enter');
+    await page.getByRole('button', { name: 'Play trim preview' }).click();
+    // Sample the position for two seconds: it stays inside the stretch and wraps back.
+    const samples = await video.evaluate(async (v: HTMLVideoElement) => {
+      const seen: number[] = [];
+      const end = performance.now() + 2000;
+      while (performance.now() < end) {
+        seen.push(v.currentTime);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return seen;
+    });
+    const moving = samples.slice(4);
+    expect(Math.min(...moving)).toBeGreaterThanOrEqual(1.95);
+    expect(Math.max(...moving)).toBeLessThan(3.3);
+    expect(moving.some((t, i) => i > 0 && t < moving[i - 1] - 0.3)).toBe(true);
+    await page.getByRole('button', { name: 'Confirm' }).click();
+    expect(await video.evaluate((v: HTMLVideoElement) => v.paused)).toBe(true);
+    await expect.poll(() => page.getByTestId('confirmed').textContent()).toBe('2-3');
+  });
+});
