@@ -137,6 +137,15 @@ describe('Imagine panel', () => {
     expect(jobBodies()[0]).toMatchObject({ prompt: 'an old barn', style: 'default', aspect_ratio: '9:16' });
   });
 
+  it('lists load at mount and again once the server reports ready', async () => {
+    useUiStore.setState({ appReady: false });
+    await mount();
+    const loads = () => net.sent('GET', '/api/styles').length + net.sent('GET', '/api/orbek/characters').length;
+    expect(loads()).toBe(2);
+    act(() => useUiStore.setState({ appReady: true }));
+    await vi.waitFor(() => expect(loads()).toBe(4));
+  });
+
   it('a queue failure shows the worded error and keeps the prompt', async () => {
     net = recordingFetch({
       'GET /api/styles': { json: { styles: STYLES, categories: [] } },
