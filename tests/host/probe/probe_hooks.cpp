@@ -69,6 +69,10 @@ public:
         m_probe = &probe;
         const std::array<int, 4> f = probe.frame();
         write({{"event", "started"}, {"pid", ::getpid()}, {"frame", f}, {"window_title", probe.window_title()}});
+        // What the window paints before the page has drawn anything.
+        probe.sample_pixel(3, 3, [this](std::optional<manifest::Rgba> pixel) {
+            write({{"event", "first_frame"}, {"pixel", pixel ? hex(*pixel) : ""}, {"uri", m_probe->uri()}});
+        });
         g_unix_signal_add(
             SIGUSR1,
             [](gpointer self) -> gboolean {

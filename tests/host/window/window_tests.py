@@ -269,8 +269,10 @@ class WindowTests(unittest.TestCase):
     def test_no_server_times_out_and_keeps_the_embedded_page(self):
         run = self.host(mode="quiet", attempts=60, pause_ms=50, extra_env={"OSTRELO_PROBE_RESIZE": "800x600"})
         started = run.start()
-        # Centred on the 1920x1200 screen at 1600x1000.
+        # Centred on the 1920x1200 screen at 1600x1000, painted #0f0f0f before the page draws.
         self.assertEqual(started["frame"], [160, 100, 1600, 1000])
+        first_frame = run.wait_for_event("the first frame", lambda e: e["event"] == "first_frame")
+        self.assertEqual(first_frame["pixel"], "#0f0f0f")
         wait_until("the time-out line", lambda: TIMED_OUT_LINE in run.stderr(), 30)
         self.assertGreaterEqual(time.monotonic() - run.started_at, 60 * 0.05)  # 60 pauses of 50 ms
         self.assertEqual(run.stderr().count(TIMED_OUT_LINE), 1)
