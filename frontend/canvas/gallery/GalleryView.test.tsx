@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as client from '../../shell/api/client';
+import { API_BASE } from '../../shell/api/config';
 import type { OutputRecord } from '../../shell/api/types';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
@@ -147,6 +148,15 @@ describe('the detail', () => {
     expect(detail).toHaveTextContent('Flux Dev');
     expect(detail).toHaveTextContent('Fast');
     expect(detail).not.toHaveTextContent('Lyrics');
+  });
+
+  it('opens the generation log in a new window', () => {
+    const open = vi.spyOn(window, 'open').mockImplementation(() => null);
+    act(() => useQueueStore.setState({ outputs: [{ filename: 'l.png', type: 'image', mode: 'image', log_file: 'l.log' }] }));
+    render(<GalleryView />);
+    fireEvent.click(document.querySelector('[data-filename="l.png"]')!);
+    fireEvent.click(screen.getByRole('button', { name: 'View Log' }));
+    expect(open).toHaveBeenCalledWith(`${API_BASE}/outputs/logs/l.log`, '_blank');
   });
 
   it('Reuse All hands the record to Imagine and sets the enhancement setting', () => {

@@ -230,6 +230,16 @@ describe('drops', () => {
     expect(client.uploadImage).not.toHaveBeenCalled();
   });
 
+  it('Retexture confirms a dropped video and hands it to no store', async () => {
+    vi.mocked(client.uploadVideo).mockResolvedValue({ upload_id: 'u2', path: 'uploads/u2.mp4', filename: 'u2.mp4' });
+    act(() => useUiStore.setState({ mode: 'velunt', quimbelSourceFilename: null, selectedOutputFilename: null }));
+    render(<OutputCanvas />);
+    await dropFile(new File(['x'], 'v.mp4', { type: 'video/mp4' }));
+    expect(toasts).toEqual([['success', 'Video uploaded: u2.mp4']]);
+    expect(useUiStore.getState().quimbelSourceFilename).toBeNull();
+    expect(useUiStore.getState().selectedOutputFilename).toBeNull();
+  });
+
   it('a failed upload hands nothing over', async () => {
     vi.mocked(client.uploadVideo).mockRejectedValue(new Error('Request failed (413)'));
     act(() => useUiStore.setState({ mode: 'quimbel', quimbelSourceFilename: null }));
