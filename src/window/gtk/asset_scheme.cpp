@@ -1,5 +1,6 @@
 // The custom URI scheme that serves the embedded page to the web view.
 #include "window/asset_protocol.h"
+#include "window/gtk/gobject_ptr.h"
 #include "window/gtk/main_window.h"
 
 namespace ostrelo::window::gtk {
@@ -10,18 +11,17 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     AssetAnswer answer = answer_asset_request(*store, path != nullptr ? path : "/");
 
+    // The decoded buffer is handed to GLib without a copy and freed with the last reference.
     auto* body = new std::vector<unsigned char>(std::move(answer.body));
+    const gint64 length = static_cast<gint64>(body->size());
     GBytes* bytes = g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
-    webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);  // the stream holds its own reference
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace
