@@ -28,7 +28,7 @@ export function StatusBar() {
         {job ? phaseLabel(job.progress?.phase, t) : ''}
       </span>
       <span className={styles.track}>
-        {percent > 0 && <span className={styles.fill} style={{ width: `${Math.min(percent, 100)}%` }} />}
+        {percent > 0 && <span className={styles.fill} style={{ transform: `scaleX(${Math.min(percent, 100) / 100})` }} />}
       </span>
       <span className={styles.count} data-testid="status-count">
         {active > 0 ? `${active} / ${items.length}` : ''}

@@ -3,7 +3,7 @@ import type { QueueItem, QueueStatus } from '../api/types';
 import { memoryStorage } from '../../test/fakeStorage';
 import { createQueueStore, type QueueClient } from '../stores/queueStore';
 import { createUiStore } from '../stores/uiStore';
-import { completionKind, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
+import { applyItemUpdates, completionKind, createItemBatcher, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
 
@@ -12,7 +12,9 @@ let queue: ReturnType<typeof createQueueStore>;
 let ui: ReturnType<typeof createUiStore>;
 let deps: EventDeps & { toast: Mock<EventDeps['toast']>; updateCharacterRef: Mock<EventDeps['updateCharacterRef']> };
 
-beforeEach(() => {
+beforeEach(() => beforeEachReset());
+
+function beforeEachReset() {
   api = {
     fetchStyles: vi.fn(),
     fetchAspectRatios: vi.fn(),
@@ -24,7 +26,7 @@ beforeEach(() => {
   ui = createUiStore({ local: () => memoryStorage(), session: () => memoryStorage() });
   deps = { queue: queue.getState, ui: ui.getState, toast: vi.fn<EventDeps['toast']>(), updateCharacterRef: vi.fn<EventDeps['updateCharacterRef']>() };
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
+}
 
 const send = (type: string, data?: unknown) => handleServerMessage(JSON.stringify({ type, data }), deps);
 
@@ -148,5 +150,65 @@ describe('recovery', () => {
     expect(queue.getState().items.map((i) => i.status)).toEqual(['failed', 'complete']);
     await vi.waitFor(() => expect(queue.getState().items).toEqual([item('server', 'image_generating')]));
     expect(deps.toast).toHaveBeenCalledWith('Reconnected', 'success');
+  });
+});
+
+describe('batched item updates', () => {
+  const burst: QueueItem[] = [
+    item('a', 'image_loading'),
+    item('a', 'image_generating', { progress: { step: 1, total_steps: 4 } }),
+    item('b', 'pending'),
+    item('a', 'complete'),
+    item('b', 'video_generating', { mode: 'video' }),
+    item('c', 'failed', { error: 'HTTP 429' }),
+    item('b', 'complete', { mode: 'video' }),
+  ];
+
+  function outcome(run: () => void) {
+    run();
+    return {
+      items: queue.getState().items,
+      canvas: ui.getState().canvasItemId,
+      toasts: deps.toast.mock.calls.map((call) => call.join(' ')),
+    };
+  }
+
+  it('applying a burst at once ends where applying it event by event ends', () => {
+    const oneByOne = outcome(() => burst.forEach((update) => send('item_updated', update)));
+    beforeEachReset();
+    const batched = outcome(() => applyItemUpdates(burst, deps));
+    expect(batched).toEqual(oneByOne);
+    expect(batched.canvas).toBe('b');
+    expect(batched.toasts).toEqual([
+      'Image generation complete success',
+      'Too many requests — wait a moment error',
+      'Video generation complete success',
+    ]);
+  });
+
+  it('writes the queue once per batch, and reloads the outputs once', () => {
+    const writes = vi.fn();
+    queue.subscribe(writes);
+    applyItemUpdates(burst, deps);
+    expect(writes).toHaveBeenCalledTimes(1);
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
+  });
+
+  it('the batcher waits for its flush and keeps arrival order', () => {
+    let flush: (() => void) | null = null;
+    const batcher = createItemBatcher(deps, (next) => {
+      flush = next;
+      return () => (flush = null);
+    });
+    const streamDeps = { ...deps, enqueueItem: batcher.enqueue };
+    handleServerMessage(JSON.stringify({ type: 'item_updated', data: item('a', 'pending') }), streamDeps);
+    handleServerMessage(JSON.stringify({ type: 'item_updated', data: item('a', 'image_generating') }), streamDeps);
+    expect(queue.getState().items).toEqual([]);
+    flush!();
+    expect(queue.getState().items).toEqual([item('a', 'image_generating')]);
+    expect(ui.getState().canvasItemId).toBe('a');
+    batcher.enqueue(item('b', 'pending'));
+    batcher.dispose();
+    expect(queue.getState().items).toHaveLength(1);
   });
 });

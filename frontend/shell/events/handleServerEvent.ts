@@ -2,12 +2,12 @@
 import type { CharacterReference, QueueItem, QueueStatus, ServerEvent } from '../api/types';
 import { friendlyError } from '../feedback/friendlyError';
 import type { ToastType } from '../feedback/toast';
-import type { QueueState } from '../stores/queueStore';
+import { withItem, type QueueState } from '../stores/queueStore';
 import { isRunning } from '../stores/statuses';
 import type { UiState } from '../stores/uiStore';
 
 export interface EventDeps {
-  queue: () => Pick<QueueState, 'items' | 'updateItem' | 'refreshOutputs' | 'clearGenerating' | 'syncItems'>;
+  queue: () => Pick<QueueState, 'items' | 'updateItems' | 'refreshOutputs' | 'clearGenerating' | 'syncItems'>;
   ui: () => Pick<
     UiState,
     | 'canvasItemId'
@@ -22,6 +22,11 @@ export interface EventDeps {
   toast: (message: string, type: ToastType) => void;
   /** The character library's receiver, once that subsystem has registered one. */
   updateCharacterRef: (characterId: string, ref: CharacterReference) => void;
+  /**
+   * Collects "item_updated" items to apply several at once (see createItemBatcher);
+   * without it each item is applied as it comes.
+   */
+  enqueueItem?: (item: QueueItem) => void;
 }
 
 /** Canvas statuses that leave the canvas free for a new job. */
@@ -50,25 +55,89 @@ export function completionKind(item: QueueItem): string {
 
 const ignore = () => undefined;
 
-function onItemUpdated(item: QueueItem, deps: EventDeps): void {
-  const queue = deps.queue();
-  queue.updateItem(item);
-  const { canvasItemId, selectedOutputFilename, setCanvasItem } = deps.ui();
-  const status = item.status;
-  const running = isRunning(status);
-  const canvasItem = canvasItemId ? deps.queue().items.find((existing) => existing.id === canvasItemId) : undefined;
-  const canvasBusy = canvasItem !== undefined && !CANVAS_FREE.has(canvasItem.status);
-  if ((running && !canvasBusy && !selectedOutputFilename) || (canvasItemId === item.id && CANVAS_FOLLOW.has(status))) {
-    setCanvasItem(item.id);
+/**
+ * Applies "item_updated" items in arrival order with the rules of one event each (store
+ * update, canvas rule, outcome), but writes the stores once for the whole run: a busy
+ * server sends hundreds of updates a second.
+ */
+export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps): void {
+  if (updates.length === 0) return;
+  const ui = deps.ui();
+  let items: QueueItem[] = deps.queue().items;
+  let canvasItemId = ui.canvasItemId;
+  let selectedOutputFilename = ui.selectedOutputFilename;
+  let canvasChanged = false;
+  let outputsChanged = false;
+  const outcomes: (() => void)[] = [];
+
+  for (const item of updates) {
+    items = withItem(items, item);
+    const status = item.status;
+    const canvasItem = canvasItemId ? items.find((existing) => existing.id === canvasItemId) : undefined;
+    const canvasBusy = canvasItem !== undefined && !CANVAS_FREE.has(canvasItem.status);
+    if (
+      (isRunning(status) && !canvasBusy && !selectedOutputFilename) ||
+      (canvasItemId === item.id && CANVAS_FOLLOW.has(status))
+    ) {
+      canvasItemId = item.id;
+      selectedOutputFilename = null;
+      canvasChanged = true;
+    }
+    if (status === 'complete' || status === 'image_done') {
+      outputsChanged = true;
+      outcomes.push(() => deps.toast(`${completionKind(item)} generation complete`, 'success'));
+    } else if (status === 'failed') {
+      const text = item.error || 'Generation failed';
+      outcomes.push(() =>
+        /vram guard/i.test(text) ? deps.ui().setVramAlert(text) : deps.toast(friendlyError(text, 'Generation'), 'error'),
+      );
+    }
   }
-  if (status === 'complete' || status === 'image_done') {
-    queue.refreshOutputs().catch(ignore);
-    deps.toast(`${completionKind(item)} generation complete`, 'success');
-  } else if (status === 'failed') {
-    const text = item.error || 'Generation failed';
-    if (/vram guard/i.test(text)) deps.ui().setVramAlert(text);
-    else deps.toast(friendlyError(text, 'Generation'), 'error');
-  }
+
+  deps.queue().updateItems(updates);
+  if (canvasChanged && canvasItemId !== null) ui.setCanvasItem(canvasItemId);
+  if (outputsChanged) deps.queue().refreshOutputs().catch(ignore);
+  for (const outcome of outcomes) outcome();
+}
+
+/** Gathers items and applies them once per animation frame (or after 100 ms at most). */
+export function createItemBatcher(
+  deps: EventDeps,
+  schedule: (flush: () => void) => () => void = frameOrTimeout,
+): { enqueue: (item: QueueItem) => void; flush: () => void; dispose: () => void } {
+  let pending: QueueItem[] = [];
+  let cancel: (() => void) | null = null;
+  const flush = () => {
+    cancel?.();
+    cancel = null;
+    const batch = pending;
+    pending = [];
+    applyItemUpdates(batch, deps);
+  };
+  return {
+    enqueue(item) {
+      pending.push(item);
+      cancel ??= schedule(flush);
+    },
+    flush,
+    dispose() {
+      cancel?.();
+      cancel = null;
+      pending = [];
+    },
+  };
+}
+
+const MAX_BATCH_WAIT_MS = 100;
+
+function frameOrTimeout(flush: () => void): () => void {
+  // Frames stop in a hidden window; the timer keeps the queue current there too.
+  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(flush) : null;
+  const timer = setTimeout(flush, MAX_BATCH_WAIT_MS);
+  return () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
 }
 
 function dispatch(event: ServerEvent, deps: EventDeps): void {
@@ -94,7 +163,8 @@ function dispatch(event: ServerEvent, deps: EventDeps): void {
       deps.toast(`Download failed: ${event.data.name}`, 'error');
       return;
     case 'item_updated':
-      onItemUpdated(event.data, deps);
+      if (deps.enqueueItem) deps.enqueueItem(event.data);
+      else applyItemUpdates([event.data], deps);
       return;
     default:
       return;

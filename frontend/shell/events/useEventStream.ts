@@ -4,7 +4,7 @@ import { showToast } from '../feedback/toast';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
 import { updateCharacterRef } from './characterRefs';
-import { handleServerMessage, onStreamLost, onStreamRecovered, type EventDeps } from './handleServerEvent';
+import { createItemBatcher, handleServerMessage, onStreamLost, onStreamRecovered, type EventDeps } from './handleServerEvent';
 import { startReconnectingStream, type EventSourceLike } from './reconnectingStream';
 
 const liveDeps: EventDeps = {
@@ -22,13 +22,22 @@ export interface EventStreamOptions {
 /** Keeps the page in step with the server for as long as the component is mounted. */
 export function useEventStream({ open, deps = liveDeps }: EventStreamOptions = {}): void {
   useEffect(() => {
+    const batcher = createItemBatcher(deps);
+    const streamDeps: EventDeps = { ...deps, enqueueItem: batcher.enqueue };
     const stream = startReconnectingStream({
       url: `${API_BASE}/events`,
       open: open ?? ((url) => new EventSource(url)),
-      onMessage: (data) => handleServerMessage(data, deps),
+      onMessage: (data) => handleServerMessage(data, streamDeps),
       onLost: () => onStreamLost(deps),
-      onRecovered: () => onStreamRecovered(deps),
+      onRecovered: () => {
+        // Updates that arrived before the loss belong before the server's fresh list.
+        batcher.flush();
+        onStreamRecovered(deps);
+      },
     });
-    return () => stream.stop();
+    return () => {
+      stream.stop();
+      batcher.dispose();
+    };
   }, [open, deps]);
 }

@@ -18,6 +18,8 @@ export interface QueueState {
   refreshStyles(model?: string): Promise<void>;
   refreshOutputs(): Promise<void>;
   updateItem(item: QueueItem): void;
+  /** updateItem for each item in order, as one store update. */
+  updateItems(items: readonly QueueItem[]): void;
   addItem(item: QueueItem): void;
   removeItem(id: string): void;
   clearGenerating(): void;
@@ -44,6 +46,12 @@ function latestOnly() {
     const value = await request;
     if (ticket === issued) apply(value);
   };
+}
+
+/** The list with the item replaced in place, or appended when its id is new. */
+export function withItem(items: readonly QueueItem[], item: QueueItem): QueueItem[] {
+  const index = items.findIndex((existing) => existing.id === item.id);
+  return index < 0 ? [...items, item] : items.map((existing, i) => (i === index ? item : existing));
 }
 
 export function createQueueStore({ api, imageModel }: QueueStoreDeps) {
@@ -84,9 +92,10 @@ export function createQueueStore({ api, imageModel }: QueueStoreDeps) {
     refreshStyles: (model) =>
       stylesGuard(api.fetchStyles(model), ({ styles, categories }) => set({ styles, styleCategories: categories })),
     updateItem(item) {
-      const items = get().items;
-      const index = items.findIndex((existing) => existing.id === item.id);
-      set({ items: index < 0 ? [...items, item] : items.map((existing, i) => (i === index ? item : existing)) });
+      set({ items: withItem(get().items, item) });
+    },
+    updateItems(updates) {
+      if (updates.length) set({ items: updates.reduce(withItem, get().items) });
     },
     addItem(item) {
       if (get().items.some((existing) => existing.id === item.id)) return;

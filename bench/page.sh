@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Page benchmark: built script/style sheet sizes (raw and Brotli), Chromium time to the
+# landing page, main-thread time for 1,000 "item_updated" events in one second. Medians.
+set -euo pipefail
+cd "$(dirname "$0")/../frontend"
+[ -f dist/index.html ] || { echo "bench/page.sh: frontend/dist is missing; run make build" >&2; exit 1; }
+# Port 8000 is the page's fixed origin; other test runs on this machine may want it too.
+exec flock /tmp/ostrelo-port8000.lock node bench/pageBench.mjs
