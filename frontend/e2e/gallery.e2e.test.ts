@@ -107,6 +107,20 @@ describe('gallery in Chromium', () => {
     expect(await tiles().count()).toBe(50);
   });
 
+  it('comes back from the detail to the same place in the grid', async () => {
+    const { page } = browser;
+    await page.getByRole('button', { name: 'Load More' }).click();
+    await expect.poll(() => tiles().count()).toBe(60);
+    const grid = page.getByTestId('gallery-view');
+    await tile('g57.mp4').scrollIntoViewIfNeeded();
+    const scrolled = await grid.evaluate((el) => el.scrollTop);
+    expect(scrolled).toBeGreaterThan(100);
+    await tile('g57.mp4').click();
+    await page.getByText('Back to Gallery').click();
+    await expect.poll(() => tiles().count()).toBe(60);
+    expect(await page.getByTestId('gallery-view').evaluate((el) => el.scrollTop)).toBe(scrolled);
+  });
+
   it('keeps favourites across a reload', async () => {
     const { page } = browser;
     await tile('g07.png').hover();

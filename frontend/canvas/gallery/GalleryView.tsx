@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { OutputRecord } from '../../shell/api/types';
 import { useI18n } from '../../shell/i18n';
 import { useQueueStore, useUiStore } from '../../shell/stores';
@@ -45,7 +45,17 @@ export function GalleryView() {
     setVisibleCount(galleryPageSize);
   };
 
-  const onOpen = useCallback((record: OutputRecord, index: number) => setOpen({ record, index }), []);
+  // The grid is unmounted while the detail shows; coming back lands where the user was.
+  const gridRef = useRef<HTMLElement>(null);
+  const gridScroll = useRef(0);
+  const onOpen = useCallback((record: OutputRecord, index: number) => {
+    gridScroll.current = gridRef.current?.scrollTop ?? 0;
+    setOpen({ record, index });
+  }, []);
+  const detailOpen = open !== null;
+  useLayoutEffect(() => {
+    if (!detailOpen && gridRef.current) gridRef.current.scrollTop = gridScroll.current;
+  }, [detailOpen]);
 
   if (open) {
     // The open output is followed by name when the list changes under it.
@@ -71,7 +81,7 @@ export function GalleryView() {
   const favSet = new Set(favorites);
 
   return (
-    <main className={styles.gallery} data-testid="gallery-view">
+    <main ref={gridRef} className={styles.gallery} data-testid="gallery-view">
       <div className={styles.toolbar}>
         <button
           type="button"
