@@ -135,6 +135,8 @@ struct RequestCase {
     const char* content_type;
 };
 
+void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
+
 class AssetRequest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(AssetRequest, ServesTheRightFileAndType) {

@@ -43,6 +43,8 @@ struct RefusalCase {
     const char* label;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
 class BridgeRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(BridgeRefusal, IsAnErrorNotAnAnswer) {

@@ -31,6 +31,8 @@ struct AccessCase {
     bool allowed;
 };
 
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.name; }
+
 class AccessCheck : public ::testing::TestWithParam<AccessCase> {};
 
 TEST_P(AccessCheck, AllowsOnlyGrantedCommandsFromTheLocalPageInMain) {

@@ -14,6 +14,8 @@ struct ParseCase {
     std::string body;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
 class HttpAnswerParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(HttpAnswerParse, ReadsStatusAndBody) {

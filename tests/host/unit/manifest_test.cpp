@@ -49,6 +49,8 @@ struct VersionCase {
     std::optional<SemVer> version;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.text; }
+
 class SemVerParse : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(SemVerParse, AcceptsOnlyCompleteVersions) { EXPECT_EQ(parse_semver(GetParam().text), GetParam().version) << GetParam().text; }

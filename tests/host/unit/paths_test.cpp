@@ -12,6 +12,8 @@ struct ParentCase {
     std::optional<std::string> parent;
 };
 
+void PrintTo(const ParentCase& c, std::ostream* out) { *out << c.path; }
+
 class ParentFolder : public ::testing::TestWithParam<ParentCase> {};
 
 TEST_P(ParentFolder, MatchesTheFolderAbove) {
@@ -53,6 +55,8 @@ struct Utf8Case {
     std::string input;
     std::string repaired;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.name; }
 
 class Utf8Repair : public ::testing::TestWithParam<Utf8Case> {};
 

@@ -114,6 +114,8 @@ struct UnknownOwnerCase {
     bool navigated;
 };
 
+void PrintTo(const UnknownOwnerCase& c, std::ostream* out) { *out << c.name; }
+
 class UnknownOwner : public ::testing::TestWithParam<UnknownOwnerCase> {};
 
 // Where the platform cannot tell the owner, the peer must answer the status request like ours.

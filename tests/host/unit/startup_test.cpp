@@ -21,6 +21,8 @@ struct RootCase {
     std::optional<std::string> root;
 };
 
+void PrintTo(const RootCase& c, std::ostream* out) { *out << c.name; }
+
 class RootSearch : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(RootSearch, FindsTheFirstFolderHoldingThePackage) {
@@ -58,6 +60,8 @@ struct InterpreterCase {
     std::string program;
     std::string log_line;
 };
+
+void PrintTo(const InterpreterCase& c, std::ostream* out) { *out << c.name; }
 
 class InterpreterChoice : public ::testing::TestWithParam<InterpreterCase> {};
 

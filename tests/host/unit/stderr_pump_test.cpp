@@ -24,6 +24,8 @@ struct SplitCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
 class Splitter : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Splitter, CutsAtLineFeeds) { EXPECT_EQ(split(GetParam().chunks), GetParam().lines); }
