@@ -1,5 +1,6 @@
 import { useUiStore } from '../stores/uiStore';
 import { MODE_TABLE } from './modeTable';
+import { ViewBoundary } from './ViewBoundary';
 import styles from './RightPanel.module.css';
 
 function Chevron({ pointing }: { pointing: 'left' | 'right' }) {
@@ -45,7 +46,9 @@ export function RightPanel() {
         <Chevron pointing="right" />
       </button>
       <div className={styles.content}>
-        <Panel />
+        <ViewBoundary key={mode} name={`${mode} panel`}>
+          <Panel />
+        </ViewBoundary>
       </div>
     </aside>
   );
