@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createStoryboardStore } from './storyboardStore';
+import { updateCharacterRef } from '../shell/events/characterRefs';
+import { createStoryboardStore, useStoryboardStore } from './storyboardStore';
 import type { Character } from './storyboardRecords';
 
 const mira: Character = {
@@ -29,4 +30,10 @@ describe('character library in the storyboard store', () => {
     expect(c1.references.map((r) => r.url)).toEqual(['/api/outputs/f2.png', '/api/outputs/c.png']);
     expect(c2.references).toEqual(mira.references);
   });
+});
+
+it('a "character_ref_added" event reaches the page-wide library', () => {
+  useStoryboardStore.setState({ characters: [mira] });
+  updateCharacterRef('c1', { type: 'closeup', url: '/api/outputs/c.png', shot_number: 4 });
+  expect(useStoryboardStore.getState().characters[0].references.map((r) => r.type)).toEqual(['front', 'closeup']);
 });

@@ -1,6 +1,7 @@
 // useStoryboardStore: for now the character library part that other modes read.
 import { create } from 'zustand';
 import type { CharacterReference } from '../shell/api/types';
+import { registerCharacterRefReceiver } from '../shell/events/characterRefs';
 import { friendlyError } from '../shell/feedback';
 import * as storyboardClient from './storyboardClient';
 import type { Character } from './storyboardRecords';
@@ -42,3 +43,6 @@ export function createStoryboardStore(api: StoryboardClient = storyboardClient) 
 }
 
 export const useStoryboardStore = createStoryboardStore();
+
+// New reference pictures announced on the event stream land in the library.
+registerCharacterRefReceiver((characterId, ref) => useStoryboardStore.getState()._updateCharacterRef(characterId, ref));
