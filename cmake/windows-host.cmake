@@ -44,6 +44,9 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/ostrelo.exe.manifest ${OSTRELO_RESOUR
 set_source_files_properties(${OSTRELO_RESOURCE_DIR}/ostrelo.rc PROPERTIES
   OBJECT_DEPENDS "${OSTRELO_APP_ICON};${OSTRELO_RESOURCE_DIR}/ostrelo.exe.manifest")
 
+# The program and the test programs go to one folder, where the tests find each other.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
 # A windowed program (GUI subsystem, wWinMain) with the default 1 MiB main-thread stack
 # reserve; mingw's linker would otherwise reserve 2 MiB.
 add_executable(ostrelo WIN32 main_win32.cpp ${OSTRELO_RESOURCE_DIR}/ostrelo.rc)

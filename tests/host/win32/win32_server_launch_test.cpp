@@ -195,6 +195,9 @@ TEST_F(ProjectWithServer, LaunchContract) {
     EXPECT_EQ(report_value(report, "stdout"), "char") << "the null device";
     EXPECT_EQ(report_value(report, "stderr"), "pipe");
     EXPECT_EQ(report_value(report, "console_window"), "no");
+    const HANDLE own_stdin = ::GetStdHandle(STD_INPUT_HANDLE);
+    const bool have_stdin = own_stdin != nullptr && own_stdin != INVALID_HANDLE_VALUE;
+    EXPECT_EQ(report_value(report, "stdin") != "none", have_stdin) << "standard input is passed on as it is";
 
     const std::string spawned = "[ostrelo] Python server spawned (PID: " + std::to_string(child->id()) + ")";
     EXPECT_EQ(split_lines(read_file(root / "logs\\ostrelo_app.log").value_or("")).back(), spawned);

@@ -22,16 +22,17 @@ build() {
 # One prefix per build folder, made once; the lock keeps parallel runs from making it twice.
 ensure_prefix() {
   mkdir -p "$WINEPREFIX"
+  # Wine's own processes outlive this script, so none of them may inherit the lock (9>&-).
   (
-    flock 9
+    flock -w 300 9 || exit 1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "creating the wine prefix $WINEPREFIX (once per build)"
-      timeout 180 "$WINE" wineboot --init >"$WINEPREFIX.boot.log" 2>&1
+      timeout 180 "$WINE" wineboot --init >"$WINEPREFIX.boot.log" 2>&1 9>&-
     fi
     # A server that outlives each test program by a few seconds spares the next one its
     # start-up; it ends by itself.
-    "$(dirname "$WINE")/wineserver" -p 15 >/dev/null 2>&1 || true
-    timeout 120 "$WINE" cmd.exe /c exit 0 >>"$WINEPREFIX.boot.log" 2>&1
+    "$(dirname "$WINE")/wineserver" -p15 >/dev/null 2>&1 9>&- || true
+    timeout 120 "$WINE" cmd.exe /c exit 0 >>"$WINEPREFIX.boot.log" 2>&1 9>&-
   ) 9>"$WINEPREFIX.lock" || { cat "$WINEPREFIX.boot.log"; skip "wine cannot start on this machine"; }
 }
 
