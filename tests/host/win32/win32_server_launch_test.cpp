@@ -266,6 +266,25 @@ TEST_F(ProjectWithServer, KillOfAnEndedServerCountsAsKilled) {
     EXPECT_EQ(watched.exit_code_within(kDeadline), 3u) << "an ended process keeps its own exit code";
 }
 
+TEST_F(ProjectWithServer, InheritsNoOtherHandleOfTheHost) {
+    // An inheritable pipe of the host, as a redirected error stream of the host would be.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
+    platform::UniqueHandle ours_read(read_end), ours_write(write_end);
+
+    std::unique_ptr<platform::ChildProcess> child = start("wait");
+    ASSERT_TRUE(child) << os.stderr_text;
+    read_report(root.path());
+    ours_write.reset();
+    DWORD available = 0;
+    const BOOL open = ::PeekNamedPipe(ours_read.get(), nullptr, 0, nullptr, &available, nullptr);
+    const DWORD error = ::GetLastError();
+    child->kill().ok();
+    EXPECT_FALSE(open) << "the server holds the write end, so the host's pipe would never end";
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_BROKEN_PIPE));
+}
+
 // Bare program names: own folder, system folder, Windows folder, PATH; never the current one.
 class ProgramLookup : public ::testing::Test {
 protected:

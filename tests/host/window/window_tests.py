@@ -224,7 +224,7 @@ class WindowTests(unittest.TestCase):
         self.assertTrue(is_dark(load["pixel"]), f"embedded page painted {load['pixel']}")
 
     def test_log_file_and_launch_contract(self):
-        run = self.host(extra_env={"FAKE_PELMAR_DELAY": "0"})  # listening before the window is set up
+        run = self.host()  # the fake server listens at once, before the window is set up
         run.start()
         info = run.server_info()
         self.assertEqual(info["argv"], ["--verbose"])
@@ -247,11 +247,14 @@ class WindowTests(unittest.TestCase):
 
     def test_embedded_page_then_server_page_then_close_kills_server(self):
         run = self.host(mode="serve")
+        gate = run.env["FAKE_PELMAR_GATE"] = os.path.join(run.tmp, "gate")
         started = run.start()
         self.assertEqual(started["window_title"], "Ostrelo")
+        self.assert_embedded(run.wait_for_event("the embedded page", lambda e: e["event"] == "load"))
+        with open(gate, "w", encoding="utf-8"):
+            pass  # now the server may listen
         server_load = run.wait_for_event("the server's page", lambda e: e["event"] == "load"
                                          and e["uri"] == "http://localhost:8000/")
-        self.assert_embedded(run.loads()[0])  # the embedded page came first
         self.assertEqual(server_load["page"]["title"], "Ostrelo")
         self.assertEqual(server_load["pixel"], SERVER_PAGE_COLOUR)
         # The server's page is not local: the bridge refuses even granted commands.
