@@ -7,19 +7,18 @@ import styles from './GalleryView.module.css';
 
 interface Props {
   output: OutputRecord;
-  index: number;
   isFav: boolean;
   onToggleFav: (filename: string) => void;
-  onOpen: (output: OutputRecord, index: number) => void;
+  onOpen: (output: OutputRecord) => void;
 }
 
 /** A refresh brings new record objects for the same files; a tile redraws only when what it shows changed. */
 const sameTile = (a: Props, b: Props) =>
-  a.index === b.index && a.isFav === b.isFav && a.onToggleFav === b.onToggleFav && a.onOpen === b.onOpen &&
+  a.isFav === b.isFav && a.onToggleFav === b.onToggleFav && a.onOpen === b.onOpen &&
   (a.output === b.output ||
     (a.output.filename === b.output.filename && a.output.type === b.output.type && a.output.submode === b.output.submode));
 
-export const GalleryCard = memo(function GalleryCard({ output, index, isFav, onToggleFav, onOpen }: Props) {
+export const GalleryCard = memo(function GalleryCard({ output, isFav, onToggleFav, onOpen }: Props) {
   const url = outputUrl(output.filename);
   return (
     <div
@@ -28,9 +27,9 @@ export const GalleryCard = memo(function GalleryCard({ output, index, isFav, onT
       tabIndex={0}
       aria-label={output.filename}
       data-filename={output.filename}
-      onClick={() => onOpen(output, index)}
+      onClick={() => onOpen(output)}
       onKeyDown={(e) => {
-        if (e.key === 'Enter') onOpen(output, index);
+        if (e.key === 'Enter') onOpen(output);
       }}
     >
       {output.type === 'audio' ? (

@@ -48,9 +48,14 @@ export function GalleryView() {
   // The grid is unmounted while the detail shows; coming back lands where the user was.
   const gridRef = useRef<HTMLElement>(null);
   const gridScroll = useRef(0);
-  const onOpen = useCallback((record: OutputRecord, index: number) => {
+  // Tiles pass only their record, so a list that shifts does not redraw every tile.
+  const filteredRef = useRef(filtered);
+  useLayoutEffect(() => {
+    filteredRef.current = filtered;
+  });
+  const onOpen = useCallback((record: OutputRecord) => {
     gridScroll.current = gridRef.current?.scrollTop ?? 0;
-    setOpen({ record, index });
+    setOpen({ record, index: filteredRef.current.findIndex((o) => o.filename === record.filename) });
   }, []);
   const detailOpen = open !== null;
   useLayoutEffect(() => {
@@ -123,8 +128,8 @@ export function GalleryView() {
         <p className={styles.emptyText}>No outputs match your filters.</p>
       ) : (
         <div className={styles.grid}>
-          {shown.map((o, i) => (
-            <GalleryCard key={o.filename} output={o} index={i} isFav={favSet.has(o.filename)} onToggleFav={toggleFavorite} onOpen={onOpen} />
+          {shown.map((o) => (
+            <GalleryCard key={o.filename} output={o} isFav={favSet.has(o.filename)} onToggleFav={toggleFavorite} onOpen={onOpen} />
           ))}
         </div>
       )}
