@@ -112,6 +112,40 @@ UniqueHandle inheritable_copy(DWORD which) {
     return UniqueHandle(copy);
 }
 
+// The list of handles a child may inherit (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), so that only
+// its three standard streams go to it, not every inheritable handle the host happens to hold.
+class InheritList {
+public:
+    explicit InheritList(std::vector<HANDLE> handles) : m_handles(std::move(handles)) {}
+    InheritList(const InheritList&) = delete;
+    InheritList& operator=(const InheritList&) = delete;
+    ~InheritList() {
+        if (m_ready) ::DeleteProcThreadAttributeList(attributes());
+    }
+
+    Result<LPPROC_THREAD_ATTRIBUTE_LIST> build() {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        m_storage.resize(size);
+        if (!::InitializeProcThreadAttributeList(attributes(), 1, 0, &size)) return last_win32_error();
+        m_ready = true;
+        if (!::UpdateProcThreadAttribute(attributes(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, m_handles.data(),
+                                         m_handles.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            return last_win32_error();
+        }
+        return attributes();
+    }
+
+private:
+    LPPROC_THREAD_ATTRIBUTE_LIST attributes() {
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(m_storage.data());
+    }
+
+    std::vector<HANDLE> m_handles;  // must stay put while the list refers to it
+    std::vector<unsigned char> m_storage;
+    bool m_ready = false;
+};
+
 }  // namespace
 
 Result<std::unique_ptr<ChildProcess>> Win32Platform::spawn_server(const SpawnRequest& request) {
@@ -137,19 +171,27 @@ Result<std::unique_ptr<ChildProcess>> Win32Platform::spawn_server(const SpawnReq
     if (!null_out.valid()) return last_win32_error();
     UniqueHandle stdin_copy = inheritable_copy(STD_INPUT_HANDLE);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = stdin_copy.get();
-    startup.hStdOutput = null_out.get();
-    startup.hStdError = stderr_write.get();
+    std::vector<HANDLE> passed{null_out.get(), stderr_write.get()};
+    if (stdin_copy.valid()) passed.push_back(stdin_copy.get());
+    InheritList inherit(passed);
+    Result<LPPROC_THREAD_ATTRIBUTE_LIST> attributes = inherit.build();
+    if (!attributes) return attributes.error();
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = stdin_copy.get();
+    startup.StartupInfo.hStdOutput = null_out.get();
+    startup.StartupInfo.hStdError = stderr_write.get();
+    startup.lpAttributeList = attributes.value();
 
     const std::wstring working_dir = request.working_dir ? to_wide(*request.working_dir) : std::wstring();
     PROCESS_INFORMATION info{};
     // The found path goes in as the application name, so CreateProcessW searches nothing
     // itself (its own search would include the current directory).
-    if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                          nullptr, request.working_dir ? working_dir.c_str() : nullptr, &startup, &info)) {
+    if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                          CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                          request.working_dir ? working_dir.c_str() : nullptr, &startup.StartupInfo, &info)) {
         return last_win32_error();
     }
     // The child's copies are its own now; ours would keep the pipe from ever ending.
