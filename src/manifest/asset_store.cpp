@@ -2,6 +2,7 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ostrelo::manifest {
@@ -10,8 +11,10 @@ std::optional<std::vector<unsigned char>> brotli_decode(const unsigned char* dat
     std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> decoder(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
     if (!decoder) return std::nullopt;
-    std::vector<unsigned char> out;
-    out.resize(size < 64 ? 64 : size);  // the stored size is the first guess, as it is never smaller
+    // Room for the whole result up front: the decoder is several times slower when it has to
+    // stop and wait for more output space (measured with bench/asset_bench.cpp). Text assets
+    // shrink about four times, so eight times the stored size nearly always suffices.
+    std::vector<unsigned char> out(std::max<std::size_t>(size * 8, 4096));
     std::size_t available_in = size;
     const std::uint8_t* next_in = data;
     std::size_t produced = 0;

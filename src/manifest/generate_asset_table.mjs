@@ -93,8 +93,15 @@ const blobs = new Map();
 for (const row of rows) {
   const digest = createHash('sha256').update(row.raw).digest('hex');
   if (!blobs.has(digest)) {
+    // A window just large enough for the file compresses as well as a larger one and lets the
+    // decoder allocate a smaller ring buffer on every request.
+    const lgwin = Math.min(24, Math.max(10, Math.ceil(Math.log2(row.raw.length + 1))));
     const compressed = brotliCompressSync(row.raw, {
-      params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: row.raw.length },
+      params: {
+        [constants.BROTLI_PARAM_QUALITY]: 11,
+        [constants.BROTLI_PARAM_LGWIN]: lgwin,
+        [constants.BROTLI_PARAM_SIZE_HINT]: row.raw.length,
+      },
     });
     blobs.set(digest, { name: `k_blob_${blobs.size}`, data: compressed });
   }
