@@ -100,7 +100,8 @@ struct InterpreterCase {
     const char* name;
     bool venv;
     bool conda;
-    const char* expected;  // "venv", "conda" or "path"
+    const char* expected;         // "venv", "conda" or "path"
+    bool venv_is_folder = false;  // anything at the path counts, a folder too
 };
 
 void PrintTo(const InterpreterCase& c, std::ostream* out) { *out << c.name; }
@@ -115,7 +116,8 @@ TEST_P(InterpreterChoice, LogsTheMixedSeparatorPath) {
     TempFolder root;
     if (c.venv) {
         make_folders(root / ".venv\\Scripts");
-        write_file(root / ".venv\\Scripts\\python.exe", "");
+        if (c.venv_is_folder) make_folders(root / ".venv\\Scripts\\python.exe");
+        else write_file(root / ".venv\\Scripts\\python.exe", "");
     }
     if (c.conda) {
         ASSERT_TRUE(conda.create());
@@ -141,7 +143,8 @@ TEST_P(InterpreterChoice, LogsTheMixedSeparatorPath) {
 INSTANTIATE_TEST_SUITE_P(Candidates, InterpreterChoice,
                          ::testing::Values(InterpreterCase{"project_wins_over_conda", true, true, "venv"},
                                            InterpreterCase{"conda_without_project", false, true, "conda"},
-                                           InterpreterCase{"neither", false, false, "path"}),
+                                           InterpreterCase{"neither", false, false, "path"},
+                                           InterpreterCase{"project_path_is_a_folder", true, false, "venv", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InterpreterChoice, NoRootSkipsTheProjectAndLogsNothingToDisk) {

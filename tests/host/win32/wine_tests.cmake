@@ -14,6 +14,7 @@ set(OSTRELO_WINE_AREAS
   "log_file|LogFile.*"
   "peer_check|SocketOwners.*:ParentProcess.*"
   "resources|ProgramResources.*"
+  "threads|Threads.*"
 )
 foreach(area IN LISTS OSTRELO_WINE_AREAS)
   string(REPLACE "|" ";" parts "${area}")
