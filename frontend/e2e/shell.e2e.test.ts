@@ -117,6 +117,22 @@ describe('studio shell in Chromium', () => {
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme ?? 'dark')).toBe('light');
   });
 
+  it('sizes follow the window: composer width tokens and the 960 px floor', async () => {
+    const { page } = browser;
+    await openStudio(page);
+    const token = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--composer-width').trim());
+    const rootWidth = () => page.evaluate(() => document.getElementById('root')!.getBoundingClientRect().width);
+    await page.setViewportSize({ width: 1000, height: 800 });
+    expect(await token()).toBe('300px');
+    await page.setViewportSize({ width: 1400, height: 800 });
+    expect(await token()).toBe('420px');
+    await page.setViewportSize({ width: 1800, height: 900 });
+    expect(await token()).toBe('480px');
+    await page.setViewportSize({ width: 800, height: 700 });
+    expect(await rootWidth()).toBe(960);
+    expect(await page.evaluate(() => document.scrollingElement!.scrollTop + window.scrollY)).toBe(0);
+  });
+
   it('reconnects the event stream after the server restarts', async () => {
     const { page } = browser;
     await openStudio(page);

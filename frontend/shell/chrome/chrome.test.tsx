@@ -142,3 +142,25 @@ describe('graphics-card readout', () => {
     expect(gpuReadoutText(status)).toBe(text);
   });
 });
+
+describe('graphics-card poll', () => {
+  it('asks at once and every 5 s, hiding the readout while the server fails', async () => {
+    vi.useFakeTimers();
+    let healthy = true;
+    const { requests } = installRecordingFetch(() =>
+      healthy ? jsonResponse({ temp_c: 50, vram_used_gb: 1, vram_total_gb: 8 }) : jsonResponse({ detail: 'down' }, 503),
+    );
+    const { GpuReadout } = await import('./GpuReadout');
+    render(<GpuReadout />);
+    await act(async () => undefined);
+    expect(screen.getByTestId('gpu-readout')).toHaveTextContent('50°C · 1/8 GB');
+    healthy = false;
+    await act(async () => vi.advanceTimersByTimeAsync(5000));
+    expect(screen.queryByTestId('gpu-readout')).toBeNull();
+    healthy = true;
+    await act(async () => vi.advanceTimersByTimeAsync(5000));
+    expect(screen.getByTestId('gpu-readout')).toBeInTheDocument();
+    expect(requests).toHaveLength(3);
+    vi.useRealTimers();
+  });
+});
