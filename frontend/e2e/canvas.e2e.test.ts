@@ -126,6 +126,27 @@ describe('output canvas in Chromium', () => {
     await saveScreenshot(page, 'canvas-video');
   });
 
+  it('shows a sound job as a note while it runs, then its player and download', async () => {
+    const { page } = browser;
+    await page.evaluate(async () => {
+      const res = await fetch('/api/harnoval/music/generate', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ prompt: 'calm piano', lyrics: '', duration: 5, music_mode: 'text2music' }),
+      });
+      if (!res.ok) throw new Error(`music answered ${res.status}`);
+    });
+    await page.getByText('Generating music...').waitFor({ timeout: 20_000 });
+    expect(await canvas().getByTestId('generation-preview').count()).toBe(0);
+    const audio = canvas().locator('audio');
+    await audio.waitFor({ timeout: 30_000 });
+    const src = (await audio.getAttribute('src'))!;
+    expect(src).toMatch(/^\/api\/outputs\/[\w.-]+\.(wav|mp3|flac|m4a)$/);
+    await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration), { timeout: 10_000 }).toBeGreaterThan(1);
+    expect(await canvas().getByRole('link', { name: 'Download' }).getAttribute('download')).toBe(src.split('/').pop());
+    expect(await canvas().getByRole('button', { name: 'Animate' }).count()).toBe(0);
+  });
+
   it('saves the picture as a character draft at the chosen angle', async () => {
     const { page } = browser;
     await finishedPicture('a portrait in profile');
