@@ -85,6 +85,34 @@ describe('Animate composer in Chromium', () => {
     expect(await page.getByTestId('frame-slot-first').locator('img').count()).toBe(1);
   });
 
+  it('a text-to-video job, then an edit of its result picked from the gallery', async () => {
+    const { page } = browser;
+    const jobs = recordPosts(page, '/api/queue/video');
+    const edits = recordPosts(page, '/api/lofte-edit/queue');
+    await openAnimate(page);
+    await panel(page).getByRole('tab', { name: 'Text' }).click();
+    await panel(page).getByLabel('Aspect ratio').fill('5');
+    await panel(page).getByLabel('Video prompt').fill('fog over a harbour');
+    await panel(page).getByRole('button', { name: /^Generate/ }).click();
+    await page.getByText('Video queued').waitFor();
+    expect(jobs[0].body).toMatchObject({ source_image_id: '', aspect_ratio: '1:1', video_prompt: 'fog over a harbour' });
+    await expect.poll(() => jobs[0].answer?.id).toBeTruthy();
+    const done = await waitForJob(String(jobs[0].answer!.id), 90_000);
+    const filename = String(done.video_url).split('/').pop()!;
+
+    await panel(page).getByRole('tab', { name: 'Edit' }).click();
+    await panel(page).getByRole('button', { name: 'From Gallery' }).first().click();
+    await page.getByRole('dialog', { name: 'Select Source Video' }).getByTitle(filename).click();
+    await panel(page).getByText(filename).waitFor();
+    await panel(page).getByLabel('Video prompt').fill('make it night');
+    await panel(page).getByRole('button', { name: /^Generate/ }).click();
+    await page.getByText('Video edit queued').waitFor();
+    expect(edits[0].body).toEqual({ video_path: `generations/${filename}`, prompt: 'make it night' });
+    // The edit job reaches the queue through the event stream and runs to the end.
+    await expect.poll(() => edits[0].answer?.id).toBeTruthy();
+    await waitForJob(String(edits[0].answer!.id), 90_000);
+  });
+
   it('face swap: upload a video, detect faces on its frame, preview, and queue the swap', async () => {
     const { page } = browser;
     const swaps = recordPosts(page, '/api/brisquel/face-swap/video');
