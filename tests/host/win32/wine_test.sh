@@ -56,6 +56,8 @@ run() {
   export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   ensure_prefix
   map_test_drive "$build"
+  # The prefix is ours: no Miniconda left behind by an interrupted run may steer the choice.
+  rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Programs/Miniconda3
   local out="$build/last-run.txt"
   timeout 240 "$WINE" "$tests" --gtest_filter="$filter" 2>&1 | tee "$out"
   local rc=${PIPESTATUS[0]}
