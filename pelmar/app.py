@@ -39,7 +39,7 @@ class App:
         self._ready_announced = False
         data = config.data_dir
         data.mkdir(parents=True, exist_ok=True)
-        self.hub = EventHub(config.event_backlog, config.keepalive_seconds)
+        self.hub = EventHub(config.event_backlog_bytes, config.keepalive_seconds)
         self.settings = Settings(data, self.log)
         self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log)
         self.uploads = Uploads(data / "uploads")

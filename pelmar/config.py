@@ -44,7 +44,7 @@ class Config:
     step_seconds: float = 0.25        # time of one simulated generation step
     warmup_seconds: float = 3.0       # time /api/app-status answers ready=false
     keepalive_seconds: float = 15.0   # comment line on idle event streams
-    event_backlog: int = 256          # events queued per stream before it counts as too slow
+    event_backlog_bytes: int = 4 * 1024 * 1024  # unsent bytes per stream before it counts as stalled
     max_json_bytes: int = 128 * 1024 * 1024     # retouch bodies carry whole pictures as base64
     max_upload_bytes: int = 1024 * 1024 * 1024
     missing_models: frozenset = frozenset()     # model keys reported as not installed at start

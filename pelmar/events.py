@@ -1,9 +1,12 @@
-"""The event stream hub: one bounded queue per client, so nobody waits for a slow reader."""
+"""The event stream hub. One thread serves every client: messages are written without
+blocking, each client has a bounded send buffer, and a client whose buffer overflows (it
+stopped reading) is closed, so no client ever holds up the queue or the others."""
 import json
+import selectors
 import socket
 import threading
-from collections import deque
-from typing import Optional
+import time
+from typing import Dict, Optional
 
 KEEPALIVE = b": keep-alive\n\n"
 
@@ -14,106 +17,152 @@ def encode_event(event_type: str, data) -> bytes:
     return b"data: " + payload.encode("utf-8") + b"\n\n"
 
 
-class Subscriber:
-    def __init__(self, backlog: int):
-        self._items = deque()
-        self._backlog = backlog
-        self._cond = threading.Condition()
-        self.closed = False
+class _Client:
+    __slots__ = ("sock", "pending", "last_write", "mask")
 
-    def offer(self, chunk: bytes) -> bool:
-        """Queues one message; a client that has fallen `backlog` messages behind is closed."""
-        with self._cond:
-            if self.closed:
-                return False
-            if len(self._items) >= self._backlog:
-                self.closed = True
-                self._items.clear()
-                self._cond.notify()
-                return False
-            self._items.append(chunk)
-            self._cond.notify()
-            return True
-
-    def close(self) -> None:
-        with self._cond:
-            self.closed = True
-            self._cond.notify()
-
-    def take(self, timeout: float) -> Optional[bytes]:
-        """The next message, None after `timeout` idle seconds; raises EOFError once closed."""
-        with self._cond:
-            if not self._items and not self.closed:
-                self._cond.wait(timeout)
-            if self.closed:
-                raise EOFError
-            return self._items.popleft() if self._items else None
+    def __init__(self, sock: socket.socket):
+        self.sock = sock
+        self.pending = bytearray()
+        self.last_write = time.monotonic()
+        self.mask = 0
 
 
 class EventHub:
-    def __init__(self, backlog: int = 256, keepalive_seconds: float = 15.0, log=None):
-        self._subs = set()
-        self._lock = threading.Lock()
-        self._backlog = backlog
+    def __init__(self, backlog_bytes: int = 4 * 1024 * 1024, keepalive_seconds: float = 15.0):
+        self._limit = backlog_bytes
         self._keepalive = keepalive_seconds
-        self._log = log
+        self._clients: Dict[int, _Client] = {}
+        self._lock = threading.Lock()
+        self._selector = selectors.DefaultSelector()
+        self._wake_r, self._wake_w = socket.socketpair()
+        self._wake_r.setblocking(False)
+        self._selector.register(self._wake_r, selectors.EVENT_READ)
+        self._closed = False
+        self._thread: Optional[threading.Thread] = None
 
-    def subscribe(self) -> Subscriber:
-        sub = Subscriber(self._backlog)
-        with self._lock:
-            self._subs.add(sub)
-        return sub
+    # --- clients ------------------------------------------------------------------------------
 
-    def unsubscribe(self, sub: Subscriber) -> None:
-        sub.close()
+    def attach(self, sock: socket.socket, first: bytes = b"") -> None:
+        """Takes over a connected socket whose answer headers were already sent."""
+        sock.setblocking(False)
+        try:
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass
+        client = _Client(sock)
         with self._lock:
-            self._subs.discard(sub)
+            if self._closed:
+                sock.close()
+                return
+            self._clients[sock.fileno()] = client
+            self._watch(client)
+            if first:
+                self._queue(client, first)
+            if self._thread is None:
+                self._thread = threading.Thread(target=self._run, name="pelmar-events", daemon=True)
+                self._thread.start()
 
     def client_count(self) -> int:
         with self._lock:
-            return len(self._subs)
+            return len(self._clients)
 
     def publish(self, event_type: str, data) -> None:
         chunk = encode_event(event_type, data)
         with self._lock:
-            subs = list(self._subs)
-        dropped = [s for s in subs if not s.offer(chunk)]
-        if dropped:
-            with self._lock:
-                for s in dropped:
-                    self._subs.discard(s)
+            for client in list(self._clients.values()):
+                self._queue(client, chunk)
 
     def close_all(self) -> None:
         with self._lock:
-            subs, self._subs = list(self._subs), set()
-        for s in subs:
-            s.close()
-
-    def serve(self, handler, first_events=()) -> None:
-        """Runs one client's stream on its request thread until it goes away."""
-        sub = self.subscribe()
+            self._closed = True
+            for client in list(self._clients.values()):
+                self._drop(client)
         try:
-            handler.send_response(200)
-            handler.send_header("Content-Type", "text/event-stream")
-            handler.send_header("Cache-Control", "no-cache")
-            handler.send_header("Connection", "close")
-            handler.send_header("X-Accel-Buffering", "no")
-            handler._cors_headers()
-            handler.end_headers()
-            try:
-                handler.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-                # A reader that stops reading would block this thread forever on a full socket.
-                handler.connection.settimeout(max(30.0, self._keepalive * 2))
-            except OSError:
-                pass
-            handler.wfile.write(b"retry: 1000\n\n" + b"".join(encode_event(t, d) for t, d in first_events))
-            while True:
-                try:
-                    chunk = sub.take(self._keepalive)
-                except EOFError:
-                    return
-                handler.wfile.write(chunk if chunk is not None else KEEPALIVE)
+            self._wake_w.send(b"x")
         except OSError:
-            return  # the client vanished
-        finally:
-            self.unsubscribe(sub)
+            pass
+
+    # --- with the lock held -------------------------------------------------------------------
+
+    def _queue(self, client: _Client, chunk: bytes) -> None:
+        if len(client.pending) + len(chunk) > self._limit:
+            self._drop(client)   # it stopped reading; the page reconnects when it can
+            return
+        client.pending += chunk
+        self._flush(client)
+
+    def _flush(self, client: _Client) -> None:
+        if client.pending:
+            try:
+                sent = client.sock.send(client.pending)
+            except (BlockingIOError, InterruptedError):
+                sent = 0
+            except OSError:
+                self._drop(client)
+                return
+            if sent:
+                del client.pending[:sent]
+                client.last_write = time.monotonic()
+        self._watch(client)
+
+    def _watch(self, client: _Client) -> None:
+        mask = selectors.EVENT_READ | (selectors.EVENT_WRITE if client.pending else 0)
+        if mask == client.mask:
+            return
+        if client.mask:
+            self._selector.modify(client.sock, mask)
+        else:
+            self._selector.register(client.sock, mask)
+        client.mask = mask
+
+    def _drop(self, client: _Client) -> None:
+        fd = client.sock.fileno()
+        if self._clients.get(fd) is not client:
+            return
+        del self._clients[fd]
+        try:
+            self._selector.unregister(client.sock)
+        except (KeyError, ValueError):
+            pass
+        client.sock.close()
+
+    # --- the serving thread -------------------------------------------------------------------
+
+    def _run(self) -> None:
+        tick = max(0.05, self._keepalive / 2)
+        while True:
+            ready = self._selector.select(tick)
+            with self._lock:
+                if self._closed:
+                    return
+                for key, mask in ready:
+                    if key.fileobj is self._wake_r:
+                        try:
+                            self._wake_r.recv(64)
+                        except OSError:
+                            pass
+                        continue
+                    client = self._clients.get(key.fd)
+                    if client is None:
+                        continue
+                    if mask & selectors.EVENT_READ and not self._read(client):
+                        continue
+                    if mask & selectors.EVENT_WRITE:
+                        self._flush(client)
+                now = time.monotonic()
+                for client in list(self._clients.values()):
+                    if not client.pending and now - client.last_write >= self._keepalive:
+                        self._queue(client, KEEPALIVE)
+
+    def _read(self, client: _Client) -> bool:
+        """A readable stream socket means the client went away (or sent junk, ignored)."""
+        try:
+            data = client.sock.recv(4096)
+        except (BlockingIOError, InterruptedError):
+            return True
+        except OSError:
+            data = b""
+        if not data:
+            self._drop(client)
+            return False
+        return True

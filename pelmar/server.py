@@ -2,6 +2,7 @@
 import argparse
 import signal
 import sys
+import threading
 from http.server import ThreadingHTTPServer
 
 from .app import App, allowed_hosts, allowed_origins
@@ -20,6 +21,23 @@ class StudioServer(ThreadingHTTPServer):
         port = self.server_address[1]
         self.allowed_hosts = allowed_hosts(port)
         self.allowed_origins = allowed_origins(port)
+        self._handed = set()
+        self._handed_lock = threading.Lock()
+
+    def hand_over(self, request) -> None:
+        """Marks a connection whose socket the event hub now serves (through a duplicate)."""
+        with self._handed_lock:
+            self._handed.add(request)
+
+    def shutdown_request(self, request):
+        with self._handed_lock:
+            handed = request in self._handed
+            self._handed.discard(request)
+        if handed:
+            # No shutdown(): that would end the stream the hub's duplicate still writes.
+            self.close_request(request)
+        else:
+            super().shutdown_request(request)
 
     def handle_error(self, request, client_address):
         # Dropped connections are normal for media players and event streams.
@@ -46,6 +64,9 @@ def parse_args(argv=None) -> Config:
 
 def main(argv=None) -> None:
     config = parse_args(argv)
+    # Job steps are pure-Python work; a short switch interval lets the request and event
+    # threads in between without waiting out the default 5 ms turns.
+    sys.setswitchinterval(0.0005)
     app = App(config)
     try:
         server = StudioServer(app)

@@ -6,7 +6,7 @@ from typing import Optional
 
 from ..catalog.catalogues import RATIO_BY_KEY
 from ..media import ffmpeg
-from ..media.picture import picture_png, preview_b64
+from ..media.picture import Preview, picture_png
 from ..store.names import new_name
 from . import sounds
 
@@ -34,10 +34,11 @@ def image(app, p: dict):
         w, h = ratio["width"], ratio["height"]
         prompt = p["enhanced_prompt"] or p["prompt"]
         yield {"status": "image_loading", "progress": {"phase": "image", "step": 0, "total_steps": IMAGE_STEPS}}
+        preview = Preview(prompt, p["seed"], w, h)
         for step in range(1, IMAGE_STEPS + 1):
             yield {"status": "image_generating", "progress": {
                 "phase": "image", "step": step, "total_steps": IMAGE_STEPS,
-                "preview_b64": preview_b64(prompt, p["seed"], w, h, step / IMAGE_STEPS)}}
+                "preview_b64": preview.at(step / IMAGE_STEPS)}}
         with app.temp_dir() as tmp:
             out = Path(tmp) / "image.png"
             out.write_bytes(picture_png(prompt, p["seed"], w, h))
@@ -48,11 +49,12 @@ def image(app, p: dict):
 
 
 def _video_phases(p, prompt, w, h):
-    for phase, steps in VIDEO_PHASES:
+    preview = Preview(prompt, p["seed"], w, h)
+    for n, (phase, steps) in enumerate(VIDEO_PHASES):
         for step in range(1, steps + 1):
             yield {"status": "video_generating", "progress": {
                 "phase": phase, "step": step, "total_steps": steps,
-                "preview_b64": preview_b64(prompt, p["seed"], w, h, 0.5 + 0.5 * step / steps)}}
+                "preview_b64": preview.at((n + step / steps) / len(VIDEO_PHASES))}}
 
 
 def video(app, p: dict):

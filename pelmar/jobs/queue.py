@@ -68,9 +68,10 @@ class JobQueue:
             self._jobs[job.id] = job
             self._pending.append(job)
             item = job.item()
+            # Announced before the worker can take it, so "pending" is always the first event.
+            self._publish("item_updated", item)
             self._wake.notify()
         self._log("info", f"queued {mode} job {job.id}")
-        self._publish("item_updated", item)
         return item
 
     def items(self):

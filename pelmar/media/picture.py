@@ -59,15 +59,20 @@ def picture_png(prompt: str, seed, width: int, height: int) -> bytes:
     return encode_png(width, height, render(prompt, seed, width, height))
 
 
-def preview_b64(prompt: str, seed, width: int, height: int, done: float) -> str:
-    """A small preview that sharpens from noise into the final picture as `done` goes to 1."""
-    scale = 64 / max(width, height)
-    w, h = max(8, int(width * scale)), max(8, int(height * scale))
-    final = render(prompt, seed, w, h)
-    noise = rng_for("noise", prompt, seed, round(done, 3))
-    keep = max(0.0, min(1.0, done))
-    pixels = bytes(int(v * keep + noise.randint(0, 255) * (1 - keep)) for v in final)
-    return base64.b64encode(encode_png(w, h, pixels)).decode("ascii")
+class Preview:
+    """Small previews of a picture being made: the finished rows grow down over noise as
+    `done` goes from 0 to 1. The picture is drawn once; each step only slices bytes."""
+
+    def __init__(self, prompt: str, seed, width: int, height: int):
+        scale = 64 / max(width, height)
+        self.w, self.h = max(8, int(width * scale)), max(8, int(height * scale))
+        self.final = render(prompt, seed, self.w, self.h)
+        self.noise = rng_for("noise", prompt, seed).randbytes(len(self.final))
+
+    def at(self, done: float) -> str:
+        cut = int(self.h * max(0.0, min(1.0, done))) * self.w * 3
+        pixels = self.final[:cut] + self.noise[cut:]
+        return base64.b64encode(encode_png(self.w, self.h, pixels, level=1)).decode("ascii")
 
 
 def mask_png(width: int, height: int, discs: List[Tuple[float, float, float, bool]]) -> bytes:

@@ -1,10 +1,23 @@
 """GET /api/events: the server-sent event stream."""
+from ..events import encode_event
 from ..web.router import StreamResponse
 
 
 def register(router, app) -> None:
-    def events(req):
+    def start(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "text/event-stream")
+        handler.send_header("Cache-Control", "no-cache")
+        handler.send_header("Connection", "close")
+        handler.send_header("X-Accel-Buffering", "no")
+        handler.cors_headers()
+        handler.end_headers()
+        handler.wfile.flush()
+        if handler.command == "HEAD":
+            return
         # Each client first learns the readiness, so a page that connects late is not stuck.
-        return StreamResponse(lambda handler: app.hub.serve(handler, [("app_status", {"ready": app.ready()})]))
+        first = b"retry: 1000\n\n" + encode_event("app_status", {"ready": app.ready()})
+        handler.server.hand_over(handler.request)
+        app.hub.attach(handler.request.dup(), first)
 
-    router.get("/api/events", events)
+    router.get("/api/events", lambda req: StreamResponse(start))

@@ -8,7 +8,7 @@ from pelmar.tests.support import LiveServer, wait_for
 
 class EventStreamTest(unittest.TestCase):
     def setUp(self):
-        self.srv = LiveServer(keepalive_seconds=0.2, event_backlog=64)
+        self.srv = LiveServer(keepalive_seconds=0.2, event_backlog_bytes=256 * 1024)
         self.addCleanup(self.srv.close)
 
     def test_fifty_clients_all_see_every_change(self):

@@ -1,4 +1,6 @@
 """The server's small parts on their own: ranges, multipart, names, PNG, sniffing, the hub."""
+import re
+import socket
 import subprocess
 import tempfile
 import threading
@@ -7,7 +9,7 @@ import unittest
 from pathlib import Path
 
 from pelmar.catalog.civitai import style_key
-from pelmar.events import EventHub
+from pelmar.events import KEEPALIVE, EventHub
 from pelmar.jobs.markers import OOM_ERROR, failure_for
 from pelmar.media.png import decode_png, encode_png, image_size
 from pelmar.media.sniff import sniff
@@ -134,33 +136,61 @@ class MarkerTest(unittest.TestCase):
 
 
 class HubTest(unittest.TestCase):
-    def test_a_reader_that_falls_behind_is_dropped_without_holding_anyone(self):
-        hub = EventHub(backlog=5)
-        slow, fast = hub.subscribe(), hub.subscribe()
-        got = []
-        reader = threading.Thread(target=lambda: [got.append(fast.take(1.0)) for _ in range(20)])
+    def pair(self, hub, rcvbuf=None):
+        ours, theirs = socket.socketpair()
+        if rcvbuf:
+            theirs.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+            ours.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, rcvbuf)
+        hub.attach(ours, b"hello\n\n")
+        self.addCleanup(theirs.close)
+        return theirs
+
+    def test_a_reader_that_stops_reading_is_dropped_without_holding_anyone(self):
+        hub = EventHub(backlog_bytes=64 * 1024, keepalive_seconds=30)
+        self.addCleanup(hub.close_all)
+        stalled, fast = self.pair(hub, rcvbuf=4096), self.pair(hub)
+        got = bytearray()
+
+        def read():
+            fast.settimeout(5)
+            while not got.endswith(b'"n":199}}\n\n'):
+                chunk = fast.recv(65536)
+                if not chunk:
+                    return
+                got.extend(chunk)
+        reader = threading.Thread(target=read)
         reader.start()
         started = time.monotonic()
-        for i in range(20):
-            hub.publish("item_updated", {"n": i})
-            time.sleep(0.002)
-        self.assertLess(time.monotonic() - started, 1.0, "publishing never waits for a reader")
-        reader.join(5)
-        self.assertEqual([g for g in got if g][-1], b'data: {"type":"item_updated","data":{"n":19}}\n\n')
-        self.assertTrue(slow.closed)
-        self.assertEqual(hub.client_count(), 1)
-        with self.assertRaises(EOFError):
-            slow.take(0.01)
+        for i in range(200):
+            hub.publish("item_updated", {"n": i, "pad": "x" * 2000})
+            time.sleep(0.0005)
+        self.assertLess(time.monotonic() - started, 2.0, "publishing never waits for a reader")
+        reader.join(10)
+        numbers = [int(m) for m in re.findall(rb'"n":(\d+)', got)]
+        self.assertEqual(numbers, list(range(200)), "every message, in order")
+        self.assertEqual(hub.client_count(), 1, "the stalled reader was closed")
+        stalled.settimeout(5)
+        received = b""
+        while True:
+            chunk = stalled.recv(65536)
+            if not chunk:
+                break
+            received += chunk
+        self.assertTrue(received.startswith(b"hello"), "it got what fitted, then the end of the stream")
 
-    def test_idle_take_times_out_and_close_wakes_a_waiting_reader(self):
-        hub = EventHub()
-        sub = hub.subscribe()
-        self.assertIsNone(sub.take(0.01))
-        threading.Timer(0.05, hub.close_all).start()
-        started = time.monotonic()
-        with self.assertRaises(EOFError):
-            sub.take(5)
-        self.assertLess(time.monotonic() - started, 2)
+    def test_keepalive_and_a_vanished_client(self):
+        hub = EventHub(keepalive_seconds=0.1)
+        self.addCleanup(hub.close_all)
+        client = self.pair(hub)
+        client.settimeout(5)
+        seen = b""
+        while KEEPALIVE not in seen:
+            seen += client.recv(1024)
+        client.close()
+        deadline = time.monotonic() + 5
+        while hub.client_count() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertEqual(hub.client_count(), 0)
 
 
 if __name__ == "__main__":

@@ -89,14 +89,14 @@ class StudioHandler(BaseHTTPRequestHandler):
                 raise HttpError(403, "Origin not allowed")
             self._cors_origin = origin
 
-    def _cors_headers(self) -> None:
+    def cors_headers(self) -> None:
         if self._cors_origin:
             self.send_header("Access-Control-Allow-Origin", self._cors_origin)
             self.send_header("Vary", "Origin")
 
     def _preflight(self) -> int:
         self.send_response(204)
-        self._cors_headers()
+        self.cors_headers()
         self.send_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS")
         self.send_header("Access-Control-Allow-Headers", "Content-Type")
         self.send_header("Access-Control-Max-Age", "600")
@@ -112,7 +112,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
-        self._cors_headers()
+        self.cors_headers()
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(body)
@@ -128,7 +128,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
-        self._cors_headers()
+        self.cors_headers()
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(data)
@@ -137,7 +137,7 @@ class StudioHandler(BaseHTTPRequestHandler):
     def send_file_response(self, path: Path, content_type: str, cache_control: str) -> int:
         def extra():
             self.send_header("X-Content-Type-Options", "nosniff")
-            self._cors_headers()
+            self.cors_headers()
         return send_file(self, path, content_type, cache_control, extra)
 
     # --- bodies -------------------------------------------------------------------------------
