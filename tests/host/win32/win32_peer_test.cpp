@@ -93,10 +93,39 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
         EXPECT_EQ(confirm_peer(os, std::nullopt, options), PeerVerdict::foreign) << "no server of ours was started";
     }
 
+    // The waiter itself, on the real sockets: our server is there at the first attempt.
+    RecordingPlatform recorded;
+    std::vector<std::string> navigated;
+    options.attempts = 3;
+    options.pause = std::chrono::milliseconds(10);
+    wait_for_backend_then_navigate(recorded, std::nullopt, server,
+                                   [&](const std::string& url) { navigated.push_back(url); }, options);
+    EXPECT_EQ(navigated, std::vector<std::string>{"http://localhost:8000/"});
+    EXPECT_EQ(recorded.stderr_text, "");
+
     // Our own process is the server's parent, not its descendant; and it answers no request.
     OwnListener own;
     options.port = own.port();
     EXPECT_EQ(confirm_peer(os, server, options), PeerVerdict::foreign);
+}
+
+TEST(Waiter, ClosedPortTimesOutOnTheErrorStreamOnly) {
+    std::uint16_t closed_port = 0;
+    {
+        OwnListener listener;
+        closed_port = listener.port();
+    }
+    RecordingPlatform os;
+    TempFolder root;
+    ReadinessOptions options;
+    options.port = closed_port;
+    options.attempts = 2;
+    options.pause = std::chrono::milliseconds(10);
+    bool navigated = false;
+    wait_for_backend_then_navigate(os, root.path(), std::nullopt, [&](const std::string&) { navigated = true; }, options);
+    EXPECT_FALSE(navigated);
+    EXPECT_EQ(os.stderr_text, "[ostrelo] Timed out waiting for server on port 8000\n");
+    EXPECT_FALSE(path_exists(root / "logs")) << "the time-out is not a log-file line";
 }
 
 TEST(ParentProcess, OfAnEndedProcessIsUnknown) {

@@ -12,7 +12,7 @@ set(OSTRELO_WINE_AREAS
   "interpreter|ProfileFolder.*:Candidates/*:InterpreterChoice.*"
   "server_launch|ProjectWithServer.*:ProgramLookup.*"
   "log_file|LogFile.*"
-  "peer_check|SocketOwners.*:ParentProcess.*"
+  "peer_check|SocketOwners.*:Waiter.*:ParentProcess.*"
   "resources|ProgramResources.*"
   "threads|Threads.*"
 )
