@@ -64,7 +64,13 @@ class LiveServer:
         self.root = Path(tempfile.mkdtemp(prefix="pelmar-test-"))
         self.data_dir = self.root / "data"
         self.opened = []
-        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, step_seconds=0.02,
+        # A tiny built page of its own, so these tests do not depend on the page's build.
+        dist = Path(tempfile.mkdtemp(prefix="pelmar-dist-"))
+        (dist / "assets").mkdir()
+        (dist / "index.html").write_text("<!doctype html><title>Ostrelo</title><div id=root></div>")
+        (dist / "assets" / "index-abc123.js").write_text("console.log('studio')")
+        self.dist_dir = dist
+        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, dist_dir=dist, step_seconds=0.02,
                         warmup_seconds=0.0, keepalive_seconds=0.5, quiet=True)
         defaults.update(config)
         self.config = Config(**defaults)
@@ -83,6 +89,7 @@ class LiveServer:
         self.server.shutdown()
         self.server.server_close()
         shutil.rmtree(self.root, ignore_errors=True)
+        shutil.rmtree(self.dist_dir, ignore_errors=True)
 
     def request(self, method, path, body=None, headers=None, raw=None, content_type=None) -> Answer:
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=DEADLINE)

@@ -217,9 +217,9 @@ class StudioHandler(BaseHTTPRequestHandler):
             raise HttpError(404, "Not found")
         if target.is_file():
             return self.send_file_response(target, content_type_for(target), self._cache_for(target, dist))
-        if "." in rel.rsplit("/", 1)[-1]:
-            raise HttpError(404, "Not found")
         index = dist / "index.html"
+        if "." in rel.rsplit("/", 1)[-1] and rel != "index.html":
+            raise HttpError(404, "Not found")
         if not index.is_file():
             raise HttpError(503, "The studio page is not built yet: run make build")
         # Page routes without an extension all get the single-page app.
