@@ -151,6 +151,17 @@ describe('Animate panel', () => {
     expect(generate()).toBeEnabled();
   });
 
+  it.each([
+    [0, 'animate.generate'],
+    [2, 'animate.generate · 2 queued'],
+    [6, 'animate.generate · 5+ queued'],
+  ])('with %d unfinished items of any mode the button reads %j', (n, label) => {
+    const waiting = Array.from({ length: n }, (_, i) => ({ id: `q${i}`, mode: i % 2 ? 'image' : 'harnoval', status: 'pending' as const }));
+    useQueueStore.setState({ items: [...waiting, { id: 'done', mode: 'video', status: 'complete' }, { id: 'img', mode: 'image', status: 'image_done' }] });
+    mount();
+    expect(generate()).toHaveTextContent(label);
+  });
+
   it('clicking the chosen movement again clears it, and the builder Camera chip follows', async () => {
     mount();
     await userEvent.click(screen.getByText('Builder'));
