@@ -8,13 +8,17 @@
 namespace ostrelo {
 namespace {
 
-// From the bottom of the stack's reservation up to its top.
+// The whole reservation the current stack lives in: every region of its allocation.
 std::size_t current_stack_reserve() {
-    const auto* tib = reinterpret_cast<const NT_TIB*>(::NtCurrentTeb());
     MEMORY_BASIC_INFORMATION region{};
     ::VirtualQuery(&region, &region, sizeof region);
-    return static_cast<std::size_t>(static_cast<const char*>(tib->StackBase) -
-                                    static_cast<const char*>(region.AllocationBase));
+    const void* base = region.AllocationBase;
+    std::size_t total = 0;
+    for (const char* at = static_cast<const char*>(base);
+         ::VirtualQuery(at, &region, sizeof region) != 0 && region.AllocationBase == base; at += region.RegionSize) {
+        total += region.RegionSize;
+    }
+    return total;
 }
 
 TEST(Threads, StackOfTheRequestedSizeAndJoinedBeforeReturning) {
@@ -35,12 +39,17 @@ TEST(Threads, DetachedWorkRunsOnItsOwnThread) {
     platform::Win32Platform os;
     platform::UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<DWORD> worker{0};
+    std::atomic<std::size_t> reserve{0};
     ASSERT_TRUE(os.start_detached_thread([&] {
                       worker = ::GetCurrentThreadId();
+                      reserve = current_stack_reserve();
                       ::SetEvent(done.get());
                   }).ok());
     ASSERT_EQ(::WaitForSingleObject(done.get(), 10000), WAIT_OBJECT_0);
     EXPECT_NE(worker.load(), ::GetCurrentThreadId());
+    // The program's default reserve, far below the context thread's.
+    EXPECT_GT(reserve.load(), 0u);
+    EXPECT_LT(reserve.load(), 8u * 1024 * 1024);
 }
 
 }  // namespace
