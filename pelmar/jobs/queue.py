@@ -3,7 +3,7 @@ import threading
 import time
 import traceback
 from collections import OrderedDict, deque
-from typing import Callable, Dict, Generator, Optional
+from typing import Callable, Generator, Optional
 
 from ..store.names import new_id
 from ..web.router import HttpError

@@ -3,8 +3,9 @@ import re
 import secrets
 
 from ..catalog.catalogues import BUILTIN_STYLES, IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_PRESETS
-from ..jobs import kinds, sounds
+from ..jobs import kinds
 from ..jobs.markers import strip_markers
+from ..media.ffmpeg import media_info
 from ..web.router import HttpError
 from . import fields
 
@@ -132,10 +133,8 @@ def register(router, app) -> None:
         source = source_video(b)
         params = {"source_path": source, "submode": "interpolate"}
         speed = slow if slow and slow > 1 else 1.0
-        fps = target or None
-        if fps is None:
-            from ..media.ffmpeg import media_info
-            fps = media_info(source)["fps"] or 24   # slow motion keeps the source's frame rate
+        # Slow motion alone keeps the source's frame rate, filling the stretched time with blends.
+        fps = target or media_info(source)["fps"] or 24
         run = kinds.video_transform(app, {**params, "mode": "quimbel_interp"}, [
             "video_loading", ("velunt_progress", 4), ("video_encoding", 1)], "null", speed=speed, fps=fps)
         return submit(app, "quimbel_interp", params, run, load_gb=1.5)

@@ -8,7 +8,7 @@ import threading
 from urllib.parse import urlsplit
 
 from ..media import ffmpeg
-from ..web.router import NO_BODY, HttpError, JsonResponse
+from ..web.router import NO_BODY, HttpError
 from . import fields
 
 VRAM_TOTAL_GB = 24.0
@@ -65,14 +65,13 @@ def register(router, app) -> None:
     def check_deps(req):
         checks = [{"name": "Python", "version": platform.python_version(), "status": "ok", "detail": ""}]
         version = ffmpeg.version()
-        checks.append({"name": "FFmpeg", "version": version or "", "status": "ok" if version else "error",
-                       "detail": "" if version else "ffmpeg was not found: videos and sound cannot be made"})
-        checks.append({"name": "FFprobe", "version": version or "" if ffmpeg.ffprobe_path() else "",
-                       "status": "ok" if ffmpeg.ffprobe_path() else "error",
-                       "detail": "" if ffmpeg.ffprobe_path() else "ffprobe was not found"})
+        for name, found in (("FFmpeg", ffmpeg.ffmpeg_path()), ("FFprobe", ffmpeg.ffprobe_path())):
+            checks.append({"name": name, "version": (version or "") if found else "",
+                           "status": "ok" if found else "error",
+                           "detail": "" if found else f"{name.lower()} was not found: videos and sound cannot be made"})
         try:
-            free_gb = shutil.disk_usage(app.settings.output_dir.parent if not app.settings.output_dir.exists()
-                                        else app.settings.output_dir).free / 1e9
+            where = app.settings.output_dir
+            free_gb = shutil.disk_usage(where if where.exists() else app.config.data_dir).free / 1e9
             checks.append({"name": "Disk space", "version": f"{free_gb:.1f} GB free",
                            "status": "ok" if free_gb > 10 else "warn",
                            "detail": "" if free_gb > 10 else "Less than 10 GB free in the save location"})

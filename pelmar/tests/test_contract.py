@@ -6,7 +6,7 @@ import unittest
 
 from pelmar.media.picture import picture_png
 from pelmar.tests.contract_rows import ROWS
-from pelmar.tests.support import LiveServer, make_video, wait_for
+from pelmar.tests.support import LiveServer, make_video
 
 
 def lookup(value, dotted):

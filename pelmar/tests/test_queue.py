@@ -4,7 +4,7 @@ import unittest
 
 from pelmar.jobs.markers import OOM_ERROR
 from pelmar.media.png import decode_png
-from pelmar.tests.support import LiveServer, make_video, wait_for
+from pelmar.tests.support import LiveServer, make_video
 
 
 def ffprobe(path):

@@ -9,7 +9,7 @@ from urllib.parse import parse_qs, unquote, urlsplit
 
 from . import multipart
 from .files import content_type_for, send_file
-from .router import (JSON_BODY, MULTIPART, NO_BODY, BytesResponse, FileResponse, HttpError,
+from .router import (JSON_BODY, MULTIPART, BytesResponse, FileResponse, HttpError,
                      JsonResponse, Request, StreamResponse, parse_json_object)
 
 # Bodies of routes that take none are read and dropped up to this size; beyond it the
