@@ -120,7 +120,7 @@ class HostileInputTest(unittest.TestCase):
     def test_uploads_are_checked(self):
         uploads = self.srv.data_dir / "uploads"
         before = set(os.listdir(uploads)) if uploads.exists() else set()
-        big = self.srv.upload("/api/upload/image", "big.png", b"\x89PNG\r\n\x1a\n" + b"0" * 70000, "image/png")
+        big = self.srv.upload("/api/upload/image", "big.png", b"\x89PNG\r\n\x1a\n" + b"0" * 3_000_000, "image/png")
         self.assertRefused(big, 413)
         self.assertIn("limit", big.json()["detail"])
         fake = self.srv.upload("/api/upload/image", "x.png", b"<html><script>alert(1)</script>", "image/png")

@@ -15,6 +15,7 @@ from .router import (JSON_BODY, MULTIPART, BytesResponse, FileResponse, HttpErro
 # Bodies of routes that take none are read and dropped up to this size; beyond it the
 # connection is closed instead, so a large stray body cannot desynchronise keep-alive.
 _DISCARD_LIMIT = 1024 * 1024
+_DRAIN_LIMIT = 64 * 1024 * 1024
 
 
 class StudioHandler(BaseHTTPRequestHandler):
@@ -23,6 +24,8 @@ class StudioHandler(BaseHTTPRequestHandler):
     # Headers and body go out in separate writes; with Nagle's algorithm each keep-alive
     # answer would wait for the client's delayed ACK (about 40 ms).
     disable_nagle_algorithm = True
+    # A client that goes quiet in the middle of a request frees its thread after this long.
+    timeout = 120
 
     def version_string(self) -> str:
         return self.server_version
@@ -120,8 +123,33 @@ class StudioHandler(BaseHTTPRequestHandler):
 
     def send_error_json(self, status: int, detail: str) -> int:
         if not self._body_read:
+            self._drain_body()
+        if not self._body_read:
             self.close_connection = True
         return self.send_json({"detail": detail}, status)
+
+    def _drain_body(self) -> None:
+        """Reads a refused body away (within bounds), so the client sees the answer rather
+        than a connection reset while it is still sending."""
+        try:
+            length = int(self.headers.get("Content-Length", "0") or "0")
+        except ValueError:
+            return
+        if length <= 0:
+            self._body_read = True
+            return
+        if self.headers.get("Transfer-Encoding") or length > max(_DRAIN_LIMIT, self.app.config.max_upload_bytes):
+            return
+        deadline = time.monotonic() + 15
+        try:
+            while length > 0 and time.monotonic() < deadline:
+                chunk = self.rfile.read(min(1024 * 1024, length))
+                if not chunk:
+                    return
+                length -= len(chunk)
+        except OSError:
+            return
+        self._body_read = length == 0
 
     def send_bytes(self, data: bytes, content_type: str, status: int = 200) -> int:
         self.send_response(status)
@@ -157,7 +185,7 @@ class StudioHandler(BaseHTTPRequestHandler):
     def _read_body(self, limit: int, too_large: str) -> bytes:
         length = self._content_length()
         if length > limit:
-            raise HttpError(413, too_large)
+            raise HttpError(413, too_large)   # the answer drains the body first
         data = self.rfile.read(length) if length else b""
         self._body_read = True
         if len(data) != length:
