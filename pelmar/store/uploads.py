@@ -20,11 +20,22 @@ class Uploads:
         """Checks that the bytes are really of `kind` and stores them; the client's file name
         is never used for the stored file."""
         found = sniff(data)
+        upload_id = new_id("up_")
+        self.folder.mkdir(parents=True, exist_ok=True)
+        if found is not None and kind == "audio" and found[1] in (".mp4", ".mov"):
+            # Many audio files use a video brand in their MP4 header: ask the file itself.
+            target = self.folder / (upload_id + ".m4a")
+            atomic_write_bytes(target, data)
+            try:
+                info = ffmpeg.media_info(target)
+            except ffmpeg.MediaError:
+                info = {}
+            if info.get("has_audio") and not info.get("width"):
+                return self._answer(upload_id, target)
+            target.unlink()
         if found is None or (found[0] != kind and not (found[0] == "webm" and kind in ("video", "audio"))):
             raise HttpError(400, f"The file is not {KIND_WORDS.get(kind, kind)} this server reads")
-        upload_id = new_id("up_")
         ext = found[1]
-        self.folder.mkdir(parents=True, exist_ok=True)
         target = self.folder / (upload_id + ext)
         atomic_write_bytes(target, data)
         if kind == "audio" and ext != ".wav" and found[0] == "webm":
@@ -37,6 +48,10 @@ class Uploads:
                 raise HttpError(400, "The recording could not be read")
             target.unlink()
             target = wav
+        return self._answer(upload_id, target)
+
+    @staticmethod
+    def _answer(upload_id: str, target: Path) -> dict:
         return {"upload_id": upload_id, "filename": target.name, "path": f"uploads/{target.name}",
                 "url": f"/api/outputs/{target.name}", "size": target.stat().st_size}
 

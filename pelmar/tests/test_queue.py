@@ -145,6 +145,22 @@ class QueueLifeCycleTest(unittest.TestCase):
                 info = self.srv.get(f"/api/video-info?path=generations/{out.name}").json()
                 self.assertAlmostEqual(info["duration"], seconds, delta=0.25)
 
+    def test_audio_uploads_in_video_containers(self):
+        """Audio in an MP4 with a video brand, and a browser recording in WebM, count as audio."""
+        root = self.srv.root
+        cases = [("tone.mp4", ["-c:a", "aac", "-f", "mp4"], ".m4a"), ("rec.webm", ["-c:a", "libopus"], ".wav")]
+        for name, codec, ext in cases:
+            with self.subTest(name):
+                path = root / name
+                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.5",
+                                *codec, str(path)], check=True, timeout=60)
+                answer = self.srv.upload("/api/upload/audio", name, path.read_bytes())
+                self.assertEqual(answer.status, 200, answer.body)
+                self.assertTrue(answer.json()["filename"].endswith(ext))
+        clip = make_video(root / "moving.mp4", seconds=0.5)
+        self.assertEqual(self.srv.upload("/api/upload/audio", "moving.mp4", clip.read_bytes()).status, 400,
+                         "a real video is not taken as audio")
+
     def test_sound_jobs_write_wav(self):
         item = self.submit("/api/harnoval/music/generate", {"prompt": "drums", "duration": 5, "bpm": 100})
         done = self.events.wait_status(item["id"], ("complete", "failed"))
