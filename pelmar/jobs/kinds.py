@@ -72,7 +72,8 @@ def video(app, p: dict):
             out = Path(tmp) / "video.mp4"
             audio = p.get("audio_path")
             ffmpeg.still_to_video(source, out, w, h, p["duration"], p["fps"],
-                                  audio_expr=None if audio else sounds.ambience(p["seed"]), audio_file=audio)
+                                  audio_expr=None if audio else sounds.ambience(p["seed"]), audio_file=audio,
+                                  last_picture=p.get("last_frame_path"))
             record = _finish(app, out, "vid", ".mp4", {**p, "mode": "video", "prompt": p["video_prompt"],
                                                          "submode": "i2v" if p.get("source_path") else "t2v"},
                              [f"seed: {p['seed']}", f"size: {w}x{h}", f"duration: {p['duration']}s",

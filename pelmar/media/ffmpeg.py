@@ -96,23 +96,32 @@ def even(n: float) -> int:
 
 def still_to_video(picture: Path, out: Path, width: int, height: int, duration: float, fps: int,
                    audio_expr: Optional[str] = None, audio_file: Optional[Path] = None,
-                   drift: float = 1.0) -> None:
-    """A slow pan with a hue drift over one picture, so the clip visibly moves; the sound is
-    a synthetic expression or a given audio file (padded or cut to the clip's length)."""
+                   last_picture: Optional[Path] = None, drift: float = 1.0) -> None:
+    """A slow pan with a hue drift over one picture, so the clip visibly moves, ending on
+    `last_picture` through a cross-fade when one is given; the sound is a synthetic
+    expression or a given audio file (padded or cut to the clip's length)."""
     w, h = even(width), even(height)
     cw, ch = even(w * 1.18), even(h * 1.18)
     d = max(0.5, duration)
-    vf = (f"scale={cw}:{ch}:force_original_aspect_ratio=increase,crop={cw}:{ch},"
-          f"crop={w}:{h}:x='(iw-ow)*t/{d:.3f}':y='(ih-oh)*(0.5+0.4*sin(2*PI*t/{d:.3f}))',"
-          f"hue=h='{30 * drift:.1f}*sin(2*PI*t/{d:.3f})',format=yuv420p")
-    args = ["-loop", "1", "-framerate", str(fps), "-t", f"{d:.3f}", "-i", str(picture)]
+    loop = ["-loop", "1", "-framerate", str(fps), "-t", f"{d:.3f}"]
+    args = [*loop, "-i", str(picture)]
+    graph = (f"[0:v]scale={cw}:{ch}:force_original_aspect_ratio=increase,crop={cw}:{ch},"
+             f"crop={w}:{h}:x='(iw-ow)*t/{d:.3f}':y='(ih-oh)*(0.5+0.4*sin(2*PI*t/{d:.3f}))',"
+             f"hue=h='{30 * drift:.1f}*sin(2*PI*t/{d:.3f})',format=yuv420p,settb=1/{fps}")
+    if last_picture is not None:
+        args += [*loop, "-i", str(last_picture)]
+        graph += (f"[first];[1:v]scale={w}:{h}:force_original_aspect_ratio=increase,crop={w}:{h},"
+                  f"format=yuv420p,settb=1/{fps}[last];"
+                  f"[first][last]xfade=transition=fade:duration={d * 0.3:.3f}:offset={d * 0.35:.3f}")
+    graph += "[v]"
+    audio_input = 2 if last_picture is not None else 1
     if audio_file is not None:
         args += ["-i", str(audio_file)]
     elif audio_expr:
         args += ["-f", "lavfi", "-i", f"aevalsrc='{audio_expr}':s=44100:d={d:.3f}"]
-    args += ["-map", "0:v:0", "-vf", vf, "-r", str(fps), *H264]
+    args += ["-filter_complex", graph, "-map", "[v]", "-r", str(fps), *H264]
     if audio_file is not None or audio_expr:
-        args += ["-map", "1:a:0", "-af", "apad", *AAC]
+        args += ["-map", f"{audio_input}:a:0", "-af", "apad", *AAC]
     else:
         args += ["-an"]
     run_ffmpeg([*args, "-t", f"{d:.3f}", str(out)])

@@ -90,9 +90,10 @@ def register(router, app) -> None:
             raise HttpError(400, "Unknown aspect ratio")
         if params["seed"] is None:
             params["seed"] = new_seed()
-        for key in ("last_frame_image_id", "mid_frame_image_id"):
-            if fields.text(b, key, "", 300):
-                app.resolve(b[key], "image", key.replace("_id", "").replace("_", " "))
+        last = fields.text(b, "last_frame_image_id", "", 300)
+        params["last_frame_path"] = app.resolve(last, "image", "last frame") if last else None
+        if fields.text(b, "mid_frame_image_id", "", 300):
+            app.resolve(b["mid_frame_image_id"], "image", "middle frame")
         audio = fields.text(b, "audio_file_id", "", 300)
         params["audio_path"] = app.resolve(audio, "audio", "audio file") if audio else None
         params["enhanced_prompt"] = enhance_prompt(params["video_prompt"], "", fields.boolean(b, "enhance"))

@@ -3,7 +3,7 @@ import subprocess
 import unittest
 
 from pelmar.jobs.markers import OOM_ERROR
-from pelmar.media.png import decode_png
+from pelmar.media.png import decode_png, encode_png
 from pelmar.tests.support import LiveServer, make_video
 
 
@@ -87,6 +87,28 @@ class QueueLifeCycleTest(unittest.TestCase):
                     self.assertEqual(part.body, whole.body[expect[0]:expect[1] + 1])
                 else:
                     self.assertEqual(part.headers["content-range"], f"bytes */{size}")
+
+    def test_video_runs_from_the_first_frame_to_the_last(self):
+        def flat(rgb):
+            return encode_png(64, 64, bytes(rgb) * 64 * 64)
+        first = self.srv.upload("/api/upload/image", "a.png", flat((220, 30, 30))).json()
+        last = self.srv.upload("/api/upload/image", "b.png", flat((30, 30, 220))).json()
+        item = self.submit("/api/queue/video", {"source_image_id": first["upload_id"], "video_prompt": "turn blue",
+                                                "last_frame_image_id": last["upload_id"], "duration": 1, "fps": 12,
+                                                "aspect_ratio": "1:1"})
+        done = self.events.wait_status(item["id"], ("complete", "failed"))
+        self.assertEqual(done["status"], "complete", done["error"])
+        path = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
+
+        def frame_at(args):
+            raw = subprocess.run(["ffmpeg", "-loglevel", "error", *args, "-i", str(path), "-frames:v", "1",
+                                  "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=60,
+                                 check=True).stdout
+            return [sum(raw[i::3]) / (len(raw) / 3) for i in range(3)]
+        r, _, b = frame_at([])
+        self.assertGreater(r, b + 80, "starts on the first frame")
+        r, _, b = frame_at(["-sseof", "-0.1"])
+        self.assertGreater(b, r + 80, "ends on the last frame")
 
     def test_cancel_pending_and_running_jobs(self):
         slow = {"status": "image_generating"}
