@@ -6,6 +6,7 @@ import re
 from ..catalog.catalogues import LUTS, RESTYLE_STYLES
 from ..jobs import kinds
 from ..media import ffmpeg, retouch
+from ..media.picture import picture_png
 from ..store.names import new_name
 from ..web.router import MULTIPART, BytesResponse, HttpError
 from . import fields
@@ -206,7 +207,20 @@ def register(router, app) -> None:
         return submit(app, "video", params, run, load_gb=5.0)
 
     def restyle_styles(req):
-        return [{"key": k, "display_name": n, "category": c, "thumbnail_url": ""} for k, n, c, _, _ in RESTYLE_STYLES]
+        return [{"key": k, "display_name": n, "category": c, "thumbnail_url": f"/api/brisquel/restyle-thumbnails/{k}.png"}
+                for k, n, c, _, _ in RESTYLE_STYLES]
+
+    thumbs = {}
+
+    def restyle_thumbnail(req):
+        key = req.params["name"][:-4] if req.params["name"].endswith(".png") else ""
+        style = next((st for st in RESTYLE_STYLES if st[0] == key), None)
+        if style is None:
+            raise HttpError(404, "No such picture")
+        if key not in thumbs:
+            base = picture_png("restyle sample", 7, 160, 160)
+            thumbs[key] = run_op(lambda ws: retouch.restyle(ws, base, style[3], style[4], 1.0))
+        return BytesResponse(thumbs[key], "image/png")
 
     def lut_list(req):
         entries = [{"key": k, "label": label} for k, (label, _) in builtin_luts.items()]
@@ -236,5 +250,6 @@ def register(router, app) -> None:
         router.post(f"/api/brisquel/{path}", fn)
     router.post("/api/brisquel/upload", upload, body=MULTIPART)
     router.get("/api/brisquel/restyle-styles", restyle_styles)
+    router.get("/api/brisquel/restyle-thumbnails/{name}", restyle_thumbnail)
     router.get("/api/brisquel/luts", lut_list)
     router.get("/api/brisquel/luts/{key}", lut_file)

@@ -77,6 +77,7 @@ ROWS = [
                                     "seed": 5, "model": "quality"}, 200, ["result_b64", "filename"]),
     ("GET", "/api/brisquel/restyle-styles", None, 200, ["[0].key", "[0].display_name", "[0].category",
                                                         "[0].thumbnail_url"]),
+    ("GET", "/api/brisquel/restyle-thumbnails/sepia.png", None, 200, []),
     ("POST", "/api/brisquel/restyle", {"image_b64": PNG, "style_key": "sepia", "strength": 0.8, "seed": 1,
                                        "model": "quality"}, 200, ["result_b64", "filename"]),
     ("POST", "/api/brisquel/save", {"image_b64": PNG, "instruction": "final"}, 200, ["filename"]),
@@ -159,6 +160,7 @@ ROWS = [
     ("PATCH", "/api/civitai/installed/{installed_key}/strength", {"strength": 0.7}, 200, []),
     ("PATCH", "/api/styles/cinematic/strength", {"strength": 1.2}, 200, []),
     ("DELETE", "/api/civitai/installed/{spare_installed_key}", None, 200, []),
+    ("GET", "/api/civitai/thumbnails/400100-0.png", None, 200, []),
     ("GET", "/api/civitai/token", None, 200, ["has_token"]),
     ("POST", "/api/civitai/token", {"token": "secret-token-value"}, 200, []),
     # character library (read side)

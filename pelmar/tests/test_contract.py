@@ -107,12 +107,13 @@ class ContractTest(unittest.TestCase):
 
     def test_every_route_has_a_row(self):
         """A route added without a contract row fails here, so the table stays complete."""
-        templates = {re.sub(r"\{[a-z_]+\}", "{}", r.template).split("?")[0] for r in self.srv.app.router.routes()}
-        covered = {re.sub(r"\{[a-z_0-9]+\}", "{}", p.split("?")[0]) for _, p, *_ in ROWS}
-        covered |= {re.sub(r"/(warm_sunset|cinematic)/", "/{}/", c) for c in covered}
-        covered |= {re.sub(r"/warm_sunset$", "/{}", c) for c in covered}
-        missing = {t for t in templates if t not in covered and t != "/api/civitai/thumbnails/{}"}
-        self.assertEqual(missing, set())
+        routes = {(r.method, r.template) for r in self.srv.app.router.routes()}
+        covered = set()
+        for method, path, *_ in ROWS:
+            if path.startswith("/api"):
+                route, _ = self.srv.app.router.match(method, fill(path, self.names).split("?")[0])
+                covered.add((route.method, route.template))
+        self.assertEqual(routes - covered, set())
 
     def test_answers_the_page_reads_hold_values(self):
         """Beyond presence: the values the page relies on have the right shape."""
