@@ -32,10 +32,11 @@ class EventStreamTest(unittest.TestCase):
         # Flood the stream with large events; the stalled client never reads a byte.
         big = "x" * 20000
         started = time.monotonic()
-        for i in range(300):
+        # 12 MB: more than the kernel buffers of a loopback socket (4 MB at most) and the hub's own.
+        for i in range(600):
             self.srv.app.hub.publish("log_line", {"level": "info", "message": big})
             time.sleep(0.001)   # a steady flow a reading client keeps up with
-        self.assertLess(time.monotonic() - started, 3.0)
+        self.assertLess(time.monotonic() - started, 5.0)
         item = self.srv.post("/api/queue/image", {"prompt": "still moving", "aspect_ratio": "1:1"}).json()
         self.assertEqual(reader.wait_status(item["id"], ("complete",))["status"], "complete")
         wait_for(lambda: self.srv.app.hub.client_count() == 1, what="the stalled client to be dropped")
