@@ -104,7 +104,8 @@ class HostRun:
             shutil.copytree(FAKE_PELMAR, os.path.join(self.root, "pelmar"))
         else:
             os.symlink(os.path.join(SOURCE_DIR, "pelmar"), os.path.join(self.root, "pelmar"))
-            os.symlink(os.path.join(SOURCE_DIR, "frontend"), os.path.join(self.root, "frontend"))
+            # The server serves <root>/frontend/dist; a copy stays put while the page is rebuilt.
+            shutil.copytree(os.path.join(SOURCE_DIR, "frontend", "dist"), os.path.join(self.root, "frontend", "dist"))
         os.makedirs(os.path.join(self.root, ".venv", "bin"))
         os.symlink("/usr/bin/python3", os.path.join(self.root, ".venv", "bin", "python"))
 
@@ -281,6 +282,7 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(run.stderr().count(TIMED_OUT_LINE), 1)
         self.assertNotIn("Timed out", run.log())
 
+        run.wait_for_event("the embedded page", lambda e: e["event"] == "load")
         loads = run.loads()
         self.assertEqual(len(loads), 1, loads)
         embedded = loads[0]
