@@ -212,3 +212,29 @@ describe('batched item updates', () => {
     expect(queue.getState().items).toHaveLength(1);
   });
 });
+
+describe('batch timing', () => {
+  it('a first update goes out on the next frame, a stream of them at most every 100 ms', () => {
+    let clock = 1000;
+    const delays: number[] = [];
+    let flush: (() => void) | null = null;
+    const batcher = createItemBatcher(
+      deps,
+      (next, delay) => {
+        delays.push(delay);
+        flush = next;
+        return () => (flush = null);
+      },
+      () => clock,
+    );
+    batcher.enqueue(item('a', 'image_generating'));
+    batcher.enqueue(item('a', 'image_generating'));
+    flush!();
+    clock += 30;
+    batcher.enqueue(item('a', 'image_generating'));
+    flush!();
+    clock += 500;
+    batcher.enqueue(item('a', 'complete'));
+    expect(delays).toEqual([0, 70, 0]);
+  });
+});

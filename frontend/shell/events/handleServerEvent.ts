@@ -100,16 +100,27 @@ export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps)
   for (const outcome of outcomes) outcome();
 }
 
-/** Gathers items and applies them once per animation frame (or after 100 ms at most). */
+/** At most this often the stores take a run of item updates (10 a second). */
+export const ITEM_FLUSH_INTERVAL_MS = 100;
+
+export type FlushScheduler = (flush: () => void, delayMs: number) => () => void;
+
+/**
+ * Gathers items and applies them at most every ITEM_FLUSH_INTERVAL_MS: the first update
+ * after a quiet spell shows on the next frame, a stream of them ten times a second.
+ */
 export function createItemBatcher(
   deps: EventDeps,
-  schedule: (flush: () => void) => () => void = frameOrTimeout,
+  schedule: FlushScheduler = frameOrTimer,
+  now: () => number = () => performance.now(),
 ): { enqueue: (item: QueueItem) => void; flush: () => void; dispose: () => void } {
   let pending: QueueItem[] = [];
   let cancel: (() => void) | null = null;
+  let lastFlush = -Infinity;
   const flush = () => {
     cancel?.();
     cancel = null;
+    lastFlush = now();
     const batch = pending;
     pending = [];
     applyItemUpdates(batch, deps);
@@ -117,7 +128,7 @@ export function createItemBatcher(
   return {
     enqueue(item) {
       pending.push(item);
-      cancel ??= schedule(flush);
+      cancel ??= schedule(flush, Math.max(0, ITEM_FLUSH_INTERVAL_MS - (now() - lastFlush)));
     },
     flush,
     dispose() {
@@ -128,12 +139,10 @@ export function createItemBatcher(
   };
 }
 
-const MAX_BATCH_WAIT_MS = 100;
-
-function frameOrTimeout(flush: () => void): () => void {
-  // Frames stop in a hidden window; the timer keeps the queue current there too.
-  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(flush) : null;
-  const timer = setTimeout(flush, MAX_BATCH_WAIT_MS);
+function frameOrTimer(flush: () => void, delayMs: number): () => void {
+  // Frames stop in a hidden window, so a timer backs the frame request up.
+  const frame = delayMs === 0 && typeof requestAnimationFrame === 'function' ? requestAnimationFrame(flush) : null;
+  const timer = setTimeout(flush, delayMs === 0 ? ITEM_FLUSH_INTERVAL_MS : delayMs);
   return () => {
     if (frame !== null) cancelAnimationFrame(frame);
     clearTimeout(timer);
