@@ -108,6 +108,7 @@ describe('studio shell in Chromium', () => {
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
     const panel = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     expect(panel).toBe('rgb(245, 243, 238)');
+    await page.getByTestId('splash').waitFor({ state: 'detached' });
     await saveScreenshot(page, 'shell-light-de');
     await page.evaluate(() => localStorage.setItem('pelmar.theme', '"system"'));
     await page.emulateMedia({ colorScheme: 'dark' });

@@ -101,7 +101,7 @@ export const GalleryIcon = ({ size }: IconProps) => (
 export const SettingsIcon = ({ size }: IconProps) => (
   <Icon size={size}>
     <circle cx="10" cy="10" r="2.5" />
-    <path d="M10 2.5v2M10 15.5v2M2.5 10h2M15.5 10h2M4.7 4.7l1.4 1.4M13.9 13.9l1.4 1.4M4.7 15.3l1.4-1.4M13.9 6.1l1.4-1.4" />
+    <path d="M8.6 2.5h2.8l.4 2.1 1.5.9 2-.8 1.4 2.4-1.6 1.4v1.9l1.6 1.4-1.4 2.4-2-.8-1.5.9-.4 2.1H8.6l-.4-2.1-1.5-.9-2 .8-1.4-2.4 1.6-1.4V9l-1.6-1.4 1.4-2.4 2 .8 1.5-.9z" />
   </Icon>
 );
 
