@@ -15,7 +15,8 @@ function files(dir: string): string[] {
   });
 }
 
-describe.skipIf(!built)('build output (frontend/dist)', () => {
+// Skipped, not failed, when there is no build yet (npm run build makes one).
+describe.skipIf(!built)(built ? 'build output (frontend/dist)' : 'build output: SKIPPED, frontend/dist is absent', () => {
   const all = built ? files(DIST) : [];
 
   it('holds exactly the page, one script, one style sheet, five tables and fifteen fonts', () => {
@@ -56,5 +57,3 @@ describe.skipIf(!built)('build output (frontend/dist)', () => {
     }
   });
 });
-
-it.runIf(!built)('build output check skipped: frontend/dist is absent (run npm run build)', () => undefined);
