@@ -2,6 +2,7 @@
 // the embedded page on our own scheme, cross-thread navigation and the run events.
 #include <glib-unix.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -168,6 +169,9 @@ public:
                 return G_SOURCE_REMOVE;
             },
             this);
+        // A terminal's Ctrl+C, a hang-up or the session's SIGTERM ends the studio as closing its
+        // window does, so the server is stopped with it instead of being left holding the port.
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal_number, on_stop_signal, this);
         gtk_main();
         emit(RunEvent::exit);
         return 0;
@@ -184,6 +188,16 @@ private:
         // The only window is gone: that is the exit request.
         app->emit(RunEvent::exit_requested);
         gtk_main_quit();
+    }
+
+    static gboolean on_stop_signal(gpointer self) {
+        auto* app = static_cast<ToolkitApp*>(self);
+        if (app->m_state->alive) {
+            app->m_probe.close();
+        } else {
+            gtk_main_quit();
+        }
+        return G_SOURCE_CONTINUE;
     }
 
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

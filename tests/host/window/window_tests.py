@@ -270,6 +270,18 @@ class WindowTests(unittest.TestCase):
         wait_until("the server to be gone", lambda: process_gone(server), 10)
         self.assertNotIn("Shutting down", run.log())  # these lines go to the error stream only
 
+    def test_stop_signals_end_the_studio_like_closing_it(self):
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signal_number.name):
+                run = self.host(mode="serve")
+                run.start()
+                server = run.server_pid()
+                os.kill(run.host_pid, signal_number)
+                wait_until("the host to exit", lambda: process_gone(run.host_pid), 20)
+                self.assertIn("[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n",
+                              run.stderr())
+                wait_until("the server to be gone", lambda: process_gone(server), 10)
+
     def test_no_server_times_out_and_keeps_the_embedded_page(self):
         run = self.host(mode="quiet", attempts=60, pause_ms=50, extra_env={"OSTRELO_PROBE_RESIZE": "800x600"})
         started = run.start()
