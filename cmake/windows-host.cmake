@@ -12,19 +12,7 @@ set(OSTRELO_SHIM_INCLUDE ${CMAKE_BINARY_DIR}/build-machine-headers)
 file(MAKE_DIRECTORY ${OSTRELO_SHIM_INCLUDE})
 file(CREATE_LINK ${OSTRELO_NLOHMANN_DIR}/nlohmann ${OSTRELO_SHIM_INCLUDE}/nlohmann SYMBOLIC)
 
-add_library(ostrelo_supervisor STATIC
-  common/paths.cpp
-  common/utf8.cpp
-  supervisor/host_log.cpp
-  supervisor/project_root.cpp
-  supervisor/interpreter.cpp
-  supervisor/server_launch.cpp
-  supervisor/stderr_pump.cpp
-  supervisor/http_answer.cpp
-  supervisor/readiness.cpp
-  supervisor/backend_slot.cpp
-  supervisor/app_setup.cpp
-)
+add_library(ostrelo_supervisor STATIC ${OSTRELO_SUPERVISOR_SOURCES})
 target_include_directories(ostrelo_supervisor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(ostrelo_supervisor SYSTEM PUBLIC ${OSTRELO_SHIM_INCLUDE})
 target_link_libraries(ostrelo_supervisor PUBLIC ostrelo_platform)

@@ -4,16 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include "common/paths.h"
 #include "hooks/hooks.h"
 #include "manifest/settings.h"
 #include "platform/platform.h"
 #include "supervisor/app_setup.h"
 #include "supervisor/backend_slot.h"
-#include "supervisor/interpreter.h"
-#include "supervisor/project_root.h"
-#include "supervisor/server_launch.h"
-#include "supervisor/stderr_pump.h"
+#include "supervisor/host_startup.h"
 #include "window/backend.h"
 
 namespace {
@@ -33,37 +29,12 @@ int main() {
     using namespace ostrelo;
     platform::Platform& os = platform::host_platform();
 
-    if (Result<void> env = prepare_server_environment(os); !env) {
-        fatal(os, "[ostrelo] Failed to set the server's environment: " + env.error().message);
-    }
-
     auto slot = std::make_shared<BackendProcessSlot>();
-    std::shared_ptr<BackendProcessSlot> exit_slot = slot;
-
-    const ProjectRoot root = find_project_root(os);
-    append_host_log(os, root, "[ostrelo] Starting up...");
-    append_host_log(os, root,
-                    root ? "[ostrelo] Project root: " + display_form(*root)
-                         : std::string("[ostrelo] WARNING: could not locate pelmar/ package from exe path"));
-
-    const std::string program = select_python_interpreter(os, root);
-    std::optional<platform::ProcessId> backend_pid;
-    if (std::unique_ptr<platform::ChildProcess> child = spawn_backend_server(os, program, root)) {
-        backend_pid = child->id();
-        // std::function needs a copyable body, so the pipe travels in a shared holder.
-        auto pipe = std::make_shared<std::unique_ptr<platform::ByteReader>>(child->take_stderr());
-        const ProjectRoot reader_root = root;
-        if (Result<void> reader = os.start_detached_thread(
-                [&os, reader_root, pipe] { pump_backend_stderr(os, reader_root, std::move(*pipe)); });
-            !reader) {
-            fatal(os, "[ostrelo] Failed to start the error-stream reader: " + reader.error().message);
-        }
-        std::lock_guard<std::mutex> lock(slot->mutex);
-        slot->child = std::move(child);
-    }
+    Result<StartedBackend> started = start_backend(os, *slot);
+    if (!started) fatal(os, started.error().message);
 
     window::AppBuilder builder;
-    const WaiterPlan plan{root, backend_pid, hooks::readiness_options()};
+    const WaiterPlan plan{started.value().root, started.value().pid, hooks::readiness_options()};
     builder.plugin(window::shell_plugin({{"open", true}}))
         .plugin(window::fs_plugin())
         .setup([&os, plan](window::App& app) { return on_app_setup(os, app, plan); });
@@ -83,7 +54,7 @@ int main() {
         window::build_application(builder, std::move(*context).value(), hooks::window_observer());
     if (!app) fatal(os, "[ostrelo] Failed to build the application: " + app.error().message);
 
-    return app.value()->run([&os, exit_slot](window::App&, window::RunEvent event) {
-        stop_backend_on_exit_request(os, event, *exit_slot);
+    return app.value()->run([&os, slot](window::App&, window::RunEvent event) {
+        stop_backend_on_exit_request(os, event, *slot);
     });
 }

@@ -61,6 +61,7 @@ public:
     std::map<std::string, std::string> file_contents;
     std::optional<Error> spawn_error;
     std::optional<Error> env_error_for;  // fails the first set_env
+    std::optional<Error> thread_error;   // fails start_detached_thread
     std::deque<Probe> probes;            // one per connect without time-out; refused when empty
     std::optional<std::vector<platform::ProcessId>> owners = std::vector<platform::ProcessId>{};
     std::map<platform::ProcessId, platform::ProcessId> parents;
@@ -95,6 +96,7 @@ public:
         return {};
     }
     Result<void> start_detached_thread(std::function<void()> work) override {
+        if (thread_error) return *thread_error;
         work();  // run inline: the tests want the effects at once
         return {};
     }

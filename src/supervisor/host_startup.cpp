@@ -1,0 +1,50 @@
+#include "supervisor/host_startup.h"
+
+#include "common/paths.h"
+#include "supervisor/interpreter.h"
+#include "supervisor/project_root.h"
+#include "supervisor/server_launch.h"
+#include "supervisor/stderr_pump.h"
+
+namespace ostrelo {
+namespace {
+
+Error fatal_error(const Error& cause, std::string_view what) {
+    return Error{cause.code, std::string(what) + cause.message};
+}
+
+}  // namespace
+
+Result<StartedBackend> start_backend(platform::Platform& os, BackendProcessSlot& slot) {
+    if (Result<void> env = prepare_server_environment(os); !env) {
+        return fatal_error(env.error(), "[ostrelo] Failed to set the server's environment: ");
+    }
+
+    StartedBackend started{find_project_root(os), std::nullopt};
+    const ProjectRoot& root = started.root;
+    append_host_log(os, root, "[ostrelo] Starting up...");
+    append_host_log(os, root,
+                    root ? "[ostrelo] Project root: " + display_form(*root)
+                         : std::string("[ostrelo] WARNING: could not locate pelmar/ package from exe path"));
+
+    const std::string program = select_python_interpreter(os, root);
+    std::unique_ptr<platform::ChildProcess> child = spawn_backend_server(os, program, root);
+    if (!child) return started;
+
+    started.pid = child->id();
+    // std::function needs a copyable body, so the pipe travels in a shared holder.
+    auto pipe = std::make_shared<std::unique_ptr<platform::ByteReader>>(child->take_stderr());
+    {
+        // Filled first, so the slot holds the server even when the reader then fails.
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        slot.child = std::move(child);
+    }
+    if (Result<void> reader = os.start_detached_thread(
+            [&os, root = started.root, pipe] { pump_backend_stderr(os, root, std::move(*pipe)); });
+        !reader) {
+        return fatal_error(reader.error(), "[ostrelo] Failed to start the error-stream reader: ");
+    }
+    return started;
+}
+
+}  // namespace ostrelo
