@@ -27,7 +27,7 @@ for (let at = 8; at < png.length;) {
   at += 12 + length;
 }
 
-// Undo the per-row filters (ISO/IEC 15948, section 9).
+// Undo PNG's per-row filter types (None, Sub, Up, Average, Paeth).
 const raw = inflateSync(Buffer.concat(idat));
 const stride = width * 4;
 const pixels = Buffer.alloc(stride * height);

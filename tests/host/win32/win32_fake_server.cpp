@@ -9,8 +9,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
+#include "loopback_listener.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
@@ -92,20 +94,11 @@ int wmain(int argc, wchar_t** argv) {
     report += std::string("console_window=") + (::GetConsoleWindow() != nullptr ? "yes" : "no") + "\n";
 
     const std::string mode = env(L"OSTRELO_FAKE_SERVER");
-    SOCKET listener = INVALID_SOCKET;
+    std::optional<ostrelo::win32_testing::LoopbackListener> listener;
     if (mode == "listen") {
-        WSADATA data{};
-        ::WSAStartup(MAKEWORD(2, 2), &data);
-        listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int len = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len) != 0) {
-            return 4;
-        }
-        report += "port=" + std::to_string(ntohs(address.sin_port)) + "\n";
+        listener.emplace();
+        if (listener->port() == 0) return 4;
+        report += "port=" + std::to_string(listener->port()) + "\n";
     }
     write_report(report);
 
@@ -120,7 +113,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == "exit") return 3;
     if (mode == "listen") {
-        for (;;) serve_one(listener);
+        for (;;) serve_one(listener->socket());
     }
     write_raw(STD_ERROR_HANDLE, "waiting\n");
     ::Sleep(INFINITE);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "supervisor/readiness.h"
+#include "loopback_listener.h"
 #include "win32_test_support.h"
 
 namespace ostrelo {
@@ -11,38 +12,11 @@ namespace {
 
 using namespace win32_testing;
 
-// A listening socket of this test process on a free loopback port.
-class OwnListener {
-public:
-    OwnListener() {
-        WSADATA data{};
-        ::WSAStartup(MAKEWORD(2, 2), &data);
-        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int len = sizeof address;
-        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_socket, 4) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &len) == 0) {
-            m_port = ntohs(address.sin_port);
-        }
-    }
-    ~OwnListener() {
-        ::closesocket(m_socket);
-        ::WSACleanup();
-    }
-    std::uint16_t port() const { return m_port; }
-
-private:
-    SOCKET m_socket = INVALID_SOCKET;
-    std::uint16_t m_port = 0;
-};
-
 TEST(SocketOwners, OwnListenerAndAClosedPort) {
     platform::Win32Platform os;
     std::uint16_t closed_port = 0;
     {
-        OwnListener listener;
+        LoopbackListener listener;
         ASSERT_NE(listener.port(), 0);
         closed_port = listener.port();
         // Some systems (wine among them) list the socket but hide its owner: none then.
@@ -104,7 +78,7 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
     EXPECT_EQ(recorded.stderr_text, "");
 
     // Our own process is the server's parent, not its descendant; and it answers no request.
-    OwnListener own;
+    LoopbackListener own;
     options.port = own.port();
     EXPECT_EQ(confirm_peer(os, server, options), PeerVerdict::foreign);
 }
@@ -112,7 +86,7 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
 TEST(Waiter, ClosedPortTimesOutOnTheErrorStreamOnly) {
     std::uint16_t closed_port = 0;
     {
-        OwnListener listener;
+        LoopbackListener listener;
         closed_port = listener.port();
     }
     RecordingPlatform os;
