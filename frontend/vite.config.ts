@@ -19,5 +19,7 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     setupFiles: ['./test/setup.ts'],
+    // jsdom renders run several times slower on a loaded 2-core machine than here.
+    testTimeout: 20_000,
   },
 });

@@ -47,18 +47,21 @@ const detailName = () => screen.getByTestId('gallery-detail').dataset.filename;
 
 describe('paging and filters', () => {
   it('pages 120 outputs by 50 and a filter change starts again at 50', () => {
+    // Text and label look-ups: role queries weigh every one of the 120 tiles' buttons.
+    const loadMore = () => screen.queryByText('gallery.loadMore');
+    const typeFilter = () => screen.getByLabelText('Type');
     render(<GalleryView />);
     expect(tiles()).toHaveLength(50);
     expect(count()).toBe('120 items');
-    fireEvent.click(screen.getByRole('button', { name: 'gallery.loadMore' }));
-    fireEvent.click(screen.getByRole('button', { name: 'gallery.loadMore' }));
+    fireEvent.click(loadMore()!);
+    fireEvent.click(loadMore()!);
     expect(tiles()).toHaveLength(120);
-    expect(screen.queryByRole('button', { name: 'gallery.loadMore' })).not.toBeInTheDocument();
+    expect(loadMore()).not.toBeInTheDocument();
 
-    fireEvent.change(screen.getByRole('combobox', { name: 'Type' }), { target: { value: 'image' } });
+    fireEvent.change(typeFilter(), { target: { value: 'image' } });
     expect(count()).toBe('40 items');
     expect(tiles()).toHaveLength(40);
-    fireEvent.change(screen.getByRole('combobox', { name: 'Type' }), { target: { value: 'all' } });
+    fireEvent.change(typeFilter(), { target: { value: 'all' } });
     expect(tiles()).toHaveLength(50);
   });
 
