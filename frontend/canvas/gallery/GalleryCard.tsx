@@ -1,8 +1,7 @@
 import { memo } from 'react';
 import { outputUrl } from '../../shell/api/client';
 import type { OutputRecord } from '../../shell/api/types';
-import { NoteIcon } from '../views/icons';
-import { StarIcon } from './StarIcon';
+import { NoteIcon, StarIcon } from '../views/icons';
 import styles from './GalleryView.module.css';
 
 interface Props {

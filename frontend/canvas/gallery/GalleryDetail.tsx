@@ -12,8 +12,7 @@ import { reuseAll, reusePrompt, sendTo } from '../sendTo';
 import { isTargetBuilt } from '../targets';
 import { useEscapeKey } from '../useEscapeKey';
 import { CharacterChips } from '../views/CharacterChips';
-import { ArrowLeftIcon, ArrowRightIcon, NoteIcon } from '../views/icons';
-import { StarIcon } from './StarIcon';
+import { ArrowLeftIcon, ArrowRightIcon, NoteIcon, StarIcon } from '../views/icons';
 import styles from './GalleryDetail.module.css';
 
 interface Props {

@@ -6,10 +6,10 @@ import {
   allFilters, categoryFilterOptions, countLabel, filterOutputs, followOpen, galleryPageSize, hasMore,
   loadMoreCount, modelChoices, neighbours, reconcileFilters, styleChoices, typeFilterOptions, type GalleryFilters,
 } from '../model/gallery';
+import { StarIcon } from '../views/icons';
 import { FilterSelect } from './FilterSelect';
 import { GalleryCard } from './GalleryCard';
 import { GalleryDetail } from './GalleryDetail';
-import { StarIcon } from './StarIcon';
 import styles from './GalleryView.module.css';
 
 interface OpenOutput {

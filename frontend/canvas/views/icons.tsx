@@ -60,6 +60,9 @@ export const ArrowLeftIcon = ({ size }: P) => (
 export const ArrowRightIcon = ({ size }: P) => (
   <Icon size={size}><path d="M9 5l7 7-7 7" /></Icon>
 );
+export const StarIcon = ({ filled, size = 16 }: P & { filled: boolean }) => (
+  <Icon size={size} filled={filled}><path d="M12 3l2.8 5.8 6.2.9-4.5 4.4 1.1 6.2L12 17.4l-5.6 2.9 1.1-6.2L3 9.7l6.2-.9z" /></Icon>
+);
 export const StopSquareIcon = () => (
   <svg viewBox="0 0 14 14" width="14" height="14" aria-hidden><rect width="14" height="14" rx="2" fill="currentColor" /></svg>
 );
