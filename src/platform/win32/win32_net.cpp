@@ -69,8 +69,6 @@ public:
         return static_cast<std::size_t>(n);
     }
 
-    SOCKET socket() const { return m_socket; }
-
 private:
     SOCKET m_socket;
 };

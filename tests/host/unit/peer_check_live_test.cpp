@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "loopback_listener.h"
 #include "platform/platform.h"
 #include "supervisor/http_answer.h"
 #include "supervisor/readiness.h"
@@ -19,32 +20,17 @@ namespace {
 
 platform::Platform& os() { return platform::host_platform(); }
 
-// Listens on a free loopback port and never answers.
-struct SilentListener {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    std::uint16_t port = 0;
-    SilentListener() {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~SilentListener() { ::close(fd); }
-};
+using testing::LoopbackListener;
 
 TEST(PeerCheckLive, SilentListenerCannotHangTheCheck) {
-    SilentListener listener;
+    LoopbackListener listener;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(http_get_loopback(os(), listener.port, "/api/app-status", std::chrono::milliseconds(300)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST(PeerCheckLive, OwnerIsToldFromTheSocketTables) {
-    SilentListener listener;
+    LoopbackListener listener;
     ReadinessOptions options;
     options.port = listener.port;
     options.peer_check_timeout = std::chrono::milliseconds(300);

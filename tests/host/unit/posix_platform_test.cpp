@@ -12,12 +12,14 @@
 #include <chrono>
 #include <thread>
 
+#include "loopback_listener.h"
 #include "platform/platform.h"
 #include "temp_dir.h"
 
 namespace ostrelo {
 namespace {
 
+using testing::LoopbackListener;
 using testing::TempDir;
 
 platform::Platform& os() { return platform::host_platform(); }
@@ -80,25 +82,8 @@ TEST(PosixKill, KillsARunningChildAndCountsAnEndedOneAsKilled) {
     EXPECT_TRUE(quick.value()->kill());  // reaped: ESRCH counts as killed too
 }
 
-struct Listener {
-    int fd = -1;
-    std::uint16_t port = 0;
-    explicit Listener(in_addr_t address) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(address);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { ::close(fd); }
-};
-
 TEST(PosixNet, ConnectsAndReportsTheListenersOwner) {
-    Listener listener(INADDR_LOOPBACK);
+    LoopbackListener listener;
     ASSERT_GT(listener.port, 0);
     Result<std::unique_ptr<platform::TcpStream>> stream = os().connect_loopback(listener.port, std::nullopt);
     ASSERT_TRUE(stream) << stream.error().message;
@@ -112,7 +97,7 @@ TEST(PosixNet, ConnectsAndReportsTheListenersOwner) {
 TEST(PosixNet, ClosedPortIsRefusedAndHasNoOwner) {
     std::uint16_t port;
     {
-        Listener gone(INADDR_LOOPBACK);
+        LoopbackListener gone;
         port = gone.port;
     }
     EXPECT_FALSE(os().connect_loopback(port, std::nullopt));
@@ -121,7 +106,7 @@ TEST(PosixNet, ClosedPortIsRefusedAndHasNoOwner) {
 }
 
 TEST(PosixNet, ReadTimesOutOnASilentPeer) {
-    Listener listener(INADDR_LOOPBACK);
+    LoopbackListener listener;
     Result<std::unique_ptr<platform::TcpStream>> stream =
         os().connect_loopback(listener.port, std::chrono::milliseconds(500));
     ASSERT_TRUE(stream);
