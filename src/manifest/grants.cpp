@@ -97,6 +97,21 @@ bool execute_entry_matches(const nlohmann::json& entry, std::string_view name, s
            entry["args"] == nlohmann::json(args);
 }
 
+// A deny entry of any scope wins over every allow entry.
+template <class Matches>
+bool scopes_allow(const std::vector<const GrantScope*>& scopes, const Matches& matches) {
+    bool allowed = false;
+    for (const GrantScope* scope : scopes) {
+        for (const nlohmann::json& entry : scope->deny) {
+            if (matches(entry)) return false;
+        }
+        for (const nlohmann::json& entry : scope->allow) {
+            if (matches(entry)) allowed = true;
+        }
+    }
+    return allowed;
+}
+
 }  // namespace
 
 std::string command_key(std::string_view plugin, std::string_view command) {
@@ -146,16 +161,9 @@ AccessDecision check_access(const GrantTable& table, std::string_view command, c
 
 bool shell_execute_in_scope(const std::vector<const GrantScope*>& scopes, std::string_view name,
                             std::string_view program, const std::vector<std::string>& args) {
-    bool allowed = false;
-    for (const GrantScope* scope : scopes) {
-        for (const nlohmann::json& entry : scope->deny) {
-            if (execute_entry_matches(entry, name, program, args)) return false;
-        }
-        for (const nlohmann::json& entry : scope->allow) {
-            if (execute_entry_matches(entry, name, program, args)) allowed = true;
-        }
-    }
-    return allowed;
+    return scopes_allow(scopes, [&](const nlohmann::json& entry) {
+        return execute_entry_matches(entry, name, program, args);
+    });
 }
 
 std::string normalize_slash_path(std::string_view path) {
@@ -189,16 +197,7 @@ bool fs_read_in_scope(const std::vector<const GrantScope*>& scopes, std::string_
         return entry.contains("path") && entry["path"].is_string() &&
                glob_match(resolve(entry["path"].get<std::string>()), wanted);
     };
-    bool allowed = false;
-    for (const GrantScope* scope : scopes) {
-        for (const nlohmann::json& entry : scope->deny) {
-            if (matches(entry)) return false;
-        }
-        for (const nlohmann::json& entry : scope->allow) {
-            if (matches(entry)) allowed = true;
-        }
-    }
-    return allowed;
+    return scopes_allow(scopes, matches);
 }
 
 }  // namespace ostrelo::manifest

@@ -30,7 +30,8 @@ HttpParse dechunk(std::string_view raw, std::string& body) {
     for (;;) {
         const std::size_t eol = raw.find("\r\n", at);
         if (eol == std::string_view::npos) return HttpParse::incomplete;
-        const std::string size_text(trim(raw.substr(at, eol - at).substr(0, raw.substr(at, eol - at).find(';'))));
+        const std::string_view size_line = raw.substr(at, eol - at);  // size, then any extensions after ';'
+        const std::string size_text(trim(size_line.substr(0, size_line.find(';'))));
         char* end = nullptr;
         const unsigned long long size = std::strtoull(size_text.c_str(), &end, 16);
         if (size_text.empty() || *end != '\0' || size > kMaxAnswerBytes) return HttpParse::malformed;

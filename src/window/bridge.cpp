@@ -35,17 +35,20 @@ std::string extname_of(std::string_view path) {
     return base.substr(dot + 1);
 }
 
+// "." for an empty path; a relative path stays relative.
+std::string normalized(const std::string& path) {
+    if (path.empty()) return ".";
+    const std::string normal = manifest::normalize_slash_path(path);
+    return path[0] == '/' ? normal : normal.substr(1);
+}
+
 Result<nlohmann::json> path_command(std::string_view name, const nlohmann::json& args) {
     const std::string path = arg_text(args, "path");
     if (name == "basename") return nlohmann::json(basename_of(path));
     if (name == "dirname") return nlohmann::json(dirname_of(path));
     if (name == "extname") return nlohmann::json(extname_of(path));
     if (name == "is_absolute") return nlohmann::json(!path.empty() && path[0] == '/');
-    if (name == "normalize") {
-        if (path.empty()) return nlohmann::json(".");
-        const std::string normal = manifest::normalize_slash_path(path);
-        return nlohmann::json(path[0] == '/' ? normal : normal.substr(1));
-    }
+    if (name == "normalize") return nlohmann::json(normalized(path));
     if (name == "join") {
         std::string joined;
         if (args.is_object() && args.contains("paths") && args["paths"].is_array()) {
@@ -56,9 +59,7 @@ Result<nlohmann::json> path_command(std::string_view name, const nlohmann::json&
                 else if (!text.empty()) joined += (joined.empty() || joined.back() == '/' ? "" : "/") + text;
             }
         }
-        if (joined.empty()) return nlohmann::json(".");
-        const std::string normal = manifest::normalize_slash_path(joined);
-        return nlohmann::json(joined[0] == '/' ? normal : normal.substr(1));
+        return nlohmann::json(normalized(joined));
     }
     return refusal(std::string(kNotSupported));
 }
