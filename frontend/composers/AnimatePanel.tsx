@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useRef, useState, type KeyboardEvent } from 'react';
 import { outputUrl, uploadAudio, uploadImage, uploadVideo } from '../shell/api/client';
 import type { OutputRecord, ReusePayload } from '../shell/api/types';
 import { friendlyError, showToast } from '../shell/feedback';
@@ -30,7 +30,9 @@ import { RatioSlider } from './RatioSlider';
 import { SeedRow } from './SeedRow';
 import { Toggle } from './Toggle';
 import { localPreview, takeChosenFile } from './useLocalPreview';
+import { takeSubmitKey } from './submitKey';
 import { useQueueActions } from './useQueueActions';
+import { useReusePayload } from './useReusePayload';
 import styles from './AnimatePanel.module.css';
 
 const PIPELINES: { key: AnimatePipeline; label: string }[] = [
@@ -120,13 +122,7 @@ export function AnimatePanel() {
     useUiStore.getState().setReusePayload(null);
   }, []);
 
-  useEffect(() => {
-    const pending = useUiStore.getState().reusePayload;
-    if (pending) queueMicrotask(() => takeReuse(pending));
-    return useUiStore.subscribe((state, prev) => {
-      if (state.reusePayload !== prev.reusePayload) takeReuse(state.reusePayload);
-    });
-  }, [takeReuse]);
+  useReusePayload(takeReuse);
 
   const openPicker = (which: Picker) => {
     if (which !== 'audio') void refreshOutputs().catch(() => undefined);
@@ -272,10 +268,7 @@ export function AnimatePanel() {
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
-    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
-      e.preventDefault();
-      void submit();
-    }
+    if (takeSubmitKey(e)) void submit();
   };
 
   const frameSlot = (which: 'first' | 'last') => {

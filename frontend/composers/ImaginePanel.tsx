@@ -18,7 +18,9 @@ import { RatioSlider } from './RatioSlider';
 import { SeedRow } from './SeedRow';
 import { StylePicker } from './StylePicker';
 import { Toggle } from './Toggle';
+import { takeSubmitKey } from './submitKey';
 import { useQueueActions } from './useQueueActions';
+import { useReusePayload } from './useReusePayload';
 import styles from './ImaginePanel.module.css';
 
 const RATIO_TICKS = ['9:21', '1:1', '21:9'];
@@ -102,13 +104,7 @@ export function ImaginePanel() {
     setCameraAngle('default');
     useUiStore.getState().setReusePayload(null);
   }, []);
-  useEffect(() => {
-    const pending = useUiStore.getState().reusePayload;
-    if (pending) queueMicrotask(() => takeReuse(pending));
-    return useUiStore.subscribe((state, prev) => {
-      if (state.reusePayload !== prev.reusePayload) takeReuse(state.reusePayload);
-    });
-  }, [takeReuse]);
+  useReusePayload(takeReuse);
 
   const changeModel = (key: string) => {
     setImageModel(key);
@@ -153,10 +149,7 @@ export function ImaginePanel() {
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
-    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
-      e.preventDefault();
-      void submit();
-    }
+    if (takeSubmitKey(e)) void submit();
   };
 
   const onCardClick = (c: Character) => {

@@ -10,6 +10,7 @@ import {
   type DisabledRule,
   type PromptBlock,
 } from './promptBlocks';
+import { isSubmitKey } from './submitKey';
 import styles from './PromptBlockBuilder.module.css';
 
 export interface PromptBlockBuilderProps {
@@ -24,7 +25,6 @@ export interface PromptBlockBuilderProps {
   onKeyDown?: (e: KeyboardEvent<HTMLElement>) => void;
 }
 
-const isSubmitKey = (e: KeyboardEvent) => e.key === 'Enter' && (e.ctrlKey || e.metaKey);
 
 /** Chips for the slots of a prompt; the list belongs to the panel. */
 export function PromptBlockBuilder({ kinds, blocks, onChange, newId, disabledRule, onSubmit, onKeyDown }: PromptBlockBuilderProps) {
