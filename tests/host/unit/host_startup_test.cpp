@@ -74,33 +74,41 @@ TEST(HostStartup, AServerThatWouldNotStartIsNoFailure) {
     EXPECT_EQ(slot.child, nullptr);
 }
 
-TEST(HostStartup, EnvironmentFailureIsFatalBeforeAnythingElse) {
+struct FatalCase {
+    const char* name;
+    void (*arrange)(FakePlatform&);
+    const char* line;
+    bool server_started;  // and so in the slot, for the caller that ends the process
+};
+
+void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.name; }
+
+class HostStartupFatal : public ::testing::TestWithParam<FatalCase> {};
+
+TEST_P(HostStartupFatal, ComesBackAsTheLineToWrite) {
+    const FatalCase& c = GetParam();
     FakePlatform os = studio_with_root();
-    os.env_error_for = Error{22, "Invalid argument"};
+    c.arrange(os);
     BackendProcessSlot slot;
 
     Result<StartedBackend> started = start_backend(os, slot);
 
     ASSERT_FALSE(started);
-    EXPECT_EQ(started.error().message, "[ostrelo] Failed to set the server's environment: Invalid argument");
-    EXPECT_TRUE(os.spawned.empty());
-    EXPECT_EQ(os.stderr_text, "");
-    EXPECT_TRUE(os.file_contents.empty());
+    EXPECT_EQ(started.error().message, c.line);
+    EXPECT_EQ(os.spawned.size(), c.server_started ? 1u : 0u);
+    EXPECT_EQ(slot.child != nullptr, c.server_started);
+    EXPECT_EQ(os.stderr_text.empty(), !c.server_started) << "nothing is logged before the environment is set";
 }
 
-TEST(HostStartup, ReaderFailureIsFatalAndLeavesTheServerInTheSlot) {
-    FakePlatform os = studio_with_root();
-    os.thread_error = Error{11, "Resource temporarily unavailable"};
-    BackendProcessSlot slot;
-
-    Result<StartedBackend> started = start_backend(os, slot);
-
-    ASSERT_FALSE(started);
-    EXPECT_EQ(started.error().message,
-              "[ostrelo] Failed to start the error-stream reader: Resource temporarily unavailable");
-    ASSERT_NE(slot.child, nullptr);
-    EXPECT_EQ(slot.child->id(), 4242u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostStartupFatal,
+    ::testing::Values(
+        FatalCase{"environment", [](FakePlatform& os) { os.env_error_for = Error{22, "Invalid argument"}; },
+                  "[ostrelo] Failed to set the server's environment: Invalid argument", false},
+        FatalCase{"error_stream_reader",
+                  [](FakePlatform& os) { os.thread_error = Error{11, "Resource temporarily unavailable"}; },
+                  "[ostrelo] Failed to start the error-stream reader: Resource temporarily unavailable", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ostrelo
