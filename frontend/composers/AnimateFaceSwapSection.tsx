@@ -19,6 +19,7 @@ import {
 import { GalleryPicker } from './GalleryPicker';
 import { GenerateButton } from './GenerateButton';
 import { takeChosenFile } from './useLocalPreview';
+import controls from './controls.module.css';
 import styles from './AnimateFaceSwapSection.module.css';
 
 function loadImage(src: string): Promise<HTMLImageElement> {
@@ -191,15 +192,15 @@ export function AnimateFaceSwapSection() {
       <input ref={videoInput} type="file" accept="video/*" hidden data-testid="file-face-video" onChange={(e) => takeChosenFile(e.currentTarget, (f) => void onVideoFile(f))} />
       <input ref={sourceInput} type="file" accept="image/*" hidden data-testid="file-face-source" onChange={(e) => takeChosenFile(e.currentTarget, (f) => void onSourceFile(f))} />
 
-      <span className={styles.heading}>Source Video</span>
+      <span className={controls.heading}>Source Video</span>
       {path && filename ? (
         <>
-          <div className={styles.chip}>
+          <div className={controls.chip}>
             <svg viewBox="0 0 24 24" width="14" height="14" aria-hidden="true">
               <path d="M3 7h12v10H3zM15 10l6-3v10l-6-3" fill="none" stroke="currentColor" strokeWidth="1.6" strokeLinejoin="round" />
             </svg>
-            <span className={styles.chipName}>{filename}</span>
-            <button type="button" className={styles.iconButton} aria-label="Clear video" onClick={clearVideo}>
+            <span className={controls.chipName}>{filename}</span>
+            <button type="button" className={controls.iconButton} aria-label="Clear video" onClick={clearVideo}>
               ×
             </button>
           </div>
@@ -225,7 +226,7 @@ export function AnimateFaceSwapSection() {
           {duration > 0 && (
             <input
               type="range"
-              className={styles.range}
+              className={controls.range}
               aria-label="Frame position"
               min={0}
               max={duration}
@@ -236,11 +237,11 @@ export function AnimateFaceSwapSection() {
           )}
         </>
       ) : (
-        <div className={styles.buttons}>
-          <button type="button" className={styles.small} onClick={() => openPicker('video')}>
+        <div className={controls.buttons}>
+          <button type="button" className={controls.small} onClick={() => openPicker('video')}>
             From Gallery
           </button>
-          <button type="button" className={styles.small} disabled={uploading} onClick={() => videoInput.current?.click()}>
+          <button type="button" className={controls.small} disabled={uploading} onClick={() => videoInput.current?.click()}>
             {uploading ? 'Uploading...' : 'Upload'}
           </button>
         </div>
@@ -250,14 +251,14 @@ export function AnimateFaceSwapSection() {
         {s.detectingFaces ? 'Detecting…' : 'Detect Faces on Frame'}
       </button>
 
-      <span className={styles.heading}>Model</span>
-      <div className={styles.buttons}>
+      <span className={controls.heading}>Model</span>
+      <div className={controls.buttons}>
         {(['balance', 'accuracy'] as const).map((key) => (
           <button
             type="button"
             key={key}
             aria-pressed={s.faceSwapModelKey === key}
-            className={s.faceSwapModelKey === key ? `${styles.small} ${styles.active}` : styles.small}
+            className={s.faceSwapModelKey === key ? `${controls.small} ${controls.active}` : controls.small}
             onClick={() => s.setFaceSwapModelKey(key)}
           >
             {key === 'balance' ? 'Balance' : 'Accuracy'}
@@ -266,12 +267,12 @@ export function AnimateFaceSwapSection() {
       </div>
 
       <div className={styles.sliderRow}>
-        <span className={styles.heading}>Face Weight</span>
-        <span className={styles.value}>{weightPercent(s.faceSwapWeight)}%</span>
+        <span className={controls.heading}>Face Weight</span>
+        <span className={controls.value}>{weightPercent(s.faceSwapWeight)}%</span>
       </div>
       <input
         type="range"
-        className={styles.range}
+        className={controls.range}
         aria-label="Face Weight"
         min={0}
         max={100}
@@ -287,12 +288,12 @@ export function AnimateFaceSwapSection() {
       {s.faceSwapEnhancerEnabled && (
         <>
           <div className={styles.sliderRow}>
-            <span className={styles.heading}>Enhancer Blend</span>
-            <span className={styles.value}>{s.faceSwapEnhancerBlend}%</span>
+            <span className={controls.heading}>Enhancer Blend</span>
+            <span className={controls.value}>{s.faceSwapEnhancerBlend}%</span>
           </div>
           <input
             type="range"
-            className={styles.range}
+            className={controls.range}
             aria-label="Enhancer Blend"
             min={0}
             max={100}
@@ -313,7 +314,7 @@ export function AnimateFaceSwapSection() {
                 key={face.index}
                 title={faceTitle(face)}
                 aria-pressed={target === face.index}
-                className={target === face.index ? `${styles.face} ${styles.active}` : styles.face}
+                className={target === face.index ? `${styles.face} ${styles.faceOn}` : styles.face}
                 onClick={() => s.setFaceSwapTargetIndex(face.index)}
               >
                 <img src={faceThumbUrl(face)} alt={`Face ${face.index + 1}`} />
@@ -326,20 +327,20 @@ export function AnimateFaceSwapSection() {
               Swap all faces
             </label>
           )}
-          <span className={styles.heading}>Source Face</span>
+          <span className={controls.heading}>Source Face</span>
           {s.faceSwapSourceImage ? (
             <div className={styles.source}>
               <img src={s.faceSwapSourceImage} alt="Source face" />
-              <button type="button" className={styles.small} onClick={() => s.setFaceSwapSourceImage(null)}>
+              <button type="button" className={controls.small} onClick={() => s.setFaceSwapSourceImage(null)}>
                 Change Source
               </button>
             </div>
           ) : (
-            <div className={styles.buttons}>
-              <button type="button" className={styles.small} onClick={() => openPicker('source')}>
+            <div className={controls.buttons}>
+              <button type="button" className={controls.small} onClick={() => openPicker('source')}>
                 From Gallery
               </button>
-              <button type="button" className={styles.small} onClick={() => sourceInput.current?.click()}>
+              <button type="button" className={controls.small} onClick={() => sourceInput.current?.click()}>
                 Upload
               </button>
             </div>

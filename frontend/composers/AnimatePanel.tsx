@@ -33,6 +33,7 @@ import { localPreview, takeChosenFile } from './useLocalPreview';
 import { takeSubmitKey } from './submitKey';
 import { useQueueActions } from './useQueueActions';
 import { useReusePayload } from './useReusePayload';
+import controls from './controls.module.css';
 import styles from './AnimatePanel.module.css';
 
 const PIPELINES: { key: AnimatePipeline; label: string }[] = [
@@ -309,7 +310,7 @@ export function AnimatePanel() {
       <AnimateGuide />
 
       {(pipeline === 'i2v' || pipeline === 't2v') && (
-        <select className={styles.select} aria-label="Video model" value={choice} onChange={(e) => setVideoMode(e.target.value)}>
+        <select className={controls.select} aria-label="Video model" value={choice} onChange={(e) => setVideoMode(e.target.value)}>
           <option value="fast">LTX-2.3 / Fast</option>
           <option value="quality">LTX-2.3 / Quality</option>
         </select>
@@ -322,7 +323,7 @@ export function AnimatePanel() {
             key={p.key}
             role="tab"
             aria-selected={pipeline === p.key}
-            className={pipeline === p.key ? `${styles.segment} ${styles.active}` : styles.segment}
+            className={pipeline === p.key ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
             onClick={() => setPipeline(p.key)}
           >
             {p.label}
@@ -342,17 +343,17 @@ export function AnimatePanel() {
         <>
           {pipeline === 'a2v' && (
             <div className={styles.block}>
-              <span className={styles.heading}>Audio</span>
+              <span className={controls.heading}>Audio</span>
               {audio ? (
-                <div className={styles.chip}>
-                  <button type="button" className={styles.iconButton} title={audioPlaying ? 'Pause' : 'Preview'} onClick={toggleAudio}>
+                <div className={controls.chip}>
+                  <button type="button" className={controls.iconButton} title={audioPlaying ? 'Pause' : 'Preview'} onClick={toggleAudio}>
                     {audioPlaying ? '❚❚' : '▶'}
                   </button>
-                  <span className={styles.chipName}>
+                  <span className={controls.chipName}>
                     {audio.name}
                     {audio.duration !== undefined && ` (${Math.round(audio.duration)}s)`}
                   </span>
-                  <button type="button" className={styles.iconButton} aria-label="Clear audio" onClick={clearAudio}>
+                  <button type="button" className={controls.iconButton} aria-label="Clear audio" onClick={clearAudio}>
                     ×
                   </button>
                   <audio
@@ -364,11 +365,11 @@ export function AnimatePanel() {
                   />
                 </div>
               ) : (
-                <div className={styles.buttons}>
-                  <button type="button" className={styles.small} onClick={() => openPicker('audio')}>
+                <div className={controls.buttons}>
+                  <button type="button" className={controls.small} onClick={() => openPicker('audio')}>
                     From Gallery
                   </button>
-                  <button type="button" className={styles.small} disabled={uploading.audio} onClick={() => fileInputs.audio.current?.click()}>
+                  <button type="button" className={controls.small} disabled={uploading.audio} onClick={() => fileInputs.audio.current?.click()}>
                     {uploading.audio ? 'Uploading...' : 'Upload'}
                   </button>
                 </div>
@@ -386,44 +387,44 @@ export function AnimatePanel() {
           {pipeline === 'v2v' && (
             <>
               <div className={styles.block}>
-                <span className={styles.heading}>Source Video</span>
+                <span className={controls.heading}>Source Video</span>
                 {sourceVideo ? (
-                  <div className={styles.chip}>
+                  <div className={controls.chip}>
                     <VideoIcon />
-                    <span className={styles.chipName}>{sourceVideo.filename}</span>
-                    <button type="button" className={styles.iconButton} aria-label="Clear source video" onClick={() => setSourceVideo(null)}>
+                    <span className={controls.chipName}>{sourceVideo.filename}</span>
+                    <button type="button" className={controls.iconButton} aria-label="Clear source video" onClick={() => setSourceVideo(null)}>
                       ×
                     </button>
                   </div>
                 ) : (
-                  <div className={styles.buttons}>
-                    <button type="button" className={styles.small} onClick={() => openPicker('video')}>
+                  <div className={controls.buttons}>
+                    <button type="button" className={controls.small} onClick={() => openPicker('video')}>
                       From Gallery
                     </button>
-                    <button type="button" className={styles.small} disabled={uploading.video} onClick={() => fileInputs.video.current?.click()}>
+                    <button type="button" className={controls.small} disabled={uploading.video} onClick={() => fileInputs.video.current?.click()}>
                       {uploading.video ? 'Uploading...' : 'Upload'}
                     </button>
                   </div>
                 )}
               </div>
               <div className={styles.block}>
-                <span className={styles.heading}>Reference Image (optional)</span>
+                <span className={controls.heading}>Reference Image (optional)</span>
                 {reference ? (
-                  <div className={styles.chip}>
+                  <div className={controls.chip}>
                     <img className={styles.refThumb} src={reference.previewUrl} alt="" />
-                    <span className={styles.chipName}>Reference image</span>
-                    <button type="button" className={styles.iconButton} aria-label="Clear reference image" onClick={() => setReference(null)}>
+                    <span className={controls.chipName}>Reference image</span>
+                    <button type="button" className={controls.iconButton} aria-label="Clear reference image" onClick={() => setReference(null)}>
                       ×
                     </button>
                   </div>
                 ) : (
-                  <div className={styles.buttons}>
-                    <button type="button" className={styles.small} onClick={() => openPicker('reference')}>
+                  <div className={controls.buttons}>
+                    <button type="button" className={controls.small} onClick={() => openPicker('reference')}>
                       From Gallery
                     </button>
                     <button
                       type="button"
-                      className={styles.small}
+                      className={controls.small}
                       disabled={uploading.reference}
                       onClick={() => fileInputs.reference.current?.click()}
                     >
@@ -437,17 +438,17 @@ export function AnimatePanel() {
 
           {usesAspectRatio(pipeline, firstFrame) && (
             <>
-              <span className={styles.heading}>Aspect Ratio</span>
+              <span className={controls.heading}>Aspect Ratio</span>
               <RatioSlider ratios={videoAspectRatios} value={aspectRatio} onChange={setAspectRatio} fallbackIndex={DEFAULT_RATIO_INDEX} />
             </>
           )}
 
           {pipeline !== 'v2v' && (
-            <div className={styles.buttons}>
-              <button type="button" className={builderMode ? `${styles.small} ${styles.active}` : styles.small} onClick={() => setBuilderMode(true)}>
+            <div className={controls.buttons}>
+              <button type="button" className={builderMode ? `${controls.small} ${controls.active}` : controls.small} onClick={() => setBuilderMode(true)}>
                 Builder
               </button>
-              <button type="button" className={!builderMode ? `${styles.small} ${styles.active}` : styles.small} onClick={() => setBuilderMode(false)}>
+              <button type="button" className={!builderMode ? `${controls.small} ${controls.active}` : controls.small} onClick={() => setBuilderMode(false)}>
                 Freeform
               </button>
             </div>
@@ -490,12 +491,12 @@ export function AnimatePanel() {
           {pipeline !== 'v2v' && (
             <>
               <div className={styles.lengthRow}>
-                <span className={styles.heading}>Length</span>
-                <span className={styles.value}>{duration}s</span>
+                <span className={controls.heading}>Length</span>
+                <span className={controls.value}>{duration}s</span>
               </div>
               <input
                 type="range"
-                className={styles.range}
+                className={controls.range}
                 aria-label="Length"
                 min={0}
                 max={videoDurations.length - 1}
@@ -504,14 +505,14 @@ export function AnimatePanel() {
                 onChange={(e) => setDuration(videoDurations[Number(e.target.value)])}
               />
               <Toggle checked={enhancePrompt} onChange={setEnhancePrompt} label="Prompt Enhancement" />
-              <span className={styles.heading}>{t('animate.cameraMovement')}</span>
-              <div className={styles.chips}>
+              <span className={controls.heading}>{t('animate.cameraMovement')}</span>
+              <div className={controls.chips}>
                 {cameraMovements.map((m) => (
                   <button
                     type="button"
                     key={m.value}
                     aria-pressed={cameraMovement === m.value}
-                    className={cameraMovement === m.value ? `${styles.small} ${styles.active}` : styles.small}
+                    className={cameraMovement === m.value ? `${controls.small} ${controls.active}` : controls.small}
                     onClick={() => setCameraMovement((cur) => (cur === m.value ? '' : m.value))}
                   >
                     {m.label}

@@ -21,6 +21,7 @@ import { Toggle } from './Toggle';
 import { takeSubmitKey } from './submitKey';
 import { useQueueActions } from './useQueueActions';
 import { useReusePayload } from './useReusePayload';
+import controls from './controls.module.css';
 import styles from './ImaginePanel.module.css';
 
 const RATIO_TICKS = ['9:21', '1:1', '21:9'];
@@ -185,7 +186,7 @@ export function ImaginePanel() {
       <ImagineGuide />
 
       {imageModels.length > 1 && (
-        <select className={styles.select} aria-label="Image model" value={imageModel} onChange={(e) => changeModel(e.target.value)}>
+        <select className={controls.select} aria-label="Image model" value={imageModel} onChange={(e) => changeModel(e.target.value)}>
           {imageModels.map((m) => (
             <option key={m.key} value={m.key}>
               {m.name}
@@ -195,10 +196,10 @@ export function ImaginePanel() {
       )}
 
       <div className={styles.modeRow}>
-        <button type="button" className={builderMode ? `${styles.small} ${styles.active}` : styles.small} onClick={() => setBuilderMode(true)}>
+        <button type="button" className={builderMode ? `${controls.small} ${controls.active}` : controls.small} onClick={() => setBuilderMode(true)}>
           {t('imagine.prompt.builder')}
         </button>
-        <button type="button" className={!builderMode ? `${styles.small} ${styles.active}` : styles.small} onClick={() => setBuilderMode(false)}>
+        <button type="button" className={!builderMode ? `${controls.small} ${controls.active}` : controls.small} onClick={() => setBuilderMode(false)}>
           {t('imagine.prompt.freeform')}
         </button>
       </div>
@@ -275,15 +276,15 @@ export function ImaginePanel() {
 
       <Toggle checked={enhancePrompt} onChange={toggleEnhance} label={t('settings.promptEnhance')} />
 
-      <span className={styles.heading}>{t('imagine.cameraAngle')}</span>
-      <div className={styles.chips} role="group" aria-label={t('imagine.cameraAngle')}>
+      <span className={`${controls.heading} ${styles.spaced}`}>{t('imagine.cameraAngle')}</span>
+      <div className={controls.chips} role="group" aria-label={t('imagine.cameraAngle')}>
         {cameraAngles
           .filter((a) => enhancePrompt || a.value !== '')
           .map((a) => (
             <button
               type="button"
               key={a.label}
-              className={a.value === cameraAngle ? `${styles.chip} ${styles.active}` : styles.chip}
+              className={a.value === cameraAngle ? `${controls.small} ${controls.active}` : controls.small}
               aria-pressed={a.value === cameraAngle}
               onClick={() => setCameraAngle(a.value)}
             >
@@ -303,7 +304,7 @@ export function ImaginePanel() {
         onStrengthSaved={() => void refreshStyles(imageModel).catch(() => undefined)}
       />
 
-      <span className={styles.heading}>{t('imagine.aspectRatio')}</span>
+      <span className={`${controls.heading} ${styles.spaced}`}>{t('imagine.aspectRatio')}</span>
       <RatioSlider ratios={imageAspectRatios} value={aspectRatio} onChange={setAspectRatio} fallbackIndex={MIDDLE_RATIO} ticks={RATIO_TICKS} />
 
       <SeedRow

@@ -1,3 +1,4 @@
+import controls from './controls.module.css';
 import styles from './SeedRow.module.css';
 
 export interface SeedRowProps {
@@ -12,7 +13,7 @@ export interface SeedRowProps {
 export function SeedRow({ label, placeholder, randomLabel, value, onChange }: SeedRowProps) {
   return (
     <div className={styles.row}>
-      <span className={styles.label}>{label}</span>
+      <span className={`${controls.heading} ${styles.label}`}>{label}</span>
       <input
         type="number"
         min={0}
