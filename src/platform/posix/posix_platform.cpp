@@ -17,6 +17,22 @@ namespace ostrelo::platform {
 
 Error error_from_errno(int code) { return Error{code, std::strerror(code)}; }
 
+namespace {
+
+// Writes everything unless the descriptor fails; a signal in between is no failure.
+bool write_all(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 PosixPlatform::PosixPlatform() {
     // A reader of our redirected error stream may go away; that must not end the host.
     // Children get the default disposition back at spawn (see posix_process.cpp).
@@ -72,27 +88,11 @@ bool PosixPlatform::create_directories(const std::string& path) {
 bool PosixPlatform::append_to_file(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) { ok = false; break; }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    const bool written = write_all(fd, bytes);
+    return ::close(fd) == 0 && written;
 }
 
-void PosixPlatform::write_stderr(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
+void PosixPlatform::write_stderr(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 void PosixPlatform::sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 

@@ -14,6 +14,18 @@ UniqueHandle open_for_query(const std::string& path) {
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// Writes everything in chunks WriteFile takes; false at the first failed or empty write.
+bool write_all(HANDLE handle, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Win32Platform::is_directory(const std::string& path) {
@@ -54,14 +66,7 @@ bool Win32Platform::append_to_file(const std::string& path, std::string_view byt
     UniqueHandle file(::CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-        done += written;
-    }
+    if (!file.valid() || !write_all(file.get(), bytes)) return false;
     return ::CloseHandle(file.release()) != 0;
 }
 
@@ -69,13 +74,7 @@ void Win32Platform::write_stderr(std::string_view bytes) {
     // A windowed program usually has no error stream at all; then this does nothing.
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        if (!::WriteFile(err, bytes.data() + done, chunk, &written, nullptr) || written == 0) return;
-        done += written;
-    }
+    write_all(err, bytes);
 }
 
 }  // namespace ostrelo::platform
