@@ -1,5 +1,5 @@
 // Status and progress wording of the canvas, and the video progress rule.
-import { humanizeKey, videoPhaseRanges } from '../../shell/format';
+import { humanizeKey, phaseBandPercent, stepFraction } from '../../shell/format';
 import type { QueueItem, QueueStatus } from '../../shell/api/types';
 
 export const queueStatusLabels: Record<string, string> = {
@@ -56,18 +56,13 @@ export function phaseLabel(phase: string | undefined | null, isVideo: boolean): 
 }
 
 export function videoProgressPercent(phase?: string | null, step?: number | null, total?: number | null): number {
-  if (!phase) return 0;
-  const range = has(videoPhaseRanges, phase) ? videoPhaseRanges[phase] : undefined;
-  if (!range) return 0;
-  const [start, end] = range;
-  if (step != null && total != null && total > 0) return start + Math.min(step / total, 1) * (end - start);
-  return start;
+  return phase ? phaseBandPercent(phase, step, total) : 0;
 }
 
 /** Step-form fill in percent, or null when the bar is not shown. */
 export function stepPercent(step?: number | null, total?: number | null): number | null {
-  if (step == null || total == null || !(total > 0)) return null;
-  return (step / total) * 100;
+  const fraction = stepFraction(step, total);
+  return fraction === null ? null : fraction * 100;
 }
 
 export interface ProgressInputs {

@@ -87,29 +87,33 @@ export const modeTag = (mode: string) => MODE_TAGS[mode] ?? humanizeKey(mode);
 
 const PHASED_MODES = new Set(['video', 'lofte_edit']);
 
-function stepFraction(item: QueueItem): number | null {
-  const step = item.progress?.step;
-  const total = item.progress?.total_steps;
-  if (typeof step !== 'number' || typeof total !== 'number' || total <= 0) return null;
+/** step / total, or null when either is missing or the total is not above 0. */
+export function stepFraction(step?: number | null, total?: number | null): number | null {
+  if (typeof step !== 'number' || typeof total !== 'number' || !(total > 0)) return null;
   return step / total;
+}
+
+/**
+ * Progress in percent of a job in a banded phase: the band's start moved on by the step
+ * fraction, never past the band's end. 0 for a phase without a band.
+ */
+export function phaseBandPercent(phase: string, step?: number | null, total?: number | null): number {
+  const band = Object.prototype.hasOwnProperty.call(videoPhaseRanges, phase) ? videoPhaseRanges[phase] : undefined;
+  if (!band) return 0;
+  const [from, to] = band;
+  const fraction = stepFraction(step, total);
+  return fraction === null ? from : from + Math.min(fraction, 1) * (to - from);
 }
 
 /** Progress of one job in a generation card, in percent. */
 export function cardPercent(item: QueueItem): number {
   const phase = item.progress?.phase;
-  if (PHASED_MODES.has(item.mode) && phase) {
-    const band = videoPhaseRanges[phase];
-    if (!band) return 0;
-    const [from, to] = band;
-    const fraction = stepFraction(item);
-    return fraction === null ? from : from + Math.min(fraction, 1) * (to - from);
-  }
-  const fraction = stepFraction(item);
-  return fraction === null ? 0 : fraction * 100;
+  if (PHASED_MODES.has(item.mode) && phase) return phaseBandPercent(phase, item.progress?.step, item.progress?.total_steps);
+  return statusBarPercent(item);
 }
 
 /** Progress of the job the status bar shows, in percent. */
 export function statusBarPercent(item: QueueItem): number {
-  const fraction = stepFraction(item);
+  const fraction = stepFraction(item.progress?.step, item.progress?.total_steps);
   return fraction === null ? 0 : fraction * 100;
 }
