@@ -2,31 +2,30 @@
 // body and the frame capture that turns a drawable frame into a PNG data URL.
 
 import { base64Part } from '../retouch/dataUrl';
+import type { FaceSwapFields } from '../retouch/retouchStore';
 import type { DetectedFace } from '../shell/api/types';
 
 export type { DetectedFace };
 export { base64Part };
 
-export interface FaceSwapTuning {
-  faceSwapTargetIndex: number | null;
-  faceSwapSwapAll: boolean;
-  faceSwapBackend: string;
-  faceSwapModelKey: string;
-  faceSwapWeight: number;
-  faceSwapEnhancerBlend: number;
-  faceSwapEnhancerEnabled: boolean;
-}
+/** The settings a face swap runs with, as the retouch store keeps them. */
+export type FaceSwapTuning = Pick<
+  FaceSwapFields,
+  | 'faceSwapTargetIndex'
+  | 'faceSwapSwapAll'
+  | 'faceSwapBackend'
+  | 'faceSwapModelKey'
+  | 'faceSwapWeight'
+  | 'faceSwapEnhancerBlend'
+  | 'faceSwapEnhancerEnabled'
+>;
 
-export function readyToSwap(s: {
-  faceSwapVideoPath: string | null;
-  faceSwapSourceImage: string | null;
-  faceSwapSwapAll: boolean;
-  faceSwapTargetIndex: number | null;
-}): boolean {
+export function readyToSwap(
+  s: Pick<FaceSwapFields, 'faceSwapVideoPath' | 'faceSwapSourceImage' | 'faceSwapSwapAll' | 'faceSwapTargetIndex'>,
+): boolean {
   return Boolean(s.faceSwapVideoPath) && Boolean(s.faceSwapSourceImage) &&
     (s.faceSwapSwapAll || s.faceSwapTargetIndex !== null);
 }
-
 
 export function facesFoundLine(count: number): string {
   return `${count} face${count > 1 ? 's' : ''} found — select target:`;
