@@ -1,23 +1,16 @@
 // The before/after comparison in Chromium, mounted on its own page (the Enhance panel that
 // opens it in the studio is not part of this build), showing media served by the stand-in.
-import { createServer, type Server } from 'node:http';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import type { AddressInfo } from 'node:net';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join } from 'node:path';
-import react from '@vitejs/plugin-react';
-import { build } from 'vite';
+import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { smallMp4, solidPng } from './canvasFixtures';
+import { smallMp4, solidPng } from './fixtureFiles';
+import { serveFixturePage, type FixturePage } from './fixturePage';
 import { launchBrowser, ORIGIN, saveScreenshot, startPelmar, type Browser, type Pelmar } from './harness';
 
 let server: Pelmar;
 let browser: Browser;
-let fixture: Server;
-let fixtureOrigin: string;
-let fixtureDir: string;
-
-const types: Record<string, string> = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+let fixture: FixturePage;
 
 beforeAll(async () => {
   const dataDir = mkdtempSync(join(tmpdir(), 'pelmar-compare-e2e-'));
@@ -29,34 +22,11 @@ beforeAll(async () => {
   writeFileSync(join(outputs, 'before.mp4'), clip);
   writeFileSync(join(outputs, 'after.mp4'), clip);
   server = await startPelmar({ dataDir, warmupSeconds: 0 });
-
-  fixtureDir = mkdtempSync(join(tmpdir(), 'compare-fixture-'));
-  await build({
-    configFile: false,
-    logLevel: 'silent',
-    root: join(import.meta.dirname, 'fixtures', 'compare'),
-    base: './',
-    plugins: [react()],
-    build: { outDir: fixtureDir, emptyOutDir: true },
-  });
-  fixture = createServer((req, res) => {
-    const path = new URL(req.url ?? '/', 'http://x').pathname;
-    const file = join(fixtureDir, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(fixtureDir)) return void res.writeHead(403).end();
-    try {
-      const body = readFileSync(file);
-      res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' }).end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  await new Promise<void>((ready) => fixture.listen(0, '127.0.0.1', ready));
-  fixtureOrigin = `http://127.0.0.1:${(fixture.address() as AddressInfo).port}`;
+  fixture = await serveFixturePage('compare');
 });
 afterAll(async () => {
-  await new Promise((done) => fixture?.close(done));
+  await fixture?.close();
   await server?.stop();
-  rmSync(fixtureDir, { recursive: true, force: true });
 });
 beforeEach(async () => {
   browser = await launchBrowser({ width: 900, height: 600 });
@@ -68,7 +38,7 @@ afterEach(async () => {
 async function openComparison(source: string, result: string) {
   const { page } = browser;
   const query = new URLSearchParams({ source: `${ORIGIN}/api/outputs/${source}`, result: `${ORIGIN}/api/outputs/${result}` });
-  await page.goto(`${fixtureOrigin}/?${query}`);
+  await page.goto(`${fixture.origin}/?${query}`);
   await page.getByTestId('compare-slider').waitFor();
   return page.locator('[data-position]');
 }

@@ -3,8 +3,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, openStudio, saveScreenshot, startPelmar, type Browser, type Pelmar } from './harness';
-import { makeVideo, pngBytes, waitForJob } from './composerFixtures';
+import { makeVideo, solidPng } from './fixtureFiles';
+import { launchBrowser, openStudio, saveScreenshot, startPelmar, waitForJob, type Browser, type Pelmar } from './harness';
 
 let server: Pelmar;
 let browser: Browser;
@@ -58,7 +58,7 @@ describe('Animate composer in Chromium', () => {
     const generate = panel(page).getByRole('button', { name: /^Generate/ });
     await expect.poll(() => generate.isDisabled()).toBe(true);
 
-    await page.getByTestId('file-first').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: pngBytes(64, 36, [40, 120, 200]) });
+    await page.getByTestId('file-first').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [40, 120, 200]) });
     await page.getByText('Image uploaded').waitFor();
     await expect.poll(() => page.getByTestId('frame-slot-first').locator('img').getAttribute('src')).toMatch(/^blob:/);
     await panel(page).getByLabel('Video prompt').fill('the water ripples slowly');
@@ -131,7 +131,7 @@ describe('Animate composer in Chromium', () => {
     const preview = section.getByRole('button', { name: 'Preview Frame' });
     expect(await preview.isDisabled()).toBe(true);
     await section.getByAltText('Face 2').click();
-    await page.getByTestId('file-face-source').setInputFiles({ name: 'face.png', mimeType: 'image/png', buffer: pngBytes(40, 40, [230, 180, 150]) });
+    await page.getByTestId('file-face-source').setInputFiles({ name: 'face.png', mimeType: 'image/png', buffer: solidPng(40, 40, [230, 180, 150]) });
     await section.getByAltText('Source face').waitFor();
 
     await preview.click();

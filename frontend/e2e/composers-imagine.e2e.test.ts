@@ -3,8 +3,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, openStudio, saveScreenshot, startPelmar, type Browser, type Pelmar } from './harness';
-import { waitForJob, writeCharacterLibrary } from './composerFixtures';
+import { writeCharacterLibrary } from './fixtureFiles';
+import { launchBrowser, openStudio, saveScreenshot, startPelmar, waitForJob, type Browser, type Pelmar } from './harness';
 
 let server: Pelmar;
 let browser: Browser;

@@ -1,50 +1,23 @@
 import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer, type Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
-import { extname, join } from 'node:path';
-import react from '@vitejs/plugin-react';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { makeVideo } from './fixtureFiles';
+import { serveFixturePage, type FixturePage } from './fixturePage';
 import { launchBrowser, saveScreenshot, startPelmar, type Browser, type Pelmar } from './harness';
-import { makeVideo } from './composerFixtures';
 
 // The trim dialog is used by panels built later; here it runs alone, over a video uploaded
 // to the stand-in, in a small page built from e2e/fixtures/trim.
 let server: Pelmar;
 let browser: Browser;
 let scratch: string;
-let fixture: Server;
-let fixtureUrl: string;
+let fixture: FixturePage;
 let videoUrl: string;
-
-const TYPES: Record<string, string> = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
 
 beforeAll(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'composers-trim-'));
-  const out = join(scratch, 'page');
-  await build({
-    configFile: false,
-    logLevel: 'error',
-    root: join(import.meta.dirname, 'fixtures', 'trim'),
-    plugins: [react()],
-    build: { outDir: out, emptyOutDir: true },
-    base: './',
-  });
-  fixture = createServer((req, res) => {
-    const path = join(out, (req.url ?? '/').split('?')[0].replace(/^\/$/, '/index.html'));
-    let body: Buffer;
-    try {
-      body = readFileSync(path);
-    } catch {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(path)] ?? 'application/octet-stream' }).end(body);
-  });
-  await new Promise<void>((done) => fixture.listen(0, '127.0.0.1', done));
-  fixtureUrl = `http://127.0.0.1:${(fixture.address() as AddressInfo).port}/`;
+  fixture = await serveFixturePage('trim');
 
   server = await startPelmar();
   const form = new FormData();
@@ -55,7 +28,7 @@ beforeAll(async () => {
 });
 afterAll(async () => {
   await server?.stop();
-  await new Promise((done) => fixture?.close(done));
+  await fixture?.close();
   rmSync(scratch, { recursive: true, force: true });
 });
 beforeEach(async () => {
@@ -66,7 +39,7 @@ afterEach(async () => {
 });
 
 async function openTrim(page: Page, min = 3) {
-  await page.goto(`${fixtureUrl}?video=${encodeURIComponent(videoUrl)}&duration=8&min=${min}`);
+  await page.goto(`${fixture.origin}/?video=${encodeURIComponent(videoUrl)}&duration=8&min=${min}`);
   const video = page.locator('video');
   await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1), { timeout: 15_000 }).toBe(true);
   // Pointer positions are read against the timeline once the dialog has grown to full size.

@@ -3,7 +3,7 @@ import { existsSync, mkdtempSync, unlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { seedOutputs, type SeedRecord } from './canvasFixtures';
+import { seedOutputs, type SeedRecord } from './fixtureFiles';
 import { launchBrowser, openStudio, saveScreenshot, startPelmar, toast, type Browser, type Pelmar } from './harness';
 
 // 60 outputs, newest first: pictures, videos and sounds in turn, so a page of 50 leaves 10.

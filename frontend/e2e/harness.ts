@@ -186,3 +186,26 @@ export async function openStudio(page: Page): Promise<void> {
 export function toast(page: Page, text: string) {
   return page.getByTestId('toasts').getByRole('status').filter({ hasText: text }).first();
 }
+
+interface QueueEntry {
+  id: string;
+  status: string;
+  error?: string | null;
+  video_url?: string | null;
+  image_url?: string | null;
+}
+
+/** Polls the server's queue until the job ends; fails on a failed job or the deadline. */
+export async function waitForJob(id: string, ms = 60_000): Promise<QueueEntry> {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const res = await fetch(`${ORIGIN}/api/queue`);
+    const item = ((await res.json()) as { items: QueueEntry[] }).items.find((i) => i.id === id);
+    if (item?.status === 'complete') return item;
+    if (item && (item.status === 'failed' || item.status === 'cancelled')) {
+      throw new Error(`job ${id} ended ${item.status}: ${item.error ?? ''}`);
+    }
+    await new Promise((wake) => setTimeout(wake, 150));
+  }
+  throw new Error(`job ${id} did not complete within ${ms} ms`);
+}
