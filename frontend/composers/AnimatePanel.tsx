@@ -32,6 +32,7 @@ import { Toggle } from './Toggle';
 import { localPreview, takeChosenFile } from './useLocalPreview';
 import { takeSubmitKey } from './submitKey';
 import { useQueueActions } from './useQueueActions';
+import { useQueueSubmit } from './useQueueSubmit';
 import { useReusePayload } from './useReusePayload';
 import controls from './controls.module.css';
 import styles from './AnimatePanel.module.css';
@@ -75,6 +76,7 @@ export function AnimatePanel() {
   const enhancePrompt = useSettingsStore((s) => s.enhancePrompt);
   const setEnhancePrompt = useSettingsStore((s) => s.setEnhancePrompt);
   const { submitVideo, submitLofteEdit } = useQueueActions();
+  const { submitting, busy, run } = useQueueSubmit();
 
   const [pipeline, setPipeline] = useState<AnimatePipeline>('i2v');
   const [aspectRatio, setAspectRatio] = useState('16:9');
@@ -90,10 +92,8 @@ export function AnimatePanel() {
   const [cameraMovement, setCameraMovement] = useState('');
   const [duration, setDuration] = useState(5);
   const [seedText, setSeedText] = useState('');
-  const [submitting, setSubmitting] = useState(false);
   const [uploading, setUploading] = useState<Record<Upload, boolean>>({ first: false, last: false, audio: false, video: false, reference: false });
   const [picker, setPicker] = useState<Picker | null>(null);
-  const submittingRef = useRef(false);
   const audioRef = useRef<HTMLAudioElement>(null);
   const fileInputs = {
     first: useRef<HTMLInputElement>(null),
@@ -132,14 +132,11 @@ export function AnimatePanel() {
 
   const setBusy = (which: Upload, busy: boolean) => setUploading((u) => ({ ...u, [which]: busy }));
 
-  const uploadFrame = async (which: 'first' | 'last', file: File) => {
+  /** One upload into a slot: its busy flag while it runs, a toast when it fails. */
+  const uploadInto = async (which: Upload, send: () => Promise<void>) => {
     setBusy(which, true);
     try {
-      const { upload_id } = await uploadImage(file);
-      const frame: ImageFrame = { uploadId: upload_id, previewUrl: localPreview(file) };
-      if (which === 'first') setFirstFrame(frame);
-      else setLastFrame(frame);
-      showToast(which === 'first' ? 'Image uploaded' : 'Last frame uploaded', 'success');
+      await send();
     } catch (err) {
       showToast(friendlyError(err, 'Upload'), 'error');
     } finally {
@@ -147,45 +144,36 @@ export function AnimatePanel() {
     }
   };
 
-  const uploadAudioFile = async (file: File) => {
-    setBusy('audio', true);
-    try {
+  const uploadFrame = (which: 'first' | 'last', file: File) =>
+    uploadInto(which, async () => {
+      const { upload_id } = await uploadImage(file);
+      const frame: ImageFrame = { uploadId: upload_id, previewUrl: localPreview(file) };
+      if (which === 'first') setFirstFrame(frame);
+      else setLastFrame(frame);
+      showToast(which === 'first' ? 'Image uploaded' : 'Last frame uploaded', 'success');
+    });
+
+  const uploadAudioFile = (file: File) =>
+    uploadInto('audio', async () => {
       const { upload_id } = await uploadAudio(file);
       setAudioPlaying(false);
       setAudio({ name: file.name, uploadId: upload_id, fromGallery: false, previewUrl: localPreview(file) });
       showToast('Audio uploaded', 'success');
-    } catch (err) {
-      showToast(friendlyError(err, 'Upload'), 'error');
-    } finally {
-      setBusy('audio', false);
-    }
-  };
+    });
 
-  const uploadSourceVideo = async (file: File) => {
-    setBusy('video', true);
-    try {
+  const uploadSourceVideo = (file: File) =>
+    uploadInto('video', async () => {
       const { path, filename } = await uploadVideo(file);
       setSourceVideo({ path, filename });
       showToast('Video uploaded', 'success');
-    } catch (err) {
-      showToast(friendlyError(err, 'Upload'), 'error');
-    } finally {
-      setBusy('video', false);
-    }
-  };
+    });
 
-  const uploadReference = async (file: File) => {
-    setBusy('reference', true);
-    try {
+  const uploadReference = (file: File) =>
+    uploadInto('reference', async () => {
       const { path } = await uploadImage(file);
       setReference({ path, previewUrl: localPreview(file) });
       showToast('Reference image uploaded', 'success');
-    } catch (err) {
-      showToast(friendlyError(err, 'Upload'), 'error');
-    } finally {
-      setBusy('reference', false);
-    }
-  };
+    });
 
   const onPicked = (item: OutputRecord) => {
     const name = item.filename;
@@ -239,10 +227,8 @@ export function AnimatePanel() {
     const text = pipeline === 'v2v' || !useBuilder ? freeText.trim() : buildAnimatePrompt(builtBlocks ?? blocks);
     const ready = inputsComplete({ pipeline, prompt: text, firstFrame, audio, sourceVideo });
     // A running upload would send the frame it replaces.
-    if (!ready || anyUploading || submittingRef.current) return;
-    submittingRef.current = true;
-    setSubmitting(true);
-    try {
+    if (!ready || anyUploading || busy()) return;
+    await run(async () => {
       if (pipeline === 'v2v' && sourceVideo) {
         await submitLofteEdit(buildEditJob(sourceVideo, text, reference, seedText));
         setFreeText('');
@@ -260,12 +246,7 @@ export function AnimatePanel() {
         clearAudio();
         showToast('Video queued', 'success');
       }
-    } catch (err) {
-      showToast(friendlyError(err, 'Queue'), 'error');
-    } finally {
-      submittingRef.current = false;
-      setSubmitting(false);
-    }
+    });
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {

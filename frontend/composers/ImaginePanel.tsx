@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { ReusePayload, StyleEntry } from '../shell/api/types';
-import { friendlyError, showToast } from '../shell/feedback';
+import { showToast } from '../shell/feedback';
 import { useI18n } from '../shell/i18n';
 import { useQueueStore, useSettingsStore, useUiStore } from '../shell/stores';
 import { useStoryboardStore } from '../storyboard/storyboardStore';
@@ -20,6 +20,7 @@ import { StylePicker } from './StylePicker';
 import { Toggle } from './Toggle';
 import { takeSubmitKey } from './submitKey';
 import { useQueueActions } from './useQueueActions';
+import { useQueueSubmit } from './useQueueSubmit';
 import { useReusePayload } from './useReusePayload';
 import controls from './controls.module.css';
 import styles from './ImaginePanel.module.css';
@@ -57,6 +58,7 @@ export function ImaginePanel() {
   const characters = useStoryboardStore((s) => s.characters);
   const loadCharacters = useStoryboardStore((s) => s.loadCharacters);
   const { submitImage } = useQueueActions();
+  const { submitting, busy, run } = useQueueSubmit();
 
   const [builderMode, setBuilderMode] = useState(false);
   const [blocks, setBlocks] = useState<PromptBlock[]>(defaultImagineBlocks);
@@ -68,9 +70,6 @@ export function ImaginePanel() {
   const [category, setCategory] = useState('all');
   const [hintDismissed, setHintDismissed] = useState(false);
   const [selected, setSelected] = useState<Character[]>([]);
-  const [submitting, setSubmitting] = useState(false);
-  // Guards against a second submit before React has re-rendered (one job per press).
-  const submittingRef = useRef(false);
   const editorRef = useRef<FreePromptEditorHandle>(null);
 
   const styleKey = keptStyleKey(styleList, chosenStyle, imageModel);
@@ -116,15 +115,13 @@ export function ImaginePanel() {
 
   const submit = async (builtBlocks?: PromptBlock[]) => {
     const text = builderMode ? buildImaginePrompt(builtBlocks ?? blocks) : freeText.trim();
-    if (!text || submittingRef.current) return;
+    if (!text || busy()) return;
     if (selected.length > 0 && imageModel === 'z-image') {
       showToast('Character references require Klein. Switched to Flux.2 - Klein (9B).', 'warning');
       changeModel('klein-9b');
       return;
     }
-    submittingRef.current = true;
-    setSubmitting(true);
-    try {
+    await run(async () => {
       await submitImage(
         buildImageJob({
           prompt: text,
@@ -141,12 +138,7 @@ export function ImaginePanel() {
       setFreeText('');
       setSelected([]);
       showToast('Added to queue', 'success');
-    } catch (err) {
-      showToast(friendlyError(err, 'Queue'), 'error');
-    } finally {
-      submittingRef.current = false;
-      setSubmitting(false);
-    }
+    });
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
