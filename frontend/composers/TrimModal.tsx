@@ -14,6 +14,7 @@ import {
   trimBounds,
   type TrimSelection,
 } from './trimMath';
+import { dialogFrame } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -181,14 +182,14 @@ export function TrimModal({
     <AnimatePresence>
       {open && (
         <motion.div
-          className={styles.overlay}
+          className={`${dialogFrame.backdrop} ${styles.overlay}`}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
           transition={{ duration: 0.2 }}
         >
           <motion.div
-            className={styles.dialog}
+            className={`${dialogFrame.box} ${styles.dialog}`}
             role="dialog"
             aria-label={title}
             initial={{ scale: 0.95 }}
@@ -196,9 +197,9 @@ export function TrimModal({
             exit={{ scale: 0.95 }}
             transition={{ duration: 0.25, ease: [0.16, 1, 0.3, 1] }}
           >
-            <div className={styles.header}>
-              <span className={styles.title}>{title}</span>
-              <button type="button" className={styles.close} aria-label="Close" onClick={onCancel}>
+            <div className={`${dialogFrame.header} ${styles.header}`}>
+              <span className={dialogFrame.title}>{title}</span>
+              <button type="button" className={`${dialogFrame.close} ${styles.close}`} aria-label="Close" onClick={onCancel}>
                 ×
               </button>
             </div>

@@ -1,6 +1,7 @@
 import { AnimatePresence, motion } from 'motion/react';
 import { useEffect, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
@@ -32,7 +33,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
     <AnimatePresence>
       {open && (
         <motion.div
-          className={styles.backdrop}
+          className={`${frame.backdrop} ${styles.backdrop}`}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
@@ -45,16 +46,16 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
             role="dialog"
             aria-modal="true"
             aria-label={title}
-            className={styles.box}
+            className={`${frame.box} ${styles.box}`}
             initial={{ opacity: 0, scale: 0.95 }}
             animate={{ opacity: 1, scale: 1 }}
             exit={{ opacity: 0, scale: 0.95 }}
             transition={{ duration: 0.3, ease: EASE_SNAP }}
           >
             {title !== undefined && (
-              <div className={styles.header}>
-                <h2 className={styles.title}>{title}</h2>
-                <button type="button" className={styles.close} aria-label="Close" onClick={onClose}>
+              <div className={`${frame.header} ${styles.header}`}>
+                <h2 className={`${frame.title} ${styles.title}`}>{title}</h2>
+                <button type="button" className={`${frame.close} ${styles.close}`} aria-label="Close" onClick={onClose}>
                   ×
                 </button>
               </div>
