@@ -1,68 +1,30 @@
 // Composer benchmark: the built page on the real stand-in, timed with the browser's
 // performance clock. Prints one line per figure: median and spread over the runs.
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import net from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { exitIfPortTaken, launchChromium, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const { chromium } = createRequire(join(root, 'frontend', 'package.json'))('playwright-core');
 const runs = Number(process.argv[2] ?? 7);
-const origin = 'http://localhost:8000';
 const KEYS = 200;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const report = (name, xs, unit = 'ms') =>
   console.log(`${name}: median ${median(xs).toFixed(2)} ${unit} (min ${Math.min(...xs).toFixed(2)}, max ${Math.max(...xs).toFixed(2)}, ${xs.length} runs)`);
 
-async function until(what, check, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await check().catch(() => false)) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-const taken = await new Promise((resolve) => {
-  const s = net.connect(8000, '127.0.0.1');
-  s.once('connect', () => (s.destroy(), resolve(true)));
-  s.once('error', () => resolve(false));
-});
-if (taken) {
-  console.error('port 8000 is already in use; stop the other server first');
-  process.exit(2);
-}
+await exitIfPortTaken();
 
 // A library of 12 characters, so the strip and the mention lookup have work to do.
-const data = mkdtempSync(join(tmpdir(), 'ostrelo-composer-bench-'));
-const profile = mkdtempSync(join(tmpdir(), 'ostrelo-composer-profile-'));
+const data = tempDir('composer-bench');
+const profile = tempDir('composer-profile');
 mkdirSync(join(data, 'characters'), { recursive: true });
 const library = Object.fromEntries(
   Array.from({ length: 12 }, (_, i) => [`c${i}`, { character_id: `c${i}`, name: `Person ${i}`, handle: `p${i}`, references: [] }]),
 );
 writeFileSync(join(data, 'characters', 'characters.json'), JSON.stringify(library));
-const server = spawn('python3', ['-m', 'pelmar.server'], {
-  cwd: root,
-  env: { ...process.env, PELMAR_DATA_DIR: data, PELMAR_WARMUP_SECONDS: '0', PELMAR_STEP_SECONDS: '0.01' },
-  stdio: ['ignore', 'ignore', 'inherit'],
-});
+let server;
 let ctx;
 try {
-  await until('the server', async () => (await fetch(`${origin}/api/app-status`)).ok, 20000);
-  ctx = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 1440, height: 900 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  server = await startPelmar(data, 0.01);
+  ctx = await launchChromium(profile, { width: 1440, height: 900 });
   const page = ctx.pages()[0] ?? (await ctx.newPage());
   await page.addInitScript(() => {
     sessionStorage.setItem('ostrelo_show_landing', 'false');
@@ -126,7 +88,6 @@ try {
   report('Ctrl+Enter to the job request call', submit);
 } finally {
   await ctx?.close();
-  server.kill('SIGTERM');
-  rmSync(data, { recursive: true, force: true });
-  rmSync(profile, { recursive: true, force: true });
+  server?.kill('SIGTERM');
+  removeAll(data, profile);
 }

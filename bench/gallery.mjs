@@ -1,39 +1,11 @@
 // Gallery benchmark: N outputs on the real stand-in server, measured in Debian Chromium
 // through the browser's performance clock and the DevTools task counters.
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import net from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { spawnSync } from 'node:child_process';
+import { join } from 'node:path';
+import { exitIfPortTaken, launchChromium, median, origin, removeAll, root, startPelmar, tempDir } from './browserBench.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const { chromium } = createRequire(join(root, 'frontend', 'package.json'))('playwright-core');
 const count = Number(process.argv[2] ?? 5000);
 const runs = Number(process.argv[3] ?? 7);
-const origin = 'http://localhost:8000';
-
-const portTaken = () =>
-  new Promise((resolve) => {
-    const s = net.connect(8000, '127.0.0.1');
-    s.once('connect', () => (s.destroy(), resolve(true)));
-    s.once('error', () => resolve(false));
-  });
-
-async function until(what, check, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await check().catch(() => false)) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 // In the page: resolves once the selector matches `n` elements and two frames have been drawn.
 const waitTiles = (n) => new Promise((resolve) => {
@@ -46,28 +18,15 @@ const waitTiles = (n) => new Promise((resolve) => {
   tick();
 });
 
-if (await portTaken()) {
-  console.error('port 8000 is already in use; stop the other server first');
-  process.exit(2);
-}
-const data = mkdtempSync(join(tmpdir(), 'ostrelo-gallery-bench-'));
-const profile = mkdtempSync(join(tmpdir(), 'ostrelo-gallery-profile-'));
+await exitIfPortTaken();
+const data = tempDir('gallery-bench');
+const profile = tempDir('gallery-profile');
 spawnSync('python3', [join(root, 'bench', 'gallery_seed.py'), data, String(count)], { stdio: 'inherit' });
-const server = spawn('python3', ['-m', 'pelmar.server'], {
-  cwd: root,
-  env: { ...process.env, PELMAR_DATA_DIR: data, PELMAR_WARMUP_SECONDS: '0', PELMAR_STEP_SECONDS: '0.02' },
-  stdio: ['ignore', 'ignore', 'inherit'],
-});
+let server;
 let ctx;
 try {
-  await until('the server', async () => (await fetch(`${origin}/api/app-status`)).ok, 20000);
-  ctx = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 1600, height: 1000 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  server = await startPelmar(data, 0.02);
+  ctx = await launchChromium(profile, { width: 1600, height: 1000 });
   const page = ctx.pages()[0] ?? (await ctx.newPage());
   await page.addInitScript(() => sessionStorage.setItem('ostrelo_show_landing', 'false'));
   const cdp = await ctx.newCDPSession(page);
@@ -136,7 +95,6 @@ try {
   console.log(`  one refreshOutputs, event to repaint (wall): ${fmt(refreshWall)}`);
 } finally {
   await ctx?.close();
-  server.kill();
-  rmSync(data, { recursive: true, force: true });
-  rmSync(profile, { recursive: true, force: true });
+  server?.kill();
+  removeAll(data, profile);
 }

@@ -1,0 +1,71 @@
+// What the browser benchmarks share: the real stand-in on port 8000 with a data folder of
+// their own, Debian's Chromium through playwright-core, and medians.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import net from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+export const origin = 'http://localhost:8000';
+const { chromium } = createRequire(join(root, 'frontend', 'package.json'))('playwright-core');
+
+export const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+export async function until(what, check, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await check().catch(() => false)) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+/** Ends the run when another server holds port 8000 (the page's origin is fixed). */
+export async function exitIfPortTaken() {
+  const taken = await new Promise((resolve) => {
+    const s = net.connect(8000, '127.0.0.1');
+    s.once('connect', () => (s.destroy(), resolve(true)));
+    s.once('error', () => resolve(false));
+  });
+  if (taken) {
+    console.error('port 8000 is already in use; stop the other server first');
+    process.exit(2);
+  }
+}
+
+/** A fresh temporary folder, removed again by `removeAll`. */
+export const tempDir = (name) => mkdtempSync(join(tmpdir(), `ostrelo-${name}-`));
+
+/** The stand-in on port 8000 over `dataDir`, ready to answer. */
+export async function startPelmar(dataDir, stepSeconds) {
+  const server = spawn('python3', ['-m', 'pelmar.server'], {
+    cwd: root,
+    env: { ...process.env, PELMAR_DATA_DIR: dataDir, PELMAR_WARMUP_SECONDS: '0', PELMAR_STEP_SECONDS: String(stepSeconds) },
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  try {
+    await until('the server', async () => (await fetch(`${origin}/api/app-status`)).ok, 20000);
+  } catch (error) {
+    server.kill('SIGTERM');
+    throw error;
+  }
+  return server;
+}
+
+export function launchChromium(profile, viewport) {
+  return chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
+
+export const removeAll = (...dirs) => dirs.forEach((d) => rmSync(d, { recursive: true, force: true }));
