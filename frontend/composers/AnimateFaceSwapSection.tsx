@@ -41,6 +41,28 @@ function readAsDataUrl(file: Blob): Promise<string> {
   });
 }
 
+/** A captioned slider from 0 to 100 % in steps of 5. */
+function PercentSlider({ label, percent, onChange }: { label: string; percent: number; onChange: (percent: number) => void }) {
+  return (
+    <>
+      <div className={styles.sliderRow}>
+        <span className={controls.heading}>{label}</span>
+        <span className={controls.value}>{percent}%</span>
+      </div>
+      <input
+        type="range"
+        className={controls.range}
+        aria-label={label}
+        min={0}
+        max={100}
+        step={5}
+        value={percent}
+        onChange={(e) => onChange(Number(e.target.value))}
+      />
+    </>
+  );
+}
+
 /** The Animate pipeline "face": swap a face through a whole video. */
 export function AnimateFaceSwapSection() {
   const s = useRetouchStore(
@@ -266,42 +288,14 @@ export function AnimateFaceSwapSection() {
         ))}
       </div>
 
-      <div className={styles.sliderRow}>
-        <span className={controls.heading}>Face Weight</span>
-        <span className={controls.value}>{weightPercent(s.faceSwapWeight)}%</span>
-      </div>
-      <input
-        type="range"
-        className={controls.range}
-        aria-label="Face Weight"
-        min={0}
-        max={100}
-        step={5}
-        value={weightPercent(s.faceSwapWeight)}
-        onChange={(e) => s.setFaceSwapWeight(Number(e.target.value) / 100)}
-      />
+      <PercentSlider label="Face Weight" percent={weightPercent(s.faceSwapWeight)} onChange={(p) => s.setFaceSwapWeight(p / 100)} />
 
       <label className={styles.check}>
         <input type="checkbox" checked={s.faceSwapEnhancerEnabled} onChange={(e) => s.setFaceSwapEnhancerEnabled(e.target.checked)} />
         Face Enhancer
       </label>
       {s.faceSwapEnhancerEnabled && (
-        <>
-          <div className={styles.sliderRow}>
-            <span className={controls.heading}>Enhancer Blend</span>
-            <span className={controls.value}>{s.faceSwapEnhancerBlend}%</span>
-          </div>
-          <input
-            type="range"
-            className={controls.range}
-            aria-label="Enhancer Blend"
-            min={0}
-            max={100}
-            step={5}
-            value={s.faceSwapEnhancerBlend}
-            onChange={(e) => s.setFaceSwapEnhancerBlend(Number(e.target.value))}
-          />
-        </>
+        <PercentSlider label="Enhancer Blend" percent={s.faceSwapEnhancerBlend} onChange={s.setFaceSwapEnhancerBlend} />
       )}
 
       {faces.length > 0 && (
