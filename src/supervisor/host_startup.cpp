@@ -40,7 +40,7 @@ Result<StartedBackend> start_backend(platform::Platform& os, BackendProcessSlot&
         slot.child = std::move(child);
     }
     if (Result<void> reader = os.start_detached_thread(
-            [&os, root = started.root, pipe] { pump_backend_stderr(os, root, std::move(*pipe)); });
+            [&os, reader_root = started.root, pipe] { pump_backend_stderr(os, reader_root, std::move(*pipe)); });
         !reader) {
         return fatal_error(reader.error(), "[ostrelo] Failed to start the error-stream reader: ");
     }
