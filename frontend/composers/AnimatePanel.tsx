@@ -448,6 +448,7 @@ export function AnimatePanel() {
               className={styles.textarea}
               rows={4}
               aria-label="Video prompt"
+              data-prompt-field=""
               placeholder={PLACEHOLDERS[pipeline]}
               value={freeText}
               onChange={(e) => setFreeText(e.target.value)}

@@ -145,6 +145,7 @@ export function FreePromptEditor({
       data-placeholder={placeholder}
       data-empty={empty ? 'true' : 'false'}
       data-testid="free-editor"
+      data-prompt-field=""
       hidden={hidden}
       onInput={onInput}
       onKeyDown={onKeyDown}

@@ -59,6 +59,10 @@ describe('Imagine composer in Chromium', () => {
     await openStudio(page);
     await card(page, 'Red Fox').waitFor();
 
+    // Ctrl+N takes the keyboard to the prompt from anywhere in the studio.
+    await page.keyboard.press('Control+n');
+    await expect.poll(() => editor(page).evaluate((el) => el === document.activeElement)).toBe(true);
+
     await editor(page).click();
     await page.keyboard.type('a portrait of @redfox');
     await page.keyboard.press('Space');

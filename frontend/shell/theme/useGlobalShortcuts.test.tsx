@@ -81,6 +81,21 @@ describe('global shortcuts', () => {
     vi.useRealTimers();
   });
 
+  it('Ctrl+N passes over a prompt field that its composer keeps hidden', () => {
+    vi.useFakeTimers();
+    const hidden = document.createElement('div');
+    hidden.setAttribute('data-prompt-field', '');
+    hidden.tabIndex = 0;
+    hidden.hidden = true;
+    document.body.prepend(hidden);
+    render(<Harness />);
+    fireEvent.keyDown(document.body, { key: 'n', ctrlKey: true });
+    act(() => vi.runAllTimers());
+    expect(document.activeElement).toBe(screen.getByLabelText('prompt'));
+    hidden.remove();
+    vi.useRealTimers();
+  });
+
   it('Space plays the first video and keeps the page from scrolling', () => {
     render(<Harness />);
     const video = document.createElement('video');

@@ -34,7 +34,7 @@ export function useGlobalShortcuts(): void {
           return;
         case 'focusPrompt':
           event.preventDefault();
-          setTimeout(() => document.querySelector<HTMLElement>(`[${PROMPT_FIELD_ATTRIBUTE}]`)?.focus(), 0);
+          setTimeout(() => document.querySelector<HTMLElement>(`[${PROMPT_FIELD_ATTRIBUTE}]:not([hidden])`)?.focus(), 0);
           return;
         case 'closeSettings':
           ui.setSettingsOpen(false);
