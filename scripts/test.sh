@@ -1,35 +1,54 @@
 #!/usr/bin/env bash
 # Runs every suite, keeps going past failures, and ends with one summary line.
+# Independent suites run side by side; each writes its own log, printed in order at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 RESULTS="$ROOT/test-results"
 rm -rf "$RESULTS"; mkdir -p "$RESULTS"
 export PYTHON=${PYTHON:-python3}
-# Suites that bind port 8000 (the page's fixed origin) take this lock, so two runs on one machine wait for each other.
-PORT_LOCK=(flock /tmp/ostrelo-port8000.lock)
 
+# Suites that bind port 8000 (the page's fixed origin) each get a private loopback where the
+# machine allows it, so they run beside each other and beside anything else on the port.
+# Elsewhere they take one lock and run one at a time.
+if unshare -n true 2>/dev/null; then
+  PORT8000=(unshare -n bash -c 'ip link set lo up && exec "$@"' port8000)
+else
+  PORT8000=(flock /tmp/ostrelo-port8000.lock)
+fi
+
+SUITES=()
 suite() {  # suite NAME REPORT COMMAND...: a suite that leaves no report counts as one failure
   local name=$1 report=$2; shift 2
-  echo "=== $name"
-  "$@"
-  echo "$name $? $report" >> "$RESULTS/suites.txt"
+  SUITES+=("$name")
+  (
+    "$@" > "$RESULTS/$name.log" 2>&1
+    echo "$name $? $report" > "$RESULTS/$name.status"
+  ) &
 }
+
+suite lint "" bash -c 'cd frontend && npm run --silent lint'
 
 suite pelmar "$RESULTS/pelmar.json" \
   "$PYTHON" tools/run_unittest.py pelmar/tests "$RESULTS/pelmar.json"
 
 suite host "$RESULTS/ctest.xml" \
-  "${PORT_LOCK[@]}" ctest --test-dir build --output-on-failure --timeout 300 --output-junit "$RESULTS/ctest.xml"
-
-suite lint "" bash -c 'cd frontend && npm run --silent lint'
+  "${PORT8000[@]}" ctest --test-dir build --output-on-failure --timeout 300 --output-junit "$RESULTS/ctest.xml"
 
 suite page "$RESULTS/vitest.json" bash -c \
   'cd frontend && node_modules/.bin/vitest run --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/vitest.json"
 
 if [ -f frontend/vitest.e2e.config.ts ]; then
-  suite browser "$RESULTS/e2e.json" "${PORT_LOCK[@]}" bash -c \
+  suite browser "$RESULTS/e2e.json" "${PORT8000[@]}" bash -c \
     'cd frontend && node_modules/.bin/vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/e2e.json"
 fi
+
+wait
+: > "$RESULTS/suites.txt"
+for name in "${SUITES[@]}"; do
+  echo "=== $name"
+  cat "$RESULTS/$name.log"
+  cat "$RESULTS/$name.status" >> "$RESULTS/suites.txt" 2>/dev/null || echo "$name 1" >> "$RESULTS/suites.txt"
+done
 
 "$PYTHON" tools/test_summary.py "$RESULTS/suites.txt"
