@@ -34,16 +34,13 @@ Result<StartedBackend> start_backend(platform::Platform& os, BackendProcessSlot&
     started.pid = child->id();
     // std::function needs a copyable body, so the pipe travels in a shared holder.
     auto pipe = std::make_shared<std::unique_ptr<platform::ByteReader>>(child->take_stderr());
-    {
-        // Filled first, so the slot holds the server even when the reader then fails.
-        std::lock_guard<std::mutex> lock(slot.mutex);
-        slot.child = std::move(child);
-    }
     if (Result<void> reader = os.start_detached_thread(
             [&os, reader_root = started.root, pipe] { pump_backend_stderr(os, reader_root, std::move(*pipe)); });
         !reader) {
         return fatal_error(reader.error(), "[ostrelo] Failed to start the error-stream reader: ");
     }
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.child = std::move(child);
     return started;
 }
 

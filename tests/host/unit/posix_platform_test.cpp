@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "loopback_listener.h"
@@ -80,6 +82,78 @@ TEST(PosixKill, KillsARunningChildAndCountsAnEndedOneAsKilled) {
     EXPECT_TRUE(quick.value()->kill());  // not reaped yet
     ::waitpid(static_cast<pid_t>(quick.value()->id()), nullptr, 0);
     EXPECT_TRUE(quick.value()->kill());  // reaped: ESRCH counts as killed too
+}
+
+bool process_gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || text.compare(close + 1, 3, " Z ") == 0;  // missing or a zombie
+}
+
+bool gone_within(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!process_gone(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The first line of `reader` as a pid.
+pid_t read_pid(platform::ByteReader& reader) {
+    std::string line;
+    char c;
+    while (line.find('\n') == std::string::npos) {
+        Result<std::size_t> got = reader.read(&c, 1);
+        if (!got || got.value() == 0) break;
+        line += c;
+    }
+    return static_cast<pid_t>(std::atoi(line.c_str()));
+}
+
+TEST(PosixKill, ReachesWhatTheServerStarted) {
+    // The server leads its own group; a worker it starts (here a sleep) is in it too.
+    Result<std::unique_ptr<platform::ChildProcess>> server =
+        os().spawn_server({"/bin/sh", {"-c", "sleep 30 & echo $! >&2; wait"}, std::nullopt});
+    ASSERT_TRUE(server);
+    const pid_t server_pid = static_cast<pid_t>(server.value()->id());
+    EXPECT_EQ(::getpgid(server_pid), server_pid);
+    EXPECT_NE(::getpgid(server_pid), ::getpgrp());
+    std::unique_ptr<platform::ByteReader> pipe = server.value()->take_stderr();
+    const pid_t worker = read_pid(*pipe);
+    ASSERT_GT(worker, 0);
+    EXPECT_EQ(::getpgid(worker), server_pid);
+
+    ASSERT_TRUE(server.value()->kill());
+    EXPECT_TRUE(gone_within(worker, std::chrono::seconds(5))) << "the worker outlived the kill";
+    ::waitpid(server_pid, nullptr, 0);
+}
+
+TEST(PosixSpawn, ServerDiesWithAHostKilledBySigkill) {
+    // A stand-in host in a process of its own: it starts the server, reports its pid and waits.
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t host = ::fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        ::close(report[0]);
+        Result<std::unique_ptr<platform::ChildProcess>> server = os().spawn_server({"sleep", {"30"}, std::nullopt});
+        const pid_t pid = server ? static_cast<pid_t>(server.value()->id()) : -1;
+        (void)::write(report[1], &pid, sizeof pid);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    pid_t server = -1;
+    ASSERT_EQ(::read(report[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+    ::close(report[0]);
+    ASSERT_GT(server, 0);
+    EXPECT_FALSE(process_gone(server));
+
+    ::kill(host, SIGKILL);
+    ::waitpid(host, nullptr, 0);
+    EXPECT_TRUE(gone_within(server, std::chrono::seconds(5))) << "the server outlived its host";
 }
 
 TEST(PosixNet, ConnectsAndReportsTheListenersOwner) {
