@@ -1,5 +1,5 @@
 // Server launch and kill on Win32: CreateProcessW with no console window and a piped error
-// stream.
+// stream, inside a job object that ends with the host and takes what the server started along.
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_command_line.h"
 #include "platform/win32/win32_platform.h"
@@ -32,14 +32,18 @@ private:
 
 class Win32Child final : public ChildProcess {
 public:
-    Win32Child(PROCESS_INFORMATION info, UniqueHandle stderr_read)
+    Win32Child(PROCESS_INFORMATION info, UniqueHandle stderr_read, UniqueHandle job)
         : m_process(info.hProcess), m_thread(info.hThread), m_id(info.dwProcessId),
-          m_stderr(std::make_unique<PipeReader>(std::move(stderr_read))) {}
+          m_stderr(std::make_unique<PipeReader>(std::move(stderr_read))), m_job(std::move(job)) {}
+    // Closing the job would end the server; it stays open until the host itself ends.
+    ~Win32Child() override { m_job.release(); }
 
     ProcessId id() const override { return m_id; }
     std::unique_ptr<ByteReader> take_stderr() override { return std::move(m_stderr); }
 
     Result<void> kill() override {
+        // The workers the server started first; the server's own outcome decides below.
+        if (m_job.valid()) ::TerminateJobObject(m_job.get(), 1);
         if (::TerminateProcess(m_process.get(), 1)) return {};
         const DWORD terminate_error = ::GetLastError();
         // An ended process refuses to be terminated; a zero-time wait tells it apart from
@@ -54,7 +58,19 @@ private:
     UniqueHandle m_thread;
     ProcessId m_id;
     std::unique_ptr<ByteReader> m_stderr;
+    UniqueHandle m_job;
 };
+
+// A job whose processes all end when its last handle closes, which at the latest is when the
+// host ends, however it ends. None when the system refuses one; the server then runs without.
+UniqueHandle kill_on_close_job() {
+    UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job.valid()) return {};
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) return {};
+    return job;
+}
 
 std::wstring system_folder(UINT(WINAPI* query)(LPWSTR, UINT)) {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -189,14 +205,18 @@ Result<std::unique_ptr<ChildProcess>> Win32Platform::spawn_server(const SpawnReq
     PROCESS_INFORMATION info{};
     // The found path goes in as the application name, so CreateProcessW searches nothing
     // itself (its own search would include the current directory).
+    // Started suspended, so it is in the job before it can start anything of its own.
     if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                          CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr,
                           request.working_dir ? working_dir.c_str() : nullptr, &startup.StartupInfo, &info)) {
         return last_win32_error();
     }
+    UniqueHandle job = kill_on_close_job();
+    if (job.valid() && !::AssignProcessToJobObject(job.get(), info.hProcess)) job.reset();
+    ::ResumeThread(info.hThread);
     // The child's copies are its own now; ours would keep the pipe from ever ending.
     stderr_write.reset();
-    return std::unique_ptr<ChildProcess>(std::make_unique<Win32Child>(info, std::move(stderr_read)));
+    return std::unique_ptr<ChildProcess>(std::make_unique<Win32Child>(info, std::move(stderr_read), std::move(job)));
 }
 
 }  // namespace ostrelo::platform

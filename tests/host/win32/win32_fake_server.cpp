@@ -4,6 +4,8 @@
 //   lines   writes a fixed set of error-stream lines and exits
 //   wait    writes one line and waits to be killed
 //   exit    exits at once with code 3
+//   worker  starts a copy of itself that waits (as a server's worker would), names its pid in
+//           the report as "worker=" and waits to be killed
 //   listen  listens on 127.0.0.1 (a free port, named in the report) and answers every request
 //           as the server's readiness route does
 #include <winsock2.h>
@@ -75,9 +77,31 @@ void serve_one(SOCKET listener) {
     ::closesocket(peer);
 }
 
+// A copy of this program that only waits; none when it cannot be started.
+std::optional<DWORD> start_worker() {
+    wchar_t exe[4096];
+    const DWORD n = ::GetModuleFileNameW(nullptr, exe, 4096);
+    if (n == 0 || n >= 4096) return std::nullopt;
+    std::wstring command_line = L"\"" + std::wstring(exe, n) + L"\" --worker";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(exe, command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                          &startup, &info)) {
+        return std::nullopt;
+    }
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    return info.dwProcessId;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && std::wstring_view(argv[1]) == L"--worker") {
+        ::Sleep(INFINITE);
+        return 0;
+    }
     std::string report;
     for (int i = 1; i < argc; ++i) report += "arg=" + from_wide(argv[i]) + "\n";
     wchar_t buffer[4096];
@@ -95,6 +119,11 @@ int wmain(int argc, wchar_t** argv) {
 
     const std::string mode = env(L"OSTRELO_FAKE_SERVER");
     std::optional<ostrelo::win32_testing::LoopbackListener> listener;
+    if (mode == "worker") {
+        const std::optional<DWORD> worker = start_worker();
+        if (!worker) return 5;
+        report += "worker=" + std::to_string(*worker) + "\n";
+    }
     if (mode == "listen") {
         listener.emplace();
         if (listener->port() == 0) return 4;

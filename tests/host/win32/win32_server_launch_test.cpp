@@ -255,6 +255,18 @@ TEST_F(ProjectWithServer, KillAtTheExitRequest) {
     EXPECT_EQ(os.stderr_text, "[ostrelo] Shutting down Python server...\n");
 }
 
+TEST_F(ProjectWithServer, KillEndsWhatTheServerStarted) {
+    std::unique_ptr<platform::ChildProcess> child = start("worker");
+    ASSERT_TRUE(child) << os.stderr_text;
+    const std::string report = read_report(root.path());
+    Watched worker(std::stoul(report_value(report, "worker")));
+    ASSERT_TRUE(worker.handle.valid()) << report;
+    EXPECT_FALSE(worker.exit_code_within(std::chrono::milliseconds(0))) << "the worker runs";
+
+    EXPECT_TRUE(child->kill().ok());
+    EXPECT_EQ(worker.exit_code_within(kDeadline), 1u) << "the worker is ended with its server";
+}
+
 TEST_F(ProjectWithServer, KillOfAnEndedServerCountsAsKilled) {
     BackendProcessSlot slot;
     slot.child = start("exit");
