@@ -81,6 +81,20 @@ struct SpawnRequest {
     std::optional<std::string> working_dir;   // none: the host's own working directory
 };
 
+// The addresses the window's "localhost" reaches: the window's resolver gives both loopback
+// addresses for that name (IPv6 first), whatever the hosts file says.
+enum class LoopbackAddress { ipv4, ipv6 };  // 127.0.0.1, ::1
+inline constexpr LoopbackAddress kLoopbackAddresses[] = {LoopbackAddress::ipv4, LoopbackAddress::ipv6};
+
+// A listening TCP socket on a port that accepts connections to one of the loopback addresses.
+struct PortListener {
+    std::vector<ProcessId> owners;  // the processes holding it; empty when none can be read
+    bool other_account = false;     // known to belong to an account that is not ours
+    bool operator==(const PortListener& other) const {
+        return owners == other.owners && other_account == other.other_account;
+    }
+};
+
 // A connected TCP stream. The destructor closes it.
 class TcpStream {
 public:
@@ -131,17 +145,17 @@ public:
     // is silently ignored (and never raises SIGPIPE).
     virtual void write_stderr(std::string_view bytes) = 0;
 
-    // Opens a TCP connection to 127.0.0.1:`port` with a plain blocking connect; no name lookup.
+    // Opens a TCP connection to `address`:`port` with a plain blocking connect; no name lookup.
     // With `timeout`, gives up after that long (error code ETIMEDOUT / WSAETIMEDOUT).
     virtual Result<std::unique_ptr<TcpStream>> connect_loopback(
-        std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) = 0;
+        LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) = 0;
 
-    // The processes that own a listening TCP socket which accepts connections to
-    // 127.0.0.1:`port` (bound to 127.0.0.1, to any IPv4 address, or dual-stack to any address).
-    // Linux reads /proc/net/tcp{,6} and /proc/<pid>/fd; Windows the owning pid of the TCP table.
-    // None when the platform cannot tell (tables unreadable, or a socket whose owner is hidden);
-    // an empty list when nothing listens.
-    virtual std::optional<std::vector<ProcessId>> listening_socket_owners(std::uint16_t port) = 0;
+    // The listening TCP sockets on `port` that accept connections to 127.0.0.1 or ::1 (bound
+    // to one of them, to the any-address of its family, or dual-stack to any address), with
+    // their owners and whether they are of our account. Linux reads /proc/net/tcp{,6} (uid
+    // column) and /proc/<pid>/fd; Windows the owning pid of the TCP tables and its token.
+    // None when the tables cannot be read; an empty list when nothing listens.
+    virtual std::optional<std::vector<PortListener>> port_listeners(std::uint16_t port) = 0;
     // The parent of process `pid`, or none when it has ended or cannot be asked.
     virtual std::optional<ProcessId> parent_process(ProcessId pid) = 0;
 

@@ -108,8 +108,8 @@ bool is_app_status_answer(const HttpAnswer& answer) {
     return body.is_object() && body.contains("ready");
 }
 
-std::optional<HttpAnswer> http_get_loopback(platform::Platform& os, std::uint16_t port, std::string_view path,
-                                            std::chrono::milliseconds timeout) {
+std::optional<HttpAnswer> http_get(platform::TcpStream& stream, std::uint16_t port, std::string_view path,
+                                   std::chrono::milliseconds timeout) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeout;
     const auto remaining = [&] {
@@ -117,9 +117,6 @@ std::optional<HttpAnswer> http_get_loopback(platform::Platform& os, std::uint16_
                         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     };
 
-    Result<std::unique_ptr<platform::TcpStream>> connected = os.connect_loopback(port, timeout);
-    if (!connected) return std::nullopt;
-    platform::TcpStream& stream = *connected.value();
     const std::string request = "GET " + std::string(path) + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
                                 "\r\nAccept: application/json\r\nConnection: close\r\n\r\n";
     if (!stream.write_all(request)) return std::nullopt;
@@ -142,6 +139,16 @@ std::optional<HttpAnswer> http_get_loopback(platform::Platform& os, std::uint16_
                 break;
         }
     }
+}
+
+std::optional<HttpAnswer> http_get_loopback(platform::Platform& os, platform::LoopbackAddress address,
+                                            std::uint16_t port, std::string_view path,
+                                            std::chrono::milliseconds timeout) {
+    const auto start = std::chrono::steady_clock::now();
+    Result<std::unique_ptr<platform::TcpStream>> connected = os.connect_loopback(address, port, timeout);
+    if (!connected) return std::nullopt;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return http_get(*connected.value(), port, path, std::max(std::chrono::milliseconds(0), timeout - spent));
 }
 
 }  // namespace ostrelo

@@ -24,9 +24,14 @@ HttpParse parse_http_answer(std::string_view raw, bool at_end, HttpAnswer& out);
 // True for a 2xx answer whose body is a JSON object with the field "ready".
 bool is_app_status_answer(const HttpAnswer& answer);
 
-// GET `path` from 127.0.0.1:`port` with Host "localhost:<port>"; none on any failure or when
-// `timeout` runs out.
-std::optional<HttpAnswer> http_get_loopback(platform::Platform& os, std::uint16_t port, std::string_view path,
+// GET `path` over `stream` with Host "localhost:<port>"; none on any failure or when `timeout`
+// runs out.
+std::optional<HttpAnswer> http_get(platform::TcpStream& stream, std::uint16_t port, std::string_view path,
+                                   std::chrono::milliseconds timeout);
+
+// The same from `address`:`port`, connecting first; `timeout` covers the connect too.
+std::optional<HttpAnswer> http_get_loopback(platform::Platform& os, platform::LoopbackAddress address,
+                                            std::uint16_t port, std::string_view path,
                                             std::chrono::milliseconds timeout);
 
 }  // namespace ostrelo

@@ -19,36 +19,75 @@ bool is_same_or_descendant(platform::Platform& os, platform::ProcessId pid, plat
     return false;
 }
 
+namespace {
+
+// Where no owner can be read, the peer must say what it is on every address that takes a
+// connection; one where nothing accepts is passed over, as the window's connection would be.
+PeerVerdict vouched_by_app_status(platform::Platform& os, const ReadinessOptions& options) {
+    bool answered = false;
+    for (platform::LoopbackAddress address : platform::kLoopbackAddresses) {
+        Result<std::unique_ptr<platform::TcpStream>> connected =
+            os.connect_loopback(address, options.port, options.peer_check_timeout);
+        if (!connected) continue;
+        const std::optional<HttpAnswer> answer =
+            http_get(*connected.value(), options.port, kAppStatusPath, options.peer_check_timeout);
+        if (!answer || !is_app_status_answer(*answer)) return PeerVerdict::foreign;
+        answered = true;
+    }
+    return answered ? PeerVerdict::ours : PeerVerdict::gone;
+}
+
+bool port_accepts(platform::Platform& os, std::uint16_t port) {
+    for (platform::LoopbackAddress address : platform::kLoopbackAddresses) {
+        if (os.connect_loopback(address, port, std::nullopt)) return true;  // closes at once, nothing sent
+    }
+    return false;
+}
+
+}  // namespace
+
 PeerVerdict confirm_peer(platform::Platform& os, std::optional<platform::ProcessId> backend,
                          const ReadinessOptions& options) {
-    if (const std::optional<std::vector<platform::ProcessId>> owners = os.listening_socket_owners(options.port);
-        owners && !owners->empty()) {
-        if (!backend) return PeerVerdict::foreign;
-        for (platform::ProcessId owner : *owners) {
-            if (!is_same_or_descendant(os, owner, *backend)) return PeerVerdict::foreign;
+    const std::optional<std::vector<platform::PortListener>> listeners = os.port_listeners(options.port);
+    if (!listeners) return vouched_by_app_status(os, options);  // the tables cannot be read
+    if (listeners->empty()) return PeerVerdict::gone;
+    bool unreadable = false, visible = false;
+    for (const platform::PortListener& listener : *listeners) {
+        if (listener.other_account) return PeerVerdict::foreign;
+        if (listener.owners.empty()) {
+            unreadable = true;
+            continue;
         }
-        return PeerVerdict::ours;
+        visible = true;
+        for (platform::ProcessId owner : listener.owners) {
+            if (!backend || !is_same_or_descendant(os, owner, *backend)) return PeerVerdict::foreign;
+        }
     }
-    // The owner cannot be told (or the listener is already gone): ask the peer what it is.
-    const std::optional<HttpAnswer> answer =
-        http_get_loopback(os, options.port, kAppStatusPath, options.peer_check_timeout);
-    return (answer && is_app_status_answer(*answer)) ? PeerVerdict::ours : PeerVerdict::foreign;
+    if (!unreadable) return PeerVerdict::ours;
+    // A listener hidden beside one we can see is not our server's: its own are all visible.
+    if (visible) return PeerVerdict::foreign;
+    return vouched_by_app_status(os, options);
 }
 
 void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& root,
-                                    std::optional<platform::ProcessId> backend,
-                                    const std::function<void(const std::string&)>& navigate,
+                                    std::optional<platform::ProcessId> backend, const WaiterWindow& window,
                                     const ReadinessOptions& options) {
-    bool foreign_reported = false;
+    bool refused = false;
     for (int attempt = 0; attempt < options.attempts; ++attempt) {
-        if (os.connect_loopback(options.port, std::nullopt)) {  // the stream closes at once, nothing sent
-            if (confirm_peer(os, backend, options) == PeerVerdict::ours) {
-                navigate(std::string(kServerRootUrl));
-                return;
-            }
-            if (!foreign_reported) {
-                append_host_log(os, root, kForeignPeerLine);
-                foreign_reported = true;
+        if (port_accepts(os, options.port)) {
+            switch (confirm_peer(os, backend, options)) {
+                case PeerVerdict::ours:
+                    window.navigate(std::string(kServerRootUrl));
+                    return;
+                case PeerVerdict::foreign:
+                    if (!refused) {
+                        append_host_log(os, root, kForeignPeerLine);
+                        window.show_notice(std::string(kForeignPeerLine));
+                        refused = true;
+                    }
+                    break;
+                case PeerVerdict::gone:
+                    break;
             }
         }
         os.sleep_for(options.pause);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "supervisor/host_log.h"
 
@@ -23,24 +24,38 @@ struct ReadinessOptions {
     std::chrono::milliseconds peer_check_timeout{2000};
 };
 
-enum class PeerVerdict { ours, foreign };
+enum class PeerVerdict {
+    ours,     // our server: the window may open it
+    foreign,  // another program holds the port: refused
+    gone,     // nothing listens any more: a failed attempt, like a refused connect
+};
 
 // True when `pid` is `ancestor` or one of its descendants (walks the parent chain).
 bool is_same_or_descendant(platform::Platform& os, platform::ProcessId pid, platform::ProcessId ancestor);
 
-// Whether the listener on the port may be shown in the window. Where the platform tells the
-// socket's owners they must all be the server we started or its descendants; where it cannot,
-// GET /api/app-status must answer 2xx with a JSON object holding "ready".
+// Whether the listeners on the port may be shown in the window, over every address the
+// window's "localhost" reaches. Each listener must be of our account; the owners the platform
+// can tell must all be the server we started or its descendants. A listener whose owner cannot
+// be read is foreign next to one whose owner can be read; where no owner can be read at all,
+// GET /api/app-status on every address that accepts a connection must answer 2xx with a JSON
+// object holding "ready".
 PeerVerdict confirm_peer(platform::Platform& os, std::optional<platform::ProcessId> backend,
                          const ReadinessOptions& options);
 
-// Body of the waiter thread: probes the port up to `attempts` times with `pause` after each
-// failure; a peer that fails the check counts as a failed attempt and is reported once.
-// On success calls `navigate` with the server's root page; after the last failure writes the
-// time-out line to the error stream.
+// What the waiter does with the window "main"; both are requests the event loop carries out.
+struct WaiterWindow {
+    std::function<void(const std::string& url)> navigate;
+    // Replaces the page with the host's own notice saying `text`, so nothing in the window
+    // goes on talking to the port.
+    std::function<void(const std::string& text)> show_notice;
+};
+
+// Body of the waiter thread: probes the port on each loopback address up to `attempts` times
+// with `pause` after each failure. A foreign peer counts as a failed attempt; the first one is
+// logged and the window shows the notice. On success navigates to the server's root page;
+// after the last failure writes the time-out line to the error stream.
 void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& root,
-                                    std::optional<platform::ProcessId> backend,
-                                    const std::function<void(const std::string&)>& navigate,
+                                    std::optional<platform::ProcessId> backend, const WaiterWindow& window,
                                     const ReadinessOptions& options = {});
 
 }  // namespace ostrelo

@@ -28,6 +28,9 @@ public:
     // Asks the event loop to load `url` in the window's web view. Returns at once; the error
     // says why the request could not be queued (bad URL, window already closed).
     virtual Result<void> navigate(const std::string& url) = 0;
+    // Asks the event loop to replace the page with the host's own notice saying `text`
+    // (window/notice_page.h). Returns at once, like `navigate`.
+    virtual Result<void> show_notice(const std::string& text) = 0;
 };
 
 // The running application as hooks and callbacks see it (main thread only).

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -33,11 +34,12 @@ using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 DirHandle open_dir(const std::string& path) { return DirHandle(::opendir(path.c_str()), &::closedir); }
 
-// Whether process `pid` holds one of `inodes`; none when its descriptors cannot be listed.
-std::optional<bool> holds_socket(const std::string& pid, const std::set<std::uint64_t>& inodes) {
+// Adds `pid` to the owners of each of its descriptors that is one of the sockets in `owners`.
+// A process whose descriptors cannot be listed (another account, gone) adds nothing.
+void add_holder(const std::string& pid, std::map<std::uint64_t, std::vector<ProcessId>>& owners) {
     const std::string fd_dir = "/proc/" + pid + "/fd";
     DirHandle dir = open_dir(fd_dir);
-    if (!dir) return std::nullopt;
+    if (!dir) return;
     char target[64];
     while (const dirent* entry = ::readdir(dir.get())) {
         if (!is_number(entry->d_name)) continue;
@@ -46,36 +48,37 @@ std::optional<bool> holds_socket(const std::string& pid, const std::set<std::uin
         if (n <= 0) continue;
         target[n] = '\0';
         unsigned long long inode = 0;
-        if (std::sscanf(target, "socket:[%llu]", &inode) == 1 && inodes.count(inode) != 0) return true;
+        if (std::sscanf(target, "socket:[%llu]", &inode) != 1) continue;
+        const auto found = owners.find(inode);
+        if (found == owners.end()) continue;
+        const ProcessId holder = std::strtoull(pid.c_str(), nullptr, 10);
+        if (found->second.empty() || found->second.back() != holder) found->second.push_back(holder);
     }
-    return false;
 }
 
 }  // namespace
 
-std::optional<std::vector<ProcessId>> PosixPlatform::listening_socket_owners(std::uint16_t port) {
+std::optional<std::vector<PortListener>> PosixPlatform::port_listeners(std::uint16_t port) {
     const std::optional<std::string> tcp4 = read_text_file("/proc/net/tcp");
     if (!tcp4) return std::nullopt;
-    std::set<std::uint64_t> inodes = loopback_listener_inodes(*tcp4, ProcNetFamily::ipv4, port);
+    std::vector<ProcNetListener> rows = loopback_listeners(*tcp4, ProcNetFamily::ipv4, port);
+    // Missing without an IPv6 stack, and then nothing can listen on ::1 either.
     if (const std::optional<std::string> tcp6 = read_text_file("/proc/net/tcp6")) {
-        for (std::uint64_t inode : loopback_listener_inodes(*tcp6, ProcNetFamily::ipv6, port)) {
-            inodes.insert(inode);
-        }
+        for (const ProcNetListener& row : loopback_listeners(*tcp6, ProcNetFamily::ipv6, port)) rows.push_back(row);
     }
-    if (inodes.empty()) return std::vector<ProcessId>{};
+    if (rows.empty()) return std::vector<PortListener>{};
 
+    std::map<std::uint64_t, std::vector<ProcessId>> owners;
+    for (const ProcNetListener& row : rows) owners[row.inode];
     DirHandle proc = open_dir("/proc");
     if (!proc) return std::nullopt;
-    std::vector<ProcessId> owners;
     while (const dirent* entry = ::readdir(proc.get())) {
-        if (!is_number(entry->d_name)) continue;
-        if (holds_socket(entry->d_name, inodes).value_or(false)) {
-            owners.push_back(std::strtoull(entry->d_name, nullptr, 10));
-        }
+        if (is_number(entry->d_name)) add_holder(entry->d_name, owners);
     }
-    // A listener whose owner we cannot see (another user, another pid namespace) is unknown.
-    if (owners.empty()) return std::nullopt;
-    return owners;
+    const uid_t account = ::geteuid();
+    std::vector<PortListener> listeners;
+    for (const ProcNetListener& row : rows) listeners.push_back({owners[row.inode], row.uid != account});
+    return listeners;
 }
 
 std::optional<ProcessId> PosixPlatform::parent_process(ProcessId pid) {

@@ -71,18 +71,30 @@ Result<void> finish_connect(int fd, std::chrono::milliseconds timeout) {
 }  // namespace
 
 Result<std::unique_ptr<TcpStream>> PosixPlatform::connect_loopback(
-    std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (timeout ? SOCK_NONBLOCK : 0), 0);
+    LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) {
+    const bool v6 = address == LoopbackAddress::ipv6;
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (timeout ? SOCK_NONBLOCK : 0), 0);
     if (fd < 0) return error_from_errno(errno);
     auto stream = std::make_unique<PosixTcpStream>(fd);  // closes fd on every path
 
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (v6) {
+        auto& a = reinterpret_cast<sockaddr_in6&>(storage);
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(port);
+        a.sin6_addr = in6addr_loopback;
+        length = sizeof a;
+    } else {
+        auto& a = reinterpret_cast<sockaddr_in&>(storage);
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof a;
+    }
     int rc;
     do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length);
     } while (rc != 0 && errno == EINTR && !timeout);
     if (rc != 0) {
         if (!timeout || (errno != EINPROGRESS && errno != EINTR)) return error_from_errno(errno);

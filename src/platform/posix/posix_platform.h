@@ -27,8 +27,8 @@ public:
     void write_stderr(std::string_view bytes) override;
 
     Result<std::unique_ptr<TcpStream>> connect_loopback(
-        std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) override;
-    std::optional<std::vector<ProcessId>> listening_socket_owners(std::uint16_t port) override;
+        LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) override;
+    std::optional<std::vector<PortListener>> port_listeners(std::uint16_t port) override;
     std::optional<ProcessId> parent_process(ProcessId pid) override;
 
     void sleep_for(std::chrono::milliseconds duration) override;

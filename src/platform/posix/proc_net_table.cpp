@@ -42,15 +42,14 @@ bool accepts_ipv6_loopback(std::string_view hex) {
         if (!parse_hex32(hex.substr(i * 8, 8), words[i])) return false;
     }
     if (words[0] != 0 || words[1] != 0) return false;
-    if (words[2] == 0) return words[3] == 0;  // "::"
+    if (words[2] == 0) return words[3] == 0 || words[3] == htonl(1);  // "::" or "::1"
     return words[2] == htonl(0x0000FFFFu) && (words[3] == htonl(INADDR_LOOPBACK) || words[3] == 0);
 }
 
 }  // namespace
 
-std::set<std::uint64_t> loopback_listener_inodes(std::string_view table, ProcNetFamily family,
-                                                 std::uint16_t port) {
-    std::set<std::uint64_t> inodes;
+std::vector<ProcNetListener> loopback_listeners(std::string_view table, ProcNetFamily family, std::uint16_t port) {
+    std::vector<ProcNetListener> listeners;
     std::istringstream lines{std::string(table)};
     std::string line;
     std::getline(lines, line);  // column titles
@@ -71,10 +70,12 @@ std::set<std::uint64_t> loopback_listener_inodes(std::string_view table, ProcNet
         const bool accepts = family == ProcNetFamily::ipv4 ? accepts_ipv4_loopback(address)
                                                            : accepts_ipv6_loopback(address);
         if (!accepts) continue;
+        const unsigned long uid = std::strtoul(f[7].c_str(), &end, 10);
+        if (f[7].empty() || *end != '\0') continue;
         const std::uint64_t inode = std::strtoull(f[9].c_str(), &end, 10);
-        if (*end == '\0' && inode != 0) inodes.insert(inode);
+        if (*end == '\0' && inode != 0) listeners.push_back({inode, static_cast<std::uint32_t>(uid)});
     }
-    return inodes;
+    return listeners;
 }
 
 }  // namespace ostrelo::platform

@@ -8,4 +8,4 @@ set(OSTRELO_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/win32_net.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_socket_owner.cpp
 )
-set(OSTRELO_PLATFORM_LIBS ws2_32 iphlpapi shell32 ole32 uuid)
+set(OSTRELO_PLATFORM_LIBS ws2_32 iphlpapi advapi32 shell32 ole32 uuid)

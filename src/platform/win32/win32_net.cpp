@@ -76,22 +76,35 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<TcpStream>> Win32Platform::connect_loopback(
-    std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) {
+    LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) {
     if (Result<void> started = start_winsock(); !started) return started.error();
+    const bool v6 = address == LoopbackAddress::ipv6;
     // Not inheritable: the server we start must not hold our probe sockets.
-    const SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET s = ::WSASocketW(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                  WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) return last_socket_error();
     auto stream = std::make_unique<WinsockStream>(s);  // closes the socket on every path
 
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_storage storage{};
+    int length = 0;
+    if (v6) {
+        auto& a = reinterpret_cast<sockaddr_in6&>(storage);
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(port);
+        a.sin6_addr = in6addr_loopback;
+        length = sizeof a;
+    } else {
+        auto& a = reinterpret_cast<sockaddr_in&>(storage);
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof a;
+    }
     if (timeout) {
         u_long non_blocking = 1;
         if (::ioctlsocket(s, FIONBIO, &non_blocking) != 0) return last_socket_error();
     }
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&storage), length) == SOCKET_ERROR) {
         if (!timeout || ::WSAGetLastError() != WSAEWOULDBLOCK) return last_socket_error();
         if (Result<void> done = wait_ready(s, true, *timeout); !done) return done.error();
     }

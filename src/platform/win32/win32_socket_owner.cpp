@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/win32/win32_platform.h"
 
@@ -29,8 +30,10 @@ std::uint16_t table_port(DWORD raw) { return ntohs(static_cast<u_short>(raw & 0x
 
 bool accepts_ipv6_loopback(const UCHAR (&address)[16]) {
     static const UCHAR any[16] = {};
+    static const UCHAR loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     static const UCHAR mapped_prefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     if (std::memcmp(address, any, 16) == 0) return true;  // dual-stack "::"
+    if (std::memcmp(address, loopback, 16) == 0) return true;
     if (std::memcmp(address, mapped_prefix, 12) != 0) return false;
     const UCHAR* v4 = address + 12;
     return (v4[0] == 127 && v4[1] == 0 && v4[2] == 0 && v4[3] == 1) || (v4[0] | v4[1] | v4[2] | v4[3]) == 0;
@@ -45,17 +48,43 @@ std::optional<ULONGLONG> creation_time(DWORD pid) {
     return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
+// The user of `process`'s token, copied; empty when it cannot be read.
+std::vector<unsigned char> token_user(HANDLE process) {
+    HANDLE raw = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &raw)) return {};
+    UniqueHandle token(raw);
+    DWORD size = 0;
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return {};
+    return buffer;
+}
+
+// Whether `pid` runs as another account than the host. A process we may not ask is counted as
+// another account's: our own processes can always be asked.
+bool of_other_account(DWORD pid) {
+    static const std::vector<unsigned char> ours = token_user(::GetCurrentProcess());
+    UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process.valid() || ours.empty()) return true;
+    const std::vector<unsigned char> theirs = token_user(process.get());
+    if (theirs.empty()) return true;
+    return !::EqualSid(reinterpret_cast<const TOKEN_USER*>(theirs.data())->User.Sid,
+                       reinterpret_cast<const TOKEN_USER*>(ours.data())->User.Sid);
+}
+
 }  // namespace
 
-std::optional<std::vector<ProcessId>> Win32Platform::listening_socket_owners(std::uint16_t port) {
+std::optional<std::vector<PortListener>> Win32Platform::port_listeners(std::uint16_t port) {
     const std::optional<std::vector<unsigned char>> v4 = listener_table(AF_INET);
     if (!v4) return std::nullopt;
-    std::vector<ProcessId> owners;
-    const auto add = [&owners](DWORD pid) {
-        for (ProcessId known : owners) {
-            if (known == pid) return;
+    std::vector<PortListener> listeners;
+    const auto add = [&listeners](DWORD pid) {
+        // Pid 0 is not a process we can judge: the owner is hidden from us.
+        if (pid == 0) {
+            listeners.push_back({});
+        } else {
+            listeners.push_back({{pid}, of_other_account(pid)});
         }
-        owners.push_back(pid);
     };
     const auto* table4 = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(v4->data());
     for (DWORD i = 0; i < table4->dwNumEntries; ++i) {
@@ -73,11 +102,7 @@ std::optional<std::vector<ProcessId>> Win32Platform::listening_socket_owners(std
             if (table_port(row.dwLocalPort) == port && accepts_ipv6_loopback(row.ucLocalAddr)) add(row.dwOwningPid);
         }
     }
-    // Pid 0 is not a process we can judge: the owner is hidden from us.
-    for (ProcessId pid : owners) {
-        if (pid == 0) return std::nullopt;
-    }
-    return owners;
+    return listeners;
 }
 
 std::optional<ProcessId> Win32Platform::parent_process(ProcessId pid) {

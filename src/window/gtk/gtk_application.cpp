@@ -8,6 +8,7 @@
 
 #include "window/gtk/gobject_ptr.h"
 #include "window/gtk/main_window.h"
+#include "window/notice_page.h"
 
 namespace ostrelo::window::gtk {
 namespace {
@@ -44,24 +45,37 @@ public:
     Result<void> navigate(const std::string& url) override {
         Result<std::string> target = normalise_url(url);
         if (!target) return target.error();
+        return post([uri = std::move(target).value()](WebKitWebView* view) {
+            webkit_web_view_load_uri(view, uri.c_str());
+        });
+    }
+
+    Result<void> show_notice(const std::string& text) override {
+        // No base address: the notice is about:blank, of no origin that could reach the port.
+        return post([html = notice_page(text)](WebKitWebView* view) {
+            webkit_web_view_load_html(view, html.c_str(), nullptr);
+        });
+    }
+
+private:
+    // Hands `work` to the event loop. The window may close before it runs, so it checks again there.
+    Result<void> post(std::function<void(WebKitWebView*)> work) {
         if (!m_state->alive) return Error{0, "the window \"" + m_state->label + "\" is closed"};
         struct Request {
             std::shared_ptr<MainWindowState> state;
-            std::string uri;
+            std::function<void(WebKitWebView*)> work;
         };
-        // The event loop carries it out; the window may close before that, so check again there.
         g_main_context_invoke_full(
             nullptr, G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 auto* request = static_cast<Request*>(data);
-                if (request->state->alive) webkit_web_view_load_uri(request->state->view, request->uri.c_str());
+                if (request->state->alive) request->work(request->state->view);
                 return G_SOURCE_REMOVE;
             },
-            new Request{m_state, std::move(target).value()}, [](gpointer data) { delete static_cast<Request*>(data); });
+            new Request{m_state, std::move(work)}, [](gpointer data) { delete static_cast<Request*>(data); });
         return {};
     }
 
-private:
     std::shared_ptr<MainWindowState> m_state;
 };
 

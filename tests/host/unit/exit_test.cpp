@@ -63,7 +63,11 @@ public:
         urls.push_back(url);
         return Error{0, "closed"};  // a refused request must not matter to the waiter
     }
-    std::vector<std::string> urls;
+    Result<void> show_notice(const std::string& text) override {
+        notices.push_back(text);
+        return Error{0, "closed"};
+    }
+    std::vector<std::string> urls, notices;
 };
 
 class FakeApp final : public window::App {
@@ -79,10 +83,23 @@ public:
 TEST(AppSetup, StartsTheWaiterForTheMainWindow) {
     FakePlatform os(platform::PathStyle::posix);
     os.probes = {testing::Probe::accepts};
-    os.owners = std::vector<platform::ProcessId>{4242};
+    os.listeners = std::vector<platform::PortListener>{{{4242}}};
     FakeApp app;
     ASSERT_TRUE(on_app_setup(os, app, WaiterPlan{std::nullopt, 4242, {}}));
     EXPECT_EQ(app.main->urls, std::vector<std::string>{"http://localhost:8000/"});
+    EXPECT_TRUE(app.main->notices.empty());
+}
+
+TEST(AppSetup, RefusedPeerPutsTheNoticeInTheMainWindow) {
+    FakePlatform os(platform::PathStyle::posix);
+    os.probes = {testing::Probe::accepts};
+    os.listeners = std::vector<platform::PortListener>{{{777}}};
+    FakeApp app;
+    WaiterPlan plan{std::nullopt, 4242, {}};
+    plan.options.attempts = 1;
+    ASSERT_TRUE(on_app_setup(os, app, plan));
+    EXPECT_TRUE(app.main->urls.empty());
+    EXPECT_EQ(app.main->notices, std::vector<std::string>{"[ostrelo] Port 8000 is held by another program; not opening it"});
 }
 
 TEST(AppSetup, MissingMainWindowIsAnError) {

@@ -80,16 +80,20 @@ bool FakePlatform::append_to_file(const std::string& path, std::string_view byte
 }
 
 Result<std::unique_ptr<platform::TcpStream>> FakePlatform::connect_loopback(
-    std::uint16_t, std::optional<std::chrono::milliseconds> timeout) {
+    platform::LoopbackAddress address, std::uint16_t, std::optional<std::chrono::milliseconds> timeout) {
+    const bool v6 = address == platform::LoopbackAddress::ipv6;
     if (timeout) {  // the peer check
-        if (!http_reply) return Error{111, "Connection refused"};
-        return std::unique_ptr<platform::TcpStream>(std::make_unique<FakeStream>(*http_reply, http_requests));
+        const std::optional<std::string>& reply = v6 ? http_reply_v6 : http_reply;
+        if (!reply) return Error{111, "Connection refused"};
+        http_addresses.push_back(address);
+        return std::unique_ptr<platform::TcpStream>(std::make_unique<FakeStream>(*reply, http_requests));
     }
     ++plain_connects;
+    std::deque<Probe>& queue = v6 ? probes_v6 : probes;
     Probe probe = Probe::refused;
-    if (!probes.empty()) {
-        probe = probes.front();
-        probes.pop_front();
+    if (!queue.empty()) {
+        probe = queue.front();
+        queue.pop_front();
     }
     if (probe == Probe::refused) return Error{111, "Connection refused"};
     return std::unique_ptr<platform::TcpStream>(std::make_unique<FakeStream>("", http_requests));

@@ -62,10 +62,13 @@ public:
     std::optional<Error> spawn_error;
     std::optional<Error> env_error_for;  // fails the first set_env
     std::optional<Error> thread_error;   // fails start_detached_thread
-    std::deque<Probe> probes;            // one per connect without time-out; refused when empty
-    std::optional<std::vector<platform::ProcessId>> owners = std::vector<platform::ProcessId>{};
+    // One per connect without time-out to 127.0.0.1 (`probes`) or ::1 (`probes_v6`); refused
+    // when empty.
+    std::deque<Probe> probes, probes_v6;
+    std::optional<std::vector<platform::PortListener>> listeners = std::vector<platform::PortListener>{};
     std::map<platform::ProcessId, platform::ProcessId> parents;
-    std::optional<std::string> http_reply;  // raw answer to the peer check; none refuses the connect
+    // Raw answers to the peer check on 127.0.0.1 and ::1; none refuses the connect.
+    std::optional<std::string> http_reply, http_reply_v6;
 
     // --- what the code under test did
     std::string stderr_text;
@@ -73,6 +76,7 @@ public:
     std::vector<platform::SpawnRequest> spawned;
     std::vector<std::chrono::milliseconds> sleeps;
     std::vector<std::string> http_requests;
+    std::vector<platform::LoopbackAddress> http_addresses;  // where each peer check connected
     int plain_connects = 0;
 
     platform::PathStyle path_style() const override { return m_style; }
@@ -87,8 +91,9 @@ public:
     bool append_to_file(const std::string& path, std::string_view bytes) override;
     void write_stderr(std::string_view bytes) override { stderr_text.append(bytes); }
     Result<std::unique_ptr<platform::TcpStream>> connect_loopback(
-        std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) override;
-    std::optional<std::vector<platform::ProcessId>> listening_socket_owners(std::uint16_t) override { return owners; }
+        platform::LoopbackAddress address, std::uint16_t port,
+        std::optional<std::chrono::milliseconds> timeout) override;
+    std::optional<std::vector<platform::PortListener>> port_listeners(std::uint16_t) override { return listeners; }
     std::optional<platform::ProcessId> parent_process(platform::ProcessId pid) override;
     void sleep_for(std::chrono::milliseconds d) override { sleeps.push_back(d); }
     Result<void> run_on_thread_with_stack(std::size_t, std::function<void()> work) override {

@@ -156,33 +156,75 @@ TEST(PosixSpawn, ServerDiesWithAHostKilledBySigkill) {
     EXPECT_TRUE(gone_within(server, std::chrono::seconds(5))) << "the server outlived its host";
 }
 
+using platform::LoopbackAddress;
+using platform::PortListener;
+
 TEST(PosixNet, ConnectsAndReportsTheListenersOwner) {
     LoopbackListener listener;
     ASSERT_GT(listener.port, 0);
-    Result<std::unique_ptr<platform::TcpStream>> stream = os().connect_loopback(listener.port, std::nullopt);
+    Result<std::unique_ptr<platform::TcpStream>> stream =
+        os().connect_loopback(LoopbackAddress::ipv4, listener.port, std::nullopt);
     ASSERT_TRUE(stream) << stream.error().message;
+    EXPECT_FALSE(os().connect_loopback(LoopbackAddress::ipv6, listener.port, std::nullopt)) << "only on 127.0.0.1";
 
-    const std::optional<std::vector<platform::ProcessId>> owners = os().listening_socket_owners(listener.port);
-    ASSERT_TRUE(owners.has_value());
-    EXPECT_EQ(*owners, std::vector<platform::ProcessId>{static_cast<platform::ProcessId>(::getpid())});
+    const auto self = static_cast<platform::ProcessId>(::getpid());
+    EXPECT_EQ(os().port_listeners(listener.port), std::optional(std::vector<PortListener>{{{self}, false}}));
     EXPECT_EQ(os().parent_process(::getpid()), std::optional<platform::ProcessId>(::getppid()));
 }
 
-TEST(PosixNet, ClosedPortIsRefusedAndHasNoOwner) {
+TEST(PosixNet, ListenerOnTheIpv6LoopbackCountsForThePort) {
+    LoopbackListener v4;
+    ASSERT_GT(v4.port, 0);
+    LoopbackListener v6(AF_INET6, v4.port);
+    ASSERT_EQ(v6.port, v4.port) << "no IPv6 loopback here";
+    EXPECT_TRUE(os().connect_loopback(LoopbackAddress::ipv6, v6.port, std::chrono::milliseconds(500)));
+    const auto self = static_cast<platform::ProcessId>(::getpid());
+    EXPECT_EQ(os().port_listeners(v4.port),
+              std::optional(std::vector<PortListener>{{{self}, false}, {{self}, false}}));
+}
+
+TEST(PosixNet, ListenerOfAnotherAccountIsMarkedSo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another account";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // nobody's listener, like a proxy of another account
+        std::uint16_t port = 0;
+        if (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0) {
+            static LoopbackListener listener;
+            port = listener.port;
+        }
+        (void)::write(ready[1], &port, sizeof port);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    std::uint16_t port = 0;
+    ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    ::close(ready[0]);
+    const std::optional<std::vector<PortListener>> listeners = os().port_listeners(port);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(listeners, std::optional(std::vector<PortListener>{{{static_cast<platform::ProcessId>(other)}, true}}));
+}
+
+TEST(PosixNet, ClosedPortIsRefusedAndHasNoListeners) {
     std::uint16_t port;
     {
         LoopbackListener gone;
         port = gone.port;
     }
-    EXPECT_FALSE(os().connect_loopback(port, std::nullopt));
-    EXPECT_EQ(os().listening_socket_owners(port), std::optional<std::vector<platform::ProcessId>>(
-                                                      std::vector<platform::ProcessId>{}));
+    EXPECT_FALSE(os().connect_loopback(LoopbackAddress::ipv4, port, std::nullopt));
+    EXPECT_EQ(os().port_listeners(port), std::optional(std::vector<PortListener>{}));
 }
 
 TEST(PosixNet, ReadTimesOutOnASilentPeer) {
     LoopbackListener listener;
     Result<std::unique_ptr<platform::TcpStream>> stream =
-        os().connect_loopback(listener.port, std::chrono::milliseconds(500));
+        os().connect_loopback(LoopbackAddress::ipv4, listener.port, std::chrono::milliseconds(500));
     ASSERT_TRUE(stream);
     char buffer[8];
     const auto start = std::chrono::steady_clock::now();

@@ -19,16 +19,19 @@ TEST(SocketOwners, OwnListenerAndAClosedPort) {
         LoopbackListener listener;
         ASSERT_NE(listener.port(), 0);
         closed_port = listener.port();
-        // Some systems (wine among them) list the socket but hide its owner: none then.
-        const std::optional<std::vector<platform::ProcessId>> owners = os.listening_socket_owners(listener.port());
-        EXPECT_NE(owners, std::vector<platform::ProcessId>{}) << "the listener is in the table";
-        if (owners) {
-            EXPECT_EQ(*owners, (std::vector<platform::ProcessId>{::GetCurrentProcessId()}));
+        // Some systems (wine among them) list the socket but hide its owner: no owner then.
+        const std::optional<std::vector<platform::PortListener>> listeners = os.port_listeners(listener.port());
+        ASSERT_TRUE(listeners);
+        ASSERT_EQ(listeners->size(), 1u) << "the listener is in the table";
+        const platform::PortListener& found = listeners->front();
+        if (!found.owners.empty()) {
+            EXPECT_EQ(found.owners, (std::vector<platform::ProcessId>{::GetCurrentProcessId()}));
         }
-        EXPECT_TRUE(os.connect_loopback(listener.port(), std::chrono::milliseconds(2000)).ok());
+        EXPECT_FALSE(found.other_account) << "our own socket is of our account";
+        EXPECT_TRUE(os.connect_loopback(platform::LoopbackAddress::ipv4, listener.port(), std::chrono::milliseconds(2000)).ok());
     }
-    EXPECT_EQ(os.listening_socket_owners(closed_port), std::vector<platform::ProcessId>{});
-    EXPECT_FALSE(os.connect_loopback(closed_port, std::chrono::milliseconds(2000)).ok());
+    EXPECT_EQ(os.port_listeners(closed_port), std::vector<platform::PortListener>{});
+    EXPECT_FALSE(os.connect_loopback(platform::LoopbackAddress::ipv4, closed_port, std::chrono::milliseconds(2000)).ok());
 }
 
 TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
@@ -50,11 +53,14 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
     ASSERT_NE(at, std::string::npos) << report;
     const auto port = static_cast<std::uint16_t>(std::stoi(report.substr(at + 5)));
 
-    const std::optional<std::vector<platform::ProcessId>> owners = os.listening_socket_owners(port);
-    EXPECT_NE(owners, std::vector<platform::ProcessId>{});
-    if (owners) {
-        EXPECT_EQ(*owners, (std::vector<platform::ProcessId>{server}));
+    const std::optional<std::vector<platform::PortListener>> listeners = os.port_listeners(port);
+    ASSERT_TRUE(listeners);
+    ASSERT_EQ(listeners->size(), 1u);
+    const bool owner_shown = !listeners->front().owners.empty();
+    if (owner_shown) {
+        EXPECT_EQ(listeners->front().owners, (std::vector<platform::ProcessId>{server}));
     }
+    EXPECT_FALSE(listeners->front().other_account);
     EXPECT_EQ(os.parent_process(server), std::optional<platform::ProcessId>(::GetCurrentProcessId()));
     EXPECT_TRUE(is_same_or_descendant(os, server, ::GetCurrentProcessId()));
 
@@ -63,7 +69,7 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
     options.peer_check_timeout = std::chrono::milliseconds(2000);
     // By owner where the system names it, else by the readiness answer.
     EXPECT_EQ(confirm_peer(os, server, options), PeerVerdict::ours);
-    if (owners) {
+    if (owner_shown) {
         EXPECT_EQ(confirm_peer(os, std::nullopt, options), PeerVerdict::foreign) << "no server of ours was started";
     }
 
@@ -72,9 +78,12 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
     std::vector<std::string> navigated;
     options.attempts = 3;
     options.pause = std::chrono::milliseconds(10);
-    wait_for_backend_then_navigate(recorded, std::nullopt, server,
-                                   [&](const std::string& url) { navigated.push_back(url); }, options);
+    std::vector<std::string> notices;
+    const WaiterWindow window{[&](const std::string& url) { navigated.push_back(url); },
+                              [&](const std::string& text) { notices.push_back(text); }};
+    wait_for_backend_then_navigate(recorded, std::nullopt, server, window, options);
     EXPECT_EQ(navigated, std::vector<std::string>{"http://localhost:8000/"});
+    EXPECT_TRUE(notices.empty());
     EXPECT_EQ(recorded.stderr_text, "");
 
     // Our own process is the server's parent, not its descendant; and it answers no request.
@@ -96,7 +105,8 @@ TEST(Waiter, ClosedPortTimesOutOnTheErrorStreamOnly) {
     options.attempts = 2;
     options.pause = std::chrono::milliseconds(10);
     bool navigated = false;
-    wait_for_backend_then_navigate(os, root.path(), std::nullopt, [&](const std::string&) { navigated = true; }, options);
+    const WaiterWindow window{[&](const std::string&) { navigated = true; }, [](const std::string&) {}};
+    wait_for_backend_then_navigate(os, root.path(), std::nullopt, window, options);
     EXPECT_FALSE(navigated);
     EXPECT_EQ(os.stderr_text, "[ostrelo] Timed out waiting for server on port 8000\n");
     EXPECT_FALSE(path_exists(root / "logs")) << "the time-out is not a log-file line";

@@ -82,11 +82,12 @@ public:
     }
     void write_stderr(std::string_view bytes) override { stderr_text.append(bytes); }
     Result<std::unique_ptr<platform::TcpStream>> connect_loopback(
-        std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) override {
-        return m_os.connect_loopback(port, timeout);
+        platform::LoopbackAddress address, std::uint16_t port,
+        std::optional<std::chrono::milliseconds> timeout) override {
+        return m_os.connect_loopback(address, port, timeout);
     }
-    std::optional<std::vector<platform::ProcessId>> listening_socket_owners(std::uint16_t port) override {
-        return m_os.listening_socket_owners(port);
+    std::optional<std::vector<platform::PortListener>> port_listeners(std::uint16_t port) override {
+        return m_os.port_listeners(port);
     }
     std::optional<platform::ProcessId> parent_process(platform::ProcessId pid) override {
         return m_os.parent_process(pid);

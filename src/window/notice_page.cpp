@@ -1,0 +1,36 @@
+#include "window/notice_page.h"
+
+namespace ostrelo::window {
+namespace {
+
+std::string escape_html(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string notice_page(std::string_view text) {
+    // The policy keeps the notice from fetching anything, whatever a later edit puts in it.
+    return "<!doctype html><html><head><meta charset=\"utf-8\">"
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
+           "<title>Ostrelo</title><style>"
+           "html,body{margin:0;height:100%;background:#0f0f0f;color:#e6e6e6}"
+           "body{display:flex;align-items:center;justify-content:center;font:15px/1.5 system-ui,sans-serif}"
+           "p{max-width:40em;margin:0;padding:0 32px;overflow-wrap:anywhere}"
+           "</style></head><body><p>" +
+           escape_html(text) + "</p></body></html>";
+}
+
+}  // namespace ostrelo::window

@@ -1,0 +1,22 @@
+// The host's own notice page.
+#include <gtest/gtest.h>
+
+#include "window/notice_page.h"
+
+namespace ostrelo::window {
+namespace {
+
+TEST(NoticePage, ShowsTheTextEscapedAndLoadsNothing) {
+    const std::string page = notice_page("Port 8000 <script>alert('x')</script> & \"more\"");
+    EXPECT_NE(page.find("<p>Port 8000 &lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;more&quot;</p>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("src="), std::string::npos);
+    EXPECT_EQ(page.find("href="), std::string::npos);
+    EXPECT_NE(page.find("content=\"default-src 'none'"), std::string::npos);
+    EXPECT_NE(page.find("<title>Ostrelo</title>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostrelo::window
