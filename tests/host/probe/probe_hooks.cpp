@@ -42,6 +42,7 @@ const post = async (message) => {
 const bg = (el) => el ? getComputedStyle(el).backgroundColor : null;
 return {
   title: document.title,
+  text: document.body ? document.body.innerText.trim().slice(0, 200) : null,
   paint: await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
     .then(() => performance.getEntriesByType('paint')).then((entries) => entries.map((e) => ({ name: e.name, epochMs: performance.timeOrigin + e.startTime }))),
   bodyBackground: bg(document.body),

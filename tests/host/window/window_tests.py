@@ -1,7 +1,8 @@
 """The real host program in a real window under Xvfb, with a fake server in a temporary project root.
 
-Run by CTest one test at a time (they all need port 8000):
-    OSTRELO_PROBE_BIN=build/tests/host/ostrelo_probe OSTRELO_SOURCE_DIR=. \
+Run by CTest, each in a network namespace of its own (in_private_network.sh), so that port 8000
+on 127.0.0.1 and ::1 is theirs whatever else on the machine uses it:
+    OSTRELO_PROBE_BIN=build/tests/host/ostrelo_probe OSTRELO_SOURCE_DIR=. tests/host/window/in_private_network.sh \
         python3 tests/host/window/window_tests.py WindowTests.test_embedded_page_then_server_page
 The test build of the host (ostrelo_probe) reports what its window shows as JSON lines.
 """
@@ -63,11 +64,15 @@ def is_dark(hex_colour):
 
 
 class ForeignServer:
-    """Another program on port 8000 (this test process, so not a child of the host)."""
+    """Another program on port 8000 (this test process, so not a child of the host), on 127.0.0.1
+    or on ::1. `requests` lists (monotonic time, path) of what reached it."""
 
-    def __init__(self, status_answer):
+    def __init__(self, status_answer, host="127.0.0.1"):
+        requests = self.requests = []
+
         class Handler(BaseHTTPRequestHandler):
             def do_GET(self):
+                requests.append((time.monotonic(), self.path))
                 if status_answer and self.path == "/api/app-status":
                     body, code = b'{"ready": true}', 200
                 else:
@@ -80,10 +85,16 @@ class ForeignServer:
             def log_message(self, *args):
                 pass
 
-        self.server = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        class Server(ThreadingHTTPServer):
+            address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+
+        self.server = Server((host, PORT), Handler)
         self.server.daemon_threads = True
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+        # Preflights of the page's requests, so that they reach do_GET and are counted too.
+        Handler.do_OPTIONS = Handler.do_GET
 
     def stop(self):
         self.server.shutdown()
@@ -219,6 +230,12 @@ class WindowTests(unittest.TestCase):
         self.runs.append(run)
         return run
 
+    def assert_notice(self, load):
+        self.assertEqual(load["uri"], "about:blank")
+        self.assertEqual(load["page"]["title"], "Ostrelo")
+        self.assertEqual(load["page"]["text"], FOREIGN_LINE)
+        self.assertTrue(is_dark(load["pixel"]), f"the notice painted {load['pixel']}")
+
     def assert_embedded(self, load):
         self.assertTrue(load["uri"].startswith("ostrelo://main/"), load["uri"])
         self.assertEqual(load["page"]["title"], "Ostrelo")
@@ -327,12 +344,14 @@ class WindowTests(unittest.TestCase):
         run = self.host(mode="quiet", attempts=10, pause_ms=100)
         run.start()
         wait_until("the time-out line", lambda: TIMED_OUT_LINE in run.stderr(), 30)
-        run.wait_for_event("the embedded page", lambda e: e["event"] == "load")
         self.assertEqual(run.stderr().count(FOREIGN_LINE), 1)
         self.assertEqual(run.log().count(FOREIGN_LINE), 1)
+        notice = run.wait_for_event("the notice", lambda e: e["event"] == "load" and e["uri"] == "about:blank")
+        self.assert_notice(notice)
         time.sleep(0.5)  # a navigation, had there been one, would have loaded by now
         for load in run.loads():
-            self.assert_embedded(load)
+            if load is not notice and load["uri"] != "about:blank":
+                self.assert_embedded(load)
         run.close()
 
     def test_foreign_server_answering_404_is_not_opened(self):
@@ -341,7 +360,51 @@ class WindowTests(unittest.TestCase):
     def test_foreign_server_answering_like_ours_is_refused_on_linux(self):
         self.foreign_case(status_answer=True)
 
-    def test_failed_build_ends_with_101_and_leaves_the_server(self):
+    def test_foreign_listener_on_ipv6_loopback_beside_our_server_is_refused(self):
+        # The window's localhost tries ::1 first: there a foreign program waits, while our
+        # server holds 127.0.0.1.
+        self.foreign = ForeignServer(status_answer=True, host="::1")
+        run = self.host(mode="serve")
+        run.start()
+        notice = run.wait_for_event("the notice", lambda e: e["event"] == "load" and e["uri"] == "about:blank")
+        self.assert_notice(notice)
+        self.assertEqual(run.stderr().count(FOREIGN_LINE), 1)
+        self.assertEqual(run.log().count(FOREIGN_LINE), 1)
+        seen = len(self.foreign.requests)
+        time.sleep(3)  # the embedded page polled the port every few hundred milliseconds
+        self.assertEqual(self.foreign.requests[seen:], [], "the window went on talking to the foreign program")
+        loads = run.loads()
+        self.assertNotIn("http://localhost:8000/", [load["uri"] for load in loads])
+        for load in loads:
+            if load["uri"] != "about:blank":
+                self.assert_embedded(load)
+        self.assertEqual(run.close(), 0)
+
+    def test_sigkill_of_the_host_takes_the_server_and_frees_the_port(self):
+        run = self.host(mode="serve")
+        run.start()
+        server = run.server_pid()
+        wait_until("the server to listen", lambda: not port_is_free(PORT), 20)
+        os.kill(run.host_pid, signal.SIGKILL)
+        wait_until("the server to be gone", lambda: process_gone(server), 10)
+        wait_until("the port to be free", lambda: port_is_free(PORT), 10)
+        # The next start gets its own server and opens it, instead of refusing an orphan.
+        again = self.host(mode="serve")
+        again.start()
+        again.wait_for_event("the server's page", lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/")
+        self.assertNotIn(FOREIGN_LINE, again.stderr())
+        again.close()
+
+    def test_closing_ends_what_the_server_started(self):
+        run = self.host(mode="serve", extra_env={"FAKE_PELMAR_WORKER": "1"})
+        run.start()
+        worker = run.server_info()["worker_pid"]
+        self.assertFalse(process_gone(worker))
+        self.assertEqual(run.close(), 0)
+        self.assertIn("[ostrelo] Python server killed", run.stderr())
+        wait_until("the server's worker to be gone", lambda: process_gone(worker), 10)
+
+    def test_failed_build_ends_with_101_and_takes_the_server_along(self):
         run = self.host(mode="quiet")
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             run.env.pop(name, None)
@@ -351,8 +414,9 @@ class WindowTests(unittest.TestCase):
         run.stderr_file = open(os.devnull, "wb")
         self.assertEqual(code, 101)
         self.assertIn("[ostrelo] Failed to build the application: ", run.stderr())
-        # The fatal paths end only the host; tearDown stops the server it left behind.
-        self.assertFalse(process_gone(run.server_pid()))
+        # The server dies with its host on this path too, so it cannot keep the port.
+        server = run.server_pid()
+        wait_until("the server to be gone", lambda: process_gone(server), 10)
 
     def test_our_own_server_is_opened(self):
         run = self.host(pelmar="real")
