@@ -59,6 +59,9 @@ public:
 };
 
 // A started child process. The destructor closes the handles but never kills or waits.
+// The process leads a group of its own (POSIX: a process group; Windows: a job object) that
+// holds what it starts, and it dies with the host however the host ends (POSIX: a parent-death
+// SIGKILL; Windows: the job kills its processes once the host's handle to it goes).
 class ChildProcess {
 public:
     virtual ~ChildProcess() = default;
@@ -66,8 +69,9 @@ public:
     virtual ProcessId id() const = 0;
     // Moves the read end of the child's error-stream pipe out; afterwards returns nullptr.
     virtual std::unique_ptr<ByteReader> take_stderr() = 0;
-    // Ends the process at once and does not wait for it (POSIX SIGKILL; Windows
-    // TerminateProcess with exit code 1). A process that has already ended counts as killed:
+    // Ends the process and its group at once and does not wait for it (POSIX SIGKILL to the
+    // group; Windows TerminateJobObject, then TerminateProcess with exit code 1, which decides
+    // the outcome). A process that has already ended counts as killed:
     // on Windows an ERROR_ACCESS_DENIED answer followed by a working zero-time wait is success;
     // on POSIX ESRCH and a not yet reaped child are success. Any other refusal is the error.
     virtual Result<void> kill() = 0;
@@ -129,8 +133,9 @@ public:
     // Sets a variable in the host's own environment, which later children inherit.
     virtual Result<void> set_env(const std::string& name, const std::string& value) = 0;
 
-    // Starts `request` as described at SpawnRequest, with no console window on Windows
-    // (CREATE_NO_WINDOW). A bare program name is looked up as the platform does: POSIX in PATH;
+    // Starts `request` as described at SpawnRequest (and ChildProcess), with no console window
+    // on Windows (CREATE_NO_WINDOW). POSIX ties the child to the calling thread, so the host
+    // spawns from its main thread. A bare program name is looked up as the platform does: POSIX in PATH;
     // Windows with ".exe" appended, in the executable's folder, the system folder, the Windows
     // folder, then PATH (never the current directory). The error's message is the platform's
     // text, for example "No such file or directory" when the program is not found.

@@ -20,7 +20,8 @@ struct ReadinessOptions {
     int attempts = 60;
     std::chrono::milliseconds pause{500};
     std::uint16_t port = 8000;
-    // Covers connect, request and answer of the peer check, so a silent listener cannot hang us.
+    // Covers connect, request and answer of the peer check on one address, so a silent listener
+    // cannot hang us.
     std::chrono::milliseconds peer_check_timeout{2000};
 };
 

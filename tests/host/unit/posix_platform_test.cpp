@@ -176,7 +176,7 @@ TEST(PosixNet, ListenerOnTheIpv6LoopbackCountsForThePort) {
     LoopbackListener v4;
     ASSERT_GT(v4.port, 0);
     LoopbackListener v6(AF_INET6, v4.port);
-    ASSERT_EQ(v6.port, v4.port) << "no IPv6 loopback here";
+    if (v6.port == 0) GTEST_SKIP() << "no IPv6 loopback here, or the port is taken on it";
     EXPECT_TRUE(os().connect_loopback(LoopbackAddress::ipv6, v6.port, std::chrono::milliseconds(500)));
     const auto self = static_cast<platform::ProcessId>(::getpid());
     EXPECT_EQ(os().port_listeners(v4.port),
