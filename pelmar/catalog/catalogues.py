@@ -1,6 +1,10 @@
 """The fixed lists the studio offers: styles, sizes, models, presets, voices, genres."""
+import math
 
+# Every ratio the Imagine and Animate sliders offer, tall to wide; sides are multiples of 16.
 ASPECT_RATIOS = [
+    {"key": "9:21", "width": 672, "height": 1568},
+    {"key": "1:2", "width": 720, "height": 1440},
     {"key": "9:16", "width": 768, "height": 1344},
     {"key": "2:3", "width": 832, "height": 1248},
     {"key": "3:4", "width": 896, "height": 1184},
@@ -8,15 +12,29 @@ ASPECT_RATIOS = [
     {"key": "4:3", "width": 1184, "height": 896},
     {"key": "3:2", "width": 1248, "height": 832},
     {"key": "16:9", "width": 1344, "height": 768},
-    {"key": "21:9", "width": 1536, "height": 640},
+    {"key": "2:1", "width": 1440, "height": 720},
+    {"key": "21:9", "width": 1568, "height": 672},
 ]
 RATIO_BY_KEY = {r["key"]: r for r in ASPECT_RATIOS}
+
+
+def _ratio_of_key(key: str) -> float:
+    w, h = key.split(":")
+    return float(w) / float(h)
+
+
+def nearest_ratio(width: int, height: int) -> str:
+    """The offered ratio closest to a picture's shape (compared on a log scale, so that
+    tall and wide pictures are judged alike)."""
+    shape = math.log(width / height)
+    return min(RATIO_BY_KEY, key=lambda k: abs(math.log(_ratio_of_key(k)) - shape))
 
 IMAGE_MODELS = [
     {"key": "z-image", "name": "Z-Image Turbo"},
     {"key": "klein-9b", "name": "Klein 9B"},
 ]
 IMAGE_MODEL_KEYS = {m["key"] for m in IMAGE_MODELS}
+DEFAULT_IMAGE_MODEL = IMAGE_MODELS[0]["key"]
 
 
 def _style(key, name, category, sample, words="", strength=1.0):

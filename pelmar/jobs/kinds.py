@@ -13,6 +13,8 @@ from . import sounds
 IMAGE_STEPS = 8
 VIDEO_PHASES = [("video_stage1", 4), ("video_upscale", 1), ("video_stage2", 2), ("video_stage3", 1),
                 ("video_decode", 1)]
+VIDEO_STATUSES = ("video_loading", "video_generating")
+AUDIO_STATUSES = ("audio_loading", "audio_generating")
 
 
 def _video_size(aspect_ratio: str, long_side: int = 640):
@@ -83,10 +85,13 @@ def video(app, p: dict):
 
 
 def video_transform(app, p: dict, phases, vf: str, prefix: str = "vid", audio_expr: Optional[str] = None,
-                    speed: float = 1.0, fps: Optional[float] = None, loading_status: str = "video_loading",
+                    speed: float = 1.0, fps: Optional[float] = None, statuses=VIDEO_STATUSES,
                     overlay_image: Optional[Path] = None):
-    """Restyle, contextual edit, enhance, upscale, interpolation and face swap: a real
-    re-encode of the source through a filter chain, announced in the job's own phases."""
+    """Restyle, contextual edit, enhance, upscale, interpolation, face swap and video to
+    audio: a real re-encode of the source through a filter chain, announced in the job's
+    own phases and statuses (a sound job reports the audio ones)."""
+    loading_status, working_status = statuses
+
     def run(job):
         loading_phase, *work_phases = phases
         yield {"status": loading_status, "progress": {"phase": loading_phase, "step": 0, "total_steps": 1}}
@@ -97,7 +102,7 @@ def video_transform(app, p: dict, phases, vf: str, prefix: str = "vid", audio_ex
                 progress = {"phase": phase, "step": step, "total_steps": steps}
                 if phase.endswith("_progress"):
                     progress.update(frame=int(frames * step / steps), total=frames)
-                yield {"status": "video_generating", "progress": progress}
+                yield {"status": working_status, "progress": progress}
         with app.temp_dir() as tmp:
             out = Path(tmp) / "out.mp4"
             ffmpeg.transform_video(p["source_path"], out, vf, start=p.get("trim_start"), end=p.get("trim_end"),
@@ -113,10 +118,11 @@ def video_transform(app, p: dict, phases, vf: str, prefix: str = "vid", audio_ex
 
 def audio(app, p: dict, expr: str, duration: float, phases=(("audio_loading", 1), ("audio_generating", 6))):
     def run(job):
-        yield {"status": "audio_loading", "progress": {"phase": "audio_loading", "step": 0, "total_steps": 1}}
+        loading_status, working_status = AUDIO_STATUSES
+        yield {"status": loading_status, "progress": {"phase": "audio_loading", "step": 0, "total_steps": 1}}
         for phase, steps in phases[1:]:
             for step in range(1, steps + 1):
-                yield {"status": "audio_generating", "progress": {"phase": phase, "step": step, "total_steps": steps}}
+                yield {"status": working_status, "progress": {"phase": phase, "step": step, "total_steps": steps}}
         with app.temp_dir() as tmp:
             out = Path(tmp) / "sound.wav"
             ffmpeg.synth_audio(out, expr, duration)

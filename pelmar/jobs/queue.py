@@ -16,6 +16,17 @@ FINISHED = ("complete", "failed", "cancelled")
 KEEP_FINISHED = 200   # finished items kept for GET /queue; older ones are forgotten
 
 
+def whole(progress: dict) -> dict:
+    """The progress a finished job reports: its last phase done, not still at the step it
+    announced before its final work (a video stays "encoding" 0 of 1 while ffmpeg runs)."""
+    out = dict(progress)
+    if isinstance(out.get("total_steps"), (int, float)):
+        out["step"] = out["total_steps"]
+    if isinstance(out.get("total"), (int, float)):
+        out["frame"] = out["total"]
+    return out
+
+
 class JobFailed(Exception):
     """A job's own failure, with the text the page shows."""
 
@@ -163,7 +174,7 @@ class JobQueue:
                 if job.failure and steps >= 2:
                     raise JobFailed(job.failure)
                 self._wait_step(job)
-            progress = dict(job.progress)
+            progress = whole(job.progress)
             progress["total_time"] = round(time.monotonic() - job.started_at, 2)
             self._apply(job, {**result, "status": result.get("status", "complete"), "progress": progress})
             self._log("info", f"{job.mode} job {job.id} complete")

@@ -1,6 +1,6 @@
 """Styles, image models and aspect ratios, answered from the moment the server listens."""
-from ..catalog.catalogues import (ASPECT_RATIOS, BUILTIN_STYLES, IMAGE_MODEL_KEYS, IMAGE_MODELS, KLEIN_ONLY,
-                                  ZIMAGE_ONLY)
+from ..catalog.catalogues import (ASPECT_RATIOS, BUILTIN_STYLES, DEFAULT_IMAGE_MODEL, IMAGE_MODEL_KEYS, IMAGE_MODELS,
+                                  KLEIN_ONLY, ZIMAGE_ONLY)
 from ..web.router import HttpError
 from . import fields
 
@@ -24,7 +24,8 @@ def register(router, app) -> None:
     def styles(req):
         model = req.query.get("model") or None
         if model is not None and model not in IMAGE_MODEL_KEYS:
-            raise HttpError(400, "Unknown image model")
+            # A model the page remembers from another install: its styles are the default model's.
+            model = DEFAULT_IMAGE_MODEL
         entries = style_entries(app, model)
         categories = []
         for s in entries:

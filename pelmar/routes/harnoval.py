@@ -9,7 +9,9 @@ from . import fields
 from .queue import new_seed, submit
 
 VOICE_MODES = ("preset", "clone", "design")
-MUSIC_MODES = ("text2music", "cover", "repaint", "")
+# "generate" makes new music; every other operation works on an existing track.
+MUSIC_MODES = ("generate", "cover", "repaint", "lego", "extract", "complete")
+MUSIC_SECONDS = (5, 480)   # the page offers 10 s to 8 min
 
 
 def register(router, app) -> None:
@@ -41,15 +43,20 @@ def register(router, app) -> None:
         b = req.body
         prompt = fields.text(b, "prompt", "")
         lyrics = fields.text(b, "lyrics", "")
-        mode = fields.text(b, "music_mode", "text2music", 20)
+        mode = fields.text(b, "music_mode", "", 20) or "generate"
         if mode not in MUSIC_MODES:
             raise HttpError(400, "Unknown music_mode")
-        duration = fields.number(b, "duration", 30, 5, 300)
+        duration = fields.number(b, "duration", 60, *MUSIC_SECONDS)
         bpm = fields.number(b, "bpm", 110, 30, 300)
+        fields.number(b, "cover_strength", None, 0, 1)
+        start = fields.number(b, "repainting_start", None, 0, 86400)
+        end = fields.number(b, "repainting_end", None, 0, 86400)
+        if start is not None and end is not None and end <= start:
+            raise HttpError(400, "repainting_end must be after repainting_start")
         ref = fields.text(b, "reference_audio_path", "", 300)
         if ref:
             app.resolve(ref, "audio", "reference audio")
-        elif mode in ("cover", "repaint"):
+        elif mode != "generate":
             raise HttpError(400, "A reference audio is needed for this music mode")
         seed = fields.seed(b)
         seed = new_seed() if seed is None else seed
@@ -92,7 +99,7 @@ def register(router, app) -> None:
                   "trim_start": start, "trim_end": end, "audio_result": True}
         run = kinds.video_transform(app, {**params, "mode": "harnoval"}, [
             "audio_loading", ("audio_generating", 5)], "null", audio_expr=sounds.foley(seed),
-            loading_status="audio_loading")
+            statuses=kinds.AUDIO_STATUSES)
         return submit(app, "harnoval", params, run, [prompt], 8.0)
 
     def upload_audio(req):

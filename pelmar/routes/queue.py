@@ -2,14 +2,17 @@
 import re
 import secrets
 
-from ..catalog.catalogues import BUILTIN_STYLES, IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_PRESETS
+from ..catalog.catalogues import BUILTIN_STYLES, IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_PRESETS, nearest_ratio
 from ..jobs import kinds
 from ..jobs.markers import strip_markers
 from ..media.ffmpeg import media_info
+from ..media.png import image_size
 from ..web.router import HttpError
 from . import fields
 
-HEX_COLOUR = re.compile(r"^#([0-9a-fA-F]{6})$")
+# The page's colour field takes "#" and up to six digits as typed; its swatch shows black
+# for a colour not yet complete, and so does the job.
+HEX_COLOUR = re.compile(r"^#([0-9a-fA-F]{0,6})$")
 
 # Preset look of the video restyle, as ffmpeg filters of ours.
 VELUNT_FILTERS = {
@@ -47,6 +50,18 @@ def _trim(body):
     return start, end
 
 
+def frame_ratio(picture) -> str:
+    """Without a chosen ratio a video takes the shape of its first frame, so a portrait
+    picture is not cropped into a wide clip; text to video stays 16:9."""
+    if picture is None:
+        return "16:9"
+    try:
+        width, height = image_size(picture.read_bytes())
+    except (OSError, ValueError):
+        return "16:9"
+    return nearest_ratio(width, height) if width > 0 and height > 0 else "16:9"
+
+
 def register(router, app) -> None:
     def list_queue(req):
         return {"items": app.queue.items()}
@@ -82,10 +97,12 @@ def register(router, app) -> None:
             "duration": fields.number(b, "duration", 5, 1, 40),
             "fps": fields.number(b, "fps", 24, 8, 60, integer=True),
             "video_mode": fields.text(b, "video_mode", "fast", 20),
-            "aspect_ratio": fields.text(b, "aspect_ratio", "16:9", 20),
+            "aspect_ratio": fields.text(b, "aspect_ratio", "", 20),
             "seed": fields.seed(b),
             "source_path": app.resolve(source, "image", "source image") if source else None,
         }
+        if not params["aspect_ratio"]:
+            params["aspect_ratio"] = frame_ratio(params["source_path"])
         if params["aspect_ratio"] not in RATIO_BY_KEY:
             raise HttpError(400, "Unknown aspect ratio")
         if params["seed"] is None:
@@ -154,7 +171,8 @@ def register(router, app) -> None:
             m = HEX_COLOUR.match(str(parameters.get("color", "#d4915a")))
             if not m:
                 raise HttpError(400, "color must be a colour like #d4915a")
-            r, g, bl = (int(m.group(1)[i:i + 2], 16) / 255 for i in (0, 2, 4))
+            digits = m.group(1) if len(m.group(1)) == 6 else "000000"
+            r, g, bl = (int(digits[i:i + 2], 16) / 255 for i in (0, 2, 4))
             vf = f"colorbalance=rm={r - 0.5:.2f}:gm={g - 0.5:.2f}:bm={bl - 0.5:.2f}"
         else:
             vf = VELUNT_FILTERS[preset_key]

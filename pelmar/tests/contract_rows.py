@@ -120,7 +120,7 @@ ROWS = [
     ("POST", "/api/harnoval/music/generate", {"prompt": "calm piano", "lyrics": "", "genre": "ambient",
                                               "duration": 5, "bpm": 90, "key": "C major", "time_signature": "4/4",
                                               "vocal_language": "en", "enhance_prompt": False, "instrumental": True,
-                                              "seed": 7, "music_mode": "text2music"}, 200, ["id", "mode", "status"]),
+                                              "seed": 7, "music_mode": "generate"}, 200, ["id", "mode", "status"]),
     ("POST", "/api/harnoval/foley/generate", {"video_path": "generations/{video_output}", "prompt": "footsteps",
                                               "guidance_scale": 4.5, "num_steps": 100}, 200, ["id", "status"]),
     ("POST", "/api/harnoval/voice/generate", {"text": "hello there", "voice_mode": "preset", "language": "English",

@@ -14,6 +14,11 @@ def ffprobe(path):
     return out
 
 
+def collapsed(statuses):
+    """The statuses a job went through, each once per stretch."""
+    return [s for i, s in enumerate(statuses) if i == 0 or statuses[i - 1] != s]
+
+
 class QueueLifeCycleTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -35,9 +40,8 @@ class QueueLifeCycleTest(unittest.TestCase):
         self.assertEqual(item["status"], "pending")
         done = self.events.wait_status(item["id"], ("complete", "failed"))
         self.assertEqual(done["status"], "complete", done["error"])
-        statuses = self.events.statuses(item["id"])
-        collapsed = [s for i, s in enumerate(statuses) if i == 0 or statuses[i - 1] != s]
-        self.assertEqual(collapsed, ["pending", "image_loading", "image_generating", "complete"])
+        self.assertEqual(collapsed(self.events.statuses(item["id"])),
+                         ["pending", "image_loading", "image_generating", "complete"])
         steps = [e["data"]["progress"].get("step") for e in self.events.of_type("item_updated", item["id"])
                  if e["data"]["status"] == "image_generating"]
         self.assertEqual(steps, sorted(steps))
@@ -67,6 +71,9 @@ class QueueLifeCycleTest(unittest.TestCase):
         phases = [e["data"]["progress"].get("phase") for e in self.events.of_type("item_updated", item["id"])]
         for phase in ("video_loading", "video_stage1", "video_decode", "video_encoding"):
             self.assertIn(phase, phases)
+        # The finished item leaves the last phase whole, not at the step it began with.
+        self.assertEqual(done["progress"]["phase"], "video_encoding")
+        self.assertEqual(done["progress"]["step"], done["progress"]["total_steps"])
         path = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
         probe = ffprobe(path)
         self.assertIn("codec_name=h264", probe)
@@ -146,23 +153,25 @@ class QueueLifeCycleTest(unittest.TestCase):
     def test_video_kinds_transform_real_sources(self):
         clip = make_video(self.srv.root / "src.mp4", seconds=1.0)
         upload = self.srv.upload("/api/upload/video", "src.mp4", clip.read_bytes(), "video/mp4").json()
+        video, sound = ["video_loading", "video_generating"], ["audio_loading", "audio_generating"]
         cases = [
             ("/api/velunt/queue", {"video_path": upload["path"], "preset": "night_city", "trim_start": 0.2,
-                                   "trim_end": 0.8}, "velunt", "velunt_progress", 0.6),
+                                   "trim_end": 0.8}, "velunt", "velunt_progress", video, 0.6),
             ("/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "fog"}, "lofte_edit",
-             "lofte_edit_progress", 1.0),
+             "lofte_edit_progress", video, 1.0),
             ("/api/queue/video-interp", {"source_video_id": upload["filename"], "slow_motion": 2},
-             "quimbel_interp", "velunt_progress", 2.0),
+             "quimbel_interp", "velunt_progress", video, 2.0),
             ("/api/harnoval/foley/generate", {"video_path": upload["path"], "prompt": "rain"}, "harnoval",
-             "audio_generating", 1.0),
+             "audio_generating", sound, 1.0),
         ]
-        for path, body, mode, phase, seconds in cases:
+        for path, body, mode, phase, running, seconds in cases:
             with self.subTest(path):
                 item = self.submit(path, body)
                 done = self.events.wait_status(item["id"], ("complete", "failed"))
                 self.assertEqual((done["status"], done["mode"]), ("complete", mode), done["error"])
                 self.assertIn(phase, [e["data"]["progress"].get("phase")
                                       for e in self.events.of_type("item_updated", item["id"])])
+                self.assertEqual(collapsed(self.events.statuses(item["id"])), ["pending", *running, "complete"])
                 out = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
                 info = self.srv.get(f"/api/video-info?path=generations/{out.name}").json()
                 self.assertAlmostEqual(info["duration"], seconds, delta=0.25)
