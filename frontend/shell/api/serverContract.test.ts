@@ -1,0 +1,197 @@
+// @vitest-environment node
+// The page's requests, built from its own option tables and body builders and sent by its
+// own client, against a real pelmar: a choice the page offers that the server refuses, or a
+// ratio the server lists that the page cannot choose, fails here.
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { characterAngleOptions } from '../../canvas/saveCharacter';
+import { buildEditJob, buildVideoJob, generationsPath, modelChoice, type AnimateChoices } from '../../composers/animateJob';
+import { cameraAngles, cameraMovements, imageAspectRatios, videoAspectRatios, videoDurations } from '../../composers/composerOptions';
+import { buildImageJob, modelDefaultStyle, type ImagineChoices } from '../../composers/imagineJob';
+import { seedOutputs, silentWav, smallMp4, solidPng } from '../../e2e/fixtureFiles';
+import { createRetouchStore } from '../../retouch/retouchStore';
+import { createCharacterFromImage } from '../../storyboard/storyboardClient';
+import { startLivePelmar, type LivePelmar } from '../../test/livePelmar';
+import { LANGUAGES } from '../i18n/loaders';
+import { SETTING_DEFAULTS } from '../stores/settingsStore';
+import * as client from './client';
+import type { ImageJob, QueueItem } from './types';
+
+const PICKED_IMAGE = 'img_contract_1.png';
+const PICKED_VIDEO = 'vid_contract_1.mp4';
+const PICKED_AUDIO = 'aud_contract_1.wav';
+
+let server: LivePelmar;
+
+beforeAll(async () => {
+  server = await startLivePelmar({
+    // A slow worker: each job is only accepted and then cancelled, never run.
+    stepSeconds: 2,
+    seed: (dir) =>
+      seedOutputs(dir, [
+        { filename: PICKED_IMAGE, type: 'image', mode: 'image' },
+        { filename: PICKED_VIDEO, type: 'video', mode: 'video' },
+        { filename: PICKED_AUDIO, type: 'audio', mode: 'harnoval', submode: 'music' },
+      ]),
+  });
+  vi.stubGlobal('fetch', server.fetch);
+}, 40_000);
+
+afterAll(async () => {
+  vi.unstubAllGlobals();
+  await server?.stop();
+});
+
+/** The job was taken (a refusal names the body); it is dropped again so the queue stays short. */
+async function accepted<B, T extends { id?: string }>(send: (body: B) => Promise<T>, body: B): Promise<T> {
+  const item = await send(body).catch((err: Error) => {
+    throw new Error(`${JSON.stringify(body)} was refused: ${err.message}`);
+  });
+  if (item.id) await client.cancelQueueItem(item.id).catch(() => undefined);
+  return item;
+}
+
+/** A job's answer when it reaches the queue only by the event stream: the newest item. */
+async function newestJob(): Promise<QueueItem> {
+  const items = await client.fetchQueue();
+  const item = items[items.length - 1];
+  await client.cancelQueueItem(item.id).catch(() => undefined);
+  return item;
+}
+
+const blob = (bytes: Buffer, type: string) => new Blob([new Uint8Array(bytes)], { type });
+const png = (w: number, h: number) => blob(solidPng(w, h, [60, 120, 180]), 'image/png');
+const ratioKeys = new Set([...imageAspectRatios, ...videoAspectRatios]);
+
+describe('start load and catalogues', () => {
+  it('lists exactly the ratios the sliders offer, and the styles each model falls back to', async () => {
+    const ratios = await client.fetchAspectRatios();
+    expect(new Set(ratios.map((r) => r.key))).toEqual(ratioKeys);
+    expect(ratioKeys).toContain(SETTING_DEFAULTS.defaultAspectRatio);
+
+    const models = await client.fetchImageModels();
+    expect(models.map((m) => m.key)).toContain(SETTING_DEFAULTS.imageModel);
+    for (const model of [...models.map((m) => m.key), undefined]) {
+      const { styles } = await client.fetchStyles(model);
+      expect(styles.map((s) => s.key), `styles of ${model ?? 'no model'}`).toContain(modelDefaultStyle(model ?? ''));
+    }
+    // A model stored by another install still loads a style list.
+    expect((await client.fetchStyles('flux-legacy')).styles.length).toBeGreaterThan(0);
+  });
+});
+
+describe('Imagine jobs', () => {
+  const base: ImagineChoices = {
+    prompt: 'a lighthouse at dusk',
+    styleKey: SETTING_DEFAULTS.defaultStyle,
+    aspectRatio: SETTING_DEFAULTS.defaultAspectRatio,
+    seedText: '42',
+    cameraAngle: 'default',
+    model: SETTING_DEFAULTS.imageModel,
+    characterIds: [],
+  };
+  // The submit hook adds these two to the panel's body.
+  const submitted = (c: ImagineChoices, language = SETTING_DEFAULTS.language): ImageJob => ({
+    ...buildImageJob(c),
+    enhance: SETTING_DEFAULTS.enhancePrompt,
+    language,
+  });
+
+  it('takes every ratio, camera angle and language the panel offers', async () => {
+    const bodies = [
+      ...imageAspectRatios.map((aspectRatio) => submitted({ ...base, aspectRatio })),
+      ...cameraAngles.map((a) => submitted({ ...base, cameraAngle: a.value })),
+      ...LANGUAGES.map((language) => submitted(base, language)),
+    ];
+    for (const body of bodies) {
+      const item = await accepted(client.queueImage, body);
+      expect(item.aspect_ratio, JSON.stringify(body)).toBe(body.aspect_ratio);
+    }
+  });
+
+  it("takes every model the server lists, with that model's own default style", async () => {
+    for (const { key } of await client.fetchImageModels()) {
+      const item = await accepted(client.queueImage, submitted({ ...base, model: key, styleKey: modelDefaultStyle(key) }));
+      expect(item.style).toBe(modelDefaultStyle(key));
+    }
+  });
+});
+
+describe('Animate jobs', () => {
+  const base: AnimateChoices = {
+    pipeline: 't2v',
+    prompt: 'fog rolls over the harbour',
+    firstFrame: null,
+    lastFrame: null,
+    audio: null,
+    sourceVideo: null,
+    cameraMovement: '',
+    seedText: '',
+    enhance: SETTING_DEFAULTS.enhancePrompt,
+    duration: videoDurations[0],
+    aspectRatio: videoAspectRatios[0],
+    modelChoice: modelChoice(SETTING_DEFAULTS.videoMode),
+  };
+
+  it('text to video takes every ratio, length and camera movement', async () => {
+    const choices: AnimateChoices[] = [
+      ...videoAspectRatios.map((aspectRatio) => ({ ...base, aspectRatio })),
+      ...videoDurations.map((duration) => ({ ...base, duration })),
+      ...cameraMovements.map((m) => ({ ...base, cameraMovement: m.value })),
+      { ...base, modelChoice: modelChoice('best') },
+    ];
+    for (const c of choices) {
+      const body = buildVideoJob(c);
+      const item = await accepted(client.queueVideo, body);
+      expect(item.aspect_ratio, JSON.stringify(body)).toBe(c.aspectRatio);
+    }
+  });
+
+  it('image and audio pipelines take uploaded and picked frames; without a ratio the frame sets it', async () => {
+    const upload = await client.uploadImage(png(36, 64));
+    const audio = await client.uploadAudio(blob(silentWav(), 'audio/wav'));
+    const portrait = { uploadId: upload.upload_id, previewUrl: '' };
+    const picked = { filename: PICKED_IMAGE, previewUrl: '' };
+    const cases: [AnimateChoices, string][] = [
+      [{ ...base, pipeline: 'i2v', firstFrame: portrait, lastFrame: picked }, '9:16'],
+      [{ ...base, pipeline: 'i2v', firstFrame: picked }, '1:1'],
+      [{ ...base, pipeline: 'a2v', audio: { name: 'a.wav', uploadId: audio.upload_id, fromGallery: false, previewUrl: '' } }, base.aspectRatio],
+      [{ ...base, pipeline: 'a2v', firstFrame: portrait, audio: { name: PICKED_AUDIO, uploadId: '', fromGallery: true, previewUrl: '' } }, '9:16'],
+    ];
+    for (const [c, ratio] of cases) {
+      const body = buildVideoJob(c);
+      const item = await accepted(client.queueVideo, body);
+      expect(item.aspect_ratio, JSON.stringify(body)).toBe(ratio);
+      expect(ratioKeys).toContain(item.aspect_ratio);
+    }
+  });
+
+  it('the edit and face-swap pipelines take an uploaded or a picked video', async () => {
+    const uploaded = await client.uploadVideo(blob(smallMp4(server.dataDir), 'video/mp4'));
+    const reference = await client.uploadImage(png(32, 32));
+    for (const video of [{ path: uploaded.path, filename: uploaded.filename }, { path: generationsPath(PICKED_VIDEO), filename: PICKED_VIDEO }]) {
+      await client.queueLofteEdit(buildEditJob(video, 'make it snow', { path: reference.path, previewUrl: '' }, '7'));
+      expect((await newestJob()).mode).toBe('lofte_edit');
+
+      const retouch = createRetouchStore();
+      retouch.setState({
+        faceSwapVideoPath: video.path,
+        faceSwapSourceImage: `data:image/png;base64,${solidPng(32, 32, [200, 150, 120]).toString('base64')}`,
+        faceSwapSwapAll: true,
+      });
+      await retouch.getState().submitVideoFaceSwap();
+      expect(retouch.getState().faceSwapError).toBeNull();
+      expect((await newestJob()).mode).toBe('video');
+    }
+  });
+});
+
+describe('gallery and canvas', () => {
+  it('serves outputs by their address, tells a video\'s length, and saves a picture at every character angle', async () => {
+    expect((await fetch(client.outputUrl(PICKED_IMAGE))).status).toBe(200);
+    expect((await client.fetchVideoInfo(PICKED_VIDEO)).duration).toBeGreaterThan(0);
+    const picture = solidPng(32, 32, [10, 200, 90]).toString('base64');
+    for (const { shot } of characterAngleOptions) {
+      await expect(createCharacterFromImage(picture, undefined, shot)).resolves.toBeDefined();
+    }
+  });
+});
