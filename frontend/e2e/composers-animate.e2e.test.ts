@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { makeVideo, solidPng } from './fixtureFiles';
-import { launchBrowser, openStudio, saveScreenshot, startPelmar, waitForJob, type Browser, type Pelmar } from './harness';
+import { launchBrowser, openStudio, recordPosts, saveScreenshot, startPelmar, waitForJob, type Browser, type Pelmar } from './harness';
 
 let server: Pelmar;
 let browser: Browser;
@@ -26,20 +26,6 @@ beforeEach(async () => {
 afterEach(async () => {
   await browser?.close();
 });
-
-function recordPosts(page: Page, path: string) {
-  const posts: { body: Record<string, unknown>; answer?: Record<string, unknown> }[] = [];
-  page.on('request', (req) => {
-    if (req.method() === 'POST' && req.url().endsWith(path)) posts.push({ body: req.postDataJSON() });
-  });
-  page.on('response', async (res) => {
-    if (res.request().method() === 'POST' && res.url().endsWith(path)) {
-      const entry = posts.find((p) => p.answer === undefined);
-      if (entry) entry.answer = (await res.json()) as Record<string, unknown>;
-    }
-  });
-  return posts;
-}
 
 async function openAnimate(page: Page) {
   await openStudio(page);

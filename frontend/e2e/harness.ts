@@ -174,6 +174,21 @@ export async function submitImageJob(page: Page, prompt: string): Promise<string
   }, prompt);
 }
 
+/** JSON bodies the page posts to a path, each with the server's answer once it arrives. */
+export function recordPosts(page: Page, path: string) {
+  const posts: { body: Record<string, unknown>; answer?: Record<string, unknown> }[] = [];
+  page.on('request', (req) => {
+    if (req.method() === 'POST' && req.url().endsWith(path)) posts.push({ body: req.postDataJSON() });
+  });
+  page.on('response', async (res) => {
+    if (res.request().method() === 'POST' && res.url().endsWith(path)) {
+      const entry = posts.find((p) => p.answer === undefined);
+      if (entry) entry.answer = (await res.json()) as Record<string, unknown>;
+    }
+  });
+  return posts;
+}
+
 /** Opens the studio and waits past the splash and landing into the shell. */
 export async function openStudio(page: Page): Promise<void> {
   await page.goto(`${ORIGIN}/`);
