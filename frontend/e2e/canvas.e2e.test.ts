@@ -132,7 +132,7 @@ describe('output canvas in Chromium', () => {
       const res = await fetch('/api/harnoval/music/generate', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ prompt: 'calm piano', lyrics: '', duration: 5, music_mode: 'text2music' }),
+        body: JSON.stringify({ prompt: 'calm piano', lyrics: '', duration: 5, music_mode: 'generate' }),
       });
       if (!res.ok) throw new Error(`music answered ${res.status}`);
     });
