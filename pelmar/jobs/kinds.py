@@ -75,7 +75,7 @@ def video(app, p: dict):
             audio = p.get("audio_path")
             ffmpeg.still_to_video(source, out, w, h, p["duration"], p["fps"],
                                   audio_expr=None if audio else sounds.ambience(p["seed"]), audio_file=audio,
-                                  last_picture=p.get("last_frame_path"))
+                                  last_picture=p.get("last_frame_path"), camera_movement=p.get("camera_movement"))
             record = _finish(app, out, "vid", ".mp4", {**p, "mode": "video", "prompt": p["video_prompt"],
                                                          "submode": "i2v" if p.get("source_path") else "t2v"},
                              [f"seed: {p['seed']}", f"size: {w}x{h}", f"duration: {p['duration']}s",

@@ -6,6 +6,8 @@ import subprocess
 from pathlib import Path
 from typing import List, Optional
 
+from . import camera
+
 
 class MediaError(Exception):
     pass
@@ -96,17 +98,20 @@ def even(n: float) -> int:
 
 def still_to_video(picture: Path, out: Path, width: int, height: int, duration: float, fps: int,
                    audio_expr: Optional[str] = None, audio_file: Optional[Path] = None,
-                   last_picture: Optional[Path] = None, drift: float = 1.0) -> None:
+                   last_picture: Optional[Path] = None, drift: float = 1.0,
+                   camera_movement: Optional[str] = None) -> None:
     """A slow pan with a hue drift over one picture, so the clip visibly moves, ending on
     `last_picture` through a cross-fade when one is given; the sound is a synthetic
-    expression or a given audio file (padded or cut to the clip's length)."""
+    expression or a given audio file (padded or cut to the clip's length). A chosen camera
+    movement takes the place of the pan."""
     w, h = even(width), even(height)
     cw, ch = even(w * 1.18), even(h * 1.18)
     d = max(0.5, duration)
     loop = ["-loop", "1", "-framerate", str(fps), "-t", f"{d:.3f}"]
     args = [*loop, "-i", str(picture)]
-    graph = (f"[0:v]scale={cw}:{ch}:force_original_aspect_ratio=increase,crop={cw}:{ch},"
-             f"crop={w}:{h}:x='(iw-ow)*t/{d:.3f}':y='(ih-oh)*(0.5+0.4*sin(2*PI*t/{d:.3f}))',"
+    pan = (camera.zoompan(camera_movement, w, h, max(1, round(d * fps)), fps)
+           or f"crop={w}:{h}:x='(iw-ow)*t/{d:.3f}':y='(ih-oh)*(0.5+0.4*sin(2*PI*t/{d:.3f}))'")
+    graph = (f"[0:v]scale={cw}:{ch}:force_original_aspect_ratio=increase,crop={cw}:{ch},{pan},"
              f"hue=h='{30 * drift:.1f}*sin(2*PI*t/{d:.3f})',format=yuv420p,settb=1/{fps}")
     if last_picture is not None:
         args += [*loop, "-i", str(last_picture)]

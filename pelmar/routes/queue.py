@@ -5,6 +5,7 @@ import secrets
 from ..catalog.catalogues import BUILTIN_STYLES, IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_PRESETS, nearest_ratio
 from ..jobs import kinds
 from ..jobs.markers import strip_markers
+from ..media.camera import CAMERA_PATHS
 from ..media.ffmpeg import media_info
 from ..media.png import image_size
 from ..web.router import HttpError
@@ -101,6 +102,8 @@ def register(router, app) -> None:
             "seed": fields.seed(b),
             "source_path": app.resolve(source, "image", "source image") if source else None,
         }
+        if params["camera_movement"] and params["camera_movement"] not in CAMERA_PATHS:
+            raise HttpError(400, "Unknown camera movement")
         if not params["aspect_ratio"]:
             params["aspect_ratio"] = frame_ratio(params["source_path"])
         if params["aspect_ratio"] not in RATIO_BY_KEY:

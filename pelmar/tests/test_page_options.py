@@ -92,6 +92,40 @@ class PageOptionsTest(unittest.TestCase):
                                                    "fps": 8, "aspect_ratio": "1:1"})
         self.assertEqual(chosen["aspect_ratio"], "1:1", "a chosen ratio wins over the frame's shape")
 
+    def test_camera_movements_move_the_view(self):
+        # Brightness grows to the right and downwards: where the view goes shows in the mean
+        # of a frame, how far it zooms in shows in the spread.
+        w, h = 320, 180
+        pixels = bytes(v for y in range(h) for x in range(w) for v in [int(255 * (x / w + y / h) / 2)] * 3)
+        source = self.srv.upload("/api/upload/image", "ramp.png", encode_png(w, h, pixels), "image/png").json()
+
+        def frame(path, seek):
+            raw = subprocess.run(["ffmpeg", "-loglevel", "error", *seek, "-i", str(path), "-frames:v", "1",
+                                  "-vf", "format=gray", "-f", "rawvideo", "-"], capture_output=True, timeout=60,
+                                 check=True).stdout
+            mean = sum(raw) / len(raw)
+            return mean, (sum((v - mean) ** 2 for v in raw[::7]) / len(raw[::7])) ** 0.5
+
+        cases = [
+            ("static", lambda a, b: abs(a[0] - b[0]) < 3 and abs(a[1] - b[1]) < 3),
+            ("dolly right", lambda a, b: b[0] > a[0] + 8),
+            ("dolly left", lambda a, b: b[0] < a[0] - 8),
+            ("jib down", lambda a, b: b[0] > a[0] + 8),
+            ("jib up", lambda a, b: b[0] < a[0] - 8),
+            ("dolly in", lambda a, b: b[1] < a[1] * 0.85),
+            ("zoom out", lambda a, b: b[1] > a[1] * 1.2),
+        ]
+        for movement, moved in cases:
+            with self.subTest(movement):
+                done = self.run_job("/api/queue/video", {"source_image_id": source["upload_id"], "duration": 1,
+                                                         "fps": 8, "camera_movement": movement})
+                path = self.output_path(done["video_url"])
+                first, last = frame(path, []), frame(path, ["-sseof", "-0.2"])
+                self.assertTrue(moved(first, last), f"first {first}, last {last}")
+        refused = self.srv.post("/api/queue/video", {"source_image_id": "", "video_prompt": "x",
+                                                     "camera_movement": "barrel roll"})
+        self.assertEqual(refused.status, 400, "a movement the server cannot make is refused, not ignored")
+
     def test_styles_of_an_unknown_model_are_the_default_models(self):
         unknown = self.srv.get("/api/styles?model=flux-legacy")
         self.assertEqual(unknown.status, 200, unknown.body)
