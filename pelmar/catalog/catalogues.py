@@ -29,6 +29,7 @@ def nearest_ratio(width: int, height: int) -> str:
     shape = math.log(width / height)
     return min(RATIO_BY_KEY, key=lambda k: abs(math.log(_ratio_of_key(k)) - shape))
 
+
 IMAGE_MODELS = [
     {"key": "z-image", "name": "Z-Image Turbo"},
     {"key": "klein-9b", "name": "Klein 9B"},
