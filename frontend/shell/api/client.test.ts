@@ -117,7 +117,14 @@ describe('BackendClient contract', () => {
 
 describe('answers', () => {
   it.each([
-    ['fetchQueue returns the items list', () => client.fetchQueue(), { items: [{ id: '1' }] }, [{ id: '1' }]],
+    ['fetchQueue returns the items list', () => client.fetchQueue(), { items: [{ id: '1', mode: 'image', status: 'pending' }] }, [{ id: '1', mode: 'image', status: 'pending' }]],
+    [
+      'fetchQueue leaves out items of the wrong shape',
+      () => client.fetchQueue(),
+      { items: [{ id: '1', mode: 'image', status: 'pending', prompt: 7 }, null, { id: '2', mode: 'video', status: 'complete', prompt: null }] },
+      [{ id: '2', mode: 'video', status: 'complete', prompt: null }],
+    ],
+    ['fetchQueue without a list gives an empty one', () => client.fetchQueue(), {}, []],
     ['fetchOutputs returns the outputs list', () => client.fetchOutputs(), { outputs: [{ filename: 'a' }] }, [{ filename: 'a' }]],
     ['fetchStyles without categories gives an empty list', () => client.fetchStyles(), { styles: [] }, { styles: [], categories: [] }],
     ['fetchOutputDir returns the folder', () => client.fetchOutputDir(), { output_dir: '/o' }, '/o'],

@@ -1,6 +1,7 @@
 // BackendClient: one small function per endpoint of the generation server under API_BASE.
 // Nothing here catches, caches or retries; callers decide how failures reach the user.
 import { API_BASE } from './config';
+import { isQueueItem } from './guards';
 import { createHttp } from './http';
 import type {
   AspectRatio,
@@ -54,7 +55,9 @@ export async function fetchAspectRatios(): Promise<AspectRatio[]> {
 }
 
 export async function fetchQueue(): Promise<QueueItem[]> {
-  return (await http.get<{ items: QueueItem[] }>('/queue')).items;
+  // The same shape check as the event stream's items: a malformed one is left out.
+  const answer = await http.get<{ items?: unknown }>('/queue');
+  return Array.isArray(answer.items) ? answer.items.filter(isQueueItem) : [];
 }
 
 export async function fetchOutputs(): Promise<OutputRecord[]> {

@@ -130,16 +130,68 @@ describe('other events', () => {
     expect(deps.updateCharacterRef).toHaveBeenCalledWith('c1', { type: 'front', url: '/api/outputs/f.png' });
   });
 
-  it.each([
+});
+
+describe('malformed messages', () => {
+  const good = item('a', 'image_generating', { prompt: 'a fox', progress: { step: 1, total_steps: 4 } });
+  const MALFORMED: [string, string][] = [
     ['text that is not JSON', 'not json'],
-    ['item_updated without data', JSON.stringify({ type: 'item_updated' })],
-    ['log_line without data', JSON.stringify({ type: 'log_line' })],
-    ['an unknown type', JSON.stringify({ type: 'weather', data: {} })],
     ['JSON null', 'null'],
-  ])('%s is dropped quietly', (_name, text) => {
+    ['a list', '[1, 2]'],
+    ['no type', JSON.stringify({ data: {} })],
+    ['an unknown type', JSON.stringify({ type: 'weather', data: {} })],
+    ['a type that is not text', JSON.stringify({ type: 7, data: {} })],
+    ['a type from the object prototype', JSON.stringify({ type: 'toString', data: {} })],
+    ...(['app_status', 'log_line', 'character_ref_added', 'model_download_complete', 'model_download_failed', 'item_updated'].map(
+      (type): [string, string] => [`${type} without data`, JSON.stringify({ type })],
+    )),
+    ['app_status with a text for ready', JSON.stringify({ type: 'app_status', data: { ready: 'yes' } })],
+    ['log_line with data as text', JSON.stringify({ type: 'log_line', data: 'boot' })],
+    ['log_line whose message is an object', JSON.stringify({ type: 'log_line', data: { level: 'info', message: { text: 'x' } } })],
+    ['log_line without a level', JSON.stringify({ type: 'log_line', data: { message: 'x' } })],
+    ['character_ref_added without ref', JSON.stringify({ type: 'character_ref_added', data: { character_id: 'c1' } })],
+    ['character_ref_added with a numeric id', JSON.stringify({ type: 'character_ref_added', data: { character_id: 3, ref: { type: 'front', url: '/u' } } })],
+    ['model_download_complete with a numeric name', JSON.stringify({ type: 'model_download_complete', data: { name: 5 } })],
+    ['model_download_failed with data as a list', JSON.stringify({ type: 'model_download_failed', data: ['Flux'] })],
+    ['item_updated without an id', JSON.stringify({ type: 'item_updated', data: { mode: 'image', status: 'complete' } })],
+    ['item_updated with an empty id', JSON.stringify({ type: 'item_updated', data: { id: '', mode: 'image', status: 'complete' } })],
+    ['item_updated without a status', JSON.stringify({ type: 'item_updated', data: { id: 'a', mode: 'image' } })],
+    ['item_updated whose prompt is a number', JSON.stringify({ type: 'item_updated', data: { ...good, prompt: 42 } })],
+    ['item_updated whose progress is text', JSON.stringify({ type: 'item_updated', data: { ...good, progress: '50%' } })],
+    ['item_updated whose step is text', JSON.stringify({ type: 'item_updated', data: { ...good, progress: { step: '1' } } })],
+    ['item_updated whose character ids are not a list', JSON.stringify({ type: 'item_updated', data: { ...good, character_ids: 'c1' } })],
+  ];
+
+  function snapshot() {
+    const { items, outputs, styles, aspectRatios, imageModels } = queue.getState();
+    const { consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed } = ui.getState();
+    return { items, outputs, styles, aspectRatios, imageModels, consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed };
+  }
+
+  it.each(MALFORMED)('%s is dropped and leaves every store as it was', (_name, text) => {
+    queue.setState({ items: [good] });
+    ui.getState().addConsoleLine({ level: 'info', message: 'ready' });
+    const before = snapshot();
     expect(() => handleServerMessage(text, deps)).not.toThrow();
-    expect(queue.getState().items).toEqual([]);
+    expect(snapshot()).toEqual(before);
     expect(deps.toast).not.toHaveBeenCalled();
+    expect(deps.updateCharacterRef).not.toHaveBeenCalled();
+    expect(api.fetchOutputs).not.toHaveBeenCalled();
+  });
+
+  it('null for an unset item field is taken, as the server sends it', () => {
+    send('item_updated', { ...item('a', 'complete'), progress: null, error: null, prompt: null, seed: null, image_url: null, orbek_shot_number: null });
+    expect(queue.getState().items.map((i) => i.id)).toEqual(['a']);
+  });
+
+  it('a handler that throws drops only that message', () => {
+    deps.updateCharacterRef.mockImplementationOnce(() => {
+      throw new Error('library not ready');
+    });
+    const ref = { type: 'front', url: '/api/outputs/f.png' };
+    expect(() => send('character_ref_added', { character_id: 'c1', ref })).not.toThrow();
+    send('log_line', { level: 'info', message: 'after' });
+    expect(ui.getState().consoleLogs).toEqual([{ level: 'info', message: 'after' }]);
   });
 });
 
