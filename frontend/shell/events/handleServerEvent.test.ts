@@ -3,6 +3,7 @@ import type { QueueItem, QueueStatus } from '../api/types';
 import { memoryStorage } from '../../test/fakeStorage';
 import { createQueueStore, type QueueClient } from '../stores/queueStore';
 import { createUiStore } from '../stores/uiStore';
+import { GOOD_ITEM, MALFORMED_EVENTS } from '../../test/malformedEvents';
 import { applyItemUpdates, completionKind, createItemBatcher, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
@@ -133,43 +134,14 @@ describe('other events', () => {
 });
 
 describe('malformed messages', () => {
-  const good = item('a', 'image_generating', { prompt: 'a fox', progress: { step: 1, total_steps: 4 } });
-  const MALFORMED: [string, string][] = [
-    ['text that is not JSON', 'not json'],
-    ['JSON null', 'null'],
-    ['a list', '[1, 2]'],
-    ['no type', JSON.stringify({ data: {} })],
-    ['an unknown type', JSON.stringify({ type: 'weather', data: {} })],
-    ['a type that is not text', JSON.stringify({ type: 7, data: {} })],
-    ['a type from the object prototype', JSON.stringify({ type: 'toString', data: {} })],
-    ...(['app_status', 'log_line', 'character_ref_added', 'model_download_complete', 'model_download_failed', 'item_updated'].map(
-      (type): [string, string] => [`${type} without data`, JSON.stringify({ type })],
-    )),
-    ['app_status with a text for ready', JSON.stringify({ type: 'app_status', data: { ready: 'yes' } })],
-    ['log_line with data as text', JSON.stringify({ type: 'log_line', data: 'boot' })],
-    ['log_line whose message is an object', JSON.stringify({ type: 'log_line', data: { level: 'info', message: { text: 'x' } } })],
-    ['log_line without a level', JSON.stringify({ type: 'log_line', data: { message: 'x' } })],
-    ['character_ref_added without ref', JSON.stringify({ type: 'character_ref_added', data: { character_id: 'c1' } })],
-    ['character_ref_added with a numeric id', JSON.stringify({ type: 'character_ref_added', data: { character_id: 3, ref: { type: 'front', url: '/u' } } })],
-    ['model_download_complete with a numeric name', JSON.stringify({ type: 'model_download_complete', data: { name: 5 } })],
-    ['model_download_failed with data as a list', JSON.stringify({ type: 'model_download_failed', data: ['Flux'] })],
-    ['item_updated without an id', JSON.stringify({ type: 'item_updated', data: { mode: 'image', status: 'complete' } })],
-    ['item_updated with an empty id', JSON.stringify({ type: 'item_updated', data: { id: '', mode: 'image', status: 'complete' } })],
-    ['item_updated without a status', JSON.stringify({ type: 'item_updated', data: { id: 'a', mode: 'image' } })],
-    ['item_updated whose prompt is a number', JSON.stringify({ type: 'item_updated', data: { ...good, prompt: 42 } })],
-    ['item_updated whose progress is text', JSON.stringify({ type: 'item_updated', data: { ...good, progress: '50%' } })],
-    ['item_updated whose step is text', JSON.stringify({ type: 'item_updated', data: { ...good, progress: { step: '1' } } })],
-    ['item_updated whose character ids are not a list', JSON.stringify({ type: 'item_updated', data: { ...good, character_ids: 'c1' } })],
-  ];
-
   function snapshot() {
     const { items, outputs, styles, aspectRatios, imageModels } = queue.getState();
     const { consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed } = ui.getState();
     return { items, outputs, styles, aspectRatios, imageModels, consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed };
   }
 
-  it.each(MALFORMED)('%s is dropped and leaves every store as it was', (_name, text) => {
-    queue.setState({ items: [good] });
+  it.each(MALFORMED_EVENTS)('%s is dropped and leaves every store as it was', (_name, text) => {
+    queue.setState({ items: [GOOD_ITEM] });
     ui.getState().addConsoleLine({ level: 'info', message: 'ready' });
     const before = snapshot();
     expect(() => handleServerMessage(text, deps)).not.toThrow();
