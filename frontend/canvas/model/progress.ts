@@ -1,5 +1,5 @@
 // Status and progress wording of the canvas, and the video progress rule.
-import { humanizeKey, phaseBandPercent, stepFraction } from '../../shell/format';
+import { humanizeKey, ownEntry, phaseBandPercent, stepFraction } from '../../shell/format';
 import type { QueueItem, QueueStatus } from '../../shell/api/types';
 
 export const queueStatusLabels: Record<string, string> = {
@@ -43,16 +43,13 @@ export const videoPhaseLabels: Record<string, string> = {
   lofte_edit_upscaling: 'Upscaling',
 };
 
-const has = (table: object, key: string) => Object.prototype.hasOwnProperty.call(table, key);
-
 export function queueStatusText(status: string): string {
-  return has(queueStatusLabels, status) ? queueStatusLabels[status] : humanizeKey(status);
+  return ownEntry(queueStatusLabels, status) ?? humanizeKey(status);
 }
 
 export function phaseLabel(phase: string | undefined | null, isVideo: boolean): string {
   if (!phase) return '';
-  const table = isVideo ? videoPhaseLabels : stepPhaseLabels;
-  return has(table, phase) ? table[phase] : humanizeKey(phase);
+  return ownEntry(isVideo ? videoPhaseLabels : stepPhaseLabels, phase) ?? humanizeKey(phase);
 }
 
 export function videoProgressPercent(phase?: string | null, step?: number | null, total?: number | null): number {
