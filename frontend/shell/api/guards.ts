@@ -1,6 +1,6 @@
 // Shape checks for what the server sends, used where its records enter the page. A record
 // that fails them is dropped there, so no component meets a field of the wrong type.
-import type { QueueItem } from './types';
+import type { OutputRecord, QueueItem } from './types';
 
 export type Check = (value: unknown) => boolean;
 
@@ -43,8 +43,10 @@ const isProgress = shape({
   total_time: optionalNumber,
 });
 
+const isKey: Check = (value) => typeof value === 'string' && value !== '';
+
 const isQueueItemShape = shape({
-  id: (value) => typeof value === 'string' && value !== '',
+  id: isKey,
   mode: isString,
   status: isString,
   progress: optional(isProgress),
@@ -65,3 +67,21 @@ const isQueueItemShape = shape({
 });
 
 export const isQueueItem = (value: unknown): value is QueueItem => isQueueItemShape(value);
+
+const isOutputRecordShape = shape({
+  filename: isKey,
+  type: isString,
+  mode: optionalText,
+  submode: optionalText,
+  model: optionalText,
+  style: optionalText,
+  prompt: optionalText,
+  enhanced_prompt: optionalText,
+  aspect_ratio: optionalText,
+  camera_angle: optionalText,
+  character_ids: optional(listOf(isString)),
+  lyrics: optionalText,
+  log_file: optionalText,
+});
+
+export const isOutputRecord = (value: unknown): value is OutputRecord => isOutputRecordShape(value);

@@ -117,11 +117,13 @@ describe('queue store', () => {
     ]);
   });
 
-  it('addItem leaves the list alone for a known id', () => {
+  it('addItem leaves the list alone for a known id or an answer that is no job', () => {
     const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
     store.setState({ items: [item('a')] });
     const before = store.getState().items;
     store.getState().addItem(item('a', 'complete'));
+    expect(store.getState().items).toBe(before);
+    store.getState().addItem({ detail: 'accepted' } as unknown as QueueItem);
     expect(store.getState().items).toBe(before);
     store.getState().addItem(item('b'));
     store.getState().removeItem('a');

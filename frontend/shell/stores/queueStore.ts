@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import * as client from '../api/client';
+import { isQueueItem } from '../api/guards';
 import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
 import { isRunning } from './statuses';
 import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
@@ -122,7 +123,8 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
       if (updates.length) set({ items: updates.reduce(withItem, get().items) });
     },
     addItem(item) {
-      if (get().items.some((existing) => existing.id === item.id)) return;
+      // A queue answer that is no job (or one already listed) adds nothing.
+      if (!isQueueItem(item) || get().items.some((existing) => existing.id === item.id)) return;
       set({ items: [...get().items, item] });
     },
     removeItem(id) {
