@@ -1,5 +1,6 @@
 import { AnimatePresence, motion } from 'motion/react';
 import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useEscapeKey } from '../shell/dialogs';
 import styles from './FrameSlot.module.css';
 
 export interface FrameSlotProps {
@@ -18,6 +19,7 @@ export function FrameSlot({ label, optional, previewUrl, onClear, onGalleryPick,
   const [menuOpen, setMenuOpen] = useState(false);
   const [dragOver, setDragOver] = useState(false);
   const slotRef = useRef<HTMLDivElement>(null);
+  useEscapeKey(() => setMenuOpen(false), menuOpen);
 
   useEffect(() => {
     if (!menuOpen) return;

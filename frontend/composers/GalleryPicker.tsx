@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { outputUrl } from '../shell/api/client';
 import type { OutputRecord } from '../shell/api/types';
+import { useEscapeKey } from '../shell/dialogs';
 import styles from './GalleryPicker.module.css';
 
 export const galleryPickerPageSize = 15;
@@ -28,6 +29,8 @@ function NoteIcon() {
 export function GalleryPicker({ open, title, items, mediaType, selectedFilename, emptyMessage, onSelect, onClose }: GalleryPickerProps) {
   // Lives while the picker stays mounted, across closing and opening.
   const [shown, setShown] = useState(galleryPickerPageSize);
+  // Escape closes the picker alone, not the panel it was opened from.
+  useEscapeKey(onClose, open);
   if (!open) return null;
 
   const choose = (item: OutputRecord) => {

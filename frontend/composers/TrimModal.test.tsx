@@ -96,10 +96,12 @@ describe('TrimModal', () => {
     expect([field('Start').value, field('End').value]).toEqual(['0.0', '20.0']);
   });
 
-  it('Cancel and the close button call onCancel', async () => {
+  it('Cancel, the close button and Escape (marked handled) call onCancel', async () => {
     const { onCancel } = open();
     await userEvent.click(screen.getByText('Cancel'));
     await userEvent.click(screen.getByLabelText('Close'));
-    expect(onCancel).toHaveBeenCalledTimes(2);
+    const notHandled = fireEvent.keyDown(field('Start'), { key: 'Escape' });
+    expect(onCancel).toHaveBeenCalledTimes(3);
+    expect(notHandled).toBe(false);
   });
 });

@@ -14,7 +14,7 @@ import {
   trimBounds,
   type TrimSelection,
 } from './trimMath';
-import { dialogFrame } from '../shell/dialogs';
+import { dialogFrame, useEscapeKey } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -52,6 +52,8 @@ export function TrimModal({
   const frameRef = useRef<number | null>(null);
   const selRef = useRef(sel);
   const playingRef = useRef(false);
+  // Escape cancels the dialog alone, not the panel that opened it.
+  useEscapeKey(onCancel, open);
 
   const stopLoop = useCallback(() => {
     if (frameRef.current !== null) cancelAnimationFrame(frameRef.current);

@@ -71,6 +71,39 @@ describe('Animate composer in Chromium', () => {
     expect(await page.getByTestId('frame-slot-first').locator('img').count()).toBe(1);
   });
 
+  it('one Escape closes one thing, and collapsing the panel keeps the prompt and the frame', async () => {
+    const { page } = browser;
+    await openAnimate(page);
+    await page.getByTestId('file-first').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [200, 90, 40]) });
+    await page.getByText('Image uploaded').waitFor();
+    await panel(page).getByLabel('Video prompt').fill('gulls over the pier');
+    const collapsed = () => page.locator('aside[data-collapsed]').getAttribute('data-collapsed');
+    const lastSlot = page.getByTestId('frame-slot-last');
+
+    await lastSlot.click();
+    await page.getByRole('menu').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('menu').waitFor({ state: 'detached' });
+    expect(await collapsed()).toBe('false');
+
+    await lastSlot.click();
+    await page.getByRole('menuitem', { name: 'Gallery' }).click();
+    const picker = page.getByRole('dialog', { name: 'Select Last Frame' });
+    await picker.waitFor();
+    await page.keyboard.press('Escape');
+    await picker.waitFor({ state: 'detached' });
+    expect(await collapsed()).toBe('false');
+
+    // With nothing open the next Escape collapses the panel, which stays mounted out of sight.
+    await page.keyboard.press('Escape');
+    await expect.poll(collapsed).toBe('true');
+    await expect.poll(() => panel(page).isVisible()).toBe(false);
+    await page.getByRole('button', { name: 'Expand panel' }).click();
+    await panel(page).waitFor({ state: 'visible' });
+    expect(await panel(page).getByLabel('Video prompt').inputValue()).toBe('gulls over the pier');
+    expect(await page.getByTestId('frame-slot-first').locator('img').getAttribute('src')).toMatch(/^blob:/);
+  });
+
   it('a text-to-video job, then an edit of its result picked from the gallery', async () => {
     const { page } = browser;
     const jobs = recordPosts(page, '/api/queue/video');

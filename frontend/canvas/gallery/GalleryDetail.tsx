@@ -10,7 +10,7 @@ import { characterChips } from '../model/info';
 import { galleryRouteLabels, galleryRoutes, offersReuse } from '../model/routes';
 import { reuseAll, reusePrompt, sendTo } from '../sendTo';
 import { isTargetBuilt } from '../targets';
-import { useEscapeKey } from '../useEscapeKey';
+import { useEscapeKey } from '../../shell/dialogs';
 import { CharacterChips } from '../views/CharacterChips';
 import { ArrowLeftIcon, ArrowRightIcon, NoteIcon, StarIcon } from '../views/icons';
 import styles from './GalleryDetail.module.css';

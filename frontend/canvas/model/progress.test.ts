@@ -78,6 +78,12 @@ describe('progress handed to the bar', () => {
       { step: undefined, total: undefined, phase: 'video_loading', isVideo: true }],
     ['contextual edit uses the video form', { mode: 'lofte_edit', progress: { phase: 'lofte_edit_progress', step: 2, total_steps: 9 } },
       { step: 2, total: 9, phase: 'lofte_edit_progress', isVideo: true }],
+    ['a complete video stopped in its last phase shows complete', { mode: 'video', status: 'complete', progress: { phase: 'video_encoding', step: 0, total_steps: 1 } },
+      { step: undefined, total: undefined, phase: undefined, isVideo: true, complete: true }],
+    ['a complete image job shows complete', { mode: 'image', status: 'complete', progress: { step: 7, total_steps: 8 } },
+      { step: undefined, total: undefined, phase: undefined, isVideo: false, complete: true }],
+    ['a failed video keeps the phase it stopped in', { mode: 'video', status: 'failed', progress: { phase: 'video_decode' } },
+      { step: undefined, total: undefined, phase: 'video_decode', isVideo: true }],
   ])('%s', (_name, item, expected) => {
     expect(progressInputs(item as never)).toEqual(expected);
   });

@@ -1,5 +1,5 @@
 // Status and progress wording of the canvas, and the video progress rule.
-import { humanizeKey, phaseBandPercent, stepFraction } from '../../shell/format';
+import { humanizeKey, ownEntry, phaseBandPercent, stepFraction } from '../../shell/format';
 import type { QueueItem, QueueStatus } from '../../shell/api/types';
 
 export const queueStatusLabels: Record<string, string> = {
@@ -43,16 +43,13 @@ export const videoPhaseLabels: Record<string, string> = {
   lofte_edit_upscaling: 'Upscaling',
 };
 
-const has = (table: object, key: string) => Object.prototype.hasOwnProperty.call(table, key);
-
 export function queueStatusText(status: string): string {
-  return has(queueStatusLabels, status) ? queueStatusLabels[status] : humanizeKey(status);
+  return ownEntry(queueStatusLabels, status) ?? humanizeKey(status);
 }
 
 export function phaseLabel(phase: string | undefined | null, isVideo: boolean): string {
   if (!phase) return '';
-  const table = isVideo ? videoPhaseLabels : stepPhaseLabels;
-  return has(table, phase) ? table[phase] : humanizeKey(phase);
+  return ownEntry(isVideo ? videoPhaseLabels : stepPhaseLabels, phase) ?? humanizeKey(phase);
 }
 
 export function videoProgressPercent(phase?: string | null, step?: number | null, total?: number | null): number {
@@ -70,19 +67,25 @@ export interface ProgressInputs {
   total: number | undefined;
   phase: string | undefined;
   isVideo: boolean;
+  /** The job is complete: a whole bar and no phase. */
+  complete?: boolean;
 }
 
 /** What the item view hands GenerationProgress, or null when it shows none. A step of 0 counts as given. */
-export function progressInputs(item: Pick<QueueItem, 'progress' | 'mode'>): ProgressInputs | null {
+export function progressInputs(item: Pick<QueueItem, 'progress' | 'mode' | 'status'>): ProgressInputs | null {
   const p = item.progress;
   if (!p) return null;
   const shown = !!p.phase || (p.step != null && p.total_steps != null) || (p.frame != null && p.total != null);
   if (!shown) return null;
+  const isVideo = item.mode === 'video' || item.mode === 'lofte_edit';
+  // The last report of a finished job may still name its final phase short of the end
+  // (a video stops in "video_encoding" at 94 %); a complete job shows as complete.
+  if (item.status === 'complete') return { step: undefined, total: undefined, phase: undefined, isVideo, complete: true };
   return {
     step: p.step ?? p.frame ?? undefined,
     total: p.total_steps ?? p.total ?? undefined,
     phase: p.phase || undefined,
-    isVideo: item.mode === 'video' || item.mode === 'lofte_edit',
+    isVideo,
   };
 }
 

@@ -7,11 +7,12 @@ interface Props {
   total?: number;
   phase?: string;
   isVideo: boolean;
+  complete?: boolean;
 }
 
-export function GenerationProgress({ step, total, phase, isVideo }: Props) {
-  const label = phaseLabel(phase, isVideo);
-  const percent = isVideo ? videoProgressPercent(phase, step, total) : stepPercent(step, total);
+export function GenerationProgress({ step, total, phase, isVideo, complete = false }: Props) {
+  const label = complete ? '' : phaseLabel(phase, isVideo);
+  const percent = complete ? 100 : isVideo ? videoProgressPercent(phase, step, total) : stepPercent(step, total);
   return (
     <div className={styles.progress} data-testid="generation-progress">
       <span className={styles.label}>{label}</span>

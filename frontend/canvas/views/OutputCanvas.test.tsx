@@ -131,6 +131,15 @@ describe('the followed item', () => {
     expect(screen.getByText('Refining')).toBeInTheDocument();
     expect(screen.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '73');
   });
+
+  it('a finished video whose last report stopped in encoding reads complete with a whole bar', () => {
+    render(<OutputCanvas />);
+    follow({ id: 'v1', mode: 'video', status: 'complete', video_url: '/api/outputs/v1.mp4',
+      progress: { phase: 'video_encoding', step: 0, total_steps: 1 } });
+    expect(screen.getByText('Complete')).toBeInTheDocument();
+    expect(screen.queryByText('Encoding')).toBeNull();
+    expect(screen.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '100');
+  });
 });
 
 describe('the info panel', () => {

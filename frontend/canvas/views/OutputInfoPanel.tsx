@@ -4,7 +4,7 @@ import { useQueueStore } from '../../shell/stores';
 import { useStoryboardStore } from '../../storyboard/storyboardStore';
 import { styleName } from '../model/gallery';
 import { characterChips, infoModeLabel, infoPrompt } from '../model/info';
-import { useEscapeKey } from '../useEscapeKey';
+import { useEscapeKey } from '../../shell/dialogs';
 import { CharacterChips } from './CharacterChips';
 import styles from './OutputInfoPanel.module.css';
 

@@ -117,8 +117,21 @@ describe('BackendClient contract', () => {
 
 describe('answers', () => {
   it.each([
-    ['fetchQueue returns the items list', () => client.fetchQueue(), { items: [{ id: '1' }] }, [{ id: '1' }]],
-    ['fetchOutputs returns the outputs list', () => client.fetchOutputs(), { outputs: [{ filename: 'a' }] }, [{ filename: 'a' }]],
+    ['fetchQueue returns the items list', () => client.fetchQueue(), { items: [{ id: '1', mode: 'image', status: 'pending' }] }, [{ id: '1', mode: 'image', status: 'pending' }]],
+    [
+      'fetchQueue leaves out items of the wrong shape',
+      () => client.fetchQueue(),
+      { items: [{ id: '1', mode: 'image', status: 'pending', prompt: 7 }, null, { id: '2', mode: 'video', status: 'complete', prompt: null }] },
+      [{ id: '2', mode: 'video', status: 'complete', prompt: null }],
+    ],
+    ['fetchQueue without a list gives an empty one', () => client.fetchQueue(), {}, []],
+    [
+      'fetchOutputs leaves out records of the wrong shape',
+      () => client.fetchOutputs(),
+      { outputs: [{ filename: 'a.png', type: 'image' }, { type: 'image' }, { filename: 'b.png', type: 'image', character_ids: 'c1' }, 'c.png'] },
+      [{ filename: 'a.png', type: 'image' }],
+    ],
+    ['fetchOutputs returns the outputs list', () => client.fetchOutputs(), { outputs: [{ filename: 'a', type: 'image' }] }, [{ filename: 'a', type: 'image' }]],
     ['fetchStyles without categories gives an empty list', () => client.fetchStyles(), { styles: [] }, { styles: [], categories: [] }],
     ['fetchOutputDir returns the folder', () => client.fetchOutputDir(), { output_dir: '/o' }, '/o'],
     ['fetchRestyleStyles returns the bare list', () => client.fetchRestyleStyles(), [{ key: 'k' }], [{ key: 'k' }]],

@@ -1,6 +1,7 @@
 // BackendClient: one small function per endpoint of the generation server under API_BASE.
 // Nothing here catches, caches or retries; callers decide how failures reach the user.
 import { API_BASE } from './config';
+import { isOutputRecord, isQueueItem } from './guards';
 import { createHttp } from './http';
 import type {
   AspectRatio,
@@ -54,11 +55,14 @@ export async function fetchAspectRatios(): Promise<AspectRatio[]> {
 }
 
 export async function fetchQueue(): Promise<QueueItem[]> {
-  return (await http.get<{ items: QueueItem[] }>('/queue')).items;
+  // Records of the wrong shape are left out (the event stream checks its items the same way).
+  const answer = await http.get<{ items?: unknown }>('/queue');
+  return Array.isArray(answer.items) ? answer.items.filter(isQueueItem) : [];
 }
 
 export async function fetchOutputs(): Promise<OutputRecord[]> {
-  return (await http.get<{ outputs: OutputRecord[] }>('/outputs')).outputs;
+  const answer = await http.get<{ outputs?: unknown }>('/outputs');
+  return Array.isArray(answer.outputs) ? answer.outputs.filter(isOutputRecord) : [];
 }
 
 export const queueImage = (job: ImageJob) => http.sendJson<QueueItem>('POST', '/queue/image', job);

@@ -1,7 +1,7 @@
 import { cancelQueueItem } from '../api/client';
 import { serverUrl } from '../api/config';
 import type { QueueItem } from '../api/types';
-import { CARD_PHASE_LABELS, cardPercent, formatDuration, modeTag } from '../format/labels';
+import { CARD_PHASE_LABELS, cardPercent, formatDuration, modeTag, ownEntry } from '../format/labels';
 import { useQueueStore } from '../stores/queueStore';
 import { statusGroup } from '../stores/statuses';
 import { useUiStore } from '../stores/uiStore';
@@ -16,7 +16,7 @@ function shortPrompt(prompt: string | undefined): string {
 
 function stepLine(item: QueueItem): string {
   const phase = item.progress?.phase;
-  if ((item.mode === 'video' || item.mode === 'lofte_edit') && phase) return CARD_PHASE_LABELS[phase] ?? 'Processing';
+  if ((item.mode === 'video' || item.mode === 'lofte_edit') && phase) return ownEntry(CARD_PHASE_LABELS, phase) ?? 'Processing';
   const step = item.progress?.step;
   const total = item.progress?.total_steps;
   return step != null && total ? `${step}/${total}` : 'Processing';

@@ -1,5 +1,5 @@
 import type { QueueItem } from '../api/types';
-import { humanizeKey, PHASE_LABEL_KEYS, statusBarPercent } from '../format/labels';
+import { humanizeKey, ownEntry, PHASE_LABEL_KEYS, statusBarPercent } from '../format/labels';
 import { useI18n } from '../i18n/context';
 import type { Translate } from '../i18n/translate';
 import { useQueueStore } from '../stores/queueStore';
@@ -12,7 +12,7 @@ export function statusBarJob(items: readonly QueueItem[]): QueueItem | undefined
 
 export function phaseLabel(phase: string | undefined, t: Translate): string {
   if (!phase) return '';
-  const key = PHASE_LABEL_KEYS[phase];
+  const key = ownEntry(PHASE_LABEL_KEYS, phase);
   return key ? t(key) : humanizeKey(phase);
 }
 

@@ -61,6 +61,28 @@ describe('status bar and badge', () => {
     render(<StatusBar />);
     expect(screen.getByTestId('status-label')).toHaveTextContent('Foley Mixdown');
   });
+
+  it('read a phase or mode named like a built-in object member as plain text', () => {
+    useQueueStore.setState({
+      items: [item('a', 'video_generating', { mode: 'constructor', progress: { phase: 'toString' } })],
+    });
+    useUiStore.setState({ generationsOpen: true });
+    render(
+      <>
+        <StatusBar />
+        <GenerationsMenu />
+      </>,
+    );
+    expect(screen.getByTestId('status-label')).toHaveTextContent('ToString');
+    expect(screen.getByText('Constructor')).toBeInTheDocument();
+  });
+
+  it('a video card in a phase named like a built-in member reads Processing', () => {
+    useQueueStore.setState({ items: [item('a', 'video_generating', { mode: 'video', progress: { phase: 'valueOf' } })] });
+    useUiStore.setState({ generationsOpen: true });
+    render(<GenerationsMenu />);
+    expect(screen.getByText('Processing')).toBeInTheDocument();
+  });
 });
 
 describe('generations menu', () => {

@@ -1,15 +1,16 @@
 import { useEffect, type RefObject } from 'react';
+import { useEscapeKey } from '../dialogs/useEscapeKey';
 
 /**
  * While open: a mouse press outside both the drop-down and its button, or Escape anywhere,
- * closes it. Escape is caught on the way down and marked handled, so the page-wide Escape
- * does not also act on it.
+ * closes it. Escape goes to the newest open layer only (see useEscapeKey).
  */
 export function useDropdownDismiss(
   open: boolean,
   close: () => void,
   ...inside: RefObject<HTMLElement | null>[]
 ): void {
+  useEscapeKey(close, open);
   useEffect(() => {
     if (!open) return;
     const onPointer = (event: MouseEvent) => {
@@ -17,17 +18,8 @@ export function useDropdownDismiss(
       if (inside.some((ref) => ref.current?.contains(target))) return;
       close();
     };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || event.defaultPrevented) return;
-      event.preventDefault();
-      close();
-    };
     document.addEventListener('mousedown', onPointer);
-    window.addEventListener('keydown', onKey, true);
-    return () => {
-      document.removeEventListener('mousedown', onPointer);
-      window.removeEventListener('keydown', onKey, true);
-    };
+    return () => document.removeEventListener('mousedown', onPointer);
     // The refs are stable objects; listing them would re-subscribe on every render.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, close]);

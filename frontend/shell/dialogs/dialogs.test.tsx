@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Modal } from './Modal';
 import { Tooltip } from './Tooltip';
 import { tooltipAnchor } from './tooltipAnchor';
+import { useEscapeKey } from './useEscapeKey';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
@@ -32,6 +33,46 @@ describe('Modal', () => {
     render(<Modal open onClose={vi.fn()}>body</Modal>);
     expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
     expect(screen.getByText('body')).toBeInTheDocument();
+  });
+});
+
+describe('useEscapeKey', () => {
+  function Layer({ name, onEscape }: { name: string; onEscape: (name: string) => void }) {
+    useEscapeKey(() => onEscape(name));
+    return null;
+  }
+
+  it('one press closes the newest open layer only, and is marked handled', () => {
+    const closed = vi.fn();
+    const { rerender } = render(<Layer name="menu" onEscape={closed} />);
+    rerender(
+      <>
+        <Layer name="menu" onEscape={closed} />
+        <Layer name="picker" onEscape={closed} />
+      </>,
+    );
+    const notHandled = fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(notHandled).toBe(false);
+    expect(closed.mock.calls).toEqual([['picker']]);
+    rerender(<Layer name="menu" onEscape={closed} />);
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(closed.mock.calls).toEqual([['picker'], ['menu']]);
+  });
+
+  it('leaves Escape to an open modal dialog, and to the page when no layer is open', () => {
+    const closed = vi.fn();
+    const onClose = vi.fn();
+    const { rerender } = render(
+      <>
+        <Layer name="menu" onEscape={closed} />
+        <Modal open onClose={onClose} title="Settings" />
+      </>,
+    );
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(closed).not.toHaveBeenCalled();
+    rerender(<></>);
+    expect(fireEvent.keyDown(document.body, { key: 'Escape' })).toBe(true);
   });
 });
 

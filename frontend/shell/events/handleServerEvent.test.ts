@@ -3,6 +3,7 @@ import type { QueueItem, QueueStatus } from '../api/types';
 import { memoryStorage } from '../../test/fakeStorage';
 import { createQueueStore, type QueueClient } from '../stores/queueStore';
 import { createUiStore } from '../stores/uiStore';
+import { GOOD_ITEM, MALFORMED_EVENTS } from '../../test/malformedEvents';
 import { applyItemUpdates, completionKind, createItemBatcher, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
@@ -130,16 +131,39 @@ describe('other events', () => {
     expect(deps.updateCharacterRef).toHaveBeenCalledWith('c1', { type: 'front', url: '/api/outputs/f.png' });
   });
 
-  it.each([
-    ['text that is not JSON', 'not json'],
-    ['item_updated without data', JSON.stringify({ type: 'item_updated' })],
-    ['log_line without data', JSON.stringify({ type: 'log_line' })],
-    ['an unknown type', JSON.stringify({ type: 'weather', data: {} })],
-    ['JSON null', 'null'],
-  ])('%s is dropped quietly', (_name, text) => {
+});
+
+describe('malformed messages', () => {
+  function snapshot() {
+    const { items, outputs, styles, aspectRatios, imageModels } = queue.getState();
+    const { consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed } = ui.getState();
+    return { items, outputs, styles, aspectRatios, imageModels, consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed };
+  }
+
+  it.each(MALFORMED_EVENTS)('%s is dropped and leaves every store as it was', (_name, text) => {
+    queue.setState({ items: [GOOD_ITEM] });
+    ui.getState().addConsoleLine({ level: 'info', message: 'ready' });
+    const before = snapshot();
     expect(() => handleServerMessage(text, deps)).not.toThrow();
-    expect(queue.getState().items).toEqual([]);
+    expect(snapshot()).toEqual(before);
     expect(deps.toast).not.toHaveBeenCalled();
+    expect(deps.updateCharacterRef).not.toHaveBeenCalled();
+    expect(api.fetchOutputs).not.toHaveBeenCalled();
+  });
+
+  it('null for an unset item field is taken, as the server sends it', () => {
+    send('item_updated', { ...item('a', 'complete'), progress: null, error: null, prompt: null, seed: null, image_url: null, orbek_shot_number: null });
+    expect(queue.getState().items.map((i) => i.id)).toEqual(['a']);
+  });
+
+  it('a handler that throws drops only that message', () => {
+    deps.updateCharacterRef.mockImplementationOnce(() => {
+      throw new Error('library not ready');
+    });
+    const ref = { type: 'front', url: '/api/outputs/f.png' };
+    expect(() => send('character_ref_added', { character_id: 'c1', ref })).not.toThrow();
+    send('log_line', { level: 'info', message: 'after' });
+    expect(ui.getState().consoleLogs).toEqual([{ level: 'info', message: 'after' }]);
   });
 });
 

@@ -4,6 +4,7 @@ import { friendlyError } from '../feedback/friendlyError';
 import type { ToastType } from '../feedback/toast';
 import { withItem, type QueueState } from '../stores/queueStore';
 import { isRunning } from '../stores/statuses';
+import { parseServerEvent } from './parseServerEvent';
 import type { UiState } from '../stores/uiStore';
 
 export interface EventDeps {
@@ -180,15 +181,15 @@ function dispatch(event: ServerEvent, deps: EventDeps): void {
   }
 }
 
-/** Handles one message's data text; anything unparseable or malformed is dropped quietly. */
+/** Handles one message's data text; a malformed message is dropped quietly. */
 export function handleServerMessage(text: string, deps: EventDeps): void {
+  const event = parseServerEvent(text);
+  if (!event) return;
   try {
-    const event = JSON.parse(text) as ServerEvent;
-    if (!event || typeof event !== 'object') return;
-    if (event.type === 'item_updated' && (!event.data || typeof event.data.id !== 'string')) return;
     dispatch(event, deps);
-  } catch {
-    // A damaged message must not stop the stream.
+  } catch (error) {
+    // One bad message must not stop the stream; the console keeps a trace of it.
+    console.error('[Events]', error);
   }
 }
 

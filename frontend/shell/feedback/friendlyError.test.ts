@@ -47,6 +47,17 @@ describe('friendlyError wording', () => {
     ['ratio 1.429 rejected', FALLBACK_WORDING],
     ['4011 frames decoded, then crash', FALLBACK_WORDING],
     ['Generation failed', FALLBACK_WORDING],
+    // An underscore separates words, as in the server's error codes.
+    ['validation_error: width', INVALID],
+    ['timeout_error', TIMEOUT],
+    ['CUDA_ERROR_OUT_OF_MEMORY', GPU],
+    ['cuda_oom', GPU],
+    ['model_not_found: flux', MODEL],
+    ['FILE_NOT_FOUND_ERROR', MODEL],
+    ['rate_limited', TOO_MANY],
+    ['no_space_left', DISK],
+    ['zoom_out failed', FALLBACK_WORDING],
+    ['seed_14290 rejected', FALLBACK_WORDING],
     // The first matching row wins.
     ['VRAM allocation timed out', GPU],
   ])('%s', (message, wording) => {

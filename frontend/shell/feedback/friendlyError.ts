@@ -1,8 +1,9 @@
 // User wording for error texts. Patterns match whole words (and whole numbers), so that
-// "zoom" does not read as out of memory and "14290" does not read as status 429.
+// "zoom" does not read as out of memory and "14290" does not read as status 429. An
+// underscore separates words, as in the server's "validation_error".
 
-const W = '(?<![\\p{L}\\p{N}_])';
-const E = '(?![\\p{L}\\p{N}_])';
+const W = '(?<![\\p{L}\\p{N}])';
+const E = '(?![\\p{L}\\p{N}])';
 
 /** Alternatives that must stand as whole words; ".*" may join words within one line. */
 const words = (alternatives: string) => new RegExp(`${W}(?:${alternatives})${E}`, 'iu');
@@ -54,6 +55,8 @@ export const FALLBACK_WORDING = 'Technical error — review logs';
 
 /** "TimeoutError" → "Timeout Error", so names of exception classes read as words too. */
 const splitCamelCase = (text: string) => text.replace(/(\p{Ll})(\p{Lu})/gu, '$1 $2');
+/** "timeout_error" → "timeout error": snake-case codes read as words too. */
+const splitSnakeCase = (text: string) => text.replace(/_+/g, ' ');
 
 export function errorMessage(error: unknown): string {
   if (error instanceof Error) return error.message;
@@ -64,7 +67,8 @@ export function errorMessage(error: unknown): string {
 }
 
 export function wordingFor(message: string): string {
-  const forms = [message, splitCamelCase(message)];
+  const spaced = splitSnakeCase(message);
+  const forms = [spaced, splitCamelCase(spaced)];
   const row = ERROR_WORDINGS.find(({ patterns }) =>
     patterns.some((pattern) => forms.some((form) => pattern.test(form))),
   );

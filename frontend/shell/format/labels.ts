@@ -2,6 +2,14 @@
 // canvas and the gallery.
 import type { QueueItem } from '../api/types';
 
+/**
+ * The table's own entry for a key the server chose, or undefined: a phase or mode named
+ * like "constructor" must not find the object's built-in members.
+ */
+export function ownEntry<T>(table: Readonly<Record<string, T>>, key: string): T | undefined {
+  return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+}
+
 /** "video_stage1" → "Video Stage1", "lofte-edit" → "Lofte Edit". */
 export function humanizeKey(key: string): string {
   return key
@@ -83,7 +91,7 @@ export const MODE_TAGS: Readonly<Record<string, string>> = {
   quimbel_interp: 'Interpolate',
 };
 
-export const modeTag = (mode: string) => MODE_TAGS[mode] ?? humanizeKey(mode);
+export const modeTag = (mode: string) => ownEntry(MODE_TAGS, mode) ?? humanizeKey(mode);
 
 const PHASED_MODES = new Set(['video', 'lofte_edit']);
 
@@ -98,7 +106,7 @@ export function stepFraction(step?: number | null, total?: number | null): numbe
  * fraction, never past the band's end. 0 for a phase without a band.
  */
 export function phaseBandPercent(phase: string, step?: number | null, total?: number | null): number {
-  const band = Object.prototype.hasOwnProperty.call(videoPhaseRanges, phase) ? videoPhaseRanges[phase] : undefined;
+  const band = ownEntry(videoPhaseRanges, phase);
   if (!band) return 0;
   const [from, to] = band;
   const fraction = stepFraction(step, total);

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useUiStore } from '../stores/uiStore';
 import { MODE_TABLE } from './modeTable';
@@ -21,17 +21,31 @@ describe('right panel', () => {
     expect(Boolean(MODE_TABLE[mode].panel)).toBe(expected);
   });
 
-  it('collapses and expands the panel of the current mode', () => {
+  it('collapsing hides the panel without unmounting it, so what was typed is still there', () => {
     const original = MODE_TABLE.velunt.panel;
-    MODE_TABLE.velunt.panel = () => <p>composer</p>;
+    MODE_TABLE.velunt.panel = () => <input aria-label="Prompt" />;
     useUiStore.setState({ mode: 'velunt' });
     render(<RightPanel />);
-    expect(screen.getByText('composer')).toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText('Prompt'), { target: { value: 'neon rain' } });
     fireEvent.click(screen.getByRole('button', { name: 'Collapse panel' }));
     expect(useUiStore.getState().panelCollapsed.velunt).toBe(true);
-    expect(screen.queryByText('composer')).toBeNull();
+    expect(screen.getByTestId('right-panel-content')).not.toBeVisible();
     fireEvent.click(screen.getByRole('button', { name: 'Expand panel' }));
     expect(useUiStore.getState().panelCollapsed.velunt).toBe(false);
+    expect(screen.getByLabelText('Prompt')).toBeVisible();
+    expect(screen.getByLabelText('Prompt')).toHaveValue('neon rain');
+    MODE_TABLE.velunt.panel = original;
+  });
+
+  it('leaving the mode starts its panel afresh', () => {
+    const original = MODE_TABLE.velunt.panel;
+    MODE_TABLE.velunt.panel = () => <input aria-label="Prompt" />;
+    useUiStore.setState({ mode: 'velunt' });
+    render(<RightPanel />);
+    fireEvent.change(screen.getByLabelText('Prompt'), { target: { value: 'neon rain' } });
+    act(() => useUiStore.getState().setMode('gallery'));
+    act(() => useUiStore.getState().setMode('velunt'));
+    expect(screen.getByLabelText('Prompt')).toHaveValue('');
     MODE_TABLE.velunt.panel = original;
   });
 

@@ -18,7 +18,11 @@ function Chevron({ pointing }: { pointing: 'left' | 'right' }) {
   );
 }
 
-/** The frame of the composer panel on the right, collapsible per mode. */
+/**
+ * The frame of the composer panel on the right, collapsible per mode. Collapsing hides the
+ * panel but keeps it mounted, so a typed prompt or a chosen frame is still there when it
+ * opens again; leaving the mode starts the next one afresh.
+ */
 export function RightPanel() {
   const mode = useUiStore((state) => state.mode);
   const collapsed = useUiStore((state) => state.panelCollapsed[state.mode] === true);
@@ -28,24 +32,16 @@ export function RightPanel() {
   const Panel = placement.panel;
   const Strip = placement.collapsedStrip;
   const toggle = () => togglePanelForMode();
-
-  if (collapsed) {
-    return (
-      <aside className={Strip ? styles.strip : styles.collapsed} data-collapsed="true">
-        <button type="button" className={Strip ? styles.stripToggle : styles.edgeToggle} aria-label="Expand panel" onClick={toggle}>
-          <Chevron pointing="left" />
-        </button>
-        {Strip && <Strip expand={toggle} />}
-      </aside>
-    );
-  }
+  const frame = !collapsed ? styles.panel : Strip ? styles.strip : styles.collapsed;
+  const toggleClass = collapsed && Strip ? styles.stripToggle : styles.edgeToggle;
 
   return (
-    <aside className={styles.panel} data-collapsed="false">
-      <button type="button" className={styles.edgeToggle} aria-label="Collapse panel" onClick={toggle}>
-        <Chevron pointing="right" />
+    <aside className={frame} data-collapsed={collapsed ? 'true' : 'false'}>
+      <button type="button" className={toggleClass} aria-label={collapsed ? 'Expand panel' : 'Collapse panel'} onClick={toggle}>
+        <Chevron pointing={collapsed ? 'left' : 'right'} />
       </button>
-      <div className={styles.content}>
+      {collapsed && Strip && <Strip expand={toggle} />}
+      <div className={styles.content} hidden={collapsed} data-testid="right-panel-content">
         <ViewBoundary key={mode} name={`${mode} panel`}>
           <Panel />
         </ViewBoundary>

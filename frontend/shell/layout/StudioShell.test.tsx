@@ -1,7 +1,9 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MALFORMED_EVENTS } from '../../test/malformedEvents';
 import { installRecordingFetch, jsonResponse, type RecordedRequest } from '../../test/recordingFetch';
 import { useQueueStore } from '../stores/queueStore';
+import { useSettingsStore } from '../stores/settingsStore';
 import { useUiStore } from '../stores/uiStore';
 import { App } from './App';
 import { MODE_TABLE } from './modeTable';
@@ -18,7 +20,10 @@ class FakeEventSource {
   }
   close() {}
   emit(message: unknown) {
-    this.onmessage?.(new MessageEvent('message', { data: JSON.stringify(message) }));
+    this.emitText(JSON.stringify(message));
+  }
+  emitText(data: string) {
+    this.onmessage?.(new MessageEvent('message', { data }));
   }
 }
 
@@ -78,6 +83,37 @@ describe('studio start', () => {
     expect(screen.queryByRole('button', { name: 'Collapse panel' })).toBeNull();
   });
 
+  it('a stored image model the server refuses costs the start load nothing', async () => {
+    useSettingsStore.setState({ imageModel: 'retired-model' });
+    useQueueStore.setState({ items: [], outputs: [] });
+    ({ requests } = installRecordingFetch((request) => {
+      const url = new URL(request.url);
+      const path = url.pathname.replace('/api', '');
+      if (path === '/styles' && url.searchParams.get('model') !== 'z-image') {
+        return jsonResponse({ detail: 'Unknown image model: retired-model' }, 400, 'Bad Request');
+      }
+      const answers: Record<string, unknown> = {
+        ...ANSWERS,
+        '/styles': { styles: [{ key: 'default', name: 'Default', category: 'Core' }], categories: ['Core'] },
+        '/queue': { items: [{ id: 'j1', mode: 'image', status: 'complete' }] },
+        '/outputs': { outputs: [{ filename: 'a.png', type: 'image' }] },
+        '/image-models': { models: [{ key: 'z-image', name: 'Z-Image' }] },
+      };
+      return jsonResponse(answers[path] ?? {});
+    }));
+    render(<App />);
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    expect(useQueueStore.getState()).toMatchObject({
+      items: [{ id: 'j1' }],
+      outputs: [{ filename: 'a.png' }],
+      styles: [{ key: 'default' }],
+      imageModels: [{ key: 'z-image' }],
+      initialized: true,
+    });
+    expect(useSettingsStore.getState().imageModel).toBe('z-image');
+    expect(localStorage.getItem('pelmar.imageModel')).toBe('"z-image"');
+  });
+
   it('blocks the context menu everywhere', () => {
     render(<App />);
     const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
@@ -95,5 +131,41 @@ describe('studio start', () => {
     expect(screen.getByRole('alert')).toHaveTextContent('This view stopped working');
     fireEvent.click(screen.getByRole('button', { name: 'nav.imagine' }));
     expect(screen.getAllByText('canvas')).toHaveLength(1);
+  });
+});
+
+describe('what the server sends', () => {
+  beforeEach(() => useUiStore.setState({ appReady: true, showLanding: false, consoleOpen: false, consoleLogs: [] }));
+
+  it('malformed messages leave the studio mounted, and the console still opens', async () => {
+    render(<App />);
+    await act(async () => undefined);
+    act(() => {
+      for (const [, text] of MALFORMED_EVENTS) FakeEventSource.last!.emitText(text);
+      FakeEventSource.last!.emit({ type: 'log_line', data: { level: 'warning', message: 'slow disk' } });
+    });
+    await act(async () => vi.advanceTimersByTimeAsync(200));
+    fireEvent.click(screen.getByRole('button', { name: 'Console' }));
+    expect(screen.getByText('slow disk')).toBeInTheDocument();
+    expect(screen.getByText('1 lines')).toBeInTheDocument();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Generations' })).toBeInTheDocument();
+    expect(screen.queryByText(/Download/)).toBeNull();
+  });
+
+  it('a header that fails keeps to its own slot; the rail and canvas go on working', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    // What a line that slipped past the door would do to the console.
+    useUiStore.setState({ consoleLogs: [{ level: 'info', message: { text: 'x' } as unknown as string }] });
+    render(<App />);
+    fireEvent.click(screen.getByRole('button', { name: 'Console' }));
+    expect(screen.getByRole('alert')).toHaveAttribute('data-failed-view', 'header');
+    fireEvent.click(screen.getByRole('button', { name: 'nav.gallery' }));
+    expect(screen.getByText('canvas')).toBeInTheDocument();
+    // A new mode tries the header again.
+    useUiStore.setState({ consoleOpen: false, consoleLogs: [] });
+    fireEvent.click(screen.getByRole('button', { name: 'nav.imagine' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Console' })).toBeInTheDocument();
   });
 });

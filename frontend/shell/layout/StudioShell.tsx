@@ -17,6 +17,7 @@ import { hasRightPanel, modeCategory } from './modes';
 import { startReadinessPoll } from './readiness';
 import { RightPanel } from './RightPanel';
 import { Splash } from './Splash';
+import { ViewBoundary } from './ViewBoundary';
 import styles from './StudioShell.module.css';
 
 const ignore = () => undefined;
@@ -54,15 +55,21 @@ export function StudioShell() {
       <AnimatePresence>{!appReady && <Splash key="splash" />}</AnimatePresence>
       <AnimatePresence>{appReady && showLanding && <Landing key="landing" />}</AnimatePresence>
       <div className={styles.shell} data-category={modeCategory(mode)} data-mode={mode} style={gridStyle}>
-        <Rail />
-        <Header />
+        <ViewBoundary name="rail" resetKey={mode} fallbackClassName={styles.railFailed}>
+          <Rail />
+        </ViewBoundary>
+        <ViewBoundary name="header" resetKey={mode} fallbackClassName={styles.barFailed}>
+          <Header />
+        </ViewBoundary>
         <main className={styles.main}>
           <section className={styles.canvas}>
             <ModeCanvas />
           </section>
           {hasRightPanel(mode) && <RightPanel />}
         </main>
-        <StatusBar />
+        <ViewBoundary name="status bar" resetKey={mode} fallbackClassName={styles.barFailed}>
+          <StatusBar />
+        </ViewBoundary>
       </div>
       <SettingsDialog />
       <ToastHost />

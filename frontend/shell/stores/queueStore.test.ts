@@ -21,14 +21,11 @@ function fakeApi(overrides: Partial<QueueClient> = {}): QueueClient {
 }
 
 describe('queue store', () => {
-  it('init fills every list in one update, once', async () => {
+  it('init fills every list, once', async () => {
     const api = fakeApi();
-    const store = createQueueStore({ api, imageModel: () => 'klein-9b' });
-    const updates = vi.fn();
-    store.subscribe(updates);
+    const store = createQueueStore({ api, imageModel: () => 'z-image' });
     await store.getState().init();
     await store.getState().init();
-    expect(updates).toHaveBeenCalledTimes(1);
     expect(store.getState()).toMatchObject({
       initialized: true,
       items: [{ id: 'q1' }],
@@ -38,7 +35,7 @@ describe('queue store', () => {
       imageModels: [{ key: 'z-image' }],
     });
     expect(api.fetchStyles).toHaveBeenCalledTimes(1);
-    expect(api.fetchStyles).toHaveBeenCalledWith('klein-9b');
+    expect(api.fetchStyles).toHaveBeenCalledWith('z-image');
   });
 
   it('init asks for the styles of "z-image" when the setting is empty', async () => {
@@ -47,11 +44,64 @@ describe('queue store', () => {
     expect(api.fetchStyles).toHaveBeenCalledWith('z-image');
   });
 
-  it('a failing request of init sets nothing', async () => {
-    const api = fakeApi({ fetchQueue: vi.fn(async () => Promise.reject(new Error('down'))) });
+  const FILLED = {
+    styles: [{ key: 'default' }],
+    aspectRatios: [{ key: '9:16' }],
+    items: [{ id: 'q1' }],
+    outputs: [{ filename: 'a.png' }],
+    imageModels: [{ key: 'z-image' }],
+  };
+  it.each([
+    ['fetchStyles', 'styles'],
+    ['fetchAspectRatios', 'aspectRatios'],
+    ['fetchQueue', 'items'],
+    ['fetchOutputs', 'outputs'],
+    ['fetchImageModels', 'imageModels'],
+  ] as const)('a failing %s leaves only its own list empty', async (request, list) => {
+    const api = fakeApi({ [request]: vi.fn(async () => Promise.reject(new Error('down'))) });
     const store = createQueueStore({ api, imageModel: () => 'z-image' });
     await expect(store.getState().init()).rejects.toThrow('down');
-    expect(store.getState()).toMatchObject({ initialized: false, styles: [], outputs: [], items: [] });
+    expect(store.getState()).toMatchObject({ ...FILLED, [list]: [], initialized: false });
+  });
+
+  describe('a stored image model the server does not know', () => {
+    const refusingUnknown = (models: { key: string; name: string }[]) =>
+      fakeApi({
+        fetchImageModels: vi.fn(async () => models),
+        fetchStyles: vi.fn(async (model?: string) => {
+          if (!models.some((m) => m.key === model)) throw new Error(`Unknown image model: ${model}`);
+          return { styles: [{ key: `${model}_style`, name: 'S', category: 'x' }], categories: ['x'] };
+        }),
+      });
+
+    it.each([
+      ['falls back to the default', [{ key: 'z-image', name: 'Z' }, { key: 'klein-9b', name: 'K' }], 'z-image'],
+      ['falls back to the first listed when the default is not listed', [{ key: 'klein-9b', name: 'K' }], 'klein-9b'],
+    ])('%s, whose styles then land', async (_name, models, expected) => {
+      const api = refusingUnknown(models);
+      const setImageModel = vi.fn();
+      const store = createQueueStore({ api, imageModel: () => 'retired-model', setImageModel });
+      await store.getState().init();
+      expect(setImageModel).toHaveBeenCalledWith(expected);
+      expect(api.fetchStyles).toHaveBeenLastCalledWith(expected);
+      expect(store.getState()).toMatchObject({ styles: [{ key: `${expected}_style` }], initialized: true, items: [{ id: 'q1' }] });
+    });
+
+    it('a known model whose styles fail is kept, and the failure stands', async () => {
+      const api = fakeApi({ fetchStyles: vi.fn(async () => Promise.reject(new Error('Request failed (500)'))) });
+      const setImageModel = vi.fn();
+      const store = createQueueStore({ api, imageModel: () => 'z-image', setImageModel });
+      await expect(store.getState().init()).rejects.toThrow('500');
+      expect(setImageModel).not.toHaveBeenCalled();
+      expect(api.fetchStyles).toHaveBeenCalledTimes(1);
+    });
+
+    it('without a models list the stored model stays', async () => {
+      const api = fakeApi({ fetchImageModels: vi.fn(async () => []) });
+      const setImageModel = vi.fn();
+      await createQueueStore({ api, imageModel: () => 'retired-model', setImageModel }).getState().init();
+      expect(setImageModel).not.toHaveBeenCalled();
+    });
   });
 
   it('updateItem replaces in place and appends unknown ids', () => {
@@ -67,11 +117,13 @@ describe('queue store', () => {
     ]);
   });
 
-  it('addItem leaves the list alone for a known id', () => {
+  it('addItem leaves the list alone for a known id or an answer that is no job', () => {
     const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
     store.setState({ items: [item('a')] });
     const before = store.getState().items;
     store.getState().addItem(item('a', 'complete'));
+    expect(store.getState().items).toBe(before);
+    store.getState().addItem({ detail: 'accepted' } as unknown as QueueItem);
     expect(store.getState().items).toBe(before);
     store.getState().addItem(item('b'));
     store.getState().removeItem('a');

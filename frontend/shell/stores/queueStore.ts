@@ -1,8 +1,9 @@
 import { create } from 'zustand';
 import * as client from '../api/client';
-import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleEntry } from '../api/types';
+import { isQueueItem } from '../api/guards';
+import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
 import { isRunning } from './statuses';
-import { useSettingsStore } from './settingsStore';
+import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
 
 export interface QueueState {
   items: QueueItem[];
@@ -33,6 +34,20 @@ export type QueueClient = Pick<
 export interface QueueStoreDeps {
   api: QueueClient;
   imageModel: () => string;
+  /** Replaces a stored image model that the server does not list. */
+  setImageModel?: (key: string) => void;
+}
+
+const DEFAULT_IMAGE_MODEL = SETTING_DEFAULTS.imageModel;
+
+/**
+ * The model to use instead of `current` when the server's list does not hold it: the
+ * default when listed, else the first listed. Null when `current` is listed, or the list
+ * is empty (nothing known yet).
+ */
+export function fallbackImageModel(current: string, models: readonly ImageModel[]): string | null {
+  if (models.length === 0 || models.some((model) => model.key === current)) return null;
+  return models.some((model) => model.key === DEFAULT_IMAGE_MODEL) ? DEFAULT_IMAGE_MODEL : models[0].key;
 }
 
 /**
@@ -54,7 +69,7 @@ export function withItem(items: readonly QueueItem[], item: QueueItem): QueueIte
   return index < 0 ? [...items, item] : items.map((existing, i) => (i === index ? item : existing));
 }
 
-export function createQueueStore({ api, imageModel }: QueueStoreDeps) {
+export function createQueueStore({ api, imageModel, setImageModel = () => undefined }: QueueStoreDeps) {
   const itemsGuard = latestOnly();
   const outputsGuard = latestOnly();
   const stylesGuard = latestOnly();
@@ -70,22 +85,32 @@ export function createQueueStore({ api, imageModel }: QueueStoreDeps) {
 
     async init() {
       if (get().initialized) return;
-      const [catalogue, aspectRatios, items, outputs, imageModels] = await Promise.all([
-        api.fetchStyles(imageModel() || 'z-image'),
-        api.fetchAspectRatios(),
-        api.fetchQueue(),
-        api.fetchOutputs(),
-        api.fetchImageModels(),
-      ]);
-      set({
-        styles: catalogue.styles,
-        styleCategories: catalogue.categories,
-        aspectRatios,
-        items,
-        outputs,
-        imageModels,
-        initialized: true,
+      const applyStyles = ({ styles, categories }: StyleCatalogue) => set({ styles, styleCategories: categories });
+      const storedModel = () => imageModel() || DEFAULT_IMAGE_MODEL;
+      // Each list lands on its own: one refused request must not cost the others.
+      const models = api.fetchImageModels().then((imageModels) => {
+        set({ imageModels });
+        const fallback = fallbackImageModel(storedModel(), imageModels);
+        if (fallback) setImageModel(fallback);
+        return fallback;
       });
+      const styles = stylesGuard(api.fetchStyles(storedModel()), applyStyles).catch(async (error: unknown) => {
+        // The server refuses the styles of a model it does not know; once the models list
+        // says so, the fallback model's styles stand in.
+        const fallback = await models.catch(() => null);
+        if (!fallback) throw error;
+        await stylesGuard(api.fetchStyles(fallback), applyStyles);
+      });
+      const results = await Promise.allSettled([
+        styles,
+        api.fetchAspectRatios().then((aspectRatios) => set({ aspectRatios })),
+        itemsGuard(api.fetchQueue(), (items) => set({ items })),
+        outputsGuard(api.fetchOutputs(), (outputs) => set({ outputs })),
+        models,
+      ]);
+      const failure = results.find((result): result is PromiseRejectedResult => result.status === 'rejected');
+      if (failure) throw failure.reason;
+      set({ initialized: true });
     },
     syncItems: () => itemsGuard(api.fetchQueue(), (items) => set({ items })),
     refreshOutputs: () => outputsGuard(api.fetchOutputs(), (outputs) => set({ outputs })),
@@ -98,7 +123,8 @@ export function createQueueStore({ api, imageModel }: QueueStoreDeps) {
       if (updates.length) set({ items: updates.reduce(withItem, get().items) });
     },
     addItem(item) {
-      if (get().items.some((existing) => existing.id === item.id)) return;
+      // A queue answer that is no job (or one already listed) adds nothing.
+      if (!isQueueItem(item) || get().items.some((existing) => existing.id === item.id)) return;
       set({ items: [...get().items, item] });
     },
     removeItem(id) {
@@ -117,4 +143,5 @@ export function createQueueStore({ api, imageModel }: QueueStoreDeps) {
 export const useQueueStore = createQueueStore({
   api: client,
   imageModel: () => useSettingsStore.getState().imageModel,
+  setImageModel: (key) => useSettingsStore.getState().setImageModel(key),
 });

@@ -81,11 +81,16 @@ describe('global shortcuts', () => {
     vi.useRealTimers();
   });
 
-  it('Ctrl+N passes over a prompt field that its composer keeps hidden', () => {
+  it.each([
+    ['its composer keeps hidden', false],
+    ['sits in a collapsed panel', true],
+  ])('Ctrl+N passes over a prompt field that %s', (_name, insideHidden) => {
     vi.useFakeTimers();
-    const hidden = document.createElement('div');
-    hidden.setAttribute('data-prompt-field', '');
-    hidden.tabIndex = 0;
+    const field = document.createElement('div');
+    field.setAttribute('data-prompt-field', '');
+    field.tabIndex = 0;
+    const hidden = insideHidden ? document.createElement('div') : field;
+    if (insideHidden) hidden.append(field);
     hidden.hidden = true;
     document.body.prepend(hidden);
     render(<Harness />);
@@ -107,5 +112,21 @@ describe('global shortcuts', () => {
     video.remove();
     expect(play).toHaveBeenCalled();
     expect(notPrevented).toBe(false);
+  });
+
+  it('Space leaves a video in a collapsed panel alone', () => {
+    render(<Harness />);
+    const collapsed = document.createElement('div');
+    collapsed.hidden = true;
+    const video = document.createElement('video');
+    const play = vi.fn(() => Promise.resolve());
+    Object.defineProperty(video, 'paused', { value: true });
+    video.play = play;
+    collapsed.append(video);
+    document.body.append(collapsed);
+    const notPrevented = fireEvent.keyDown(document.body, { key: ' ' });
+    collapsed.remove();
+    expect(play).not.toHaveBeenCalled();
+    expect(notPrevented).toBe(true);
   });
 });

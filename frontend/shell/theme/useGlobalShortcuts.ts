@@ -9,6 +9,17 @@ import { decideShortcut } from './shortcuts';
 /** The composer marks its prompt field with this attribute; Ctrl/Cmd+N focuses it. */
 export const PROMPT_FIELD_ATTRIBUTE = 'data-prompt-field';
 
+/**
+ * The first element for the selector that is not kept out of sight: a collapsed panel
+ * stays mounted under a hidden ancestor, and its prompt field or video is not the one meant.
+ */
+function firstShown<T extends Element>(selector: string): T | null {
+  for (const element of document.querySelectorAll<T>(selector)) {
+    if (!element.closest('[hidden]')) return element;
+  }
+  return null;
+}
+
 async function deleteSelected(filename: string) {
   try {
     await deleteOutput(filename);
@@ -24,7 +35,7 @@ export function useGlobalShortcuts(): void {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       const ui = useUiStore.getState();
-      const video = document.querySelector('video');
+      const video = firstShown<HTMLVideoElement>('video');
       const action = decideShortcut(event, { ...ui, hasVideo: video !== null });
       if (action === null) return;
       switch (action) {
@@ -34,7 +45,7 @@ export function useGlobalShortcuts(): void {
           return;
         case 'focusPrompt':
           event.preventDefault();
-          setTimeout(() => document.querySelector<HTMLElement>(`[${PROMPT_FIELD_ATTRIBUTE}]:not([hidden])`)?.focus(), 0);
+          setTimeout(() => firstShown<HTMLElement>(`[${PROMPT_FIELD_ATTRIBUTE}]`)?.focus(), 0);
           return;
         case 'closeSettings':
           ui.setSettingsOpen(false);

@@ -1,0 +1,87 @@
+// Shape checks for what the server sends, used where its records enter the page. A record
+// that fails them is dropped there, so no component meets a field of the wrong type.
+import type { OutputRecord, QueueItem } from './types';
+
+export type Check = (value: unknown) => boolean;
+
+export const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+export const isString: Check = (value) => typeof value === 'string';
+export const isBoolean: Check = (value) => typeof value === 'boolean';
+export const isNumber: Check = (value) => typeof value === 'number' && Number.isFinite(value);
+export const anything: Check = () => true;
+
+/** Absent or null is fine; the server sends null for unset fields. */
+export const optional =
+  (check: Check): Check =>
+  (value) =>
+    value == null || check(value);
+
+export const listOf =
+  (check: Check): Check =>
+  (value) =>
+    Array.isArray(value) && value.every(check);
+
+/** An object whose named fields pass their checks; other fields are not looked at. */
+export const shape =
+  (fields: Record<string, Check>): Check =>
+  (value) =>
+    isRecord(value) && Object.entries(fields).every(([name, check]) => check(value[name]));
+
+const optionalText = optional(isString);
+const optionalNumber = optional(isNumber);
+
+const isProgress = shape({
+  step: optionalNumber,
+  total_steps: optionalNumber,
+  phase: optionalText,
+  preview_b64: optionalText,
+  frame: optionalNumber,
+  total: optionalNumber,
+  elapsed: optionalNumber,
+  total_time: optionalNumber,
+});
+
+const isKey: Check = (value) => typeof value === 'string' && value !== '';
+
+const isQueueItemShape = shape({
+  id: isKey,
+  mode: isString,
+  status: isString,
+  progress: optional(isProgress),
+  error: optionalText,
+  prompt: optionalText,
+  video_prompt: optionalText,
+  enhanced_prompt: optionalText,
+  style: optionalText,
+  aspect_ratio: optionalText,
+  camera_movement: optionalText,
+  character_ids: optional(listOf(isString)),
+  seed: optionalNumber,
+  image_url: optionalText,
+  video_url: optionalText,
+  audio_url: optionalText,
+  orbek_project_id: optionalText,
+  orbek_shot_number: optionalNumber,
+});
+
+export const isQueueItem = (value: unknown): value is QueueItem => isQueueItemShape(value);
+
+const isOutputRecordShape = shape({
+  filename: isKey,
+  type: isString,
+  mode: optionalText,
+  submode: optionalText,
+  model: optionalText,
+  style: optionalText,
+  prompt: optionalText,
+  enhanced_prompt: optionalText,
+  aspect_ratio: optionalText,
+  camera_angle: optionalText,
+  character_ids: optional(listOf(isString)),
+  lyrics: optionalText,
+  log_file: optionalText,
+});
+
+export const isOutputRecord = (value: unknown): value is OutputRecord => isOutputRecordShape(value);
