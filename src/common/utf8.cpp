@@ -70,4 +70,27 @@ std::string to_valid_utf8(std::string_view text) {
     return out;
 }
 
+std::string escape_control_characters(std::string_view text) {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) <= 0x9F) {
+            // U+0080..U+009F; in valid UTF-8 a C2 lead is always followed by 80..BF.
+            const auto code = static_cast<std::uint8_t>(text[++i]);
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0xF];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace ostrelo

@@ -14,4 +14,9 @@ bool is_valid_utf8(std::string_view text);
 // one unit; valid text comes back unchanged.
 std::string to_valid_utf8(std::string_view text);
 
+// Valid UTF-8 `text` with each control character written out as an escape: C0 controls and DEL
+// as "\xHH", C1 controls as "\u00HH". A tab stays as it is: it cannot rewrite what a terminal or
+// a log viewer shows.
+std::string escape_control_characters(std::string_view text);
+
 }  // namespace ostrelo

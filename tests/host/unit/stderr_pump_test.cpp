@@ -10,9 +10,9 @@ namespace {
 using testing::FakePlatform;
 using testing::FakeReader;
 
-std::vector<std::string> split(const std::vector<std::string>& chunks) {
+std::vector<std::string> split(const std::vector<std::string>& chunks, std::size_t max_line = kMaxServerLine) {
     std::vector<std::string> lines;
-    LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
+    LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); }, max_line);
     for (const std::string& chunk : chunks) splitter.feed(chunk);
     splitter.finish();
     return lines;
@@ -22,13 +22,16 @@ struct SplitCase {
     const char* name;
     std::vector<std::string> chunks;
     std::vector<std::string> lines;
+    std::size_t max_line = kMaxServerLine;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
 class Splitter : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(Splitter, CutsAtLineFeeds) { EXPECT_EQ(split(GetParam().chunks), GetParam().lines); }
+TEST_P(Splitter, CutsAtLineFeeds) { EXPECT_EQ(split(GetParam().chunks, GetParam().max_line), GetParam().lines); }
+
+const std::string kEuro = "\xE2\x82\xAC";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Splitter,
@@ -39,18 +42,75 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"line_across_chunks", {"hel", "lo wor", "ld\nnext\n"}, {"hello world", "next"}},
                       SplitCase{"cr_and_lf_in_different_chunks", {"x\r", "\ny"}, {"x", "y"}},
                       SplitCase{"nothing", {}, {}},
-                      SplitCase{"trailing_lf_gives_no_extra_line", {"one\n"}, {"one"}}),
+                      SplitCase{"trailing_lf_gives_no_extra_line", {"one\n"}, {"one"}},
+                      // Lines longer than the limit: the rest goes on as the next line.
+                      SplitCase{"exactly_the_limit_is_one_line", {"abcdefgh\n"}, {"abcdefgh"}, 8},
+                      SplitCase{"long_line_cut_into_pieces", {"abcdefghijklmnopqrs\nt\n"}, {"abcdefgh", "ijklmnop", "qrs", "t"}, 8},
+                      SplitCase{"long_line_across_chunks", {"abcde", "fghij", "k"}, {"abcdefgh", "ijk"}, 8},
+                      SplitCase{"limit_reached_then_crlf", {"abcdefgh", "\r\n"}, {"abcdefgh"}, 8},
+                      SplitCase{"limit_reached_then_cr_and_lf_apart", {"abcdefgh\r", "\nz"}, {"abcdefgh", "z"}, 8},
+                      SplitCase{"cr_at_the_limit_is_text_before_more", {"abcdefgh\r", "z\n"}, {"abcdefgh", "\rz"}, 8},
+                      SplitCase{"cut_moves_before_a_split_character", {"abcdef" + kEuro + "z\n"}, {"abcdef", kEuro + "z"}, 8},
+                      SplitCase{"whole_character_at_the_limit_stays", {"abcde" + kEuro + "z\n"}, {"abcde" + kEuro, "z"}, 8},
+                      SplitCase{"stray_continuation_bytes_do_not_move_the_cut", {"abcdef\x80\x80z\n"}, {"abcdef\x80\x80", "z"}, 8},
+                      SplitCase{"trailing_cr_at_the_end_is_text", {"a\r"}, {"a\r"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StderrPump, CopiesEveryLineWithThePrefix) {
+// What reaches the error stream (and the log) for one whole stream of the server.
+struct CopyCase {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::optional<Error> read_error;  // instead of the end of the stream
+    std::string copied;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
+
+class Copy : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(Copy, WritesWhatTheServerSaid) {
+    const CopyCase& c = GetParam();
+    FakePlatform os(platform::PathStyle::posix);
+    auto reader = std::make_unique<FakeReader>(c.chunks, c.read_error);
+    std::shared_ptr<bool> closed = reader->closed_flag();
+    pump_backend_stderr(os, std::nullopt, std::move(reader));
+    EXPECT_EQ(os.stderr_text, c.copied);
+    EXPECT_TRUE(*closed);
+}
+
+const std::string k64KiB(kMaxServerLine, 'x');
+const Error kIoError{5, "Input/output error"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Copy,
+    ::testing::Values(
+        CopyCase{"long_line_cut_at_64_KiB", {k64KiB + k64KiB + "tail\n"}, std::nullopt,
+                 "[server] " + k64KiB + "\n[server] " + k64KiB + "\n[server] tail\n"},
+        // Nothing beyond the limit is held: the pieces are out before the stream ends.
+        CopyCase{"long_line_pieces_written_before_a_read_error", {k64KiB, k64KiB, "never ended"}, kIoError,
+                 "[server] " + k64KiB + "\n[server] " + k64KiB + "\n"},
+        CopyCase{"carriage_return_escaped", {"50%\r99%\r\n"}, std::nullopt, "[server] 50%\\x0d99%\n"},
+        CopyCase{"escape_sequence_escaped", {"\x1b[2K\x1b[1A[ostrelo] Python server killed\n"}, std::nullopt,
+                 "[server] \\x1b[2K\\x1b[1A[ostrelo] Python server killed\n"},
+        CopyCase{"nul_backspace_and_del_escaped", {std::string("a\0b\bc\x7f" "d\n", 8)}, std::nullopt,
+                 "[server] a\\x00b\\x08c\\x7fd\n"},
+        CopyCase{"c1_control_escaped_other_text_kept", {"\xC2\x9B" "31m caf\xC3\xA9\tok\n"}, std::nullopt,
+                 "[server] \\u009b31m caf\xC3\xA9\tok\n"},
+        CopyCase{"partial_character_at_the_end_finishes_the_line", {"saved to /tmp/\xE2\x82"}, std::nullopt,
+                 "[server] saved to /tmp/\xEF\xBF\xBD\n"},
+        CopyCase{"read_error_drops_the_partial_line", {"one\n", "partial"}, kIoError, "[server] one\n"},
+        CopyCase{"read_error_keeps_the_lines_of_its_last_chunk", {"one\ntwo\nthr"}, kIoError,
+                 "[server] one\n[server] two\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StderrPump, CopiesEveryLineWithThePrefixIntoTheLog) {
     FakePlatform os(platform::PathStyle::posix);
     os.directories.insert("/srv/studio");
-    auto reader = std::make_unique<FakeReader>(std::vector<std::string>{"progress\r\n", "done"});
-    std::shared_ptr<bool> closed = reader->closed_flag();
-    pump_backend_stderr(os, std::string("/srv/studio"), std::move(reader));
-    EXPECT_EQ(os.file_contents["/srv/studio/logs/ostrelo_app.log"], "[server] progress\n[server] done\n");
-    EXPECT_EQ(os.stderr_text, "[server] progress\n[server] done\n");
-    EXPECT_TRUE(*closed);
+    pump_backend_stderr(os, std::string("/srv/studio"),
+                        std::make_unique<FakeReader>(std::vector<std::string>{"progress\r\n", "bad\x1b[0m\n", "done"}));
+    const std::string copied = "[server] progress\n[server] bad\\x1b[0m\n[server] done\n";
+    EXPECT_EQ(os.file_contents["/srv/studio/logs/ostrelo_app.log"], copied);
+    EXPECT_EQ(os.stderr_text, copied);
 }
 
 // A line in a legacy code page no longer ends the copy: it is repaired and the lines after it
@@ -72,15 +132,6 @@ TEST(StderrPump, MultiByteCharacterAcrossTheReadBoundaryStaysWhole) {
     pump_backend_stderr(os, std::nullopt, std::move(reader));
     EXPECT_EQ(*largest, kStderrReadBuffer);
     EXPECT_EQ(os.stderr_text, "[server] " + std::string(kStderrReadBuffer - 1, 'x') + "\xE2\x82\xAC tail\n");
-}
-
-TEST(StderrPump, ReadErrorEndsTheCopyAfterWhatArrived) {
-    FakePlatform os(platform::PathStyle::posix);
-    auto reader = std::make_unique<FakeReader>(std::vector<std::string>{"one\n", "partial"}, Error{5, "I/O error"});
-    std::shared_ptr<bool> closed = reader->closed_flag();
-    pump_backend_stderr(os, std::nullopt, std::move(reader));
-    EXPECT_EQ(os.stderr_text, "[server] one\n[server] partial\n");
-    EXPECT_TRUE(*closed);
 }
 
 }  // namespace
