@@ -68,17 +68,20 @@ TEST(FindAsset, ScriptHashesCoverEveryScript) {
     }
 }
 
-// A copy of the fixture table whose row for `path` holds `damage(original bytes)`.
+// A copy of the fixture table whose row for `path` holds `damage(original bytes)` and claims
+// `served_change` more served bytes.
 class DamagedTable {
 public:
-    DamagedTable(const std::string& path, std::vector<unsigned char> (*damage)(std::vector<unsigned char>)) {
+    DamagedTable(const std::string& path, std::vector<unsigned char> (*damage)(std::vector<unsigned char>),
+                 long served_change = 0) {
         const EmbeddedAssetStore store = fixture_asset_store();
         for (const manifest::AssetListing& row : store.list_assets()) {
-            m_rows.push_back(AssetRow{row.path, row.data, row.size});
+            m_rows.push_back(AssetRow{row.path, row.data, row.size, row.served_size});
             if (row.path == path) {
                 m_bad = damage(std::vector<unsigned char>(row.data, row.data + row.size));
                 m_rows.back().data = m_bad.data();
                 m_rows.back().size = m_bad.size();
+                m_rows.back().served_size = row.served_size + served_change;
             }
         }
         m_store = EmbeddedAssetStore(m_rows.data(), m_rows.size(), store.index(), nullptr, 0);
@@ -105,11 +108,35 @@ std::vector<unsigned char> trailing_garbage(std::vector<unsigned char> bytes) {
     return bytes;
 }
 
+std::vector<unsigned char> intact(std::vector<unsigned char> bytes) { return bytes; }
+
 TEST(FindAsset, DamagedRowIsNotFound) {
     for (auto damage : {truncate_half, scramble_middle, trailing_garbage}) {
         DamagedTable table("/about.html", damage);
         EXPECT_FALSE(table.store().find_asset("/about.html"));
         EXPECT_TRUE(table.store().find_asset("/index.html"));  // the other rows are intact
+    }
+}
+
+// A row whose stream decodes to more or fewer bytes than it says does not hold its file.
+TEST(FindAsset, RowOfAnotherServedSizeIsNotFound) {
+    for (long change : {-1L, 1L}) {
+        DamagedTable table("/about.html", intact, change);
+        EXPECT_FALSE(table.store().find_asset("/about.html")) << change;
+    }
+    EXPECT_TRUE(DamagedTable("/about.html", intact).store().find_asset("/about.html"));
+}
+
+// The buffer is made once, at the size the request is served with: no larger guess cut back
+// afterwards, no doubling on the way.
+TEST(FindAsset, AllocatesTheServedSizeOnce) {
+    for (const EmbeddedAssetStore& store : {fixture_asset_store(), manifest::embedded_asset_store()}) {
+        for (const manifest::AssetListing& row : store.list_assets()) {
+            const std::optional<std::vector<unsigned char>> bytes = store.find_asset(row.path);
+            ASSERT_TRUE(bytes.has_value()) << row.path;
+            EXPECT_EQ(bytes->size(), row.served_size) << row.path;
+            EXPECT_EQ(bytes->capacity(), row.served_size) << row.path;
+        }
     }
 }
 
