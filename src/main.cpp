@@ -27,6 +27,7 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 int main() {
     using namespace ostrelo;
+    // First, before anything opens a file: the platform also fills closed standard streams.
     platform::Platform& os = platform::host_platform();
 
     auto slot = std::make_shared<BackendProcessSlot>();

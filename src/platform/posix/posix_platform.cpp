@@ -31,9 +31,24 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// Started with 0, 1 or 2 closed, the next file opened would get that number, and every later
+// write to the error stream would land in it (the server's pipe, then WebKit's shared memory).
+// The null device takes the numbers instead, so such writes go nowhere.
+void open_null_device_on_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null_device = ::open("/dev/null", O_RDWR);  // the lowest free number: this one
+        if (null_device > fd) {
+            ::dup2(null_device, fd);
+            ::close(null_device);
+        }
+    }
+}
+
 }  // namespace
 
 PosixPlatform::PosixPlatform() {
+    open_null_device_on_closed_standard_streams();
     // A reader of our redirected error stream may go away; that must not end the host.
     // Children get the default disposition back at spawn (see posix_process.cpp).
     std::signal(SIGPIPE, SIG_IGN);

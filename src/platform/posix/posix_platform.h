@@ -9,6 +9,8 @@ Error error_from_errno(int code);
 
 class PosixPlatform final : public Platform {
 public:
+    // Gives any closed standard stream (0, 1, 2) the null device and ignores SIGPIPE; made
+    // before anything else opens a file (host_platform() is the programs' first call).
     PosixPlatform();
 
     PathStyle path_style() const override { return PathStyle::posix; }

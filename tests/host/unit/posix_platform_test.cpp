@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "loopback_listener.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
 #include "temp_dir.h"
 
 namespace ostrelo {
@@ -244,6 +248,69 @@ TEST(PosixThreads, ContextThreadGetsTheStackItAskedFor) {
     }));
     EXPECT_GE(stack, 8u * 1024 * 1024);  // set before the join returned, so the work really ran
 }
+
+// Started with standard streams closed (`2>&-`), the host must not let its later error-stream
+// writes land in the next file it opens.
+class ClosedStandardStreams : public ::testing::TestWithParam<std::set<int>> {};
+
+// Runs in a child that closes `closed`, starts the platform as the programs do, opens a file and
+// writes a line to the error stream. Answers what went wrong, or nothing.
+std::string start_with_closed_streams(const std::set<int>& closed, const std::string& opened_path) {
+    struct stat before[3] = {};
+    for (int fd = 0; fd <= 2; ++fd) ::fstat(fd, &before[fd]);
+    for (int fd : closed) ::close(fd);
+
+    platform::PosixPlatform os;
+    const int file = ::open(opened_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (file <= 2) return "the file opened after start-up got standard stream " + std::to_string(file);
+    os.write_stderr("[ostrelo] a line for the error stream\n");
+    struct stat null_device {};
+    ::stat("/dev/null", &null_device);
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct stat now {};
+        if (::fstat(fd, &now) != 0) return "standard stream " + std::to_string(fd) + " is still closed";
+        const struct stat& expected = closed.count(fd) != 0 ? null_device : before[fd];
+        if (now.st_dev != expected.st_dev || now.st_ino != expected.st_ino) {
+            return "standard stream " + std::to_string(fd) + (closed.count(fd) ? " is not the null device" : " changed");
+        }
+    }
+    struct stat written {};
+    ::fstat(file, &written);
+    if (written.st_size != 0) return "the error-stream line went into the file opened after start-up";
+    return "";
+}
+
+TEST_P(ClosedStandardStreams, GetTheNullDeviceBeforeAnythingIsOpened) {
+    TempDir dir;
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        const std::string problem = start_with_closed_streams(GetParam(), dir / "opened");
+        (void)!::write(report[1], problem.data(), problem.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string problem;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) problem.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(problem, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClosedStandardStreams,
+                         ::testing::Values(std::set<int>{0, 1, 2}, std::set<int>{2}, std::set<int>{0}, std::set<int>{1, 2},
+                                           std::set<int>{}),
+                         [](const auto& info) {
+                             std::string name = "closed";
+                             for (int fd : info.param) name += "_" + std::to_string(fd);
+                             return info.param.empty() ? std::string("none_closed") : name;
+                         });
 
 }  // namespace
 }  // namespace ostrelo
