@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <vector>
 
 namespace ostrelo::window {
 namespace {
@@ -11,6 +13,20 @@ Error refusal(std::string text) { return Error{0, std::move(text)}; }
 std::string arg_text(const nlohmann::json& args, const char* name) {
     if (!args.is_object() || !args.contains(name) || !args[name].is_string()) return {};
     return args[name].get<std::string>();
+}
+
+// The list of texts under `name`; none when it is not a list or holds anything but texts, so
+// that no value is dropped before the scope compares the list.
+std::optional<std::vector<std::string>> arg_text_list(const nlohmann::json& args, const char* name) {
+    if (!args.is_object() || !args.contains(name)) return std::vector<std::string>{};
+    const nlohmann::json& list = args[name];
+    if (!list.is_array()) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const nlohmann::json& item : list) {
+        if (!item.is_string()) return std::nullopt;
+        texts.push_back(item.get<std::string>());
+    }
+    return texts;
 }
 
 // The path plugin works on "/" separated paths, as the platform spells them here.
@@ -111,14 +127,10 @@ Result<nlohmann::json> handle_bridge_call(const BridgeEnvironment& env, WindowQu
         return answer;
     }
     if (plugin == "shell" && name == "execute") {
-        std::vector<std::string> args;
-        if (call.args.is_object() && call.args.contains("args") && call.args["args"].is_array()) {
-            for (const nlohmann::json& a : call.args["args"]) {
-                if (a.is_string()) args.push_back(a.get<std::string>());
-            }
-        }
+        const std::optional<std::vector<std::string>> args = arg_text_list(call.args, "args");
+        if (!args) return refusal("arguments not allowed on the configured shell scope: each must be a text");
         if (!manifest::shell_execute_in_scope(decision.scopes, arg_text(call.args, "name"),
-                                              arg_text(call.args, "cmd"), args)) {
+                                              arg_text(call.args, "cmd"), *args)) {
             return refusal("program not allowed on the configured shell scope");
         }
         return refusal(std::string(kNotSupported));

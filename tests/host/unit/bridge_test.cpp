@@ -83,6 +83,25 @@ TEST(Bridge, ScopesAreCheckedBeforeAnything) {
     EXPECT_NE(b.call("plugin:fs|read", {{"path", "/etc/passwd"}}).error().message.find("not allowed"), std::string::npos);
 }
 
+// Values that are not texts must not drop out of the list and leave the allowed one behind.
+TEST(Bridge, ShellArgumentsMustAllBeTexts) {
+    Bridge b;
+    const nlohmann::json mixed_lists[] = {
+        nlohmann::json::parse(R"(["-m", 5, "pelmar.server", "--verbose"])"),
+        nlohmann::json::parse(R"(["-m", "pelmar.server", "--verbose", null])"),
+        nlohmann::json::parse(R"(["-m", "pelmar.server", {"x": "--host=0.0.0.0"}, "--verbose"])"),
+        nlohmann::json::parse(R"([["-c", "import os"], "-m", "pelmar.server", "--verbose"])"),
+        nlohmann::json::parse(R"(["-m", "pelmar.server", "--verbose", true])"),
+        nlohmann::json::parse(R"("-m pelmar.server --verbose")"),
+    };
+    for (const nlohmann::json& args : mixed_lists) {
+        const Result<nlohmann::json> answer =
+            b.call("plugin:shell|execute", {{"name", "run-ostrelo-server"}, {"cmd", "python"}, {"args", args}});
+        ASSERT_FALSE(answer) << args.dump();
+        EXPECT_NE(answer.error().message.find("not allowed"), std::string::npos) << args.dump();
+    }
+}
+
 TEST(Bridge, MessagesNeedACommand) {
     EXPECT_FALSE(parse_bridge_message(nlohmann::json::parse(R"({"args": {}})")));
     EXPECT_FALSE(parse_bridge_message(nlohmann::json::parse(R"("plugin:app|version")")));
