@@ -80,6 +80,14 @@ Result<nlohmann::json> path_command(std::string_view name, const nlohmann::json&
     return refusal(std::string(kNotSupported));
 }
 
+// Compares in a time that does not depend on where the texts differ.
+bool same_secret(std::string_view given, std::string_view secret) {
+    if (secret.empty() || given.size() != secret.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < secret.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ secret[i]);
+    return difference == 0;
+}
+
 }  // namespace
 
 std::string origin_of(std::string_view uri) {
@@ -99,11 +107,16 @@ Result<BridgeCall> parse_bridge_message(const nlohmann::json& message) {
     BridgeCall call;
     call.command = message["cmd"].get<std::string>();
     if (message.contains("args")) call.args = message["args"];
+    if (message.contains(kFrameTokenField) && message[kFrameTokenField].is_string()) {
+        call.frame_token = message[kFrameTokenField].get<std::string>();
+    }
     return call;
 }
 
 Result<nlohmann::json> handle_bridge_call(const BridgeEnvironment& env, WindowQueries& window, const BridgeCall& call) {
-    const manifest::BridgeCaller caller{origin_of(call.page_uri) == kLocalOrigin, call.window_label, call.webview_label};
+    // A frame of another origin inside the local page shares its address but not its token.
+    const bool local_page = origin_of(call.page_uri) == kLocalOrigin && same_secret(call.frame_token, env.frame_token);
+    const manifest::BridgeCaller caller{local_page, call.window_label, call.webview_label};
     const manifest::AccessDecision decision = manifest::check_access(*env.context->grants, call.command, caller);
     if (!decision.allowed) return refusal(decision.refusal);
 

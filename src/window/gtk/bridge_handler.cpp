@@ -1,11 +1,30 @@
 // The native bridge over WebKit's script message handler "ostrelo". WebKit exposes it to page
 // script as window.webkit.messageHandlers.ostrelo; no bridge object of ours is defined.
+#include <sys/random.h>
+
+#include <cerrno>
+
 #include "window/gtk/main_window.h"
 
 namespace ostrelo::window::gtk {
 namespace {
 
 constexpr const char* kHandlerName = "ostrelo";
+
+// Run at the start of every document of the local page's top frame, and of no other frame:
+// its handler then adds the token to each message. The token lives only in this script's
+// closure, out of reach of frames of other origins, which cannot touch the top frame's objects.
+std::string frame_token_script(const std::string& token) {
+    return "(() => {\n"
+           "  const handler = window.webkit.messageHandlers." + std::string(kHandlerName) + ";\n"
+           "  const post = handler.postMessage.bind(handler);\n"
+           "  const token = '" + token + "';\n"
+           "  Object.defineProperty(handler, 'postMessage', {\n"
+           "    value: (message) => post(message !== null && typeof message === 'object'\n"
+           "      ? { ...message, " + kFrameTokenField + ": token } : message),\n"
+           "  });\n"
+           "})();\n";
+}
 
 class GtkWindowQueries final : public WindowQueries {
 public:
@@ -73,7 +92,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         webkit_script_message_reply_return_error_message(reply, call.error().message.c_str());
         return TRUE;
     }
-    // The caller is whatever the view shows now; the message carries no origin of its own.
+    // The caller is whatever the view shows now; the message carries no origin or frame of its
+    // own, only the frame token when the top frame's script sent it.
     const char* uri = state.alive ? webkit_web_view_get_uri(state.view) : nullptr;
     call.value().page_uri = uri != nullptr ? uri : "";
     call.value().window_label = state.label;
@@ -101,9 +121,32 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 }  // namespace
 
+std::string new_frame_token() {
+    unsigned char bytes[32];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        got += static_cast<std::size_t>(n);
+    }
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) token += {kHex[b >> 4], kHex[b & 0xF]};
+    return token;
+}
+
 void connect_bridge(WebKitUserContentManager* manager, std::shared_ptr<MainWindowState> state,
                     const BridgeEnvironment& environment, bool shell_registered, bool fs_registered) {
     auto* bridge = new BridgeContext{std::move(state), environment, shell_registered, fs_registered};
+    // Only pages of the embedded store get the token; the server's page never sees it.
+    const std::string local_pages = std::string(kLocalOrigin) + "/*";
+    const char* const allow_list[] = {local_pages.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(frame_token_script(bridge->environment.frame_token).c_str(),
+                                                      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);  // the manager keeps its own reference
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
     g_signal_connect_data(manager, "script-message-with-reply-received::ostrelo", G_CALLBACK(on_message), bridge,
                           [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); },

@@ -283,7 +283,8 @@ Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
     BridgeEnvironment bridge{&m_context, std::string(g_get_user_data_dir()) + "/" + settings.identifier,
                              "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
                                  std::to_string(webkit_get_minor_version()) + "." +
-                                 std::to_string(webkit_get_micro_version())};
+                                 std::to_string(webkit_get_micro_version()),
+                             new_frame_token()};
     connect_bridge(content.get(), m_state, bridge, shell, fs);
 
     gtk_container_add(GTK_CONTAINER(window), view_widget);

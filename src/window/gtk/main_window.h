@@ -27,7 +27,12 @@ struct MainWindowState {
 // Serves "ostrelo://main/..." from the asset store of `context`.
 void register_asset_scheme(WebKitWebContext* web_context, const manifest::AppContext& context);
 
-// Connects the bridge's script message handler of `view`'s content manager.
+// A new secret for the bridge's frame check: 32 random bytes as hex, or empty (every call
+// refused) should the system give no randomness.
+std::string new_frame_token();
+
+// Connects the bridge's script message handler of `view`'s content manager, and gives the top
+// frame of every local page the script that sends `environment.frame_token` with each message.
 void connect_bridge(WebKitUserContentManager* manager, std::shared_ptr<MainWindowState> state,
                     const BridgeEnvironment& environment, bool shell_registered, bool fs_registered);
 

@@ -4,6 +4,8 @@
 //   OSTRELO_PROBE_ATTEMPTS, OSTRELO_PROBE_PAUSE_MS   readiness attempts and pause
 //   OSTRELO_PROBE_REPORT                             file that receives one JSON object per line
 //   OSTRELO_PROBE_RESIZE=WxH                         asks for that size once the first page loaded
+//   OSTRELO_PROBE_FRAME=URL                          each page also loads URL in an iframe and reports
+//                                                    what that frame posts back to it
 // SIGUSR1 closes the window as the user would.
 #include <glib-unix.h>
 #include <glib.h>
@@ -32,8 +34,8 @@ std::optional<long> env_number(const char* name) {
     return value;
 }
 
-// What the page is asked on every load. `post` goes through WebKit's message handler, which
-// is how page script reaches the native bridge.
+// What the page is asked on every load, after `frameUrl` is set. `post` goes through WebKit's
+// message handler, which is how page script reaches the native bridge.
 constexpr const char* kPageQuestions = R"JS(
 const post = async (message) => {
   try { return { ok: await window.webkit.messageHandlers.ostrelo.postMessage(message) }; }
@@ -49,6 +51,16 @@ return {
   rootBackground: bg(document.documentElement),
   bridgeGlobals: Object.getOwnPropertyNames(window).filter((k) => /ostrelo|bridge|ipc|invoke|native/i.test(k)),
   windowTitle: await post({ cmd: 'plugin:window|title' }),
+  appVersion: await post({ cmd: 'plugin:app|version' }),
+  frame: frameUrl && await new Promise((done) => {
+    const frame = document.createElement('iframe');
+    const timer = setTimeout(() => done({ timedOut: true }), 10000);
+    addEventListener('message', (e) => {
+      if (e.source === frame.contentWindow) { clearTimeout(timer); done(e.data); }
+    });
+    frame.src = frameUrl;
+    document.body.appendChild(frame);
+  }),
   outerSize: await post({ cmd: 'plugin:window|outer_size' }),
   shortExecute: await post({ cmd: 'plugin:shell|execute',
                              args: { name: 'run-ostrelo-server', cmd: 'python', args: ['-m', 'pelmar.server'] } }),
@@ -101,7 +113,10 @@ public:
 private:
     void report_page(const std::string& uri) {
         window::WindowProbe& probe = *m_probe;
-        probe.call_js(kPageQuestions, [this, uri](Result<std::string> answers) {
+        const char* frame = std::getenv("OSTRELO_PROBE_FRAME");
+        const std::string questions =
+            "const frameUrl = " + nlohmann::json(frame != nullptr ? frame : "").dump() + ";\n" + kPageQuestions;
+        probe.call_js(questions, [this, uri](Result<std::string> answers) {
             nlohmann::json page = answers ? nlohmann::json::parse(answers.value(), nullptr, false)
                                           : nlohmann::json{{"js_error", answers.error().message}};
             m_probe->sample_pixel(3, 3, [this, uri, page](std::optional<manifest::Rgba> pixel) {

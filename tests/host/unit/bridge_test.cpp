@@ -14,14 +14,17 @@ public:
     }
 };
 
+constexpr const char* kToken = "9f1c2a7e5b3d4c6f8a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e6f7a8b9c0d1e2f";
+
 struct Bridge {
     manifest::AppContext context = manifest::build_app_context(manifest::EmbeddedAssetStore()).value();
-    BridgeEnvironment env{&context, "/home/ana/.local/share/com.ostrelo.studio", "WebKitGTK 2.50.6"};
+    BridgeEnvironment env{&context, "/home/ana/.local/share/com.ostrelo.studio", "WebKitGTK 2.50.6", kToken};
     FakeWindow window;
 
     Result<nlohmann::json> call(const std::string& command, nlohmann::json args = nlohmann::json::object(),
-                                const std::string& uri = "ostrelo://main/index.html", const std::string& label = "main") {
-        return handle_bridge_call(env, window, BridgeCall{command, std::move(args), uri, label, label});
+                                const std::string& uri = "ostrelo://main/index.html", const std::string& label = "main",
+                                const std::string& token = kToken) {
+        return handle_bridge_call(env, window, BridgeCall{command, std::move(args), uri, label, label, token});
     }
 };
 
@@ -41,6 +44,7 @@ struct RefusalCase {
     const char* command;
     const char* uri;
     const char* label;
+    std::string token = kToken;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -50,7 +54,7 @@ class BridgeRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(BridgeRefusal, IsAnErrorNotAnAnswer) {
     Bridge b;
     const RefusalCase& c = GetParam();
-    const Result<nlohmann::json> answer = b.call(c.command, nlohmann::json::object(), c.uri, c.label);
+    const Result<nlohmann::json> answer = b.call(c.command, nlohmann::json::object(), c.uri, c.label, c.token);
     ASSERT_FALSE(answer);
     EXPECT_NE(answer.error().message.find("not allowed"), std::string::npos) << answer.error().message;
 }
@@ -61,8 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"server_page_deep_link", "plugin:app|version", "http://localhost:8000/ostrelo://main", "main"},
                       RefusalCase{"look_alike_origin", "plugin:app|version", "ostrelo://main.evil/index.html", "main"},
                       RefusalCase{"other_window", "plugin:window|title", "ostrelo://main/index.html", "popup"},
-                      RefusalCase{"not_granted", "plugin:fs|write", "ostrelo://main/index.html", "main"}),
+                      RefusalCase{"not_granted", "plugin:fs|write", "ostrelo://main/index.html", "main"},
+                      // Frames inside the local page: WebKit names no frame, only the top one has the token.
+                      RefusalCase{"frame_without_token", "plugin:app|version", "ostrelo://main/index.html", "main", ""},
+                      RefusalCase{"frame_with_a_guess", "plugin:app|version", "ostrelo://main/index.html", "main",
+                                  std::string(kToken).substr(0, 63) + "0"},
+                      RefusalCase{"frame_with_part_of_it", "plugin:app|version", "ostrelo://main/index.html", "main",
+                                  std::string(kToken).substr(0, 32)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bridge, WithoutAFrameTokenOfItsOwnEveryCallIsRefused) {
+    Bridge b;
+    b.env.frame_token.clear();
+    EXPECT_FALSE(b.call("plugin:app|version", nlohmann::json::object(), "ostrelo://main/index.html", "main", ""));
+    EXPECT_FALSE(b.call("plugin:app|version"));
+}
 
 TEST(Bridge, GrantedButUnservedCommandsSaySo) {
     Bridge b;
@@ -108,6 +125,13 @@ TEST(Bridge, MessagesNeedACommand) {
     Result<BridgeCall> call = parse_bridge_message(nlohmann::json::parse(R"({"cmd": "plugin:app|name"})"));
     ASSERT_TRUE(call);
     EXPECT_EQ(call.value().command, "plugin:app|name");
+    EXPECT_EQ(call.value().frame_token, "");
+    call = parse_bridge_message(nlohmann::json::parse(R"({"cmd": "plugin:app|name", "frame_token": "abc"})"));
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call.value().frame_token, "abc");
+    call = parse_bridge_message(nlohmann::json::parse(R"({"cmd": "plugin:app|name", "frame_token": 7})"));
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call.value().frame_token, "");
 }
 
 TEST(Origin, IsSchemeAndAuthority) {

@@ -101,6 +101,44 @@ class ForeignServer:
         self.server.server_close()
 
 
+class FramePageServer:
+    """Another origin (this test process, on a port of its own) whose page, shown in an iframe,
+    asks the bridge for the app version and posts what it got to the page around it."""
+
+    PAGE = b"""<!doctype html><title>frame</title><script>
+(async () => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ostrelo;
+  let answer;
+  try { answer = { ok: await handler.postMessage({ cmd: 'plugin:app|version' }) }; }
+  catch (e) { answer = { error: String((e && e.message) || e) }; }
+  parent.postMessage({ origin: location.origin, hasHandler: !!handler, answer }, '*');
+})();
+</script>"""
+
+    def __init__(self):
+        page = self.PAGE
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(page)))
+                self.end_headers()
+                self.wfile.write(page)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class HostRun:
     """One run of the host in a temporary project root under its own Xvfb."""
 
@@ -326,6 +364,20 @@ class WindowTests(unittest.TestCase):
 
         self.assertEqual(run.close(), 0)
         self.assertIn("[ostrelo] Python server killed", run.stderr())
+
+    def test_bridge_answers_only_the_top_frame_of_the_embedded_page(self):
+        frames = FramePageServer()
+        self.addCleanup(frames.stop)
+        run = self.host(mode="quiet", extra_env={"OSTRELO_PROBE_FRAME": frames.origin + "/frame.html"})
+        run.start()
+        page = run.wait_for_event("the embedded page", lambda e: e["event"] == "load")["page"]
+        self.assertEqual(page["appVersion"], {"ok": "0.6.1"})
+        frame = page["frame"]
+        self.assertEqual(frame["origin"], frames.origin)
+        self.assertTrue(frame["hasHandler"], frame)  # WebKit gives every frame the handler
+        self.assertNotIn("ok", frame["answer"])
+        self.assertIn("not allowed", frame["answer"].get("error", ""))
+        run.close()
 
     def test_server_that_exits_early(self):
         run = self.host(mode="talk_and_exit", attempts=3, pause_ms=50)
