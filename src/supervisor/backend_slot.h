@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "supervisor/stderr_pump.h"
 #include "window/app.h"
 
 namespace ostrelo {
@@ -12,14 +13,20 @@ namespace ostrelo {
 struct BackendProcessSlot {
     std::mutex mutex;
     std::unique_ptr<platform::ChildProcess> child;
+    std::shared_ptr<StderrCopyEnd> stderr_copy;  // the end of the copy of the child's error stream
 };
 
 inline constexpr std::string_view kShuttingDownLine = "[ostrelo] Shutting down Python server...";
 inline constexpr std::string_view kKilledLine = "[ostrelo] Python server killed";
 inline constexpr std::string_view kKillFailedPrefix = "[ostrelo] Failed to kill server: ";
 
+// How long the exit waits for the copy of a killed server's error stream to end: the kill
+// closes the pipe at once, unless something the server left behind still holds it.
+inline constexpr std::chrono::milliseconds kStderrCopyExitWait{1000};
+
 // The run callback: on the exit request, writes the shutdown line, takes the child out of the
-// slot and kills it without waiting. Other events are ignored.
+// slot and kills it without waiting for the process; then gives the copy of its error stream
+// up to kStderrCopyExitWait to write what it holds. Other events are ignored.
 void stop_backend_on_exit_request(platform::Platform& os, window::RunEvent event, BackendProcessSlot& slot);
 
 }  // namespace ostrelo

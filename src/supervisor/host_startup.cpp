@@ -34,13 +34,16 @@ Result<StartedBackend> start_backend(platform::Platform& os, BackendProcessSlot&
     started.pid = child->id();
     // std::function needs a copyable body, so the pipe travels in a shared holder.
     auto pipe = std::make_shared<std::unique_ptr<platform::ByteReader>>(child->take_stderr());
-    if (Result<void> reader = os.start_detached_thread(
-            [&os, reader_root = started.root, pipe] { pump_backend_stderr(os, reader_root, std::move(*pipe)); });
+    auto copy_end = std::make_shared<StderrCopyEnd>();
+    if (Result<void> reader = os.start_detached_thread([&os, reader_root = started.root, pipe, copy_end] {
+            pump_backend_stderr(os, reader_root, std::move(*pipe), copy_end);
+        });
         !reader) {
         return fatal_error(reader.error(), "[ostrelo] Failed to start the error-stream reader: ");
     }
     std::lock_guard<std::mutex> lock(slot.mutex);
     slot.child = std::move(child);
+    slot.stderr_copy = std::move(copy_end);
     return started;
 }
 

@@ -85,16 +85,40 @@ std::string server_log_message(std::string_view line) {
     return message;
 }
 
-void pump_backend_stderr(platform::Platform& os, ProjectRoot root, std::unique_ptr<platform::ByteReader> pipe) {
+void StderrCopyEnd::mark() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+    }
+    m_marked.notify_all();
+}
+
+bool StderrCopyEnd::wait_for(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_marked.wait_for(lock, limit, [this] { return m_ended; });
+}
+
+namespace {
+
+void copy_lines(platform::Platform& os, const ProjectRoot& root, platform::ByteReader& pipe) {
     LineSplitter lines([&](std::string_view line) { append_host_log(os, root, server_log_message(line)); });
     std::vector<char> buffer(kStderrReadBuffer);
     for (;;) {
-        Result<std::size_t> got = pipe->read(buffer.data(), buffer.size());
+        Result<std::size_t> got = pipe.read(buffer.data(), buffer.size());
         if (!got) return;  // a read error ends the copy; what the line held so far is dropped
         if (got.value() == 0) break;
         lines.feed(std::string_view(buffer.data(), got.value()));
     }
     lines.finish();
+}
+
+}  // namespace
+
+void pump_backend_stderr(platform::Platform& os, ProjectRoot root, std::unique_ptr<platform::ByteReader> pipe,
+                         std::shared_ptr<StderrCopyEnd> end) {
+    copy_lines(os, root, *pipe);
+    pipe.reset();
+    if (end) end->mark();
 }
 
 }  // namespace ostrelo

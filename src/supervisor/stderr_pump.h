@@ -1,8 +1,11 @@
 // Copies the server's error stream into the host log, line by line.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -45,9 +48,25 @@ private:
 // move the cursor, hide text or start a line of its own in a terminal or a log viewer.
 std::string server_log_message(std::string_view line);
 
+// Set once the copy has written its last line and closed the pipe. The exit path waits for it
+// after killing the server, so the host does not end while the copy still holds the server's
+// last words or is in the middle of writing them.
+class StderrCopyEnd {
+public:
+    void mark();
+    // True when the copy ended within `limit`.
+    bool wait_for(std::chrono::milliseconds limit);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_marked;
+    bool m_ended = false;
+};
+
 // Body of the reader thread: copies every line of `pipe` as "[server] <line>" until the end of
 // the stream, where a last line without LF is still copied, or a read error, where it is not.
-// Then closes the pipe. Invalid UTF-8 does not stop the copy.
-void pump_backend_stderr(platform::Platform& os, ProjectRoot root, std::unique_ptr<platform::ByteReader> pipe);
+// Then closes the pipe and marks `end`, if given. Invalid UTF-8 does not stop the copy.
+void pump_backend_stderr(platform::Platform& os, ProjectRoot root, std::unique_ptr<platform::ByteReader> pipe,
+                         std::shared_ptr<StderrCopyEnd> end = nullptr);
 
 }  // namespace ostrelo

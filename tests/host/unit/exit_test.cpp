@@ -1,6 +1,9 @@
 // The run callback that stops the server at the exit request.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <thread>
+
 #include "fake_platform.h"
 #include "supervisor/backend_slot.h"
 
@@ -46,6 +49,108 @@ TEST(ExitRequest, KillFailureIsReported) {
     stop_backend_on_exit_request(os, RunEvent::exit_requested, slot);
     EXPECT_EQ(os.stderr_text,
               "[ostrelo] Shutting down Python server...\n[ostrelo] Failed to kill server: Operation not permitted\n");
+}
+
+// The server's end of its error pipe: what it wrote, then the end of the stream once it is
+// killed (a moment later, as a real kill takes), or, when something it left behind still holds
+// the pipe, only once the test lets go.
+class ServerPipe {
+public:
+    explicit ServerPipe(bool ends_at_kill) : m_ends_at_kill(ends_at_kill) {}
+    void kill() { set(m_killed); }
+    void let_go() { set(m_let_go); }
+    void wait_until_read() { wait_for(m_read); }
+
+    class Reader final : public platform::ByteReader {
+    public:
+        Reader(std::shared_ptr<ServerPipe> pipe, std::string written) : m_pipe(std::move(pipe)), m_written(std::move(written)) {}
+        Result<std::size_t> read(char* buffer, std::size_t capacity) override {
+            if (!m_written.empty()) {
+                const std::size_t n = m_written.copy(buffer, capacity);
+                m_written.erase(0, n);
+                return n;
+            }
+            m_pipe->set(m_pipe->m_read);
+            m_pipe->wait_for(m_pipe->m_ends_at_kill ? m_pipe->m_killed : m_pipe->m_let_go);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return std::size_t{0};
+        }
+
+    private:
+        std::shared_ptr<ServerPipe> m_pipe;
+        std::string m_written;
+    };
+
+private:
+    void set(bool& flag) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        flag = true;
+        m_changed.notify_all();
+    }
+    void wait_for(bool& flag) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return flag; });
+    }
+
+    const bool m_ends_at_kill;
+    bool m_killed = false, m_let_go = false, m_read = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+class KillableServer final : public platform::ChildProcess {
+public:
+    explicit KillableServer(std::shared_ptr<ServerPipe> pipe) : m_pipe(std::move(pipe)) {}
+    platform::ProcessId id() const override { return 7; }
+    std::unique_ptr<platform::ByteReader> take_stderr() override { return nullptr; }
+    Result<void> kill() override {
+        m_pipe->kill();
+        return {};
+    }
+
+private:
+    std::shared_ptr<ServerPipe> m_pipe;
+};
+
+// A server at work, its error stream copied on a thread of its own as the host does it.
+struct RunningServer {
+    explicit RunningServer(bool pipe_ends_at_kill) : pipe(std::make_shared<ServerPipe>(pipe_ends_at_kill)) {
+        slot.child = std::make_unique<KillableServer>(pipe);
+        slot.stderr_copy = std::make_shared<StderrCopyEnd>();
+        copy = std::thread([this, end = slot.stderr_copy] {
+            pump_backend_stderr(os, std::nullopt, std::make_unique<ServerPipe::Reader>(pipe, "ready\nsaving to caf\xC3"),
+                                end);
+        });
+        pipe->wait_until_read();  // the half line is held now
+    }
+    ~RunningServer() {
+        pipe->let_go();
+        copy.join();
+    }
+
+    FakePlatform os{platform::PathStyle::posix};
+    std::shared_ptr<ServerPipe> pipe;
+    BackendProcessSlot slot;
+    std::thread copy;
+};
+
+TEST(ExitRequest, TheCopyWritesTheHalfLineItHoldsBeforeTheHostEnds) {
+    RunningServer server(/*pipe_ends_at_kill=*/true);
+    stop_backend_on_exit_request(server.os, RunEvent::exit_requested, server.slot);
+    // What the error stream holds when the callback returns and the host goes on to end.
+    EXPECT_EQ(server.os.stderr_text,
+              "[server] ready\n[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n"
+              "[server] saving to caf\xEF\xBF\xBD\n");
+}
+
+TEST(ExitRequest, APipeThatOutlivesTheServerDelaysTheEndOnlySoLong) {
+    RunningServer server(/*pipe_ends_at_kill=*/false);
+    const auto start = std::chrono::steady_clock::now();
+    stop_backend_on_exit_request(server.os, RunEvent::exit_requested, server.slot);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kStderrCopyExitWait);
+    EXPECT_LT(waited, kStderrCopyExitWait + std::chrono::seconds(5));
+    EXPECT_EQ(server.os.stderr_text.find("saving"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,7 +90,10 @@ public:
     Result<std::unique_ptr<platform::ChildProcess>> spawn_server(const platform::SpawnRequest& request) override;
     bool create_directories(const std::string& path) override;
     bool append_to_file(const std::string& path, std::string_view bytes) override;
-    void write_stderr(std::string_view bytes) override { stderr_text.append(bytes); }
+    void write_stderr(std::string_view bytes) override {
+        std::lock_guard<std::mutex> lock(*m_stderr_mutex);  // the copy writes from a thread of its own
+        stderr_text.append(bytes);
+    }
     Result<std::unique_ptr<platform::TcpStream>> connect_loopback(
         platform::LoopbackAddress address, std::uint16_t port,
         std::optional<std::chrono::milliseconds> timeout) override;
@@ -112,6 +116,7 @@ public:
 
 private:
     platform::PathStyle m_style;
+    std::shared_ptr<std::mutex> m_stderr_mutex = std::make_shared<std::mutex>();
 };
 
 }  // namespace ostrelo::testing

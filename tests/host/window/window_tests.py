@@ -325,6 +325,17 @@ class WindowTests(unittest.TestCase):
         wait_until("the server to be gone", lambda: process_gone(server), 10)
         self.assertNotIn("Shutting down", run.log())  # these lines go to the error stream only
 
+    def test_closing_copies_the_half_line_the_server_left(self):
+        # Ends inside a character; the byte travels through the environment as a surrogate escape.
+        run = self.host(mode="quiet", extra_env={"FAKE_PELMAR_TAIL": "saving 12 frames to caf\udcc3"})
+        run.start()
+        wait_until("the server's line in the log", lambda: "[server] fake server: not listening" in run.log(), 20)
+        time.sleep(0.3)  # the half line is read by now, and held
+        self.assertNotIn("saving", run.log())
+        run.close()
+        self.assertEqual(run.log().splitlines()[-1], "[server] saving 12 frames to caf\ufffd")
+        self.assertTrue(run.log().endswith("\n"))
+
     def test_stop_signals_end_the_studio_like_closing_it(self):
         for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=signal_number.name):
