@@ -343,6 +343,7 @@ export function AnimatePanel() {
                     preload="metadata"
                     onLoadedMetadata={onAudioMetadata}
                     onEnded={() => setAudioPlaying(false)}
+                    onPause={() => setAudioPlaying(false)}
                   />
                 </div>
               ) : (

@@ -37,6 +37,19 @@ describe('right panel', () => {
     MODE_TABLE.velunt.panel = original;
   });
 
+  it('collapsing pauses what the hidden panel was playing', () => {
+    const pause = vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => undefined);
+    const original = MODE_TABLE.velunt.panel;
+    MODE_TABLE.velunt.panel = () => <audio data-testid="preview" />;
+    useUiStore.setState({ mode: 'velunt' });
+    render(<RightPanel />);
+    expect(pause).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Collapse panel' }));
+    expect(pause.mock.contexts).toEqual([screen.getByTestId('preview')]);
+    MODE_TABLE.velunt.panel = original;
+    pause.mockRestore();
+  });
+
   it('leaving the mode starts its panel afresh', () => {
     const original = MODE_TABLE.velunt.panel;
     MODE_TABLE.velunt.panel = () => <input aria-label="Prompt" />;

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import { useUiStore } from '../stores/uiStore';
 import { MODE_TABLE } from './modeTable';
 import { ViewBoundary } from './ViewBoundary';
@@ -27,6 +28,11 @@ export function RightPanel() {
   const mode = useUiStore((state) => state.mode);
   const collapsed = useUiStore((state) => state.panelCollapsed[state.mode] === true);
   const togglePanelForMode = useUiStore((state) => state.togglePanelForMode);
+  const content = useRef<HTMLDivElement>(null);
+  // A hidden panel stays mounted, so what it was playing would go on unseen.
+  useEffect(() => {
+    if (collapsed) content.current?.querySelectorAll<HTMLMediaElement>('audio, video').forEach((media) => media.pause());
+  }, [collapsed]);
   const placement = MODE_TABLE[mode];
   if (!placement?.panel) return null;
   const Panel = placement.panel;
@@ -41,7 +47,7 @@ export function RightPanel() {
         <Chevron pointing={collapsed ? 'left' : 'right'} />
       </button>
       {collapsed && Strip && <Strip expand={toggle} />}
-      <div className={styles.content} hidden={collapsed} data-testid="right-panel-content">
+      <div ref={content} className={styles.content} hidden={collapsed} data-testid="right-panel-content">
         <ViewBoundary key={mode} name={`${mode} panel`}>
           <Panel />
         </ViewBoundary>
