@@ -1,5 +1,4 @@
 """Wires the server together: stores, event hub, job queue, and the routes of every area."""
-import shutil
 import sys
 import tempfile
 import threading
@@ -10,12 +9,14 @@ from typing import Callable, Optional
 from .config import DEV_SERVER_PORT, EMBEDDED_PAGE_ORIGIN, Config
 from .events import EventHub
 from .jobs.queue import JobQueue
+from .media import ffmpeg
 from .store.names import IMAGE_EXTS, VIDEO_EXTS, AUDIO_EXTS, split_reference
 from .store.outputs import OutputLibrary
 from .store.records import JsonDict
 from .store.settings import Settings, TokenStore
 from .store.uploads import Uploads
 from .web.router import HttpError, Router
+from .work_dir import clear_work_dir
 
 _KIND_EXTS = {"image": IMAGE_EXTS, "video": VIDEO_EXTS, "audio": AUDIO_EXTS}
 
@@ -42,7 +43,7 @@ class App:
         self.hub = EventHub(config.event_backlog_bytes, config.keepalive_seconds)
         self.settings = Settings(data, self.log)
         self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log)
-        self.uploads = Uploads(data / "uploads")
+        self.uploads = Uploads(data / "uploads", config.picture_limits)
         self.voices_dir = data / "voices"
         self.tokens = TokenStore(data)
         self.saved_voices = JsonDict(data / "voices.json", self.log)
@@ -50,9 +51,9 @@ class App:
         self.style_strengths = JsonDict(data / "styles" / "strengths.json", self.log, (int, float))
         self.models_state = JsonDict(data / "models.json", self.log, (bool,))
         self.work_dir = data / "tmp"
-        shutil.rmtree(self.work_dir, ignore_errors=True)  # leftovers of an earlier crash
-        self.work_dir.mkdir(parents=True, exist_ok=True)
-        self.queue = JobQueue(self.hub.publish, config.step_seconds, self.log)
+        clear_work_dir(self.work_dir, self.log)
+        ffmpeg.set_process_limit(config.max_media_processes)
+        self.queue = JobQueue(self.hub.publish, config.step_seconds, self.log, config.max_pending_jobs)
         self.vram_used_gb = 3.1
         self.vram_lock = threading.Lock()
         self.open_url = open_url

@@ -3,6 +3,9 @@ import os
 from dataclasses import dataclass, field
 from pathlib import Path
 
+from .media.ffmpeg import DEFAULT_MAX_PROCESSES
+from .media.picture_check import PictureLimits
+
 ROOT = Path(__file__).resolve().parent.parent
 DIST_DIR = ROOT / "frontend" / "dist"
 
@@ -29,6 +32,13 @@ def _env_float(name: str, default: float) -> float:
     return value
 
 
+def _env_int(name: str, default: int) -> int:
+    value = _env_float(name, default)
+    if value < 1 or value != int(value):
+        raise SystemExit(f"pelmar: {name} must be a whole number of at least 1")
+    return int(value)
+
+
 def _env_list(name: str) -> frozenset:
     return frozenset(p.strip() for p in os.environ.get(name, "").split(",") if p.strip())
 
@@ -49,6 +59,9 @@ class Config:
     max_upload_bytes: int = 1024 * 1024 * 1024
     missing_models: frozenset = frozenset()     # model keys reported as not installed at start
     failing_downloads: frozenset = frozenset()  # model keys whose download fails
+    picture_limits: PictureLimits = PictureLimits()  # pictures larger than this are refused unread
+    max_pending_jobs: int = 100                 # waiting jobs; more are refused with 429
+    max_media_processes: int = DEFAULT_MAX_PROCESSES  # ffmpeg and ffprobe children at once
 
     @classmethod
     def from_env(cls, **overrides) -> "Config":
@@ -58,6 +71,11 @@ class Config:
             max_upload_bytes=int(_env_float("PELMAR_MAX_UPLOAD_MB", 1024) * 1024 * 1024),
             missing_models=_env_list("PELMAR_MISSING_MODELS"),
             failing_downloads=_env_list("PELMAR_FAIL_DOWNLOADS"),
+            picture_limits=PictureLimits(
+                max_side=_env_int("PELMAR_MAX_PICTURE_SIDE", PictureLimits.max_side),
+                max_pixels=int(_env_float("PELMAR_MAX_PICTURE_MEGAPIXELS", PictureLimits.max_pixels / 1e6) * 1e6)),
+            max_pending_jobs=_env_int("PELMAR_MAX_PENDING_JOBS", 100),
+            max_media_processes=_env_int("PELMAR_MAX_FFMPEG", DEFAULT_MAX_PROCESSES),
         )
         env_dir = os.environ.get("PELMAR_DATA_DIR", "").strip()
         if env_dir:

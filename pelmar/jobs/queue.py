@@ -1,9 +1,14 @@
-"""The job queue: one worker runs jobs in order; every change goes out as "item_updated"."""
+"""The job queue: one worker runs jobs in order; every change goes out as "item_updated".
+
+The number of waiting jobs is bounded. Readers (the queue list, readiness, counts) never take
+the lock: each job keeps the item of its last change, replaced whole and never edited, and
+the list of jobs is a tuple replaced whole, so a reader sees one consistent state without
+waiting on a worker or a burst of submissions."""
 import threading
 import time
 import traceback
 from collections import OrderedDict, deque
-from typing import Callable, Generator, Optional
+from typing import Callable, Generator, Optional, Tuple
 
 from ..store.names import new_id
 from ..web.router import HttpError
@@ -48,6 +53,7 @@ class Job:
         self.failure = failure_for(texts)   # a test marker's failure, if any
         self.cancel_requested = threading.Event()
         self.started_at: Optional[float] = None
+        self.published = self.item()
 
     def item(self) -> dict:
         out = {"id": self.id, "mode": self.mode, "status": self.status, "progress": dict(self.progress),
@@ -58,11 +64,14 @@ class Job:
 
 class JobQueue:
     def __init__(self, publish: Callable[[str, object], None], step_seconds: float,
-                 log: Callable[[str, str], None]):
+                 log: Callable[[str, str], None], max_pending: int = 100):
         self._publish = publish
         self._step = step_seconds
         self._log = log
+        self._max_pending = max_pending
         self._jobs: "OrderedDict[str, Job]" = OrderedDict()
+        self._listed: Tuple[Job, ...] = ()   # the jobs in order, for readers without the lock
+        self._active = 0                     # waiting jobs and the running one
         self._pending: deque = deque()
         self._lock = threading.Lock()
         self._wake = threading.Condition(self._lock)
@@ -76,23 +85,26 @@ class JobQueue:
     def submit(self, mode: str, fields: dict, run: Callable[[Job], Generator], texts=()) -> dict:
         job = Job(mode, fields, run, texts)
         with self._lock:
+            if len(self._pending) >= self._max_pending:
+                raise HttpError(429, f"The queue is full: {len(self._pending)} jobs are waiting. "
+                                     "Try again when some have finished.")
             self._jobs[job.id] = job
+            self._listed = self._listed + (job,)
             self._pending.append(job)
-            item = job.item()
+            self._count()
+            item = job.published
             # Announced before the worker can take it, so "pending" is always the first event.
             self._publish("item_updated", item)
             self._wake.notify()
         self._log("info", f"queued {mode} job {job.id}")
-        return item
+        return dict(item)
 
     def items(self):
-        with self._lock:
-            return [j.item() for j in self._jobs.values()]
+        return [job.published for job in self._listed]
 
     def get(self, job_id: str) -> Optional[dict]:
-        with self._lock:
-            job = self._jobs.get(job_id)
-            return job.item() if job else None
+        job = self._jobs.get(job_id)
+        return dict(job.published) if job else None
 
     def cancel(self, job_id: str) -> dict:
         with self._lock:
@@ -104,8 +116,9 @@ class JobQueue:
             job.cancel_requested.set()
             if job is not self.running:
                 self._pending.remove(job)
+                self._count()
                 job.status = "cancelled"
-                item = job.item()
+                item = job.published = job.item()
             else:
                 item = None   # the worker stops it at its next step
         if item:
@@ -114,8 +127,10 @@ class JobQueue:
         return {"id": job_id, "cancelled": True}
 
     def active_count(self) -> int:
-        with self._lock:
-            return len(self._pending) + (1 if self.running else 0)
+        return self._active
+
+    def _count(self) -> None:
+        self._active = len(self._pending) + (1 if self.running else 0)
 
     def stop(self) -> None:
         with self._lock:
@@ -135,7 +150,7 @@ class JobQueue:
                     job.fields[key] = update[key]
             if job.started_at is not None:
                 job.progress["elapsed"] = round(time.monotonic() - job.started_at, 2)
-            item = job.item()
+            item = job.published = job.item()
         self._publish("item_updated", item)
 
     def _wait_step(self, job: Job) -> None:
@@ -151,9 +166,11 @@ class JobQueue:
                     return
                 job = self._pending.popleft()
                 self.running = job
+                self._count()
             self._run(job)
             with self._lock:
                 self.running = None
+                self._count()
                 self._forget_old()
 
     def _run(self, job: Job) -> None:
@@ -194,5 +211,8 @@ class JobQueue:
 
     def _forget_old(self) -> None:
         finished = [j for j in self._jobs.values() if j.status in FINISHED]
-        for old in finished[:max(0, len(finished) - KEEP_FINISHED)]:
+        gone = finished[:max(0, len(finished) - KEEP_FINISHED)]
+        for old in gone:
             del self._jobs[old.id]
+        if gone:
+            self._listed = tuple(self._jobs.values())

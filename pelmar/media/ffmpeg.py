@@ -1,16 +1,80 @@
 """ffmpeg and ffprobe, always run with an argument list (never a shell). Every value in
-the arguments is a number or a path of ours; page text never reaches them."""
+the arguments is a number or a path of ours; page text never reaches them.
+
+Every child goes through `_run`: at most a few run at once (they are the heaviest work of the
+server), and on Linux each one dies with the server, so a killed server leaves no encoder
+writing into the folders a restart clears."""
+import ctypes
 import json
+import os
 import shutil
+import signal
 import subprocess
+import sys
+import threading
 from pathlib import Path
-from typing import List, Optional
+from typing import Callable, Dict, List, Optional, Tuple
+
+DEFAULT_MAX_PROCESSES = max(2, (os.cpu_count() or 4) // 2)
+GATE_WAIT_SECONDS = 120.0
 
 from . import camera
 
 
 class MediaError(Exception):
     pass
+
+
+_gate = threading.BoundedSemaphore(DEFAULT_MAX_PROCESSES)
+
+
+def set_process_limit(count: int) -> None:
+    """How many ffmpeg and ffprobe children may run at once (for the whole server)."""
+    global _gate
+    _gate = threading.BoundedSemaphore(max(1, count))
+
+
+def _parent_death_hook() -> Optional[Callable[[], None]]:
+    if not sys.platform.startswith("linux"):
+        return None
+    try:
+        prctl = ctypes.CDLL(None, use_errno=True).prctl
+    except (OSError, AttributeError):
+        return None
+    prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    pr_set_pdeathsig = 1
+    server_pid = os.getpid()
+
+    def die_with_server() -> None:
+        # Runs in the child between fork and exec: only a system call, nothing that locks.
+        prctl(pr_set_pdeathsig, signal.SIGKILL, 0, 0, 0)
+        if os.getppid() != server_pid:   # the server died before the signal was armed
+            os._exit(1)
+    return die_with_server
+
+
+_die_with_server = _parent_death_hook()
+
+
+def _run(args: List[str], timeout: float) -> Tuple[int, bytes, bytes]:
+    """(exit code, output, error output) of one child; raises MediaError on a time-out."""
+    gate = _gate
+    if not gate.acquire(timeout=GATE_WAIT_SECONDS):
+        raise MediaError("the media workers are busy; try again")
+    try:
+        # The parent-death signal belongs to the thread that forks; this thread waits for
+        # the child, so the signal fires only when the server itself goes.
+        proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=_die_with_server)
+        try:
+            out, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            raise MediaError(f"{os.path.basename(args[0])} took too long")
+        return proc.returncode, out, err
+    finally:
+        gate.release()
 
 
 def ffmpeg_path() -> Optional[str]:
@@ -25,31 +89,44 @@ def run_ffmpeg(args: List[str], timeout: float = 300) -> None:
     exe = ffmpeg_path()
     if not exe:
         raise MediaError("ffmpeg is not installed")
-    try:
-        done = subprocess.run([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *args],
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        raise MediaError("ffmpeg took too long")
-    if done.returncode != 0:
-        lines = done.stderr.decode("utf-8", "replace").strip().splitlines()
-        raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {done.returncode}"))
+    code, _, err = _run([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *args], timeout)
+    if code != 0:
+        lines = err.decode("utf-8", "replace").strip().splitlines()
+        raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
 
 
 def probe(path: Path) -> dict:
     exe = ffprobe_path()
     if not exe:
         raise MediaError("ffprobe is not installed")
-    try:
-        done = subprocess.run([exe, "-v", "error", "-show_entries",
-                               "format=duration,format_name:stream=codec_type,codec_name,width,height,"
-                               "r_frame_rate,pix_fmt,sample_rate", "-of", "json", str(path)],
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-    except subprocess.TimeoutExpired:
-        raise MediaError("ffprobe took too long")
-    if done.returncode != 0:
+    code, out, _ = _run([exe, "-v", "error", "-show_entries",
+                         "format=duration,format_name:stream=codec_type,codec_name,width,height,"
+                         "r_frame_rate,pix_fmt,sample_rate", "-of", "json", str(path)], 60)
+    if code != 0:
         raise MediaError("not a media file ffprobe can read")
-    return json.loads(done.stdout.decode("utf-8") or "{}")
+    return json.loads(out.decode("utf-8") or "{}")
+
+
+_once_locks: Dict[Path, threading.Lock] = {}
+_once_guard = threading.Lock()
+
+
+def make_once(target: Path, make: Callable[[Path], None]) -> None:
+    """Makes a file that is made only once (a prepared recording, say) if it is missing.
+    Concurrent first callers wait for the one that makes it, and the file appears whole:
+    `make` writes a partial file (same extension, so ffmpeg picks the same format) that is
+    then renamed into place."""
+    with _once_guard:
+        lock = _once_locks.setdefault(target, threading.Lock())
+    with lock:
+        if target.is_file():
+            return
+        partial = target.with_name(f".{target.stem}.partial{target.suffix}")
+        try:
+            make(partial)
+            os.replace(partial, target)
+        finally:
+            partial.unlink(missing_ok=True)
 
 
 def media_info(path: Path) -> dict:
@@ -77,8 +154,8 @@ def version() -> Optional[str]:
     if not exe:
         return None
     try:
-        out = subprocess.run([exe, "-version"], capture_output=True, timeout=20).stdout.decode("utf-8", "replace")
-    except (OSError, subprocess.TimeoutExpired):
+        out = _run([exe, "-version"], 20)[1].decode("utf-8", "replace")
+    except (OSError, MediaError):
         return None
     first = out.splitlines()[0] if out else ""
     parts = first.split()

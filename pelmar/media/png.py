@@ -1,7 +1,7 @@
 """PNG writing and reading with zlib and struct (8-bit grey, RGB and RGBA, not interlaced)."""
 import struct
 import zlib
-from typing import Tuple
+from typing import Callable, Tuple
 
 SIGNATURE = b"\x89PNG\r\n\x1a\n"
 _CHANNELS = {0: 1, 2: 3, 6: 4}   # colour type -> channels
@@ -22,14 +22,109 @@ def encode_png(width: int, height: int, pixels: bytes, channels: int = 3, level:
     return SIGNATURE + _chunk(b"IHDR", ihdr) + _chunk(b"IDAT", zlib.compress(raw, level)) + _chunk(b"IEND", b"")
 
 
-def png_size(data: bytes) -> Tuple[int, int]:
-    if not data.startswith(SIGNATURE) or data[12:16] != b"IHDR":
+# Bit depths allowed for each colour type.
+_DEPTHS = {0: (1, 2, 4, 8, 16), 2: (8, 16), 3: (1, 2, 4, 8), 4: (8, 16), 6: (8, 16)}
+_SAMPLES = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+# Adam7: (first column, first row, column step, row step) of each of the seven passes.
+_ADAM7 = ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2))
+
+
+def png_header(data: bytes) -> Tuple[int, int, int, int, int]:
+    """(width, height, depth, colour type, interlace) of the IHDR chunk, which must come first."""
+    if not data.startswith(SIGNATURE):
         raise ValueError("not a PNG picture")
-    return struct.unpack(">II", data[16:24])
+    if len(data) < 33 or data[8:16] != b"\x00\x00\x00\x0dIHDR":
+        raise ValueError("The picture is cut short or has no PNG header")
+    width, height, depth, colour, compression, filtering, interlace = struct.unpack_from(">IIBBBBB", data, 16)
+    if depth not in _DEPTHS.get(colour, ()) or compression or filtering or interlace > 1:
+        raise ValueError("The picture is damaged (bad PNG header)")
+    return width, height, depth, colour, interlace
 
 
-def decode_png(data: bytes) -> Tuple[int, int, int, bytes]:
-    """(width, height, channels, pixels); checks every chunk's CRC."""
+def png_size(data: bytes) -> Tuple[int, int]:
+    return png_header(data)[:2]
+
+
+def _row_lengths(width: int, height: int, depth: int, colour: int, interlace: int):
+    """Length of every filtered row (filter byte included), pass by pass."""
+    bits = depth * _SAMPLES[colour]
+    passes = _ADAM7 if interlace else ((0, 0, 1, 1),)
+    for x0, y0, dx, dy in passes:
+        w = (width - x0 + dx - 1) // dx
+        h = (height - y0 + dy - 1) // dy
+        if w > 0 and h > 0:
+            yield h, 1 + (w * bits + 7) // 8
+
+
+def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
+    """Walks a whole PNG: `check_size` sees the size before anything else is read, every chunk
+    must be complete with a right CRC, and the image data must inflate to exactly the rows its
+    header promises, each with a known filter. Inflated rows are counted, never kept."""
+    width, height, depth, colour, interlace = png_header(data)
+    check_size(width, height)
+    rows = list(_row_lengths(width, height, depth, colour, interlace))
+    expected = sum(n * length for n, length in rows)
+    inflate = zlib.decompressobj()
+    produced = 0
+    row_starts = _row_starts(rows)
+    next_row = next(row_starts, None)
+    pos, seen_data, ended_data, palette = 8, False, False, False
+    while True:
+        if pos + 12 > len(data):
+            raise ValueError("The picture is cut short")
+        length, kind = struct.unpack_from(">I4s", data, pos)
+        end = pos + 12 + length
+        if end > len(data):
+            raise ValueError("The picture is cut short")
+        body = data[pos + 8:end - 4]
+        if struct.unpack_from(">I", data, end - 4)[0] != zlib.crc32(body, zlib.crc32(kind)):
+            raise ValueError("The picture is damaged (PNG chunk checksum)")
+        pos = end
+        if kind == b"IEND":
+            break
+        if kind == b"PLTE":
+            palette = True
+        elif kind == b"IDAT":
+            if ended_data:
+                raise ValueError("The picture is damaged (PNG image data split)")
+            seen_data = True
+            pending = body
+            while pending:
+                try:
+                    out = inflate.decompress(pending, 1 << 20)
+                except zlib.error:
+                    raise ValueError("The picture is damaged (PNG image data)")
+                pending = inflate.unconsumed_tail
+                while next_row is not None and next_row < produced + len(out):
+                    if out[next_row - produced] > 4:
+                        raise ValueError("The picture is damaged (bad PNG filter)")
+                    next_row = next(row_starts, None)
+                produced += len(out)
+                if produced > expected:
+                    raise ValueError("The picture is damaged (too much PNG image data)")
+        elif seen_data:
+            ended_data = True
+    if colour == 3 and not palette:
+        raise ValueError("The picture is damaged (PNG without its palette)")
+    try:
+        produced += len(inflate.flush())
+    except zlib.error:
+        raise ValueError("The picture is damaged (PNG image data)")
+    if not inflate.eof or produced != expected:
+        raise ValueError("The picture is cut short (PNG image data ends early)")
+
+
+def _row_starts(rows):
+    pos = 0
+    for n, length in rows:
+        for _ in range(n):
+            yield pos
+            pos += length
+
+
+def decode_png(data: bytes, max_pixels: int = 100_000_000) -> Tuple[int, int, int, bytes]:
+    """(width, height, channels, pixels); checks every chunk's CRC, and the size before any
+    buffer is made."""
     if not data.startswith(SIGNATURE):
         raise ValueError("not a PNG picture")
     pos, idat, header = 8, [], None
@@ -39,7 +134,7 @@ def decode_png(data: bytes) -> Tuple[int, int, int, bytes]:
         crc = data[pos + 8 + length:pos + 12 + length]
         if len(body) != length or len(crc) != 4 or struct.unpack(">I", crc)[0] != zlib.crc32(kind + body):
             raise ValueError("damaged PNG chunk")
-        if kind == b"IHDR":
+        if kind == b"IHDR" and length == 13:
             header = struct.unpack(">IIBBBBB", body)
         elif kind == b"IDAT":
             idat.append(body)
@@ -51,9 +146,16 @@ def decode_png(data: bytes) -> Tuple[int, int, int, bytes]:
     width, height, depth, colour, _, _, interlace = header
     if depth != 8 or colour not in _CHANNELS or interlace:
         raise ValueError("unsupported PNG layout")
+    if not 0 < width * height <= max_pixels:
+        raise ValueError("PNG size out of range")
     ch = _CHANNELS[colour]
     stride = width * ch
-    raw = zlib.decompress(b"".join(idat))
+    try:
+        raw = zlib.decompressobj().decompress(b"".join(idat), (stride + 1) * height)
+    except zlib.error:
+        raise ValueError("damaged PNG image data")
+    if len(raw) != (stride + 1) * height:
+        raise ValueError("PNG image data ends early")
     out = bytearray(stride * height)
     prev = bytearray(stride)
     for y in range(height):
@@ -83,37 +185,3 @@ def decode_png(data: bytes) -> Tuple[int, int, int, bytes]:
         out[y * stride:(y + 1) * stride] = line
         prev = line
     return width, height, ch, bytes(out)
-
-
-def image_size(data: bytes) -> Tuple[int, int]:
-    """Width and height of a PNG, JPEG, GIF or WebP picture, read from its header."""
-    if data.startswith(SIGNATURE):
-        return png_size(data)
-    if data[:6] in (b"GIF87a", b"GIF89a"):
-        return struct.unpack("<HH", data[6:10])
-    if data[:4] == b"RIFF" and data[8:12] == b"WEBP":
-        kind = data[12:16]
-        if kind == b"VP8X":
-            return 1 + int.from_bytes(data[24:27], "little"), 1 + int.from_bytes(data[27:30], "little")
-        if kind == b"VP8L":
-            bits = int.from_bytes(data[21:25], "little")
-            return 1 + (bits & 0x3FFF), 1 + ((bits >> 14) & 0x3FFF)
-        if kind == b"VP8 ":
-            w, h = struct.unpack("<HH", data[26:30])
-            return w & 0x3FFF, h & 0x3FFF
-    if data[:2] == b"\xff\xd8":
-        pos = 2
-        while pos + 9 < len(data):
-            if data[pos] != 0xFF:
-                pos += 1
-                continue
-            marker = data[pos + 1]
-            if marker in (0xD8, 0x01) or 0xD0 <= marker <= 0xD7 or marker == 0xFF:
-                pos += 1 if marker == 0xFF else 2
-                continue
-            length = struct.unpack(">H", data[pos + 2:pos + 4])[0]
-            if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
-                h, w = struct.unpack(">HH", data[pos + 5:pos + 9])
-                return w, h
-            pos += 2 + length
-    raise ValueError("not a picture this server reads")

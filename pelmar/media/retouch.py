@@ -6,7 +6,7 @@ from typing import List, Optional, Sequence, Tuple
 
 from . import ffmpeg
 from .picture import mask_png, picture_png, rng_for
-from .png import image_size
+from .picture_check import picture_size
 from .sniff import sniff
 
 REFRAME_TARGET_SIZES = {
@@ -60,7 +60,7 @@ def tint(ws: Workspace, data: bytes, mask: Optional[bytes], words: str, seed) ->
     change = f"hue=h={hue}:s={sat:.2f},eq=brightness=0.03:contrast=1.06"
     if mask is None:
         return ws.run([ws.put(data)], f"[0:v]{change}[out]")
-    w, h = image_size(data)
+    w, h = picture_size(data)
     return ws.run([ws.put(data), ws.put(mask)],
                   f"[0:v]format=gbrp,split[a][b];[b]{change},format=gbrp[t];"
                   f"[1:v]scale={w}:{h},format=gray,format=gbrp[m];[a][t][m]maskedmerge[out]")
@@ -73,7 +73,7 @@ def restyle(ws: Workspace, data: bytes, hue_shift: float, saturation: float, str
 
 
 def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
-    w, h = image_size(data)
+    w, h = picture_size(data)
     long_side = UPSCALE_LONG_SIDE.get(target, 1920)
     scale = max(1.0, long_side / max(w, h))
     return ws.run([ws.put(data)], f"[0:v]scale={_even(w * scale)}:{_even(h * scale)}:flags=lanczos,unsharp=3:3:0.4[out]")
@@ -94,7 +94,7 @@ def _fit_over_blur(ws: Workspace, data: bytes, tw: int, th: int, fw: int, fh: in
 
 
 def reframe(ws: Workspace, data: bytes, target_ar: str, offset_x: float, offset_y: float) -> bytes:
-    w, h = image_size(data)
+    w, h = picture_size(data)
     tw, th = REFRAME_TARGET_SIZES.get(target_ar, (1024, 1024))
     scale = min(tw / w, th / h)
     fw, fh = max(2, round(w * scale)), max(2, round(h * scale))
@@ -104,7 +104,7 @@ def reframe(ws: Workspace, data: bytes, target_ar: str, offset_x: float, offset_
 
 
 def zoom_out(ws: Workspace, data: bytes, direction: str) -> bytes:
-    w, h = image_size(data)
+    w, h = picture_size(data)
     grow_w = _even(w * 0.25) if direction in ("left", "right") else 0
     grow_h = _even(h * 0.25) if direction in ("up", "down") else 0
     x = grow_w if direction == "left" else 0
@@ -113,7 +113,7 @@ def zoom_out(ws: Workspace, data: bytes, direction: str) -> bytes:
 
 
 def zoom_scale(ws: Workspace, data: bytes, factor: float) -> bytes:
-    w, h = image_size(data)
+    w, h = picture_size(data)
     fw, fh = max(2, round(w / factor)), max(2, round(h / factor))
     return _fit_over_blur(ws, data, w, h, fw, fh, (w - fw) // 2, (h - fh) // 2)
 
@@ -121,7 +121,7 @@ def zoom_scale(ws: Workspace, data: bytes, factor: float) -> bytes:
 def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: str, seed) -> bytes:
     if base is None:
         base = picture_png(words or "composition", seed, 1024, 1024)
-    w, h = image_size(base)
+    w, h = picture_size(base)
     inputs = [ws.put(base)] + [ws.put(r) for r in refs[:4]]
     size = _even(min(w, h) * 0.22)
     graph, last = "", "0:v"
@@ -134,7 +134,7 @@ def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: st
 
 
 def smart_select_mask(data: bytes, points: List[Tuple[float, float]], labels: List[int]) -> bytes:
-    w, h = image_size(data)
+    w, h = picture_size(data)
     r = max(4.0, min(w, h) * 0.12)
     return mask_png(w, h, [(x, y, r, bool(lab)) for (x, y), lab in zip(points, labels)])
 
@@ -148,7 +148,7 @@ def remove_background(ws: Workspace, data: bytes) -> bytes:
 
 def face_boxes(data: bytes) -> List[Tuple[int, int, int, int]]:
     """Where this stand-in 'finds' faces: one in the upper middle, a second on wide pictures."""
-    w, h = image_size(data)
+    w, h = picture_size(data)
     side = _even(min(w, h) * 0.28)
     boxes = [((w - side) // 2, int(h * 0.18), side, side)]
     if w > h * 1.2:

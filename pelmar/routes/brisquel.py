@@ -36,6 +36,17 @@ def register(router, app) -> None:
     luts_dir = app.config.data_dir / "luts"
     builtin_luts = {key: (label, fn) for key, label, fn in LUTS}
 
+    limits = app.config.picture_limits
+
+    def picture(value, key):
+        return fields.b64_image(value, key, limits)
+
+    def picture_file(ref, key):
+        """A stored picture the page names; checked as a sent one is, since the save
+        location may hold files the server did not make."""
+        path = app.resolve(ref, "image", "source picture" if key == "source_filename" else "picture")
+        return path, fields.checked_picture(path.read_bytes(), key, limits)
+
     def workspace():
         return retouch.Workspace(app.work_dir)
 
@@ -58,17 +69,17 @@ def register(router, app) -> None:
 
     def image_from(body, key="image_b64", source_key="source_filename"):
         if body.get(key):
-            return fields.b64_image(body[key], key)
+            return picture(body[key], key)
         if source_key and body.get(source_key):
-            return app.resolve(body[source_key], "image", "source picture").read_bytes()
+            return picture_file(body[source_key], source_key)[1]
         raise HttpError(400, f"{key} is required")
 
     def result(png: bytes, submode: str, prompt: str = "") -> dict:
         return {"result_b64": b64(png), "filename": keep(png, submode, prompt)}
 
     def load(req):
-        path = app.resolve(fields.text(req.body, "filename", required=True, max_len=300), "image", "picture")
-        return {"image_b64": b64(run_op(lambda ws: retouch.to_png(ws, path.read_bytes()))), "filename": path.name}
+        path, data = picture_file(fields.text(req.body, "filename", required=True, max_len=300), "filename")
+        return {"image_b64": b64(run_op(lambda ws: retouch.to_png(ws, data))), "filename": path.name}
 
     def upload(req):
         data = req.file("file").data
@@ -78,7 +89,7 @@ def register(router, app) -> None:
     def edit(req):
         b = req.body
         data = image_from(b, source_key=None)
-        mask = fields.b64_image(b["mask_b64"], "mask_b64") if b.get("mask_b64") else None
+        mask = picture(b["mask_b64"], "mask_b64") if b.get("mask_b64") else None
         words = fields.text(b, "instruction", required=True)
         return result(run_op(lambda ws: retouch.tint(ws, data, mask, words, b.get("seed", 0))), "edit", words)
 
@@ -144,8 +155,8 @@ def register(router, app) -> None:
         refs = b.get("reference_b64s") or []
         if not isinstance(refs, list) or not refs or len(refs) > MAX_REFERENCES:
             raise HttpError(400, f"reference_b64s must list 1 to {MAX_REFERENCES} pictures")
-        pictures = [fields.b64_image(r, "reference_b64s") for r in refs]
-        base = fields.b64_image(b["image_b64"], "image_b64") if b.get("image_b64") else None
+        pictures = [picture(r, "reference_b64s") for r in refs]
+        base = picture(b["image_b64"], "image_b64") if b.get("image_b64") else None
         words = fields.text(b, "instruction", "")
         seed = b.get("seed", 0) if isinstance(b.get("seed"), int) else 0
         return result(run_op(lambda ws: retouch.multi_ref(ws, base, pictures, words, seed)), "multi-ref", words)
@@ -169,11 +180,11 @@ def register(router, app) -> None:
             raise HttpError(400, "The picture could not be read")
 
     def remove_bg(req):
-        data = fields.b64_image(req.body.get("image"), "image")
+        data = picture(req.body.get("image"), "image")
         return {"result_b64": b64(run_op(lambda ws: retouch.remove_background(ws, data)))}
 
     def detect_faces(req):
-        data = fields.b64_image(req.body.get("image"), "image")
+        data = picture(req.body.get("image"), "image")
 
         def find(ws):
             boxes = retouch.face_boxes(data)
@@ -183,8 +194,8 @@ def register(router, app) -> None:
 
     def face_swap(req):
         b = req.body
-        target = fields.b64_image(b.get("target_image"), "target_image")
-        face = fields.b64_image(b.get("source_face"), "source_face")
+        target = picture(b.get("target_image"), "target_image")
+        face = picture(b.get("source_face"), "source_face")
         boxes = run_op(lambda ws: retouch.face_boxes(target))
         index = fields.number(b, "target_face_index", 0, 0, 64, integer=True)
         if not fields.boolean(b, "swap_all"):
@@ -197,7 +208,7 @@ def register(router, app) -> None:
     def face_swap_video(req):
         b = req.body
         source = app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video")
-        face = fields.b64_image(b.get("source_face"), "source_face")
+        face = picture(b.get("source_face"), "source_face")
         # The face picture lives in the work folder for the job's run; the folder is cleared at start.
         face_file = app.work_dir / new_name("face", ".png")
         face_file.write_bytes(run_op(lambda ws: retouch.to_png(ws, face)))

@@ -17,7 +17,7 @@ def register(router, app) -> None:
 
     def from_image(req):
         body = req.body
-        picture = fields.b64_image(body.get("image"), "image")
+        picture = fields.b64_image(body.get("image"), "image", app.config.picture_limits)
         shot = fields.number(body, "shot_number", None, 1, 5, integer=True)
         if shot is None:
             raise HttpError(400, "shot_number is required")

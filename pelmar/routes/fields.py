@@ -3,6 +3,7 @@ import base64
 import binascii
 from typing import Any, List, Optional
 
+from ..media.picture_check import PictureError, PictureLimits, check_picture
 from ..web.router import HttpError
 
 
@@ -61,8 +62,9 @@ def seed(body: dict, key: str = "seed") -> Any:
     return value
 
 
-def b64_image(value: Any, key: str) -> bytes:
-    """Base64 picture data, with or without a "data:...;base64," prefix."""
+def b64_image(value: Any, key: str, limits: PictureLimits) -> bytes:
+    """Base64 picture data, with or without a "data:...;base64," prefix, found whole and
+    within the limits before anything decodes it."""
     if not isinstance(value, str) or not value:
         raise HttpError(400, f"{key} must be a base64 picture")
     if value.startswith("data:"):
@@ -71,8 +73,13 @@ def b64_image(value: Any, key: str) -> bytes:
         data = base64.b64decode(value.strip(), validate=False)
     except (binascii.Error, ValueError):
         raise HttpError(400, f"{key} is not valid base64")
-    from ..media.sniff import sniff
-    found = sniff(data)
-    if not found or found[0] != "image":
-        raise HttpError(400, f"{key} is not a picture")
+    checked_picture(data, key, limits)
+    return data
+
+
+def checked_picture(data: bytes, key: str, limits: PictureLimits) -> bytes:
+    try:
+        check_picture(data, limits)
+    except PictureError as err:
+        raise HttpError(err.status, f"{key}: {err}")
     return data

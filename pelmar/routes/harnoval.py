@@ -20,7 +20,7 @@ def register(router, app) -> None:
         target = app.voices_dir / f"preset_{pid}.wav"
         if not target.is_file():
             app.voices_dir.mkdir(parents=True, exist_ok=True)
-            ffmpeg.synth_audio(target, sounds.voice(pitch), 3.0)
+            ffmpeg.make_once(target, lambda out: ffmpeg.synth_audio(out, sounds.voice(pitch), 3.0))
         return f"voices/{target.name}"
 
     def speakers(req):

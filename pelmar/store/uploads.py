@@ -4,6 +4,7 @@ from pathlib import Path
 from typing import Optional
 
 from ..media import ffmpeg
+from ..media.picture_check import PictureError, PictureLimits, check_picture
 from ..media.sniff import sniff
 from ..web.router import HttpError
 from .files import atomic_write_bytes
@@ -13,8 +14,9 @@ KIND_WORDS = {"image": "an image", "video": "a video", "audio": "an audio file"}
 
 
 class Uploads:
-    def __init__(self, folder: Path):
+    def __init__(self, folder: Path, picture_limits: PictureLimits):
         self.folder = folder
+        self.picture_limits = picture_limits
 
     def save(self, data: bytes, kind: str) -> dict:
         """Checks that the bytes are really of `kind` and stores them; the client's file name
@@ -35,6 +37,11 @@ class Uploads:
             target.unlink()
         if found is None or (found[0] != kind and not (found[0] == "webm" and kind in ("video", "audio"))):
             raise HttpError(400, f"The file is not {KIND_WORDS.get(kind, kind)} this server reads")
+        if kind == "image":
+            try:
+                check_picture(data, self.picture_limits)
+            except PictureError as err:
+                raise HttpError(err.status, str(err))
         ext = found[1]
         target = self.folder / (upload_id + ext)
         atomic_write_bytes(target, data)

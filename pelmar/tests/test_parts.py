@@ -11,7 +11,8 @@ from pathlib import Path
 from pelmar.catalog.civitai import style_key
 from pelmar.events import KEEPALIVE, EventHub
 from pelmar.jobs.markers import OOM_ERROR, failure_for
-from pelmar.media.png import decode_png, encode_png, image_size
+from pelmar.media.picture_check import picture_size
+from pelmar.media.png import decode_png, encode_png
 from pelmar.media.sniff import sniff
 from pelmar.store.names import split_reference
 from pelmar.tests.support import multipart
@@ -102,7 +103,7 @@ class PictureTest(unittest.TestCase):
                 subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *src, *args], check=True, timeout=60)
             data = png.read_bytes()
             self.assertEqual(decode_png(data), (38, 22, 3, raw.read_bytes()))
-            self.assertEqual(image_size(data), (38, 22))
+            self.assertEqual(picture_size(data), (38, 22))
             damaged = bytearray(data)
             damaged[40] ^= 0xFF
             with self.assertRaises(ValueError):
@@ -118,7 +119,7 @@ class PictureTest(unittest.TestCase):
                                    check=True, timeout=60)
                     data = path.read_bytes()
                     self.assertEqual(sniff(data), (kind, ext))
-                    self.assertEqual(image_size(data), (50, 30))
+                    self.assertEqual(picture_size(data), (50, 30))
         for head, expected in [(b"RIFF\0\0\0\0WAVEfmt ", ("audio", ".wav")), (b"\0\0\0\x18ftypisom", ("video", ".mp4")),
                                (b"\0\0\0\x18ftypM4A ", ("audio", ".m4a")), (b"\x1a\x45\xdf\xa3", ("webm", ".webm")),
                                (b"ID3\x04", ("audio", ".mp3")), (b"<svg xmlns=", None), (b"MZ\x90\0", None)]:
