@@ -4,6 +4,7 @@ import json
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -35,6 +36,36 @@ def make_video(path: Path, seconds: float = 1.0, audio: bool = True) -> Path:
     subprocess.run(args + ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", str(path)],
                    check=True, timeout=60)
     return path
+
+
+class FakeFfmpeg:
+    """An `ffmpeg` executable (in `folder`, for PATH or ffmpeg_path) that takes `seconds`
+    per run and logs each run's start and end, so tests see how many ran, and when."""
+
+    def __init__(self, folder: Path, seconds: float):
+        folder.mkdir(parents=True, exist_ok=True)
+        self.folder = folder
+        self.log = folder / "runs.log"
+        self.log.touch()
+        self.path = folder / "ffmpeg"
+        helper = Path(__file__).with_name("fake_ffmpeg.py")
+        self.path.write_text(f'#!/bin/sh\nexec "{sys.executable}" "{helper}" "{self.log}" {seconds} "$@"\n')
+        self.path.chmod(0o755)
+
+    def runs(self):
+        """(kind, pid, time) of every start and end so far."""
+        return [(kind, int(pid), float(at)) for kind, pid, at in
+                (line.split() for line in self.log.read_text().splitlines())]
+
+    def started(self):
+        return [pid for kind, pid, _ in self.runs() if kind == "start"]
+
+    def most_at_once(self) -> int:
+        running = most = 0
+        for kind, _, _ in sorted(self.runs(), key=lambda run: (run[2], run[0] == "start")):
+            running += 1 if kind == "start" else -1
+            most = max(most, running)
+        return most
 
 
 def multipart(fields=None, files=None):
@@ -91,8 +122,9 @@ class LiveServer:
         shutil.rmtree(self.root, ignore_errors=True)
         shutil.rmtree(self.dist_dir, ignore_errors=True)
 
-    def request(self, method, path, body=None, headers=None, raw=None, content_type=None) -> Answer:
-        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=DEADLINE)
+    def request(self, method, path, body=None, headers=None, raw=None, content_type=None,
+                timeout=DEADLINE) -> Answer:
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
         hdrs = {"Host": self.host_header}
         data = raw
         if body is not None:

@@ -1,11 +1,20 @@
 """Hostile inputs: each is refused with a clear status and "detail", and nothing is written
 outside the data folder."""
+import base64
 import json
 import os
+import struct
+import subprocess
+import threading
+import tracemalloc
 import unittest
+import zlib
+from unittest import mock
 
+from pelmar.catalog.catalogues import VOICE_PRESETS
+from pelmar.media import ffmpeg
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import LiveServer, make_video
+from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video, wait_for
 
 EVIL = "http://evil.example"
 
@@ -38,6 +47,59 @@ TRAVERSAL = [
     ("page file", "GET", "/%2e%2e/%2e%2e/etc/passwd", None, 404),
 ]
 
+# --- pictures that claim more than they hold ---------------------------------------------------
+
+def png_chunk(kind: bytes, body: bytes) -> bytes:
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png_claiming(width: int, height: int) -> bytes:
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + png_chunk(b"IDAT", zlib.compress(b"")) + png_chunk(b"IEND", b""))
+
+
+def jpeg_claiming(width: int, height: int) -> bytes:
+    frame = struct.pack(">BHHB", 8, height, width, 3) + b"\x01\x22\x00\x02\x11\x01\x03\x11\x01"
+    scan = b"\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00"
+    return (b"\xff\xd8\xff\xc0" + struct.pack(">H", 2 + len(frame)) + frame
+            + b"\xff\xda" + struct.pack(">H", 2 + len(scan)) + scan + b"\x00" * 8 + b"\xff\xd9")
+
+
+def gif_claiming(width: int, height: int) -> bytes:
+    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0, 0, 0)
+            + b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x02\x02\x4c\x01\x00\x3b")
+
+
+def webp_of(kind: bytes, body: bytes) -> bytes:
+    chunk = kind + struct.pack("<I", len(body)) + body + b"\x00" * (len(body) & 1)
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
+
+
+# Lossless WebP sizes stop at 16384 a side: 16384 x 16384 is still 268 megapixels.
+WEBP_BOMB = webp_of(b"VP8L", b"\x2f" + (16383 | 16383 << 14).to_bytes(4, "little") + b"\x00" * 6)
+WEBP_EMPTY = webp_of(b"VP8 ", b"\x00\x00\x00\x9d\x01\x2a" + struct.pack("<HH", 0, 0) + b"\x00" * 6)
+
+
+def junk_after(signature: bytes) -> bytes:
+    junk = bytes(range(1, 250))
+    if signature == b"RIFF":
+        return b"RIFF" + struct.pack("<I", 4 + len(junk)) + b"WEBP" + junk
+    return signature + junk
+
+
+def b64(data: bytes) -> str:
+    return base64.b64encode(data).decode("ascii")
+
+
+# Every route that takes a picture from the page, by upload or as base64 text.
+PICTURE_ENTRIES = [
+    ("upload", lambda srv, data: srv.upload("/api/upload/image", "p.png", data, "image/png")),
+    ("smart select", lambda srv, data: srv.post("/api/brisquel/smart-select", {
+        "image_b64": b64(data), "points": [[4, 4]], "point_labels": [1]})),
+    ("background removal", lambda srv, data: srv.post("/api/brisquel/remove-bg", {"image": b64(data)})),
+]
+SIGNATURES = {"png": b"\x89PNG\r\n\x1a\n", "jpeg": b"\xff\xd8\xff", "gif": b"GIF89a", "webp": b"RIFF"}
+
 
 class HostileInputTest(unittest.TestCase):
     @classmethod
@@ -47,6 +109,15 @@ class HostileInputTest(unittest.TestCase):
         clip = make_video(cls.srv.root / "clip.mp4")
         cls.video = cls.srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4").json()["path"]
         clip.unlink()
+        cls.pictures = {"png": picture_png("sound", 3, 32, 24)}
+        source = cls.srv.root / "sound.png"
+        source.write_bytes(cls.pictures["png"])
+        for fmt, ext in (("jpeg", "jpg"), ("gif", "gif"), ("webp", "webp")):
+            out = cls.srv.root / f"sound.{ext}"
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", str(source), str(out)], check=True, timeout=60)
+            cls.pictures[fmt] = out.read_bytes()
+            out.unlink()
+        source.unlink()
 
     @classmethod
     def tearDownClass(cls):
@@ -133,6 +204,51 @@ class HostileInputTest(unittest.TestCase):
         self.assertEqual(named.status, 200)
         self.assertRegex(named.json()["filename"], r"^up_[0-9a-f]+\.png$", "the client's name is never used")
 
+    def picture_cases(self):
+        """(label, picture, status): the size bombs claim 30000 x 30000 in a hundred bytes."""
+        cases = [("empty file", b"", 400),
+                 ("png size bomb", png_claiming(30000, 30000), 413),
+                 ("jpeg size bomb", jpeg_claiming(30000, 30000), 413),
+                 ("gif size bomb", gif_claiming(30000, 30000), 413),
+                 ("webp size bomb", WEBP_BOMB, 413),
+                 ("png one side too long", png_claiming(20000, 8), 413),
+                 ("png zero size", png_claiming(0, 24), 400),
+                 ("jpeg zero size", jpeg_claiming(32, 0), 400),
+                 ("gif zero size", gif_claiming(0, 0), 400),
+                 ("webp zero size", WEBP_EMPTY, 400)]
+        for fmt, sound in self.pictures.items():
+            cases += [(f"{fmt} header cut short", sound[:20], 400),
+                      (f"{fmt} cut in half", sound[:len(sound) // 2], 400),
+                      (f"{fmt} last byte missing", sound[:-1], 400),
+                      (f"{fmt} signature then junk", junk_after(SIGNATURES[fmt]), 400)]
+        return cases
+
+    def test_pictures_are_refused_whole_before_anything_decodes_them(self):
+        """A refused picture costs neither memory nor an ffmpeg run: the size is read from
+        the header and held to the limits before any buffer of that size exists."""
+        spawns = mock.patch.object(ffmpeg, "_run", side_effect=AssertionError("ffmpeg was started"))
+        tracemalloc.start()
+        try:
+            with spawns:
+                for label, data, status in self.picture_cases():
+                    for entry, send in PICTURE_ENTRIES:
+                        with self.subTest(picture=label, entry=entry):
+                            tracemalloc.reset_peak()
+                            answer = send(self.srv, data)
+                            self.assertRefused(answer, status)
+                            self.assertLess(tracemalloc.get_traced_memory()[1], 8 * 1024 * 1024)
+        finally:
+            tracemalloc.stop()
+        self.assertIn("too large (30000x30000)", send(self.srv, png_claiming(30000, 30000)).json()["detail"])
+        self.assertEqual(self.srv.get("/api/app-status").status, 200, "the server keeps serving")
+
+    def test_sound_pictures_of_every_format_pass_every_entry(self):
+        for fmt, data in self.pictures.items():
+            for entry, send in PICTURE_ENTRIES:
+                with self.subTest(fmt=fmt, entry=entry):
+                    answer = send(self.srv, data)
+                    self.assertEqual(answer.status, 200, answer.body[:200])
+
     def test_outside_addresses_and_settings(self):
         for url in ("javascript:alert(1)", "file:///etc/passwd", "ms-settings:", "http:", "//evil.example"):
             with self.subTest(url):
@@ -158,6 +274,78 @@ class HostileInputTest(unittest.TestCase):
 
     def test_zz_nothing_was_written_outside_the_data_folder(self):
         self.assertEqual(sorted(os.listdir(self.srv.root)), ["data"])
+
+
+class BusyServerTest(unittest.TestCase):
+    """Many clients at once: waiting jobs and ffmpeg children are bounded, the readiness poll
+    and the queue list never wait on job work, and one-time preparations run once."""
+    MAX_PENDING = 3
+    MAX_FFMPEG = 2
+
+    @classmethod
+    def setUpClass(cls):
+        # Long steps keep submitted jobs waiting; the fake ffmpeg shows every run it makes.
+        cls.srv = LiveServer(step_seconds=30, max_pending_jobs=cls.MAX_PENDING,
+                             max_media_processes=cls.MAX_FFMPEG)
+        cls.fake = FakeFfmpeg(cls.srv.root / "fake-ffmpeg", seconds=0.3)
+        cls.fake_path = mock.patch.object(ffmpeg, "ffmpeg_path", return_value=str(cls.fake.path))
+        cls.fake_path.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.fake_path.stop()
+        cls.srv.close()
+
+    def all_at_once(self, count, call):
+        answers = [None] * count
+        threads = [threading.Thread(target=lambda i=i: answers.__setitem__(i, call())) for i in range(count)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(DEADLINE)
+        return answers
+
+    def test_waiting_jobs_are_bounded_and_readers_never_wait_on_job_work(self):
+        submit = lambda: self.srv.post("/api/queue/image", {"prompt": "busy", "aspect_ratio": "1:1"})
+        answers = [submit() for _ in range(self.MAX_PENDING + 3)]
+        refused = [a for a in answers if a.status == 429]
+        self.assertGreaterEqual(len(refused), 2)
+        self.assertIn("queue is full", refused[0].json()["detail"])
+        waiting = [i for i in self.srv.get("/api/queue").json()["items"] if i["status"] == "pending"]
+        self.assertEqual(len(waiting), self.MAX_PENDING)
+        self.assertEqual(self.srv.request("DELETE", f"/api/queue/{waiting[0]['id']}").status, 200)
+        self.assertEqual(submit().status, 200, "a freed place takes a job again")
+
+        # (label, path, what the answer must hold) while job work holds the queue lock.
+        readers = [("readiness", "/api/app-status", lambda a: a["ready"] is True and a["queue_active"] >= 3),
+                   ("queue list", "/api/queue", lambda a: len(a["items"]) >= self.MAX_PENDING)]
+        with self.srv.app.queue._lock:
+            for label, path, holds in readers:
+                with self.subTest(label):
+                    answer = self.srv.request("GET", path, timeout=3)
+                    self.assertEqual(answer.status, 200)
+                    self.assertTrue(holds(answer.json()), answer.body[:200])
+
+    def test_ffmpeg_runs_are_capped_and_voice_presets_are_made_once(self):
+        # (label, concurrent calls, the request, ffmpeg runs expected)
+        rows = [("first calls of the voice speakers list", 20,
+                 lambda: self.srv.get("/api/harnoval/voice/speakers"), len(VOICE_PRESETS)),
+                ("later calls find the presets made", 20,
+                 lambda: self.srv.get("/api/harnoval/voice/speakers"), 0),
+                ("retouch operations at once", 6,
+                 lambda: self.srv.post("/api/brisquel/remove-bg", {"image": b64(picture_png("x", 1, 16, 16))}), 6)]
+        for label, count, call, runs in rows:
+            with self.subTest(label):
+                before = len(self.fake.started())
+                answers = self.all_at_once(count, call)
+                self.assertEqual([a.status for a in answers], [200] * count)
+                self.assertEqual(len(self.fake.started()) - before, runs)
+        presets = self.srv.get("/api/harnoval/voice/speakers").json()["voice_presets"]
+        self.assertEqual(len(presets), len(VOICE_PRESETS))
+        self.assertEqual(self.fake.most_at_once(), self.MAX_FFMPEG, "runs overlap, up to the cap")
+        voices = self.srv.data_dir / "voices"
+        self.assertEqual(sorted(p.name for p in voices.iterdir()), sorted(f"preset_{p[0]}.wav" for p in VOICE_PRESETS),
+                         "no partial files are left")
 
 
 if __name__ == "__main__":

@@ -8,19 +8,20 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import urllib.request
 from pathlib import Path
 
-from pelmar.tests.support import DEADLINE, wait_for
+from pelmar.tests.support import DEADLINE, FakeFfmpeg, wait_for
 
 ROOT = Path(__file__).resolve().parents[2]
 
 
 class ServerProcess:
-    def __init__(self, data_dir: Path, log: Path):
+    def __init__(self, data_dir: Path, log: Path, env=None):
         env = dict(os.environ, PELMAR_DATA_DIR=str(data_dir), PELMAR_WARMUP_SECONDS="0.3",
-                   PELMAR_STEP_SECONDS="0.01")
+                   PELMAR_STEP_SECONDS="0.01", **(env or {}))
         self.log = log
         offset = log.stat().st_size if log.exists() else 0
         self._log_file = open(log, "ab")
@@ -41,6 +42,15 @@ class ServerProcess:
         self.proc.send_signal(signal.SIGTERM)
         self.proc.wait(timeout=DEADLINE)
         self._log_file.close()
+
+
+def running(pid: int) -> bool:
+    """False once the process is gone or only a zombie waiting for its new parent to reap it."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
 
 
 class RestartTest(unittest.TestCase):
@@ -92,6 +102,54 @@ class RestartTest(unittest.TestCase):
         self.assertIn("skipping damaged entry 'voice_x'", log)
         self.assertRegex(log, r'"GET /api/outputs" 200', "--verbose logs one line per request")
         self.assertNotIn("Traceback", log)
+
+    def test_ffmpeg_children_die_with_a_killed_server(self):
+        fake = FakeFfmpeg(self.root / "fake-ffmpeg", seconds=60)
+        env = {"PATH": f"{fake.folder}{os.pathsep}{os.environ['PATH']}"}
+        self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in fake.started() if running(pid)])
+        # (label, request whose ffmpeg run the kill interrupts): a request's own thread, or the job worker.
+        rows = [("request thread", "GET", "/api/harnoval/voice/speakers", None),
+                ("job worker", "POST", "/api/queue/video", {"video_prompt": "x", "duration": 1, "fps": 8,
+                                                            "aspect_ratio": "1:1"})]
+        for label, method, path, body in rows:
+            with self.subTest(label):
+                server = ServerProcess(self.data, self.log, env)
+                before = set(fake.started())
+
+                def call():
+                    try:
+                        server.call(method, path, body)
+                    except OSError:
+                        pass   # the answer is cut off by the kill
+                threading.Thread(target=call, daemon=True).start()
+                child = wait_for(lambda: set(fake.started()) - before, what="ffmpeg to start").pop()
+                server.proc.kill()
+                server.proc.wait(timeout=DEADLINE)
+                server._log_file.close()
+                wait_for(lambda: not running(child), what=f"ffmpeg {child} to die with the server")
+
+    def test_a_restart_clears_tmp_but_spares_files_still_held_open(self):
+        tmp = self.data / "tmp"
+        # (path under tmp/, held open by a process that outlived an earlier server)
+        rows = [("job-1/out.mp4", True), ("job-1/in.png", False), ("retouch-2/in1.png", False),
+                ("face_3.png", True), ("stale.bin", False)]
+        for rel, _ in rows:
+            (tmp / rel).parent.mkdir(parents=True, exist_ok=True)
+            (tmp / rel).write_bytes(b"partial")
+        holder = subprocess.Popen([sys.executable, "-c", "import sys, time\n"
+                                   "held = [open(p, 'ab') for p in sys.argv[1:]]\nprint('ready', flush=True)\n"
+                                   "time.sleep(60)", *[str(tmp / rel) for rel, held in rows if held]],
+                                  stdout=subprocess.PIPE)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), b"ready")
+        ServerProcess(self.data, self.log).stop()
+        for rel, held in rows:
+            with self.subTest(rel):
+                self.assertEqual((tmp / rel).exists(), held)
+        self.assertFalse((tmp / "retouch-2").exists(), "emptied folders go too")
+        self.assertIn("kept 2 file(s) in the work folder", self.log.read_text())
 
     def test_a_taken_port_is_reported(self):
         first = ServerProcess(self.data, self.log)
