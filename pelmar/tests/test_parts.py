@@ -1,17 +1,20 @@
 """The server's small parts on their own: ranges, multipart, names, PNG, sniffing, the hub."""
 import re
 import socket
+import struct
 import subprocess
 import tempfile
 import threading
 import time
 import unittest
+import zlib
 from pathlib import Path
 
 from pelmar.catalog.civitai import style_key
 from pelmar.events import KEEPALIVE, EventHub
 from pelmar.jobs.markers import OOM_ERROR, failure_for
-from pelmar.media.picture_check import picture_size
+from pelmar.media.picture_check import (PictureError, PictureFacts, PictureLimits, PictureTooLarge, check_picture,
+                                        picture_size)
 from pelmar.media.png import decode_png, encode_png
 from pelmar.media.sniff import sniff
 from pelmar.store.names import split_reference
@@ -125,6 +128,59 @@ class PictureTest(unittest.TestCase):
                                (b"ID3\x04", ("audio", ".mp3")), (b"<svg xmlns=", None), (b"MZ\x90\0", None)]:
             with self.subTest(head):
                 self.assertEqual(sniff(head), expected)
+
+
+class PictureCheckTest(unittest.TestCase):
+    """Sound pictures of every layout an encoder writes pass whole; the limits hold at their edge."""
+
+    def test_every_layout_an_encoder_writes_passes_with_its_size(self):
+        layouts = [("rgb24.png", ["-pix_fmt", "rgb24", "-pred", "mixed"]), ("rgba.png", ["-pix_fmt", "rgba"]),
+                   ("gray.png", ["-pix_fmt", "gray"]), ("pal8.png", ["-pix_fmt", "pal8"]),
+                   ("rgb48.png", ["-pix_fmt", "rgb48be"]), ("mono.png", ["-pix_fmt", "monob"]),
+                   ("ya8.png", ["-pix_fmt", "ya8"]), ("gray16.png", ["-pix_fmt", "gray16be"]),
+                   ("baseline.jpg", []), ("still.gif", []), ("lossy.webp", []), ("lossless.webp", ["-lossless", "1"]),
+                   ("alpha.webp", ["-pix_fmt", "yuva420p"])]
+        moving = [("moving.gif", []), ("moving.webp", ["-loop", "0"])]
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, args in layouts + moving:
+                with self.subTest(name):
+                    path = Path(tmp) / name
+                    frames = ["-t", "0.3"] if (name, args) in moving else ["-frames:v", "1"]
+                    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                    "testsrc2=size=50x30:rate=10", *frames, *args, str(path)], check=True, timeout=60)
+                    facts = check_picture(path.read_bytes(), PictureLimits())
+                    self.assertEqual((facts.width, facts.height), (50, 30))
+
+    def test_an_interlaced_png_passes_and_one_byte_short_does_not(self):
+        # 3 x 3 grey in its seven interlace passes: 1x1, 1x1, 2x1, 1x2 and 3x1 pixels (15 filtered bytes).
+        rows = b"\x00\x10" + b"\x00\x20" + b"\x00\x30\x40" + b"\x00\x50\x00\x60" + b"\x00\x70\x80\x90"
+
+        def interlaced(raw):
+            chunk = lambda kind, body: (struct.pack(">I", len(body)) + kind + body
+                                        + struct.pack(">I", zlib.crc32(kind + body)))
+            return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 3, 8, 0, 0, 0, 1))
+                    + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+        with tempfile.TemporaryDirectory() as tmp:
+            path = Path(tmp) / "i.png"
+            path.write_bytes(interlaced(rows))
+            decoded = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", str(path), "-f", "rawvideo",
+                                      "-pix_fmt", "gray", "-"], capture_output=True, timeout=60, check=True).stdout
+            self.assertEqual(len(decoded), 9, "the fixture is a picture another decoder reads")
+        self.assertEqual(check_picture(interlaced(rows), PictureLimits()), PictureFacts("png", 3, 3))
+        with self.assertRaises(PictureError):
+            check_picture(interlaced(rows[:-1]), PictureLimits())
+
+    def test_limits_at_their_edge(self):
+        limits = PictureLimits(max_side=64, max_pixels=1000)
+        for (w, h), passes in [((64, 8), True), ((65, 8), False), ((40, 25), True), ((40, 26), False),
+                               ((1, 64), True), ((1, 65), False)]:
+            with self.subTest(size=(w, h)):
+                png = encode_png(w, h, bytes(w * h * 3))
+                if passes:
+                    self.assertEqual(check_picture(png, limits).width, w)
+                else:
+                    with self.assertRaises(PictureTooLarge):
+                        check_picture(png, limits)
 
 
 class MarkerTest(unittest.TestCase):
