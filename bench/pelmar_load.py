@@ -1,18 +1,25 @@
 """Load figures of the generation server: requests per second for GET /api/queue and
-GET /api/outputs with 1,000 outputs on disk, and the latency from a job's status change to
-its event at 50 connected clients. Loopback only; every loop is bounded; medians of runs."""
+GET /api/outputs with 1,000 outputs on disk, the latency from a job's status change to
+its event at 50 connected clients, and a mixed load of 200 clients for 60 s (errors, p95,
+the readiness poll, waiting jobs, ffmpeg children, memory before and after). Loopback only;
+every loop is bounded; medians of runs. BENCH_LOAD_SECONDS and BENCH_LOAD_RUNS shorten the
+mixed load."""
+import base64
 import http.client
 import json
 import os
+import random
 import re
 import shutil
 import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -26,6 +33,9 @@ REQUESTS = 1000        # per run, spread over the worker connections
 CONNECTIONS = 8
 CLIENTS = 50
 JOBS = 20
+LOAD_CLIENTS = 200
+LOAD_SECONDS = float(os.environ.get("BENCH_LOAD_SECONDS", 60))
+LOAD_RUNS = int(os.environ.get("BENCH_LOAD_RUNS", 3))
 
 
 def seed_outputs(out_dir: Path, count: int) -> None:
@@ -39,9 +49,9 @@ def seed_outputs(out_dir: Path, count: int) -> None:
             "style": "default", "aspect_ratio": "1:1", "character_ids": [], "created": 1_700_000_000 + i})
 
 
-def start_server(data: Path):
+def start_server(data: Path, step_seconds: str = "0.01"):
     log = open(data.parent / "server.log", "w+b")
-    env = dict(os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS="0.01")
+    env = dict(os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS=step_seconds)
     proc = subprocess.Popen([sys.executable, "-m", "pelmar.server", "--port", "0"], cwd=ROOT, env=env,
                             stdout=subprocess.DEVNULL, stderr=log)
     deadline = time.monotonic() + 20
@@ -128,6 +138,177 @@ def event_latencies(port: int):
     return latencies
 
 
+# --- mixed load: what 200 busy pages and a hostile one send ------------------------------------
+
+def _png_claiming(width: int, height: int) -> bytes:
+    """A hundred bytes whose header claims a picture of width x height."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"")) + chunk(b"IEND", b""))
+
+
+SMALL_PNG = base64.b64encode(picture_png("load", 2, 64, 48)).decode("ascii")
+BOMB_PNG = base64.b64encode(_png_claiming(30000, 30000)).decode("ascii")
+# (weight, method, path, body)
+MIX = [
+    (30, "POST", "/api/queue/image", {"prompt": "load", "aspect_ratio": "1:1"}),
+    (20, "GET", "/api/queue", None),
+    (15, "GET", "/api/app-status", None),
+    (10, "GET", "/api/outputs", None),
+    (8, "POST", "/api/brisquel/smart-select", {"image_b64": SMALL_PNG, "points": [[8, 8]], "point_labels": [1]}),
+    (5, "POST", "/api/brisquel/smart-select", {"image_b64": BOMB_PNG, "points": [[8, 8]], "point_labels": [1]}),
+    (5, "POST", "/api/brisquel/remove-bg", {"image": SMALL_PNG}),
+    (7, "GET", "/api/harnoval/voice/speakers", None),
+]
+
+
+def rss_mb(pid: int) -> float:
+    with open(f"/proc/{pid}/status") as f:
+        kb = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+    return kb / 1024
+
+
+def children(pid: int) -> int:
+    count = 0
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
+                        count += 1
+            except (OSError, ValueError, IndexError):
+                pass
+    return count
+
+
+def p95(values):
+    values = sorted(values)
+    return values[max(0, int(len(values) * 0.95) - 1)] if values else float("nan")
+
+
+def mixed_load(port: int, pid: int) -> dict:
+    host = {"Host": f"127.0.0.1:{port}"}
+    stop_at = time.monotonic() + LOAD_SECONDS
+    lock = threading.Lock()
+    latencies, poll_latencies, statuses, failures = [], [], {}, []
+    most_children = [0]
+    choices = [row[1:] for row in MIX for _ in range(row[0])]
+
+    def client(seed):
+        rng = random.Random(seed)
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        mine, mine_status = [], {}
+        try:
+            while time.monotonic() < stop_at:
+                method, path, body = rng.choice(choices)
+                data = json.dumps(body).encode() if body is not None else None
+                headers = dict(host, **({"Content-Type": "application/json"} if data else {}))
+                started = time.perf_counter()
+                try:
+                    conn.request(method, path, body=data, headers=headers)
+                    resp = conn.getresponse()
+                    resp.read()
+                    status = resp.status
+                except (OSError, http.client.HTTPException) as err:
+                    status = type(err).__name__
+                    conn.close()
+                    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+                mine.append(((time.perf_counter() - started) * 1000, path))
+                mine_status[status] = mine_status.get(status, 0) + 1
+        finally:
+            conn.close()
+            with lock:
+                latencies.extend(mine)
+                for k, v in mine_status.items():
+                    statuses[k] = statuses.get(k, 0) + v
+
+    # The page's readiness poll: one request a second on a connection it already holds.
+    poll_conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    poll_conn.request("GET", "/api/app-status", headers=host)
+    poll_conn.getresponse().read()
+
+    def readiness_poll():
+        conn = poll_conn
+        while time.monotonic() < stop_at:
+            started = time.perf_counter()
+            try:
+                conn.request("GET", "/api/app-status", headers=host)
+                resp = conn.getresponse()
+                resp.read()
+                if resp.status != 200:
+                    failures.append(resp.status)
+            except (OSError, http.client.HTTPException) as err:
+                failures.append(type(err).__name__)
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            poll_latencies.append((time.perf_counter() - started) * 1000)
+            most_children[0] = max(most_children[0], children(pid))
+            time.sleep(1)
+        conn.close()
+
+    rss_before = rss_mb(pid)
+    threads = [threading.Thread(target=client, args=(i,), daemon=True) for i in range(LOAD_CLIENTS)]
+    threads.append(threading.Thread(target=readiness_poll, daemon=True))
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(LOAD_SECONDS + 60)
+    rss_after = rss_mb(pid)
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    conn.request("GET", "/api/queue", headers=host)
+    items = json.loads(conn.getresponse().read())["items"]
+    conn.close()
+    errors = sum(v for k, v in statuses.items() if not isinstance(k, int) or k >= 500)
+    by_path = {}
+    for ms, path in latencies:
+        by_path.setdefault(path, []).append(ms)
+    return {"requests": len(latencies), "errors": errors, "refused_429": statuses.get(429, 0),
+            "refused_413": statuses.get(413, 0), "p95_ms": p95([ms for ms, _ in latencies]),
+            "path_p95_ms": {path: p95(values) for path, values in by_path.items()},
+            "poll_p95_ms": p95(poll_latencies),
+            "poll_max_ms": max(poll_latencies or [float("nan")]), "poll_failures": len(failures),
+            "pending_at_end": sum(1 for i in items if i["status"] == "pending"),
+            "most_children": most_children[0], "rss_before_mb": rss_before, "rss_after_mb": rss_after,
+            "statuses": statuses}
+
+
+def report_mixed_load() -> None:
+    runs = []
+    for _ in range(LOAD_RUNS):
+        tmp = Path(tempfile.mkdtemp(prefix="pelmar-bench-load-"))
+        try:
+            # The real step time of the page's server, so jobs take as long as they would.
+            proc, port = start_server(tmp / "data", step_seconds="0.25")
+            try:
+                time.sleep(1)
+                runs.append(mixed_load(port, proc.pid))
+            finally:
+                proc.terminate()
+                proc.wait(10)
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+    def median(key):
+        return statistics.median(r[key] for r in runs)
+
+    def each(key, fmt="{:.0f}"):
+        return ", ".join(fmt.format(r[key]) for r in runs)
+    print(f"mixed load, {LOAD_CLIENTS} clients for {LOAD_SECONDS:.0f} s, median of {len(runs)} runs "
+          f"(runs in brackets):")
+    print(f"  requests {median('requests'):.0f} [{each('requests')}], errors (5xx or dropped) "
+          f"{median('errors'):.0f} [{each('errors')}], refused 429 {median('refused_429'):.0f}, "
+          f"refused 413 {median('refused_413'):.0f}")
+    print(f"  p95 of every request {median('p95_ms'):.1f} ms [{each('p95_ms', '{:.1f}')}]; by path: " + ", ".join(
+        f"{path} {statistics.median(r['path_p95_ms'].get(path, 0) for r in runs):.1f}"
+        for path in sorted(runs[0]["path_p95_ms"])))
+    print(f"  readiness poll p95 {median('poll_p95_ms'):.1f} ms, max {median('poll_max_ms'):.1f} ms "
+          f"[{each('poll_max_ms', '{:.1f}')}], failures {median('poll_failures'):.0f}")
+    print(f"  waiting jobs at the end {median('pending_at_end'):.0f} [{each('pending_at_end')}], "
+          f"most children at once {median('most_children'):.0f} [{each('most_children')}]")
+    print(f"  server RSS before {median('rss_before_mb'):.1f} MB, after {median('rss_after_mb'):.1f} MB "
+          f"[{each('rss_after_mb', '{:.1f}')}]")
+
+
 def main() -> None:
     tmp = Path(tempfile.mkdtemp(prefix="pelmar-bench-"))
     try:
@@ -152,6 +333,7 @@ def main() -> None:
             proc.wait(10)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+    report_mixed_load()
 
 
 if __name__ == "__main__":

@@ -12,8 +12,9 @@ import signal
 import subprocess
 import sys
 import threading
+from collections import deque
 from pathlib import Path
-from typing import Callable, Dict, List, Optional, Tuple
+from typing import Callable, Deque, Dict, List, Optional, Tuple
 
 DEFAULT_MAX_PROCESSES = max(2, (os.cpu_count() or 4) // 2)
 GATE_WAIT_SECONDS = 120.0
@@ -25,13 +26,47 @@ class MediaError(Exception):
     pass
 
 
-_gate = threading.BoundedSemaphore(DEFAULT_MAX_PROCESSES)
+class _FairGate:
+    """A counting gate that lets waiters in in the order they came. (threading.Semaphore lets
+    a newcomer overtake a woken waiter, so under steady load some waiters starve for seconds.)"""
+
+    def __init__(self, places: int):
+        self._free = places
+        self._lock = threading.Lock()
+        self._waiters: Deque[threading.Lock] = deque()
+
+    def acquire(self, timeout: float) -> bool:
+        with self._lock:
+            if self._free and not self._waiters:
+                self._free -= 1
+                return True
+            turn = threading.Lock()
+            turn.acquire()
+            self._waiters.append(turn)
+        if turn.acquire(timeout=timeout):
+            return True
+        with self._lock:
+            try:
+                self._waiters.remove(turn)
+                return False
+            except ValueError:
+                return True   # the place was handed over just as the wait ended
+
+    def release(self) -> None:
+        with self._lock:
+            if self._waiters:
+                self._waiters.popleft().release()   # the place passes straight to the next waiter
+            else:
+                self._free += 1
+
+
+_gate = _FairGate(DEFAULT_MAX_PROCESSES)
 
 
 def set_process_limit(count: int) -> None:
     """How many ffmpeg and ffprobe children may run at once (for the whole server)."""
     global _gate
-    _gate = threading.BoundedSemaphore(max(1, count))
+    _gate = _FairGate(max(1, count))
 
 
 def _parent_death_hook() -> Optional[Callable[[], None]]:
