@@ -69,7 +69,7 @@ def set_process_limit(count: int) -> None:
     _gate = _FairGate(max(1, count))
 
 
-def _parent_death_hook() -> Optional[Callable[[], None]]:
+def _load_prctl():
     if not sys.platform.startswith("linux"):
         return None
     try:
@@ -77,18 +77,24 @@ def _parent_death_hook() -> Optional[Callable[[], None]]:
     except (OSError, AttributeError):
         return None
     prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-    pr_set_pdeathsig = 1
-    server_pid = os.getpid()
+    return prctl
 
-    def die_with_server() -> None:
-        # Runs in the child between fork and exec: only a system call, nothing that locks.
-        prctl(pr_set_pdeathsig, signal.SIGKILL, 0, 0, 0)
+
+_prctl = _load_prctl()
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with(server_pid: int) -> Optional[Callable[[], None]]:
+    """The hook that makes a child get SIGKILL when the server goes, however it goes."""
+    if _prctl is None:
+        return None
+
+    def arm() -> None:
+        # Runs in the child between fork and exec: only system calls, nothing that locks.
+        _prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
         if os.getppid() != server_pid:   # the server died before the signal was armed
             os._exit(1)
-    return die_with_server
-
-
-_die_with_server = _parent_death_hook()
+    return arm
 
 
 def _run(args: List[str], timeout: float) -> Tuple[int, bytes, bytes]:
@@ -100,13 +106,17 @@ def _run(args: List[str], timeout: float) -> Tuple[int, bytes, bytes]:
         # The parent-death signal belongs to the thread that forks; this thread waits for
         # the child, so the signal fires only when the server itself goes.
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, preexec_fn=_die_with_server)
+                                stderr=subprocess.PIPE, preexec_fn=_die_with(os.getpid()))
         try:
             out, err = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.communicate()
             raise MediaError(f"{os.path.basename(args[0])} took too long")
+        except BaseException:
+            proc.kill()
+            proc.wait()
+            raise
         return proc.returncode, out, err
     finally:
         gate.release()
