@@ -5,7 +5,6 @@ an exception of struct). `check_picture` also holds the size to the limits and w
 file, so that a picture that would take gigabytes, or a signature followed by junk, is refused
 while it is still a few bytes in memory. No pixel buffer is made here."""
 import struct
-import zlib
 from dataclasses import dataclass
 from typing import Callable, Tuple
 
@@ -23,7 +22,8 @@ class PictureTooLarge(PictureError):
 
 @dataclass(frozen=True)
 class PictureLimits:
-    # The page resizes larger pictures before it sends them, so real ones stay within these.
+    # Roomy for any picture a camera takes or the studio makes; beyond these a picture costs
+    # gigabytes to decode.
     max_side: int = 16384
     max_pixels: int = 100_000_000
 

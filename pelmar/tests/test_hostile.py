@@ -14,7 +14,7 @@ from unittest import mock
 from pelmar.catalog.catalogues import VOICE_PRESETS
 from pelmar.media import ffmpeg
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video, wait_for
+from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video
 
 EVIL = "http://evil.example"
 
@@ -91,9 +91,17 @@ def b64(data: bytes) -> str:
     return base64.b64encode(data).decode("ascii")
 
 
-# Every route that takes a picture from the page, by upload or as base64 text.
+def load_stored(srv, data):
+    """A picture that is already in a folder of the server (the save location can hold any file)."""
+    (srv.data_dir / "uploads").mkdir(exist_ok=True)
+    (srv.data_dir / "uploads" / "up_stored.png").write_bytes(data)
+    return srv.post("/api/brisquel/load", {"filename": "up_stored.png"})
+
+
+# Every way a picture reaches the server: an upload, base64 text, a stored file it is told to open.
 PICTURE_ENTRIES = [
     ("upload", lambda srv, data: srv.upload("/api/upload/image", "p.png", data, "image/png")),
+    ("stored file", load_stored),
     ("smart select", lambda srv, data: srv.post("/api/brisquel/smart-select", {
         "image_b64": b64(data), "points": [[4, 4]], "point_labels": [1]})),
     ("background removal", lambda srv, data: srv.post("/api/brisquel/remove-bg", {"image": b64(data)})),
