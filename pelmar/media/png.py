@@ -62,12 +62,8 @@ def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
     header promises, each with a known filter. Inflated rows are counted, never kept."""
     width, height, depth, colour, interlace = png_header(data)
     check_size(width, height)
-    rows = list(_row_lengths(width, height, depth, colour, interlace))
-    expected = sum(n * length for n, length in rows)
-    inflate = zlib.decompressobj()
-    produced = 0
-    row_starts = _row_starts(rows)
-    next_row = next(row_starts, None)
+    rows = _InflatedRows(list(_row_lengths(width, height, depth, colour, interlace)))
+    view = memoryview(data)
     pos, seen_data, ended_data, palette = 8, False, False, False
     while True:
         if pos + 12 > len(data):
@@ -76,7 +72,7 @@ def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
         end = pos + 12 + length
         if end > len(data):
             raise ValueError("The picture is cut short")
-        body = data[pos + 8:end - 4]
+        body = view[pos + 8:end - 4]
         if struct.unpack_from(">I", data, end - 4)[0] != zlib.crc32(body, zlib.crc32(kind)):
             raise ValueError("The picture is damaged (PNG chunk checksum)")
         pos = end
@@ -88,30 +84,53 @@ def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
             if ended_data:
                 raise ValueError("The picture is damaged (PNG image data split)")
             seen_data = True
-            pending = body
-            while pending:
-                try:
-                    out = inflate.decompress(pending, 1 << 20)
-                except zlib.error:
-                    raise ValueError("The picture is damaged (PNG image data)")
-                pending = inflate.unconsumed_tail
-                while next_row is not None and next_row < produced + len(out):
-                    if out[next_row - produced] > 4:
-                        raise ValueError("The picture is damaged (bad PNG filter)")
-                    next_row = next(row_starts, None)
-                produced += len(out)
-                if produced > expected:
-                    raise ValueError("The picture is damaged (too much PNG image data)")
+            rows.feed(body)
         elif seen_data:
             ended_data = True
     if colour == 3 and not palette:
         raise ValueError("The picture is damaged (PNG without its palette)")
-    try:
-        produced += len(inflate.flush())
-    except zlib.error:
-        raise ValueError("The picture is damaged (PNG image data)")
-    if not inflate.eof or produced != expected:
-        raise ValueError("The picture is cut short (PNG image data ends early)")
+    rows.finish()
+
+
+class _InflatedRows:
+    """Inflates image data piece by piece, counting bytes and checking each row's filter."""
+    PIECE = 64 * 1024        # input at a time, so a leftover tail is never copied for long
+    OUT = 1024 * 1024        # output at a time, so a small bomb never becomes a big buffer
+
+    def __init__(self, rows):
+        self.expected = sum(n * length for n, length in rows)
+        self.inflate = zlib.decompressobj()
+        self.produced = 0
+        self.starts = _row_starts(rows)
+        self.next_row = next(self.starts, None)
+
+    def feed(self, body: memoryview) -> None:
+        for at in range(0, len(body), self.PIECE):
+            pending = body[at:at + self.PIECE]
+            while pending:
+                try:
+                    out = self.inflate.decompress(pending, self.OUT)
+                except zlib.error:
+                    raise ValueError("The picture is damaged (PNG image data)")
+                pending = self.inflate.unconsumed_tail
+                self._count(out)
+
+    def finish(self) -> None:
+        try:
+            self._count(self.inflate.flush())
+        except zlib.error:
+            raise ValueError("The picture is damaged (PNG image data)")
+        if not self.inflate.eof or self.produced != self.expected:
+            raise ValueError("The picture is cut short (PNG image data ends early)")
+
+    def _count(self, out: bytes) -> None:
+        while self.next_row is not None and self.next_row < self.produced + len(out):
+            if out[self.next_row - self.produced] > 4:
+                raise ValueError("The picture is damaged (bad PNG filter)")
+            self.next_row = next(self.starts, None)
+        self.produced += len(out)
+        if self.produced > self.expected:
+            raise ValueError("The picture is damaged (too much PNG image data)")
 
 
 def _row_starts(rows):
