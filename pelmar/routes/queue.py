@@ -7,7 +7,7 @@ from ..jobs import kinds
 from ..jobs.markers import strip_markers
 from ..media.camera import CAMERA_PATHS
 from ..media.ffmpeg import media_info
-from ..media.png import image_size
+from ..media.picture_check import picture_size
 from ..web.router import HttpError
 from . import fields
 
@@ -57,7 +57,7 @@ def frame_ratio(picture) -> str:
     if picture is None:
         return "16:9"
     try:
-        width, height = image_size(picture.read_bytes())
+        width, height = picture_size(picture.read_bytes())
     except (OSError, ValueError):
         return "16:9"
     return nearest_ratio(width, height) if width > 0 and height > 0 else "16:9"
