@@ -38,9 +38,10 @@ def enhance_prompt(prompt: str, style_key: str, enhance: bool) -> str:
 
 
 def submit(app, mode: str, params: dict, run, texts=(), load_gb: float = 6.0) -> dict:
+    item = app.queue.submit(mode, params, run, texts)  # a refused job loads no model
     with app.vram_lock:
         app.vram_used_gb = min(22.0, max(app.vram_used_gb, 1.2 + load_gb))
-    return app.queue.submit(mode, params, run, texts)
+    return item
 
 
 def _trim(body):
