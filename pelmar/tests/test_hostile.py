@@ -321,6 +321,9 @@ class BusyServerTest(unittest.TestCase):
         self.assertIn("queue is full", refused[0].json()["detail"])
         waiting = [i for i in self.srv.get("/api/queue").json()["items"] if i["status"] == "pending"]
         self.assertEqual(len(waiting), self.MAX_PENDING)
+        self.srv.app.vram_used_gb = 3.1  # as after a flush
+        self.assertEqual(submit().status, 429)
+        self.assertEqual(self.srv.app.vram_used_gb, 3.1, "a refused job loads no model")
         self.assertEqual(self.srv.request("DELETE", f"/api/queue/{waiting[0]['id']}").status, 200)
         self.assertEqual(submit().status, 200, "a freed place takes a job again")
 
