@@ -70,7 +70,8 @@ class LiveServer:
         (dist / "index.html").write_text("<!doctype html><title>Ostrelo</title><div id=root></div>")
         (dist / "assets" / "index-abc123.js").write_text("console.log('studio')")
         self.dist_dir = dist
-        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, dist_dir=dist, step_seconds=0.02,
+        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, trash_dir=self.root / "trash",
+                        dist_dir=dist, step_seconds=0.02,
                         warmup_seconds=0.0, keepalive_seconds=0.5, quiet=True)
         defaults.update(config)
         self.config = Config(**defaults)
