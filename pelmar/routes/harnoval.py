@@ -24,7 +24,7 @@ def register(router, app) -> None:
         for pid, name, language, country, gender, pitch in VOICE_PRESETS:
             try:
                 path = preset_path(pid, pitch)
-            except (ffmpeg.MediaError, OSError):
+            except (ffmpeg.MediaError, OSError, HttpError):   # a preset that cannot be made is left out
                 continue
             presets.append({"id": pid, "name": name, "language": language, "country": country,
                             "gender": gender, "reference_audio_path": path})
