@@ -47,13 +47,14 @@ class App:
         self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir))
         self.uploads = Uploads(data)
         self.voices = VoiceFiles(data)
-        self.voices_dir = self.voices.folder
         self.tokens = TokenStore(data)
         self.saved_voices = JsonDict(data, "voices.json", self.log, shapes.SAVED_VOICE)
         self.installed_styles = JsonDict(data, "styles/installed.json", self.log, shapes.INSTALLED_STYLE)
         self.style_strengths = JsonDict(data, "styles/strengths.json", self.log, shapes.number)
         self.models_state = JsonDict(data, "models.json", self.log, shapes.flag)
         self.work_dir = data / "tmp"
+        if self.work_dir.is_symlink():   # a planted link is cleared like any leftover, never followed
+            self.work_dir.unlink()
         shutil.rmtree(self.work_dir, ignore_errors=True)  # leftovers of an earlier crash
         self.work_dir.mkdir(parents=True, exist_ok=True)
         self.queue = JobQueue(self.hub.publish, config.step_seconds, self.log)

@@ -16,7 +16,7 @@ MUSIC_SECONDS = (5, 480)   # the page offers 10 s to 8 min
 
 def register(router, app) -> None:
     def preset_path(pid: str, pitch: float) -> str:
-        """Reference recordings of the voice presets, made once into the voices folder."""
+        """Reference recordings of the voice presets, made once into the voices folder (again when damaged)."""
         return app.voices.preset(pid, lambda out: ffmpeg.synth_audio(out, sounds.voice(pitch), 3.0))
 
     def speakers(req):

@@ -106,16 +106,12 @@ class OutputLibrary:
         out["url"] = output_url(record["filename"])
         return out
 
-    def _record_for(self, name: str, stamp, entry: os.DirEntry) -> dict:
+    def _record_for(self, name: str, stamp, entry: os.DirEntry, meta: Optional[Path]) -> dict:
+        """`meta` is the record's path once it is known to lie inside the folder, else None."""
         cached = self._cache.get(name)
         if cached and cached[0] == stamp:
             return cached[1]
-        record = None
-        if stamp is not None:
-            try:
-                record = read_json(self._meta_path(name), None, self._log, expect=OUTPUT_RECORD)
-            except confine.OutsideFolder as err:
-                self._log("warning", err.detail)
+        record = read_json(meta, None, self._log, expect=OUTPUT_RECORD) if meta and stamp is not None else None
         if not record or record.get("filename") != name:
             # No usable record: list the file with what the file itself tells.
             record = {"filename": name, "type": media_type(name), "created": entry.stat().st_mtime,
@@ -144,12 +140,19 @@ class OutputLibrary:
             # Both folders unchanged (and not changed just now, for coarse clocks): nothing to scan.
             if dirs is not None and dirs == self._dirs_seen and time.time() - max(dirs[1:]) / 1e9 > 2:
                 return self._listing
-            stamps = {}
+            stamps, linked = {}, set()
+            meta_dir = Path(folder, META)
+            # Checked once for the folder; a record itself needs a check only when it is a link.
+            meta_inside = confine.is_inside(Path(folder), meta_dir)
+            if not meta_inside:
+                self._log("warning", confine.OutsideFolder(META).detail)
             try:
-                with os.scandir(os.path.join(folder, META)) as metas:
+                with os.scandir(meta_dir) as metas:
                     for m in metas:
                         if m.name.endswith(".json"):
                             stamps[m.name[:-5]] = m.stat().st_mtime_ns
+                            if m.is_symlink():
+                                linked.add(m.name[:-5])
             except (FileNotFoundError, NotADirectoryError):
                 pass
             try:
@@ -162,7 +165,12 @@ class OutputLibrary:
             if key == self._listing_key:
                 self._dirs_seen = dirs
                 return self._listing
-            records = [self._record_for(e.name, stamps.get(e.name), e) for e in entries]
+            def meta_of(name):
+                path = meta_dir / (name + ".json")
+                if not meta_inside or (name in linked and not confine.is_inside(Path(folder), path)):
+                    return None
+                return path
+            records = [self._record_for(e.name, stamps.get(e.name), e, meta_of(e.name)) for e in entries]
             seen = {e.name for e in entries}
             for gone in set(self._cache) - seen:
                 del self._cache[gone]

@@ -72,6 +72,8 @@ PLANTED_LINKS = [
     ("styles folder", "styles", "dir", "POST", "/api/civitai/download", {"name": "Ink Poster", "civitai_id": 1}, 403),
     ("secrets folder", "secrets", "dir", "POST", "/api/civitai/token", {"token": "abc"}, 403),
     ("settings record", "settings.json", "file", "POST", "/api/settings", {"output_dir": "{root}/elsewhere"}, 403),
+    ("work folder", "tmp", "dir", "POST", "/api/brisquel/face-swap/video", {"video_path": "{video}",
+                                                                          "source_face": PNG_B64}, 200),
 ]
 
 
@@ -103,6 +105,10 @@ CRAFTED_RECORDS = [
       "v_bad": {"id": "v_bad", "name": "Bad", "type": "clone", "reference_audio_path": 5}},
      "/api/harnoval/voice/speakers", lambda d: {v["id"] for v in d["saved_voices"]}, {"v_good"}),
 ]
+
+
+def leftovers(folder: Path):
+    return [str(p) for p in folder.rglob(".*") if p.name.endswith((".tmp", ".part"))]
 
 
 def snapshot(folder: Path) -> dict:
@@ -233,6 +239,7 @@ class HostileInputTest(unittest.TestCase):
         wav = scratch / "tone.wav"
         subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
                        check=True, timeout=60)
+        clip = make_video(scratch / "clip.mp4")
         for label, link, kind, method, path, body, status in PLANTED_LINKS:
             with self.subTest(label):
                 outside = {}
@@ -250,20 +257,24 @@ class HostileInputTest(unittest.TestCase):
                     if body and body.get("reference_audio_path") == "{audio}":
                         up = srv.upload("/api/upload/audio", "tone.wav", wav.read_bytes(), "audio/wav")
                         body = {**body, "reference_audio_path": up.json()["path"]}
+                    if body and body.get("video_path") == "{video}":
+                        up = srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4")
+                        body = {**body, "video_path": up.json()["path"]}
                     if body and "{root}" in str(body.get("output_dir")):
                         body = {**body, "output_dir": body["output_dir"].replace("{root}", str(srv.root))}
                     if method == "UPLOAD":
                         answer = srv.upload(path, "x.png", picture_png("x", 1, 8, 8), "image/png")
                     else:
                         answer = srv.request(method, path, body=body)
+                    self.assertNotIn(SECRET, answer.body)
+                    self.assertEqual(snapshot(srv.root / "outside"), outside, "nothing outside was touched")
                     if status == 200:
                         self.assertEqual(answer.status, 200, answer.body[:200])
                     else:
                         self.assertRefused(answer, status)
-                    self.assertNotIn(SECRET, answer.body)
-                    self.assertEqual(snapshot(srv.root / "outside"), outside, "nothing outside was touched")
-                    listed = srv.get("/api/outputs").json()["outputs"]
-                    self.assertEqual(listed, [], "no linked or half-made output is listed")
+                        listed = srv.get("/api/outputs").json()["outputs"]
+                        self.assertEqual(listed, [], "no linked or half-made output is listed")
+                        self.assertEqual(leftovers(srv.data_dir), [])
                     if label == "preset voice file":
                         presets = [v["id"] for v in answer.json()["voice_presets"]]
                         self.assertNotIn(PRESET, presets)

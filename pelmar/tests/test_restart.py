@@ -46,11 +46,12 @@ def _cross_rename(src, dst, *args, **kwargs):
 os.rename = _cross_rename
 """
 
-# (label, job request, body, extension of its output)
+# (label, job request, body, extension of its output, codec ffprobe finds in it)
 JOBS = [
-    ("picture", "/api/queue/image", {"prompt": "harbour", "aspect_ratio": "1:1"}, ".png"),
-    ("video", "/api/queue/video", {"video_prompt": "waves", "duration": 1, "fps": 12, "aspect_ratio": "1:1"}, ".mp4"),
-    ("sound", "/api/harnoval/music/generate", {"prompt": "drums", "duration": 5}, ".wav"),
+    ("picture", "/api/queue/image", {"prompt": "harbour", "aspect_ratio": "1:1"}, ".png", "png"),
+    ("video", "/api/queue/video", {"video_prompt": "waves", "duration": 1, "fps": 12, "aspect_ratio": "1:1"},
+     ".mp4", "h264"),
+    ("sound", "/api/harnoval/music/generate", {"prompt": "drums", "duration": 5}, ".wav", "pcm_s16le"),
 ]
 
 
@@ -85,12 +86,12 @@ def leftovers(*folders: Path):
     return [p for folder in folders for p in folder.rglob(".*") if HIDDEN_LEFTOVER.match(p.name)]
 
 
-def ffprobe_duration(path: Path) -> float:
-    done = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-                           str(path)], capture_output=True, text=True, timeout=60)
+def ffprobe(path: Path, entry: str) -> str:
+    done = subprocess.run(["ffprobe", "-v", "error", "-show_entries", entry, "-of", "csv=p=0", str(path)],
+                          capture_output=True, text=True, timeout=60)
     if done.returncode != 0:
         raise AssertionError(f"ffprobe cannot read {path.name}: {done.stderr.strip()}")
-    return float(done.stdout.strip() or 0)
+    return done.stdout.strip().splitlines()[0] if done.stdout.strip() else ""
 
 
 class ServerProcess:
@@ -195,7 +196,7 @@ class RestartTest(unittest.TestCase):
         if other is None:
             other = self.root / "other disk"
             prelude += OTHER_DISK_BY_SEAM
-        for label, path, body, ext in JOBS:
+        for label, path, body, ext, codec in JOBS:
             with self.subTest(label):
                 outputs = other / label
                 dying = ServerProcess(self.data, self.log, prelude=prelude)
@@ -212,8 +213,7 @@ class RestartTest(unittest.TestCase):
                     self.assertEqual(job["status"], "complete", job["error"])
                     listed = again.call("GET", "/api/outputs")["outputs"]
                     self.assertEqual([o["filename"][-4:] for o in listed], [ext])
-                    if ext != ".png":
-                        self.assertGreater(ffprobe_duration(outputs / listed[0]["filename"]), 0.5)
+                    self.assertEqual(ffprobe(outputs / listed[0]["filename"], "stream=codec_name"), codec)
                 finally:
                     again.stop()
 
@@ -255,10 +255,10 @@ class RestartTest(unittest.TestCase):
             wait_for(lambda: not server.call("GET", "/api/models/status")["downloading"], what="the download")
             # With room for the work but none in the save location, the finished file cannot move in.
             data_filler.unlink()
-            for label, path, body, _ in JOBS:
+            for label, path, body, *_ in JOBS:
                 with self.subTest(f"{label} job"):
                     job = server.finished(server.call("POST", path, body)["id"])
-                    self.assertEqual(job["status"], "failed")
+                    self.assertEqual(job["status"], "failed", job)
                     self.assertIn("disk is full", job["error"])
             self.assertEqual(self._state(server), before, "memory is as before the full disk")
         finally:
@@ -306,11 +306,12 @@ class RestartTest(unittest.TestCase):
         self.assertEqual([p["id"] for p in listed], [p["id"] for p in presets])
         for (label, _), path in zip(damage, files):
             with self.subTest(label):
-                self.assertGreater(ffprobe_duration(path), 2.5)
+                self.assertGreater(float(ffprobe(path, "format=duration")), 2.5)
         self.assertEqual(leftovers(self.data), [])
 
     def test_deleted_outputs_go_to_the_desktop_trash(self):
-        outputs = self.root / "my outputs é"
+        # On a disk of its own where one can be mounted, as a save location often is.
+        outputs = (small_disk(self, 16 * 1024) or self.root) / "my outputs é"
         trash = self.root / "xdg" / "Trash"
         server = ServerProcess(self.data, self.log)
         try:
