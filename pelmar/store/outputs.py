@@ -6,11 +6,12 @@ from pathlib import Path
 from typing import Callable, Dict, List, Optional
 
 from . import confine
-from .files import atomic_write_bytes, atomic_write_json, clear_leftovers, move_file, read_json
+from .files import atomic_write_bytes, atomic_write_json, clear_leftovers, move_file, read_json, saving
 from .names import MEDIA_EXTS, SAFE_NAME, media_type
 from .shapes import OPTIONAL_TEXT, number, optional, record, text, text_list
 from .trash import Trash
 
+# Text fields (or null), except character_ids, a list of ids; a record of another shape is skipped.
 RECORD_FIELDS = ("mode", "submode", "model", "style", "prompt", "enhanced_prompt", "aspect_ratio",
                  "camera_angle", "character_ids", "lyrics")
 OUTPUT_RECORD = record(filename=text, type=OPTIONAL_TEXT, created=optional(number), log_file=OPTIONAL_TEXT,
@@ -75,7 +76,8 @@ class OutputLibrary:
         record.update(filename=name, type=media_type(name), created=time.time(), log_file=None)
         made = []
         try:
-            target.parent.mkdir(parents=True, exist_ok=True)
+            with saving(name):
+                target.parent.mkdir(parents=True, exist_ok=True)
             move_file(source, target, what=name)
             made.append(target)
             if log_lines:
