@@ -41,7 +41,8 @@ class OutputLibrary:
         self._listing: List[dict] = []
         self._dirs_seen = None
         for sub in ((), (META,), (LOGS,)):
-            clear_leftovers(self.folder.joinpath(*sub))
+            if confine.is_inside(self.folder, self.folder.joinpath(*sub)):   # never through a planted link
+                clear_leftovers(self.folder.joinpath(*sub))
 
     @property
     def folder(self) -> Path:

@@ -248,6 +248,7 @@ class HostileInputTest(unittest.TestCase):
                     target = srv.root / "outside"
                     target.mkdir()
                     (target / "secret").write_bytes(SECRET)
+                    (target / ".someone-else's.tmp").write_bytes(SECRET)   # not ours to clear
                     place = srv.data_dir / link
                     place.parent.mkdir(parents=True, exist_ok=True)
                     place.symlink_to(target / "secret" if kind == "file" else target)
