@@ -48,7 +48,7 @@ class Settings:
         with self._lock:
             # On the disk first: a save location that could not be stored is not taken up.
             values = {**self._values, "output_dir": str(path.resolve())}
-            atomic_write_json(self._path(), values, what="the save location")
+            atomic_write_json(self._path(), values, what="the new save location")
             self._values = values
             return values["output_dir"]
 

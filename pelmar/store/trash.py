@@ -65,7 +65,7 @@ class Trash:
         except OSError as err:
             raise TrashError(path.name, err.strerror or str(err))
         try:
-            move_file(path, files / name, what=f"{path.name} in the Trash")
+            move_file(path, files / name, what=f"the Trash's copy of {path.name}")
         except (OSError, DiskFull) as err:
             record.unlink(missing_ok=True)
             if isinstance(err, DiskFull):
