@@ -301,6 +301,10 @@ class HostileInputTest(unittest.TestCase):
                         (srv.data_dir / "outputs" / name).write_bytes(png)
                         if record:
                             (place.parent / (name + ".json")).write_text(json.dumps(record))
+            # What a failed write left empty is no finished output, whatever its record says.
+            (srv.data_dir / "outputs" / "aud_empty.wav").write_bytes(b"")
+            (srv.data_dir / "outputs" / ".meta" / "aud_empty.wav.json").write_text(
+                json.dumps({"filename": "aud_empty.wav", "created": 3.0, "prompt": "empty"}))
         srv = LiveServer(before_start=plant)
         try:
             for label, record_file, _, listing, shown, expected in CRAFTED_RECORDS:
@@ -308,6 +312,9 @@ class HostileInputTest(unittest.TestCase):
                     answer = srv.get(listing)
                     self.assertEqual(answer.status, 200, answer.body[:200])
                     self.assertEqual(shown(answer.json()), expected)
+            listed = [o["filename"] for o in srv.get("/api/outputs").json()["outputs"]]
+            self.assertNotIn("aud_empty.wav", listed)
+            self.assertEqual(srv.get("/api/outputs/aud_empty.wav").status, 404)
             logged = "\n".join(srv.app.logged)
             for bad in ("img_a_bad.png.json", "img_b_bad.png.json", "'custom_bad' in installed.json",
                         "'c_bad' in characters.json", "'v_bad' in voices.json"):
