@@ -10,7 +10,7 @@ from ..web.router import HttpError
 
 class OutsideFolder(HttpError):
     def __init__(self, relative: str):
-        super().__init__(403, f"Refused: {relative} is a link that leads outside the studio's folders")
+        super().__init__(403, f"Refused: {relative} leads outside the studio's folders through a link")
 
 
 def is_inside(root: Path, path: Path) -> bool:
