@@ -1,9 +1,10 @@
-"""Load figures of the generation server: requests per second for GET /api/queue and
-GET /api/outputs with 1,000 outputs on disk, the latency from a job's status change to
-its event at 50 connected clients, and a mixed load of 200 clients for 60 s (errors, p95,
-the readiness poll, waiting jobs, ffmpeg children, memory before and after). Loopback only;
-every loop is bounded; medians of runs. BENCH_LOAD_SECONDS and BENCH_LOAD_RUNS shorten the
-mixed load."""
+"""Load figures of the generation server: requests per second for GET /api/queue, GET
+/api/outputs and one output file with 1,000 outputs on disk, the time of the first listing
+after a start (every record read and checked), the latency from a job's status change to its
+event at 50 connected clients, and a mixed load of 200 clients for 60 s (errors, p95, the
+readiness poll, waiting jobs, ffmpeg children, memory before and after). Loopback only; every
+loop is bounded; medians of runs. BENCH_LOAD_SECONDS and BENCH_LOAD_RUNS shorten the mixed
+load."""
 import base64
 import http.client
 import json
@@ -307,16 +308,34 @@ def report_mixed_load() -> None:
           f"most children at once {median('most_children'):.0f} [{each('most_children')}]")
     print(f"  server RSS before {median('rss_before_mb'):.1f} MB, after {median('rss_after_mb'):.1f} MB "
           f"[{each('rss_after_mb', '{:.1f}')}]")
+def first_listing_ms(data: Path) -> float:
+    proc, port = start_server(data)
+    try:
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        started = time.perf_counter()
+        conn.request("GET", "/api/outputs", headers={"Host": f"127.0.0.1:{port}"})
+        body = conn.getresponse().read()
+        elapsed = (time.perf_counter() - started) * 1000
+        conn.close()
+        if len(json.loads(body)["outputs"]) != 1000:
+            raise SystemExit("bench: the first listing is incomplete")
+        return elapsed
+    finally:
+        proc.terminate()
+        proc.wait(10)
 
 
 def main() -> None:
     tmp = Path(tempfile.mkdtemp(prefix="pelmar-bench-"))
     try:
         seed_outputs(tmp / "data" / "outputs", 1000)
+        firsts = [first_listing_ms(tmp / "data") for _ in range(RUNS)]
+        print(f"first GET /api/outputs after a start: median {statistics.median(firsts):.1f} ms "
+              f"(runs: {', '.join(f'{r:.1f}' for r in firsts)}; 1,000 records)")
         proc, port = start_server(tmp / "data")
         try:
             time.sleep(2.5)  # the listing trusts folder times only once they are a little old
-            for path in ("/api/queue", "/api/outputs"):
+            for path in ("/api/queue", "/api/outputs", "/api/outputs/img_bench_00000.png"):
                 requests_per_second(port, path)  # warm-up run
                 runs = [requests_per_second(port, path) for _ in range(RUNS)]
                 print(f"GET {path:<12} median {statistics.median(runs):8.0f} req/s "

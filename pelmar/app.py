@@ -11,10 +11,13 @@ from .events import EventHub
 from .jobs.queue import JobQueue
 from .media import ffmpeg
 from .store.names import IMAGE_EXTS, VIDEO_EXTS, AUDIO_EXTS, split_reference
+from .store import shapes
 from .store.outputs import OutputLibrary
 from .store.records import JsonDict
 from .store.settings import Settings, TokenStore
+from .store.trash import Trash
 from .store.uploads import Uploads
+from .store.voices import VoiceFiles
 from .web.router import HttpError, Router
 from .work_dir import clear_work_dir
 
@@ -42,15 +45,17 @@ class App:
         data.mkdir(parents=True, exist_ok=True)
         self.hub = EventHub(config.event_backlog_bytes, config.keepalive_seconds)
         self.settings = Settings(data, self.log)
-        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log)
-        self.uploads = Uploads(data / "uploads", config.picture_limits)
-        self.voices_dir = data / "voices"
+        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir))
+        self.uploads = Uploads(data, config.picture_limits)
+        self.voices = VoiceFiles(data)
         self.tokens = TokenStore(data)
-        self.saved_voices = JsonDict(data / "voices.json", self.log)
-        self.installed_styles = JsonDict(data / "styles" / "installed.json", self.log)
-        self.style_strengths = JsonDict(data / "styles" / "strengths.json", self.log, (int, float))
-        self.models_state = JsonDict(data / "models.json", self.log, (bool,))
+        self.saved_voices = JsonDict(data, "voices.json", self.log, shapes.SAVED_VOICE)
+        self.installed_styles = JsonDict(data, "styles/installed.json", self.log, shapes.INSTALLED_STYLE)
+        self.style_strengths = JsonDict(data, "styles/strengths.json", self.log, shapes.number)
+        self.models_state = JsonDict(data, "models.json", self.log, shapes.flag)
         self.work_dir = data / "tmp"
+        if self.work_dir.is_symlink():   # a planted link is cleared like any leftover, never followed
+            self.work_dir.unlink()
         clear_work_dir(self.work_dir, self.log)
         ffmpeg.set_process_limit(config.max_media_processes)
         self.queue = JobQueue(self.hub.publish, config.step_seconds, self.log, config.max_pending_jobs)
@@ -100,8 +105,7 @@ class App:
         elif folder == "uploads":
             path = self.uploads.find(name)
         elif folder == "voices":
-            candidate = self.voices_dir / name
-            path = candidate if candidate.is_file() else None
+            path = self.voices.find(name)
         elif folder == "":
             path = self.outputs.path_of(name) or self.uploads.find(name)
         else:

@@ -14,9 +14,17 @@ DEV_SERVER_PORT = 5173
 EMBEDDED_PAGE_ORIGIN = "ostrelo://main"
 
 
+def _data_home() -> Path:
+    return Path(os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share"))
+
+
 def default_data_dir() -> Path:
-    base = os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
-    return Path(base) / "pelmar"
+    return _data_home() / "pelmar"
+
+
+def default_trash_dir() -> Path:
+    """The desktop's trash, where deleted outputs go."""
+    return _data_home() / "Trash"
 
 
 def _env_float(name: str, default: float) -> float:
@@ -48,6 +56,7 @@ class Config:
     host: str = "127.0.0.1"
     port: int = 8000
     data_dir: Path = field(default_factory=default_data_dir)
+    trash_dir: Path = field(default_factory=default_trash_dir)
     dist_dir: Path = DIST_DIR
     verbose: bool = False
     quiet: bool = False               # no log lines on the error stream (tests)

@@ -168,6 +168,9 @@ describe('gallery in Chromium', () => {
     expect(await countText()).not.toBe(before);
     expect(await tile('g10.wav').count()).toBe(0);
     expect(await serverNames()).not.toContain('g10.wav');
+    const trash = join(server.dataDir, 'xdg', 'Trash');
+    expect(existsSync(join(trash, 'files', 'g10.wav'))).toBe(true);
+    expect(existsSync(join(trash, 'info', 'g10.wav.trashinfo'))).toBe(true);
   });
 
   it('says so when the deletion fails, and keeps the output open', async () => {

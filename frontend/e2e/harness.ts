@@ -96,6 +96,8 @@ export async function startPelmar(options: PelmarOptions = {}): Promise<Pelmar> 
     env: {
       ...process.env,
       PELMAR_DATA_DIR: dataDir,
+      // Deleted outputs go to the desktop's trash: keep the tests' own out of the user's.
+      XDG_DATA_HOME: join(dataDir, 'xdg'),
       PELMAR_STEP_SECONDS: String(options.stepSeconds ?? 0.05),
       PELMAR_WARMUP_SECONDS: String(options.warmupSeconds ?? 0.3),
       ...options.env,

@@ -152,28 +152,6 @@ def probe(path: Path) -> dict:
     return json.loads(out.decode("utf-8") or "{}")
 
 
-_once_locks: Dict[Path, threading.Lock] = {}
-_once_guard = threading.Lock()
-
-
-def make_once(target: Path, make: Callable[[Path], None]) -> None:
-    """Makes a file that is made only once (a prepared recording, say) if it is missing.
-    Concurrent first callers wait for the one that makes it, and the file appears whole:
-    `make` writes a partial file (same extension, so ffmpeg picks the same format) that is
-    then renamed into place."""
-    with _once_guard:
-        lock = _once_locks.setdefault(target, threading.Lock())
-    with lock:
-        if target.is_file():
-            return
-        partial = target.with_name(f".{target.stem}.partial{target.suffix}")
-        try:
-            make(partial)
-            os.replace(partial, target)
-        finally:
-            partial.unlink(missing_ok=True)
-
-
 def media_info(path: Path) -> dict:
     info = probe(path)
     streams = info.get("streams", [])

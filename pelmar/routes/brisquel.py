@@ -7,6 +7,7 @@ from ..catalog.catalogues import LUTS, RESTYLE_STYLES
 from ..jobs import kinds
 from ..media import ffmpeg, retouch
 from ..media.picture import picture_png
+from ..store import confine
 from ..store.names import new_name
 from ..web.router import MULTIPART, BytesResponse, HttpError
 from . import fields
@@ -33,7 +34,8 @@ def b64(data: bytes) -> str:
 
 
 def register(router, app) -> None:
-    luts_dir = app.config.data_dir / "luts"
+    data = app.config.data_dir
+    luts_dir = data / "luts"
     builtin_luts = {key: (label, fn) for key, label, fn in LUTS}
 
     limits = app.config.picture_limits
@@ -238,7 +240,8 @@ def register(router, app) -> None:
         if luts_dir.is_dir():
             for path in sorted(luts_dir.glob("*.cube")):
                 key = path.stem.lower()
-                if LUT_KEY.match(key) and key not in builtin_luts and path.stem == key:
+                if (LUT_KEY.match(key) and key not in builtin_luts and path.stem == key
+                        and confine.existing_file(data, "luts", path.name)):
                     entries.append({"key": key, "label": path.stem.replace("_", " ").title()})
         return {"luts": entries}
 
@@ -249,8 +252,8 @@ def register(router, app) -> None:
         if key in builtin_luts:
             label, fn = builtin_luts[key]
             return BytesResponse(cube_text(label, fn).encode("utf-8"), "text/plain; charset=utf-8")
-        path = luts_dir / f"{key}.cube"
-        if not path.is_file():
+        path = confine.existing_file(data, "luts", f"{key}.cube")
+        if path is None:
             raise HttpError(404, "No such table")
         return BytesResponse(path.read_bytes(), "text/plain; charset=utf-8")
 

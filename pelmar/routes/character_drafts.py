@@ -1,6 +1,7 @@
 """A picture saved as a new character draft (the canvas's "Save as Character"): the picture
 becomes the draft's one reference at the angle the user chose."""
 from ..media.sniff import sniff
+from ..store import confine
 from ..store.files import atomic_write_bytes
 from ..store.names import new_id
 from ..web.router import HttpError
@@ -13,7 +14,7 @@ DEFAULT_NAME = "New character"
 
 
 def register(router, app) -> None:
-    refs = app.config.data_dir / "characters" / "refs"
+    data = app.config.data_dir
 
     def from_image(req):
         body = req.body
@@ -25,11 +26,16 @@ def register(router, app) -> None:
         character_id = new_id("char_")
         angle = ANGLES[shot]
         ref_name = f"{character_id}_{angle}{sniff(picture)[1]}"
-        atomic_write_bytes(refs / ref_name, picture)
+        ref_path = confine.within(data, "characters", "refs", ref_name)
+        atomic_write_bytes(ref_path, picture, what="the character")
         record = {"character_id": character_id, "name": name, "description": "", "tags": [],
                   "style": "realistic", "handle": "",
                   "references": [{"type": angle, "url": REFS_URL + ref_name, "shot_number": shot}]}
-        app.characters.put(character_id, record)
+        try:
+            app.characters.put(character_id, record)
+        except Exception:
+            ref_path.unlink(missing_ok=True)
+            raise
         app.log("info", f"saved character draft {character_id} ({angle})")
         return _public(record)
 

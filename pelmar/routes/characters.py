@@ -3,8 +3,10 @@
 Characters live in <data>/characters/characters.json (one record per id) with their
 reference pictures in <data>/characters/refs/. The storyboard area adds the writing
 requests to this module."""
+from ..store import confine
 from ..store.names import check_name, media_type
 from ..store.records import JsonDict
+from ..store.shapes import CHARACTER
 from ..web.files import content_type_for
 from ..web.router import FileResponse, HttpError
 
@@ -25,20 +27,17 @@ def _public(record: dict) -> dict:
 
 
 def register(router, app) -> None:
-    folder = app.config.data_dir / "characters"
-    refs = folder / "refs"
-    library = JsonDict(folder / "characters.json", app.log)
+    data = app.config.data_dir
+    library = JsonDict(data, "characters/characters.json", app.log, CHARACTER)
     app.characters = library  # shared with the storyboard's own routes
 
     def list_characters(req):
-        records = [r for r in library.values() if isinstance(r, dict) and isinstance(r.get("character_id"), str)
-                   and isinstance(r.get("name"), str)]
-        return {"characters": [_public(r) for r in records]}
+        return {"characters": [_public(r) for r in library.values()]}
 
     def reference_file(req):
         name = check_name(req.params["name"])
-        path = refs / name
-        if media_type(name) != "image" or not path.is_file():
+        path = confine.existing_file(data, "characters", "refs", name) if media_type(name) == "image" else None
+        if path is None:
             raise HttpError(404, "Reference not found")
         return FileResponse(path, content_type_for(path))
 

@@ -16,19 +16,15 @@ MUSIC_SECONDS = (5, 480)   # the page offers 10 s to 8 min
 
 def register(router, app) -> None:
     def preset_path(pid: str, pitch: float) -> str:
-        """Reference recordings of the voice presets, made once into the voices folder."""
-        target = app.voices_dir / f"preset_{pid}.wav"
-        if not target.is_file():
-            app.voices_dir.mkdir(parents=True, exist_ok=True)
-            ffmpeg.make_once(target, lambda out: ffmpeg.synth_audio(out, sounds.voice(pitch), 3.0))
-        return f"voices/{target.name}"
+        """Reference recordings of the voice presets, made once into the voices folder (again when damaged)."""
+        return app.voices.preset(pid, lambda out: ffmpeg.synth_audio(out, sounds.voice(pitch), 3.0))
 
     def speakers(req):
         presets = []
         for pid, name, language, country, gender, pitch in VOICE_PRESETS:
             try:
                 path = preset_path(pid, pitch)
-            except ffmpeg.MediaError:
+            except (ffmpeg.MediaError, OSError, HttpError):   # a preset that cannot be made is left out
                 continue
             presets.append({"id": pid, "name": name, "language": language, "country": country,
                             "gender": gender, "reference_audio_path": path})
@@ -123,13 +119,13 @@ def register(router, app) -> None:
         else:
             ref = fields.text(b, "reference_audio_path", required=True, max_len=300)
             source = app.resolve(ref, "audio", "reference audio")
-            # Keep a copy beside the saved voices, so the voice outlives its upload.
-            app.voices_dir.mkdir(parents=True, exist_ok=True)
-            copy = app.voices_dir / f"{record['id']}{source.suffix.lower()}"
-            copy.write_bytes(source.read_bytes())
-            record["reference_audio_path"] = f"voices/{copy.name}"
+            record["reference_audio_path"] = app.voices.keep_copy(source, record["id"])
             record["reference_transcript"] = fields.text(b, "reference_transcript", "")
-        app.saved_voices.put(record["id"], record)
+        try:
+            app.saved_voices.put(record["id"], record)
+        except Exception:
+            app.voices.remove_copy(record["reference_audio_path"], record["id"])
+            raise
         return record
 
     def saved(req):
@@ -147,9 +143,7 @@ def register(router, app) -> None:
     def delete_voice(req):
         vid = saved(req)
         record = app.saved_voices.pop(vid)
-        ref = record.get("reference_audio_path") or ""
-        if ref.startswith(f"voices/{vid}"):
-            (app.voices_dir / ref.split("/", 1)[1]).unlink(missing_ok=True)
+        app.voices.remove_copy(record.get("reference_audio_path"), vid)
         return {"ok": True}
 
     router.get("/api/harnoval/music/genres", lambda req: {"genres": MUSIC_GENRES})

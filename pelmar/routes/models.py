@@ -39,13 +39,18 @@ def register(router, app) -> None:
         for _ in range(DOWNLOAD_STEPS):
             threading.Event().wait(app.config.step_seconds)
         failed = key in app.config.failing_downloads
+        if not failed:
+            try:
+                app.models_state.put(key, True)
+            except HttpError as err:   # not on the disk, so not installed: say so
+                app.log("warning", f"download of {name} could not be kept: {err.detail}")
+                failed = True
         with lock:
             downloading.discard(key)
         if failed:
             app.log("warning", f"download of {name} failed")
             app.hub.publish("model_download_failed", {"name": name, "key": key})
         else:
-            app.models_state.put(key, True)
             app.log("info", f"downloaded {name}")
             app.hub.publish("model_download_complete", {"name": name, "key": key})
 

@@ -33,9 +33,8 @@ def register(router, app) -> None:
         return FileResponse(path, content_type_for(path))
 
     def output_log(req):
-        name = check_name(req.params["name"])
-        path = app.outputs.log_path(name)
-        if not name.endswith(".log") or not path.is_file():
+        path = app.outputs.log_file(check_name(req.params["name"]))
+        if path is None:
             raise HttpError(404, "Log not found")
         return FileResponse(path, content_type_for(path))
 

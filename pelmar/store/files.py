@@ -1,39 +1,109 @@
-"""Crash-safe file writes and tolerant reads of the server's own records."""
+"""Crash-safe file writes and moves, and tolerant reads of the server's own records."""
+import errno
 import json
 import os
+import shutil
 import tempfile
+from contextlib import contextmanager
 from pathlib import Path
 from typing import Any, Callable, Optional
 
+from ..web.router import HttpError
 
-def atomic_write_bytes(path: Path, data: bytes, mode: int = 0o644) -> None:
-    """Writes to a temporary file beside the target and renames it over, so a crash leaves
-    either the old file or the new one, never half of one."""
-    path.parent.mkdir(parents=True, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(prefix="." + path.name + ".", suffix=".tmp", dir=str(path.parent))
+_FULL = {errno.ENOSPC, errno.EDQUOT}
+
+
+class DiskFull(HttpError):
+    def __init__(self, what: str):
+        super().__init__(507, f"The disk is full: {what} could not be saved")
+
+
+@contextmanager
+def saving(what: str):
+    """Turns a full disk into an answer that says so; other failures pass unchanged."""
     try:
-        os.fchmod(fd, mode)
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-            f.flush()
-            os.fsync(f.fileno())
-        os.replace(tmp, path)
-    except BaseException:
-        try:
-            os.unlink(tmp)
-        except OSError:
-            pass
+        yield
+    except OSError as err:
+        if err.errno in _FULL:
+            raise DiskFull(what) from err
         raise
 
 
-def atomic_write_json(path: Path, value: Any, mode: int = 0o644) -> None:
-    atomic_write_bytes(path, json.dumps(value, indent=1, sort_keys=True).encode("utf-8"), mode)
+def _unlink_quietly(path) -> None:
+    try:
+        os.unlink(path)
+    except OSError:
+        pass
+
+
+def _hidden_beside(target: Path, suffix: str):
+    """A new hidden file in the target's folder; listings pass over names beginning with a dot."""
+    return tempfile.mkstemp(prefix="." + target.name + ".", suffix=suffix, dir=str(target.parent))
+
+
+def atomic_write_bytes(path: Path, data: bytes, mode: int = 0o644, what: Optional[str] = None) -> None:
+    """Writes to a temporary file beside the target and renames it over, so a crash leaves
+    either the old file or the new one, never half of one."""
+    with saving(what or path.name):
+        path.parent.mkdir(parents=True, exist_ok=True)
+        fd, tmp = _hidden_beside(path, ".tmp")
+        try:
+            os.fchmod(fd, mode)
+            with os.fdopen(fd, "wb") as f:
+                f.write(data)
+                f.flush()
+                os.fsync(f.fileno())
+            os.replace(tmp, path)
+        except BaseException:
+            _unlink_quietly(tmp)
+            raise
+
+
+def atomic_write_json(path: Path, value: Any, mode: int = 0o644, what: Optional[str] = None) -> None:
+    atomic_write_bytes(path, json.dumps(value, indent=1, sort_keys=True).encode("utf-8"), mode, what)
+
+
+def move_file(source: Path, target: Path, what: Optional[str] = None, mode: int = 0o644) -> None:
+    """Moves a finished file to its place. On one file system a rename does it at once; across
+    file systems the bytes go to a hidden name beside the target, are flushed to the disk and
+    only then renamed, so the target name never shows half a file, even after a kill."""
+    with saving(what or target.name):
+        try:
+            os.rename(source, target)
+            return
+        except OSError as err:
+            if err.errno != errno.EXDEV:
+                raise
+        fd, tmp = _hidden_beside(target, ".part")
+        try:
+            os.fchmod(fd, mode)
+            with os.fdopen(fd, "wb") as out, open(source, "rb") as src:
+                shutil.copyfileobj(src, out, 1024 * 1024)
+                out.flush()
+                os.fsync(out.fileno())
+            os.replace(tmp, target)
+        except BaseException:
+            _unlink_quietly(tmp)
+            raise
+    os.unlink(source)
+
+
+def clear_leftovers(folder: Path) -> None:
+    """Removes the hidden half-written files that a killed writer left in `folder`."""
+    try:
+        with os.scandir(folder) as entries:
+            for entry in entries:
+                name = entry.name
+                if name.startswith(".") and name.endswith((".tmp", ".part")) and entry.is_file(follow_symlinks=False):
+                    _unlink_quietly(entry.path)
+    except OSError:
+        pass
 
 
 def read_json(path: Path, default: Any, log: Optional[Callable[[str, str], None]] = None,
-              expect: type = dict) -> Any:
-    """The file's JSON value, or `default` when it is missing; a damaged file is logged and
-    skipped rather than stopping the server."""
+              expect: Callable[[Any], bool] = lambda value: isinstance(value, dict)) -> Any:
+    """The file's JSON value, or `default` when it is missing; a damaged file, or one whose
+    value is not of the expected shape, is logged and skipped rather than stopping the server."""
     try:
         raw = path.read_bytes()
     except FileNotFoundError:
@@ -46,7 +116,7 @@ def read_json(path: Path, default: Any, log: Optional[Callable[[str, str], None]
         value = json.loads(raw.decode("utf-8"))
     except (UnicodeDecodeError, ValueError):
         value = None
-    if not isinstance(value, expect):
+    if value is None or not expect(value):
         if log:
             log("warning", f"skipping damaged record {path.name}")
         return default

@@ -2,22 +2,37 @@
 import threading
 from pathlib import Path
 
+from . import confine
 from .files import atomic_write_json, read_json
+from .shapes import Check, any_record
 
 
 class JsonDict:
-    """A dict saved as one JSON file; entries whose value is not of `kinds` are skipped."""
+    """A dict saved as one JSON file under the data folder; entries that do not pass `valid`
+    are skipped with a log line. A change reaches memory only once it is on the disk."""
 
-    def __init__(self, path: Path, log, kinds=(dict,)):
-        self._path = path
+    def __init__(self, root: Path, relative: str, log, valid: Check = any_record):
+        self._root = root
+        self._relative = relative
         self._lock = threading.RLock()
-        raw = read_json(path, {}, log)
+        try:
+            raw = read_json(self._path(), {}, log)
+        except confine.OutsideFolder as err:
+            log("warning", err.detail)
+            raw = {}
         self._data = {}
         for key, value in raw.items():
-            if isinstance(value, kinds) and not (isinstance(value, bool) and bool not in kinds):
+            if valid(value):
                 self._data[key] = value
             else:
-                log("warning", f"skipping damaged entry {key!r} in {path.name}")
+                log("warning", f"skipping damaged entry {key!r} in {Path(relative).name}")
+
+    def _path(self) -> Path:
+        return confine.within(self._root, *Path(self._relative).parts)
+
+    def _save(self, data: dict) -> None:
+        atomic_write_json(self._path(), data)
+        self._data = data
 
     def get(self, key, default=None):
         with self._lock:
@@ -37,11 +52,11 @@ class JsonDict:
 
     def put(self, key, value) -> None:
         with self._lock:
-            self._data[key] = value
-            atomic_write_json(self._path, self._data)
+            self._save({**self._data, key: value})
 
     def pop(self, key):
         with self._lock:
-            value = self._data.pop(key, None)
-            atomic_write_json(self._path, self._data)
+            data = dict(self._data)
+            value = data.pop(key, None)
+            self._save(data)
             return value

@@ -4,18 +4,26 @@ import threading
 from pathlib import Path
 
 from ..web.router import HttpError
+from . import confine
 from .files import atomic_write_bytes, atomic_write_json, read_json
 
 
 class Settings:
     def __init__(self, data_dir: Path, log):
-        self._path = data_dir / "settings.json"
+        self._root = data_dir
         self._default_output = data_dir / "outputs"
         self._lock = threading.Lock()
-        self._values = read_json(self._path, {}, log)
+        try:
+            self._values = read_json(self._path(), {}, log)
+        except confine.OutsideFolder as err:
+            log("warning", err.detail)
+            self._values = {}
         out = self._values.get("output_dir")
         if not isinstance(out, str) or not os.path.isabs(out):
             self._values["output_dir"] = str(self._default_output)
+
+    def _path(self) -> Path:
+        return confine.within(self._root, "settings.json")
 
     @property
     def output_dir(self) -> Path:
@@ -38,9 +46,11 @@ class Settings:
         if not path.is_dir() or not os.access(path, os.W_OK):
             raise HttpError(400, "The folder is not writable")
         with self._lock:
-            self._values["output_dir"] = str(path.resolve())
-            atomic_write_json(self._path, self._values)
-            return self._values["output_dir"]
+            # On the disk first: a save location that could not be stored is not taken up.
+            values = {**self._values, "output_dir": str(path.resolve())}
+            atomic_write_json(self._path(), values, what="the new save location")
+            self._values = values
+            return values["output_dir"]
 
 
 class TokenStore:
@@ -48,17 +58,25 @@ class TokenStore:
     never sent back (the page only learns whether one is set)."""
 
     def __init__(self, data_dir: Path):
-        self._path = data_dir / "secrets" / "civitai_token"
+        self._root = data_dir
+
+    def _path(self) -> Path:
+        return confine.within(self._root, "secrets", "civitai_token")
+
+    def _existing(self):
+        return confine.existing_file(self._root, "secrets", "civitai_token")
 
     def has_token(self) -> bool:
+        path = self._existing()
         try:
-            return self._path.stat().st_size > 0
+            return path is not None and path.stat().st_size > 0
         except OSError:
             return False
 
     def token(self) -> str:
+        path = self._existing()
         try:
-            return self._path.read_text("utf-8").strip()
+            return path.read_text("utf-8").strip() if path else ""
         except OSError:
             return ""
 
@@ -66,12 +84,13 @@ class TokenStore:
         if not isinstance(token, str) or len(token) > 4096:
             raise HttpError(400, "token must be text")
         token = token.strip()
+        path = self._path()
         if not token:
             try:
-                self._path.unlink()
+                path.unlink()
             except FileNotFoundError:
                 pass
             return
-        self._path.parent.mkdir(mode=0o700, parents=True, exist_ok=True)
-        os.chmod(self._path.parent, 0o700)
-        atomic_write_bytes(self._path, token.encode("utf-8"), mode=0o600)
+        path.parent.mkdir(mode=0o700, parents=True, exist_ok=True)
+        os.chmod(path.parent, 0o700)
+        atomic_write_bytes(path, token.encode("utf-8"), mode=0o600, what="the catalogue token")

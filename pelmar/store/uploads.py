@@ -7,27 +7,32 @@ from ..media import ffmpeg
 from ..media.picture_check import PictureError, PictureLimits, check_picture
 from ..media.sniff import sniff
 from ..web.router import HttpError
+from . import confine
 from .files import atomic_write_bytes
 from .names import SAFE_NAME, new_id
 
 KIND_WORDS = {"image": "an image", "video": "a video", "audio": "an audio file"}
+FOLDER = "uploads"
 
 
 class Uploads:
-    def __init__(self, folder: Path, picture_limits: PictureLimits):
-        self.folder = folder
+    def __init__(self, data_dir: Path, picture_limits: PictureLimits):
+        self._root = data_dir
+        self.folder = data_dir / FOLDER
         self.picture_limits = picture_limits
+
+    def _target(self, name: str) -> Path:
+        return confine.within(self._root, FOLDER, name)
 
     def save(self, data: bytes, kind: str) -> dict:
         """Checks that the bytes are really of `kind` and stores them; the client's file name
         is never used for the stored file."""
         found = sniff(data)
         upload_id = new_id("up_")
-        self.folder.mkdir(parents=True, exist_ok=True)
         if found is not None and kind == "audio" and found[1] in (".mp4", ".mov"):
             # Many audio files use a video brand in their MP4 header: ask the file itself.
-            target = self.folder / (upload_id + ".m4a")
-            atomic_write_bytes(target, data)
+            target = self._target(upload_id + ".m4a")
+            atomic_write_bytes(target, data, what="the upload")
             try:
                 info = ffmpeg.media_info(target)
             except ffmpeg.MediaError:
@@ -43,17 +48,18 @@ class Uploads:
             except PictureError as err:
                 raise HttpError(err.status, str(err))
         ext = found[1]
-        target = self.folder / (upload_id + ext)
-        atomic_write_bytes(target, data)
+        target = self._target(upload_id + ext)
+        atomic_write_bytes(target, data, what="the upload")
         if kind == "audio" and ext != ".wav" and found[0] == "webm":
             # Browser recordings come as WebM; keep a WAV so every later step reads audio.
-            wav = self.folder / (upload_id + ".wav")
+            wav = self._target(upload_id + ".wav")
             try:
                 ffmpeg.to_wav(target, wav)
             except ffmpeg.MediaError:
-                target.unlink()
+                wav.unlink(missing_ok=True)
                 raise HttpError(400, "The recording could not be read")
-            target.unlink()
+            finally:
+                target.unlink()
             target = wav
         return self._answer(upload_id, target)
 
@@ -66,15 +72,17 @@ class Uploads:
         """By stored file name or by upload id."""
         if not SAFE_NAME.match(ref):
             return None
-        direct = self.folder / ref
-        if direct.is_file():
+        direct = confine.existing_file(self._root, FOLDER, ref)
+        if direct is not None:
             return direct
         if ref.startswith("up_") and "." not in ref:
             try:
                 with os.scandir(self.folder) as entries:
                     for entry in entries:
-                        if entry.name.startswith(ref + ".") and entry.is_file():
-                            return Path(entry.path)
-            except FileNotFoundError:
+                        if entry.name.startswith(ref + "."):
+                            found = confine.existing_file(self._root, FOLDER, entry.name)
+                            if found is not None:
+                                return found
+            except (FileNotFoundError, NotADirectoryError):
                 return None
         return None

@@ -1,9 +1,12 @@
 """Stands in for ffmpeg: notes "start <pid> <time>" and "end <pid> <time>" in the log file it
-is given, takes the given seconds, and writes a few bytes to its output (the last argument).
-Started through the wrapper that support.fake_ffmpeg writes."""
+is given, takes the given seconds, and writes a short silent WAV to its output (the last
+argument), so callers that check what came out take it.
+Started through the wrapper that support.FakeFfmpeg writes."""
+import io
 import os
 import sys
 import time
+import wave
 
 log, seconds, args = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
 
@@ -16,6 +19,12 @@ def note(word: str) -> None:
 note("start")
 time.sleep(seconds)
 if args and not args[-1].startswith("-"):
+    sound = io.BytesIO()
+    with wave.open(sound, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(8000)
+        w.writeframes(b"\0\0" * 80)
     with open(args[-1], "wb") as out:
-        out.write(b"fake output")
+        out.write(sound.getvalue())
 note("end")

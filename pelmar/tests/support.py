@@ -88,12 +88,23 @@ class Answer:
         return json.loads(self.body.decode("utf-8"))
 
 
+class LoggingApp(App):
+    """The server's own app, keeping its log lines (from the very start) for the tests."""
+
+    def log(self, level: str, message: str) -> None:
+        self.__dict__.setdefault("logged", []).append(f"[{level}] {message}")
+        super().log(level, message)
+
+
 class LiveServer:
     """The real server (router, handler, queue, ffmpeg) on 127.0.0.1 and a free port."""
 
-    def __init__(self, **config):
+    def __init__(self, before_start=None, **config):
         self.root = Path(tempfile.mkdtemp(prefix="pelmar-test-"))
         self.data_dir = self.root / "data"
+        if before_start is not None:
+            self.data_dir.mkdir()
+            before_start(self)   # files the server finds in place when it starts
         self.opened = []
         # A tiny built page of its own, so these tests do not depend on the page's build.
         dist = Path(tempfile.mkdtemp(prefix="pelmar-dist-"))
@@ -101,11 +112,12 @@ class LiveServer:
         (dist / "index.html").write_text("<!doctype html><title>Ostrelo</title><div id=root></div>")
         (dist / "assets" / "index-abc123.js").write_text("console.log('studio')")
         self.dist_dir = dist
-        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, dist_dir=dist, step_seconds=0.02,
+        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, trash_dir=self.root / "trash",
+                        dist_dir=dist, step_seconds=0.02,
                         warmup_seconds=0.0, keepalive_seconds=0.5, quiet=True)
         defaults.update(config)
         self.config = Config(**defaults)
-        self.app = App(self.config, open_url=lambda url: self.opened.append(url) or True,
+        self.app = LoggingApp(self.config, open_url=lambda url: self.opened.append(url) or True,
                        pick_folder=lambda: str(self.root / "picked"))
         self.server = StudioServer(self.app)
         self.port = self.server.server_address[1]

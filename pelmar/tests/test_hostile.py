@@ -3,12 +3,15 @@ outside the data folder."""
 import base64
 import json
 import os
+import shutil
 import struct
 import subprocess
+import tempfile
 import threading
 import tracemalloc
 import unittest
 import zlib
+from pathlib import Path
 from unittest import mock
 
 from pelmar.catalog.catalogues import VOICE_PRESETS
@@ -107,6 +110,77 @@ PICTURE_ENTRIES = [
     ("background removal", lambda srv, data: srv.post("/api/brisquel/remove-bg", {"image": b64(data)})),
 ]
 SIGNATURES = {"png": b"\x89PNG\r\n\x1a\n", "jpeg": b"\xff\xd8\xff", "gif": b"GIF89a", "webp": b"RIFF"}
+SECRET = b"TOP SECRET: not the studio's file"
+PNG_B64 = base64.b64encode(picture_png("planted", 3, 16, 16)).decode()
+PRESET = "narrator_uk"
+
+# (label, link planted in the data folder, "file" or "dir" it leads to outside, method, path, body, status)
+PLANTED_LINKS = [
+    ("output file", "outputs/stolen.png", "file", "GET", "/api/outputs/stolen.png", None, 404),
+    ("output into retouch", "outputs/stolen.png", "file", "POST", "/api/brisquel/load",
+     {"filename": "generations/stolen.png"}, 404),
+    ("output log", "outputs/logs/stolen.log", "file", "GET", "/api/outputs/logs/stolen.log", None, 404),
+    ("output records folder", "outputs/.meta", "dir", "POST", "/api/brisquel/save", {"image_b64": PNG_B64}, 403),
+    ("upload file", "uploads/up_stolen.png", "file", "GET", "/api/outputs/up_stolen.png", None, 404),
+    ("upload by id", "uploads/up_stolen.png", "file", "POST", "/api/brisquel/load", {"filename": "up_stolen"}, 404),
+    ("uploads folder", "uploads", "dir", "UPLOAD", "/api/upload/image", None, 403),
+    ("voice file", "voices/stolen.wav", "file", "POST", "/api/harnoval/music/generate",
+     {"music_mode": "cover", "reference_audio_path": "voices/stolen.wav"}, 404),
+    ("voices folder", "voices", "dir", "POST", "/api/harnoval/voice/save",
+     {"name": "Linked", "type": "clone", "reference_audio_path": "{audio}"}, 403),
+    ("preset voice file", f"voices/preset_{PRESET}.wav", "file", "GET", "/api/harnoval/voice/speakers", None, 200),
+    ("saved voices record", "voices.json", "file", "POST", "/api/harnoval/voice/save",
+     {"name": "Deep", "type": "design", "voice_description": "low"}, 403),
+    ("character reference", "characters/refs/stolen.png", "file", "GET", "/api/orbek/characters/refs/stolen.png",
+     None, 404),
+    ("character references folder", "characters/refs", "dir", "POST", "/api/orbek/characters/from-image",
+     {"image": PNG_B64, "shot_number": 1}, 403),
+    ("look-up table", "luts/stolen.cube", "file", "GET", "/api/brisquel/luts/stolen", None, 404),
+    ("styles folder", "styles", "dir", "POST", "/api/civitai/download", {"name": "Ink Poster", "civitai_id": 1}, 403),
+    ("secrets folder", "secrets", "dir", "POST", "/api/civitai/token", {"token": "abc"}, 403),
+    ("settings record", "settings.json", "file", "POST", "/api/settings", {"output_dir": "{root}/elsewhere"}, 403),
+    ("work folder", "tmp", "dir", "POST", "/api/brisquel/face-swap/video", {"video_path": "{video}",
+                                                                          "source_face": PNG_B64}, 200),
+]
+
+
+def _entries(data, listed):
+    return {f"{o['filename']}:{o['prompt']}" for o in data["outputs"] if o["filename"].startswith(listed)}
+
+
+# (label, record file under the data folder, its entries (good and bad), listing, what the listing shows, expected)
+CRAFTED_RECORDS = [
+    ("output created as text", "outputs/.meta/img_a_bad.png.json",
+     {"filename": "img_a_bad.png", "created": "yesterday", "prompt": "bad"},
+     "/api/outputs", lambda d: _entries(d, "img_a_"), {"img_a_bad.png:None", "img_a_good.png:good"}),
+    ("output characters a number", "outputs/.meta/img_b_bad.png.json",
+     {"filename": "img_b_bad.png", "created": 1.0, "prompt": "bad", "character_ids": 5},
+     "/api/outputs", lambda d: _entries(d, "img_b_"), {"img_b_bad.png:None", "img_b_good.png:good"}),
+    ("installed style empty", "styles/installed.json",
+     {"custom_good": {"key": "custom_good", "name": "Good", "strength": 1.0}, "custom_bad": {}},
+     "/api/styles", lambda d: {s["key"] for s in d["styles"] if s["key"].startswith("custom_")}, {"custom_good"}),
+    ("installed style strength as text", "styles/installed.json",
+     {"custom_good": {"key": "custom_good", "name": "Good", "strength": 1.0},
+      "custom_bad": {"key": "custom_bad", "name": "Bad", "strength": "strong"}},
+     "/api/civitai/installed", lambda d: {s["key"] for s in d["items"]}, {"custom_good"}),
+    ("character tags a number", "characters/characters.json",
+     {"c_good": {"character_id": "c_good", "name": "Good", "tags": ["x"]},
+      "c_bad": {"character_id": "c_bad", "name": "Bad", "tags": 5}},
+     "/api/orbek/characters", lambda d: {c["character_id"] for c in d["characters"]}, {"c_good"}),
+    ("saved voice path a number", "voices.json",
+     {"v_good": {"id": "v_good", "name": "Good", "type": "design", "voice_description": "low"},
+      "v_bad": {"id": "v_bad", "name": "Bad", "type": "clone", "reference_audio_path": 5}},
+     "/api/harnoval/voice/speakers", lambda d: {v["id"] for v in d["saved_voices"]}, {"v_good"}),
+]
+
+
+def leftovers(folder: Path):
+    return [str(p) for p in folder.rglob(".*") if p.name.endswith((".tmp", ".part"))]
+
+
+def snapshot(folder: Path) -> dict:
+    return {str(p.relative_to(folder)): (p.read_bytes() if p.is_file() else None, p.stat().st_mode)
+            for p in sorted(folder.rglob("*"))}
 
 
 class HostileInputTest(unittest.TestCase):
@@ -280,8 +354,122 @@ class HostileInputTest(unittest.TestCase):
         self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
         self.assertEqual(os.stat(token_file.parent).st_mode & 0o777, 0o700)
 
+    def test_links_planted_in_the_data_folder_lead_nowhere(self):
+        scratch = Path(tempfile.mkdtemp(prefix="pelmar-tone-"))
+        self.addCleanup(shutil.rmtree, scratch, True)
+        wav = scratch / "tone.wav"
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
+                       check=True, timeout=60)
+        clip = make_video(scratch / "clip.mp4")
+        for label, link, kind, method, path, body, status in PLANTED_LINKS:
+            with self.subTest(label):
+                outside = {}
+
+                def plant(srv):
+                    target = srv.root / "outside"
+                    target.mkdir()
+                    (target / "secret").write_bytes(SECRET)
+                    (target / ".someone-else's.tmp").write_bytes(SECRET)   # not ours to clear
+                    place = srv.data_dir / link
+                    place.parent.mkdir(parents=True, exist_ok=True)
+                    place.symlink_to(target / "secret" if kind == "file" else target)
+                    outside.update(snapshot(target))
+                srv = LiveServer(before_start=plant)
+                try:
+                    if body and body.get("reference_audio_path") == "{audio}":
+                        up = srv.upload("/api/upload/audio", "tone.wav", wav.read_bytes(), "audio/wav")
+                        body = {**body, "reference_audio_path": up.json()["path"]}
+                    if body and body.get("video_path") == "{video}":
+                        up = srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4")
+                        body = {**body, "video_path": up.json()["path"]}
+                    if body and "{root}" in str(body.get("output_dir")):
+                        body = {**body, "output_dir": body["output_dir"].replace("{root}", str(srv.root))}
+                    if method == "UPLOAD":
+                        answer = srv.upload(path, "x.png", picture_png("x", 1, 8, 8), "image/png")
+                    else:
+                        answer = srv.request(method, path, body=body)
+                    self.assertNotIn(SECRET, answer.body)
+                    self.assertEqual(snapshot(srv.root / "outside"), outside, "nothing outside was touched")
+                    if status == 200:
+                        self.assertEqual(answer.status, 200, answer.body[:200])
+                    else:
+                        self.assertRefused(answer, status)
+                        listed = srv.get("/api/outputs").json()["outputs"]
+                        self.assertEqual(listed, [], "no linked or half-made output is listed")
+                        self.assertEqual(leftovers(srv.data_dir), [])
+                    if label == "preset voice file":
+                        presets = [v["id"] for v in answer.json()["voice_presets"]]
+                        self.assertNotIn(PRESET, presets)
+                        self.assertIn("giulia", presets, "the other presets are still made")
+                finally:
+                    srv.close()
+
+    def test_records_of_the_wrong_shape_are_skipped_and_logged(self):
+        png = picture_png("record", 2, 8, 8)
+
+        def plant(srv):
+            merged = {}
+            for _, record_file, entries, *_ in CRAFTED_RECORDS:
+                merged.setdefault(record_file, {}).update(entries)
+            for record_file, entries in merged.items():
+                place = srv.data_dir / record_file
+                place.parent.mkdir(parents=True, exist_ok=True)
+                place.write_text(json.dumps(entries))
+                if record_file.startswith("outputs/"):
+                    stem = entries["filename"][:-len("bad.png")]
+                    for name, record in ((entries["filename"], None), (stem + "good.png", {
+                            "filename": stem + "good.png", "created": 2.0, "prompt": "good"})):
+                        (srv.data_dir / "outputs" / name).write_bytes(png)
+                        if record:
+                            (place.parent / (name + ".json")).write_text(json.dumps(record))
+            # What a failed write left empty is no finished output, whatever its record says.
+            (srv.data_dir / "outputs" / "aud_empty.wav").write_bytes(b"")
+            (srv.data_dir / "outputs" / ".meta" / "aud_empty.wav.json").write_text(
+                json.dumps({"filename": "aud_empty.wav", "created": 3.0, "prompt": "empty"}))
+        srv = LiveServer(before_start=plant)
+        try:
+            for label, record_file, _, listing, shown, expected in CRAFTED_RECORDS:
+                with self.subTest(label):
+                    answer = srv.get(listing)
+                    self.assertEqual(answer.status, 200, answer.body[:200])
+                    self.assertEqual(shown(answer.json()), expected)
+            listed = [o["filename"] for o in srv.get("/api/outputs").json()["outputs"]]
+            self.assertNotIn("aud_empty.wav", listed)
+            self.assertEqual(srv.get("/api/outputs/aud_empty.wav").status, 404)
+            logged = "\n".join(srv.app.logged)
+            for bad in ("img_a_bad.png.json", "img_b_bad.png.json", "'custom_bad' in installed.json",
+                        "'c_bad' in characters.json", "'v_bad' in voices.json"):
+                self.assertIn(bad, logged)
+        finally:
+            srv.close()
+
+    def test_a_record_naming_a_log_elsewhere_is_never_followed(self):
+        png = picture_png("log", 4, 8, 8)
+        outputs = self.srv.app.outputs
+        victim = self.srv.data_dir / "victim.txt"
+        cases = [("climbs out", "../../victim.txt"), ("absolute", str(victim)),
+                 ("another output's record", "../.meta/img_keep.png.json")]
+        keep = outputs.add_bytes(png, "img_keep.png", {"mode": "image"})
+        for label, log_file in cases:
+            with self.subTest(label):
+                victim.write_text("keep me")
+                made = outputs.add_bytes(png, f"img_{len(label)}.png", {"mode": "image"}, ["seed: 1"])
+                meta = self.srv.data_dir / "outputs" / ".meta" / (made["filename"] + ".json")
+                meta.write_text(json.dumps({**json.loads(meta.read_text()), "log_file": log_file}))
+                listed = {o["filename"]: o for o in self.srv.get("/api/outputs").json()["outputs"]}
+                self.assertIsNone(listed[made["filename"]]["log_file"], "a foreign log name is not passed on")
+                answer = self.srv.request("DELETE", f"/api/outputs/{made['filename']}")
+                self.assertEqual(answer.status, 200, answer.body)
+                self.assertEqual(victim.read_text(), "keep me")
+                self.assertTrue((self.srv.data_dir / "outputs" / ".meta" / "img_keep.png.json").is_file())
+                self.assertFalse((self.srv.data_dir / "outputs" / "logs" / made["log_file"]).exists(),
+                                 "its own log went with it")
+        victim.unlink()
+        self.srv.request("DELETE", f"/api/outputs/{keep['filename']}")
+
     def test_zz_nothing_was_written_outside_the_data_folder(self):
-        self.assertEqual(sorted(os.listdir(self.srv.root)), ["data"])
+        # Deleted outputs went to the desktop's trash, which is the only other place written.
+        self.assertEqual(sorted(os.listdir(self.srv.root)), ["data", "trash"])
 
 
 class BusyServerTest(unittest.TestCase):

@@ -1,0 +1,71 @@
+"""Reference recordings of voices: the presets' (made once, made again when damaged) and the
+copies kept for saved voices, all in the voices folder of the data folder."""
+import os
+import tempfile
+import threading
+from pathlib import Path
+from typing import Callable, Optional
+
+from . import confine
+from .files import atomic_write_bytes, saving
+
+FOLDER = "voices"
+
+
+def is_wav(path: Path) -> bool:
+    """A WAV file with a header and some sound after it (an interrupted or failed write
+    leaves an empty or headless file)."""
+    try:
+        with open(path, "rb") as f:
+            head = f.read(12)
+        return head[:4] == b"RIFF" and head[8:12] == b"WAVE" and path.stat().st_size > 44
+    except OSError:
+        return False
+
+
+class VoiceFiles:
+    def __init__(self, data_dir: Path):
+        self._root = data_dir
+        self.folder = data_dir / FOLDER
+        self._making = threading.Lock()  # concurrent first calls wait for the one making a preset
+
+    def find(self, name: str) -> Optional[Path]:
+        return confine.existing_file(self._root, FOLDER, name)
+
+    def preset(self, preset_id: str, make: Callable[[Path], None]) -> str:
+        """The preset's recording as the page names it; `make` writes it to the path given."""
+        target = confine.within(self._root, FOLDER, f"preset_{preset_id}.wav")
+        if is_wav(target):
+            return f"{FOLDER}/{target.name}"
+        with self._making:
+            if not is_wav(target):
+                self._make(preset_id, target, make)
+        return f"{FOLDER}/{target.name}"
+
+    @staticmethod
+    def _make(preset_id: str, target: Path, make: Callable[[Path], None]) -> None:
+        """Makes the recording under a temporary name, so a half-made one is never found."""
+        with saving("a voice preset"):
+            target.parent.mkdir(parents=True, exist_ok=True)
+            fd, tmp = tempfile.mkstemp(prefix=f".preset_{preset_id}.", suffix=".wav", dir=str(target.parent))
+        os.close(fd)
+        try:
+            make(Path(tmp))
+            if not is_wav(Path(tmp)):
+                raise OSError(f"the recording of preset {preset_id} came out empty")
+            os.replace(tmp, target)
+        finally:
+            if os.path.exists(tmp):
+                os.unlink(tmp)
+
+    def keep_copy(self, source: Path, voice_id: str) -> str:
+        """A copy of a saved voice's reference, so the voice outlives its upload."""
+        copy = confine.within(self._root, FOLDER, f"{voice_id}{source.suffix.lower()}")
+        atomic_write_bytes(copy, source.read_bytes(), what="the voice")
+        return f"{FOLDER}/{copy.name}"
+
+    def remove_copy(self, reference, voice_id: str) -> None:
+        if isinstance(reference, str) and reference.startswith(f"{FOLDER}/{voice_id}"):
+            path = self.find(reference.split("/", 1)[1])
+            if path is not None:
+                path.unlink(missing_ok=True)
