@@ -1,4 +1,4 @@
-"""The desktop's trash, as the freedesktop.org trash specification lays it out: the file goes
+"""The desktop's trash, in the freedesktop.org trash layout: the file goes
 to files/ and a .trashinfo record with its original place and the deletion time to info/,
 so a file manager lists it and can put it back."""
 import os
@@ -29,7 +29,7 @@ class Trash:
         self.folder = folder
 
     def _reserve(self, info: Path, files: Path, name: str, original: Path):
-        """Claims a free name by creating its info record exclusively, as the specification
+        """Claims a free name by creating its info record exclusively, as the trash layout
         asks, so two deletions of files with one name never take the same place."""
         text = ("[Trash Info]\n"
                 f"Path={quote(os.fsencode(os.path.abspath(original)))}\n"
