@@ -6,7 +6,7 @@ import shutil
 import tempfile
 from contextlib import contextmanager
 from pathlib import Path
-from typing import Any, Callable, Optional
+from typing import Any, BinaryIO, Callable, Optional
 
 from ..web.router import HttpError
 
@@ -41,22 +41,28 @@ def _hidden_beside(target: Path, suffix: str):
     return tempfile.mkstemp(prefix="." + target.name + ".", suffix=suffix, dir=str(target.parent))
 
 
+def _write_beside(target: Path, suffix: str, mode: int, write: Callable[[BinaryIO], None]) -> None:
+    """Writes through `write` to a hidden file beside the target, flushes it to the disk and
+    renames it over the target, so the target name never shows half a file, even after a kill."""
+    fd, tmp = _hidden_beside(target, suffix)
+    try:
+        os.fchmod(fd, mode)
+        with os.fdopen(fd, "wb") as f:
+            write(f)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(tmp, target)
+    except BaseException:
+        _unlink_quietly(tmp)
+        raise
+
+
 def atomic_write_bytes(path: Path, data: bytes, mode: int = 0o644, what: Optional[str] = None) -> None:
     """Writes to a temporary file beside the target and renames it over, so a crash leaves
     either the old file or the new one, never half of one."""
     with saving(what or path.name):
         path.parent.mkdir(parents=True, exist_ok=True)
-        fd, tmp = _hidden_beside(path, ".tmp")
-        try:
-            os.fchmod(fd, mode)
-            with os.fdopen(fd, "wb") as f:
-                f.write(data)
-                f.flush()
-                os.fsync(f.fileno())
-            os.replace(tmp, path)
-        except BaseException:
-            _unlink_quietly(tmp)
-            raise
+        _write_beside(path, ".tmp", mode, lambda f: f.write(data))
 
 
 def atomic_write_json(path: Path, value: Any, mode: int = 0o644, what: Optional[str] = None) -> None:
@@ -74,17 +80,8 @@ def move_file(source: Path, target: Path, what: Optional[str] = None, mode: int 
         except OSError as err:
             if err.errno != errno.EXDEV:
                 raise
-        fd, tmp = _hidden_beside(target, ".part")
-        try:
-            os.fchmod(fd, mode)
-            with os.fdopen(fd, "wb") as out, open(source, "rb") as src:
-                shutil.copyfileobj(src, out, 1024 * 1024)
-                out.flush()
-                os.fsync(out.fileno())
-            os.replace(tmp, target)
-        except BaseException:
-            _unlink_quietly(tmp)
-            raise
+        with open(source, "rb") as src:
+            _write_beside(target, ".part", mode, lambda out: shutil.copyfileobj(src, out, 1024 * 1024))
     os.unlink(source)
 
 
