@@ -8,6 +8,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 import uuid
 from pathlib import Path
 
@@ -226,3 +227,24 @@ class EventReader:
         except OSError:
             pass
         self.sock.close()
+
+
+class LiveJobsCase(unittest.TestCase):
+    """Tests of a class share one live server and one event stream; `submit` queues a job."""
+    STEP_SECONDS = 0.01
+
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LiveServer(step_seconds=cls.STEP_SECONDS)
+        cls.events = cls.srv.events()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.events.close()
+        cls.srv.close()
+
+    def submit(self, path, body):
+        answer = self.srv.post(path, body)
+        self.assertEqual(answer.status, 200, answer.body)
+        return answer.json()
+

@@ -5,7 +5,7 @@ import unittest
 
 from pelmar.catalog.catalogues import ASPECT_RATIOS
 from pelmar.media.png import encode_png, png_size
-from pelmar.tests.support import LiveServer, make_video
+from pelmar.tests.support import LiveJobsCase, make_video
 
 
 def shape(key):
@@ -25,21 +25,11 @@ def video_size(path):
     return int(w), int(h)
 
 
-class PageOptionsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LiveServer(step_seconds=0.005)
-        cls.events = cls.srv.events()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.events.close()
-        cls.srv.close()
+class PageOptionsTest(LiveJobsCase):
+    STEP_SECONDS = 0.005
 
     def run_job(self, path, body):
-        answer = self.srv.post(path, body)
-        self.assertEqual(answer.status, 200, answer.body)
-        done = self.events.wait_status(answer.json()["id"], ("complete", "failed", "cancelled"), timeout=60)
+        done = self.events.wait_status(self.submit(path, body)["id"], ("complete", "failed", "cancelled"), timeout=60)
         self.assertEqual(done["status"], "complete", done["error"])
         return done
 

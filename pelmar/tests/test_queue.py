@@ -4,7 +4,7 @@ import unittest
 
 from pelmar.jobs.markers import OOM_ERROR
 from pelmar.media.png import decode_png, encode_png
-from pelmar.tests.support import LiveServer, make_video
+from pelmar.tests.support import LiveJobsCase, make_video
 
 
 def ffprobe(path):
@@ -19,22 +19,7 @@ def collapsed(statuses):
     return [s for i, s in enumerate(statuses) if i == 0 or statuses[i - 1] != s]
 
 
-class QueueLifeCycleTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LiveServer(step_seconds=0.01)
-        cls.events = cls.srv.events()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.events.close()
-        cls.srv.close()
-
-    def submit(self, path, body):
-        answer = self.srv.post(path, body)
-        self.assertEqual(answer.status, 200, answer.body)
-        return answer.json()
-
+class QueueLifeCycleTest(LiveJobsCase):
     def test_image_job_runs_in_order_to_a_decodable_picture(self):
         item = self.submit("/api/queue/image", {"prompt": "a red kite", "aspect_ratio": "9:16", "seed": 11})
         self.assertEqual(item["status"], "pending")
