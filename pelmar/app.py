@@ -1,11 +1,11 @@
 """Wires the server together: stores, event hub, job queue, and the routes of every area."""
-import sys
 import tempfile
 import threading
 import time
 from pathlib import Path
 from typing import Callable, Optional
 
+from . import logline
 from .config import DEV_SERVER_PORT, EMBEDDED_PAGE_ORIGIN, Config
 from .events import EventHub
 from .jobs.queue import JobQueue
@@ -24,15 +24,20 @@ from .work_dir import clear_work_dir
 _KIND_EXTS = {"image": IMAGE_EXTS, "video": VIDEO_EXTS, "audio": AUDIO_EXTS}
 
 
-def allowed_origins(port: int) -> frozenset:
+def _url_host(host: str) -> str:
+    return f"[{host}]" if ":" in host else host
+
+
+def allowed_origins(port: int, host: str = "127.0.0.1") -> frozenset:
     origins = {EMBEDDED_PAGE_ORIGIN}
-    origins |= {f"http://localhost:{port}", f"http://127.0.0.1:{port}"}
+    origins |= {f"http://localhost:{port}", f"http://127.0.0.1:{port}", f"http://{_url_host(host)}:{port}"}
     origins |= {f"http://localhost:{DEV_SERVER_PORT}", f"http://127.0.0.1:{DEV_SERVER_PORT}"}
     return frozenset(origins)
 
 
-def allowed_hosts(port: int) -> frozenset:
-    return frozenset({f"localhost:{port}", f"127.0.0.1:{port}", f"[::1]:{port}"})
+def allowed_hosts(port: int, host: str = "127.0.0.1") -> frozenset:
+    # The listening address itself too, so a page opened on another loopback address works.
+    return frozenset({f"localhost:{port}", f"127.0.0.1:{port}", f"[::1]:{port}", f"{_url_host(host)}:{port}"})
 
 
 class App:
@@ -84,10 +89,10 @@ class App:
 
     def log(self, level: str, message: str) -> None:
         """One server log line: to the error stream (which the host copies into its log) and
-        to the page's console over the event stream."""
+        to the page's console over the event stream, both with control characters escaped."""
+        message = logline.escape(message)
         if not self.config.quiet:
-            sys.stderr.write(f"[{level}] {message}\n")
-            sys.stderr.flush()
+            logline.write(f"[{level}] {message}")
         hub = getattr(self, "hub", None)
         if hub is not None:
             hub.publish("log_line", {"level": level, "message": message})

@@ -66,6 +66,10 @@ class Config:
     event_backlog_bytes: int = 4 * 1024 * 1024  # unsent bytes per stream before it counts as stalled
     max_json_bytes: int = 128 * 1024 * 1024     # retouch bodies carry whole pictures as base64
     max_upload_bytes: int = 1024 * 1024 * 1024
+    # Open connections at once (event streams included); more are answered 503. The server
+    # lowers it further when the open-file limit is smaller.
+    max_connections: int = 256
+    head_seconds: float = 5.0         # time a client has to send a whole request head
     missing_models: frozenset = frozenset()     # model keys reported as not installed at start
     failing_downloads: frozenset = frozenset()  # model keys whose download fails
     picture_limits: PictureLimits = PictureLimits()  # pictures larger than this are refused unread
@@ -78,6 +82,8 @@ class Config:
             step_seconds=_env_float("PELMAR_STEP_SECONDS", 0.25),
             warmup_seconds=_env_float("PELMAR_WARMUP_SECONDS", 3.0),
             max_upload_bytes=int(_env_float("PELMAR_MAX_UPLOAD_MB", 1024) * 1024 * 1024),
+            max_connections=max(2, int(_env_float("PELMAR_MAX_CONNECTIONS", 256))),
+            head_seconds=max(0.05, _env_float("PELMAR_HEAD_SECONDS", 5.0)),
             missing_models=_env_list("PELMAR_MISSING_MODELS"),
             failing_downloads=_env_list("PELMAR_FAIL_DOWNLOADS"),
             picture_limits=PictureLimits(

@@ -1,12 +1,16 @@
 """Entry point: python -m pelmar.server --verbose"""
 import argparse
+import ipaddress
 import signal
+import socket
 import sys
 import threading
 from http.server import ThreadingHTTPServer
 
+from . import logline
 from .app import App, allowed_hosts, allowed_origins
 from .config import Config
+from .web.connections import ConnectionGate, within_file_limit
 from .web.handler import StudioHandler
 
 
@@ -16,13 +20,24 @@ class StudioServer(ThreadingHTTPServer):
     request_queue_size = 128
 
     def __init__(self, app: App):
-        super().__init__((app.config.host, app.config.port), StudioHandler)
+        host = app.config.host
+        self.address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+        super().__init__((host, app.config.port), StudioHandler)
         self.app = app
         port = self.server_address[1]
-        self.allowed_hosts = allowed_hosts(port)
-        self.allowed_origins = allowed_origins(port)
+        self.allowed_hosts = allowed_hosts(port, host)
+        self.allowed_origins = allowed_origins(port, host)
+        self.head_seconds = app.config.head_seconds
+        self.connections = ConnectionGate(within_file_limit(app.config.max_connections),
+                                          app.hub.client_count, app.log)
         self._handed = set()
         self._handed_lock = threading.Lock()
+
+    def process_request(self, request, client_address):
+        if not self.connections.admit(request):
+            self.connections.refuse(request)
+            return
+        super().process_request(request, client_address)
 
     def hand_over(self, request) -> None:
         """Marks a connection whose socket the event hub now serves (through a duplicate)."""
@@ -30,6 +45,7 @@ class StudioServer(ThreadingHTTPServer):
             self._handed.add(request)
 
     def shutdown_request(self, request):
+        self.connections.release(request)
         with self._handed_lock:
             handed = request in self._handed
             self._handed.discard(request)
@@ -46,19 +62,30 @@ class StudioServer(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+def loopback_host(value: str) -> str:
+    """A listening address: "localhost" or a literal loopback address, never a name to
+    look up (the API has no login, so it must not be reachable from other machines)."""
+    if value.lower() == "localhost":
+        return "localhost"
+    try:
+        address = ipaddress.ip_address(value)
+    except ValueError:
+        address = None
+    if address is None or not address.is_loopback or getattr(address, "scope_id", None):
+        raise argparse.ArgumentTypeError(f"{value!r} is not a loopback address (127.x.x.x, ::1 or localhost)")
+    return str(address)
+
+
 def parse_args(argv=None) -> Config:
     parser = argparse.ArgumentParser(prog="python -m pelmar.server",
                                      description="The studio's local generation server.")
-    parser.add_argument("--host", default="127.0.0.1",
-                        help="listening address; only loopback addresses are accepted (default 127.0.0.1)")
+    parser.add_argument("--host", default="127.0.0.1", type=loopback_host,
+                        help="listening address: a literal loopback address or localhost (default 127.0.0.1)")
     parser.add_argument("--port", type=int, default=8000, help="port (default 8000)")
     parser.add_argument("--data-dir", default=None,
                         help="data folder (default $PELMAR_DATA_DIR, else ~/.local/share/pelmar)")
     parser.add_argument("--verbose", action="store_true", help="log one line per request")
     args = parser.parse_args(argv)
-    if args.host not in ("127.0.0.1", "localhost", "::1") and not args.host.startswith("127."):
-        # The API has no login, so it must never be reachable from other machines.
-        parser.error("--host must be a loopback address")
     return Config.from_env(host=args.host, port=args.port, data_dir=args.data_dir, verbose=args.verbose)
 
 
@@ -71,12 +98,11 @@ def main(argv=None) -> None:
     try:
         server = StudioServer(app)
     except OSError as err:
-        sys.stderr.write(f"pelmar: cannot listen on {config.host}:{config.port}: {err.strerror}\n")
+        logline.write(f"pelmar: cannot listen on {config.host}:{config.port}: {err.strerror}")
         sys.exit(1)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    sys.stderr.write(f"pelmar listening on http://{config.host}:{server.server_address[1]} "
-                     f"(data in {config.data_dir})\n")
-    sys.stderr.flush()
+    logline.write(f"pelmar listening on http://{config.host}:{server.server_address[1]} "
+                  f"(data in {config.data_dir})")
     try:
         server.serve_forever()
     except (KeyboardInterrupt, SystemExit):

@@ -1,6 +1,7 @@
 """Retouch: picture operations answered at once as base64 PNG, the look-up tables, and the
 video face swap, which is a queued job."""
 import base64
+import math
 import re
 
 from ..catalog.catalogues import LUTS, RESTYLE_STYLES
@@ -172,7 +173,9 @@ def register(router, app) -> None:
             raise HttpError(400, "points and point_labels must be lists of the same length")
         try:
             pts = [(float(p[0]), float(p[1])) for p in points]
-        except (TypeError, ValueError, IndexError):
+        except (TypeError, ValueError, IndexError, OverflowError):
+            raise HttpError(400, "points must be [x, y] pairs")
+        if not all(math.isfinite(c) for pt in pts for c in pt):
             raise HttpError(400, "points must be [x, y] pairs")
         if not all(lab in (0, 1) for lab in labels):
             raise HttpError(400, "point_labels must be 1 or 0")
@@ -264,6 +267,6 @@ def register(router, app) -> None:
         router.post(f"/api/brisquel/{path}", fn)
     router.post("/api/brisquel/upload", upload, body=MULTIPART)
     router.get("/api/brisquel/restyle-styles", restyle_styles)
-    router.get("/api/brisquel/restyle-thumbnails/{name}", restyle_thumbnail)
+    router.get("/api/brisquel/restyle-thumbnails/{name}", restyle_thumbnail, side_effects=True)  # ffmpeg
     router.get("/api/brisquel/luts", lut_list)
     router.get("/api/brisquel/luts/{key}", lut_file)

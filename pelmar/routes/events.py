@@ -1,10 +1,13 @@
 """GET /api/events: the server-sent event stream."""
 from ..events import encode_event
-from ..web.router import StreamResponse
+from ..web.router import HttpError, StreamResponse
 
 
 def register(router, app) -> None:
     def start(handler):
+        # Streams count towards the connection limit; they may not take all of it.
+        if app.hub.client_count() >= handler.server.connections.max_streams:
+            raise HttpError(503, "Too many event streams are open")
         handler.send_response(200)
         handler.send_header("Content-Type", "text/event-stream")
         handler.send_header("Cache-Control", "no-cache")
@@ -20,4 +23,4 @@ def register(router, app) -> None:
         handler.server.hand_over(handler.request)
         app.hub.attach(handler.request.dup(), first)
 
-    router.get("/api/events", lambda req: StreamResponse(start))
+    router.get("/api/events", lambda req: StreamResponse(start), side_effects=True)  # holds a connection

@@ -34,6 +34,8 @@ def number(body: dict, key: str, default: Optional[float], lo: float, hi: float,
         value = float(value)
     except ValueError:
         raise HttpError(400, f"{key} must be a number")
+    except OverflowError:   # a whole number beyond any float is out of every range
+        raise HttpError(400, f"{key} must be between {lo:g} and {hi:g}")
     if value != value or not lo <= value <= hi:
         raise HttpError(400, f"{key} must be between {lo:g} and {hi:g}")
     return int(value) if integer else value

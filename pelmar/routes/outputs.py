@@ -56,6 +56,6 @@ def register(router, app) -> None:
     router.get("/api/outputs/logs/{name}", output_log)
     router.get("/api/outputs/{name}", output_file)
     router.delete("/api/outputs/{name}", delete_output)
-    router.get("/api/video-info", video_info)
+    router.get("/api/video-info", video_info, side_effects=True)  # runs ffprobe
     for kind in ("image", "video", "audio"):
         router.post(f"/api/upload/{kind}", upload(kind), body=MULTIPART)

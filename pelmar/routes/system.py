@@ -5,6 +5,7 @@ import platform
 import shutil
 import subprocess
 import threading
+import unicodedata
 from urllib.parse import urlsplit
 
 from ..media import ffmpeg
@@ -16,6 +17,22 @@ IDLE_VRAM_GB = 1.2
 UNLOADS = {"/api/brisquel/unload": ("retouch", 2.5), "/api/brisquel/smart-select/unload": ("smart select", 1.1),
            "/api/harnoval/unload": ("sound", 3.0), "/api/quimbel/unload": ("enhance", 2.0),
            "/api/rtx-sr/unload": ("RTX super resolution", 0.8), "/api/rife/unload": ("frame interpolation", 0.4)}
+
+
+def outside_address(url: str) -> str:
+    """The address to hand to the desktop's opener, checked and passed as one string. The
+    URL parser silently drops tabs, line breaks and leading controls that the opener would
+    keep, and then reads the text as a local path; so any of those is refused outright."""
+    if any(ch.isspace() or unicodedata.category(ch) == "Cc" for ch in url):
+        raise HttpError(400, "The address must not hold spaces or control characters")
+    try:
+        parts = urlsplit(url)
+        host = parts.hostname
+    except ValueError:
+        raise HttpError(400, "The address is not a valid URL")
+    if parts.scheme not in ("http", "https") or not host:
+        raise HttpError(400, "Only http and https addresses can be opened")
+    return parts.geturl()
 
 
 def default_open_url(url: str) -> bool:
@@ -101,12 +118,8 @@ def register(router, app) -> None:
         return {"path": path}
 
     def open_external(req):
-        url = fields.text(req.body, "url", required=True, max_len=4096)
-        parts = urlsplit(url.strip())
-        if parts.scheme.lower() not in ("http", "https") or not parts.netloc:
-            raise HttpError(400, "Only http and https addresses can be opened")
-        opened = open_url(url.strip())
-        return {"ok": True, "opened": bool(opened)}
+        url = outside_address(fields.text(req.body, "url", required=True, max_len=4096))
+        return {"ok": True, "opened": bool(open_url(url))}
 
     def unload(req):
         name, freed = UNLOADS[req.path]
@@ -117,10 +130,10 @@ def register(router, app) -> None:
     router.get("/api/app-status", app_status)
     router.get("/api/gpu-status", gpu_status)
     router.post("/api/vram/flush", vram_flush, body=NO_BODY)
-    router.get("/api/system/check-deps", check_deps)
+    router.get("/api/system/check-deps", check_deps, side_effects=True)  # runs ffmpeg
     router.get("/api/settings", get_settings)
     router.post("/api/settings", post_settings)
-    router.get("/api/settings/pick-folder", pick)
+    router.get("/api/settings/pick-folder", pick, side_effects=True)  # a chooser on the desktop
     router.post("/api/open-external", open_external)
     for path in UNLOADS:
         router.post(path, unload)

@@ -1,13 +1,15 @@
 """The HTTP front door: guards, CORS, body rules, routing, the built page and logging."""
+import io
 import json
-import sys
 import time
 import traceback
 from http.server import BaseHTTPRequestHandler
 from pathlib import Path
 from urllib.parse import parse_qs, unquote, urlsplit
 
+from .. import logline
 from . import multipart
+from .connections import HeadDeadlineReader
 from .files import content_type_for, send_file
 from .router import (JSON_BODY, MULTIPART, BytesResponse, FileResponse, HttpError,
                      JsonResponse, Request, StreamResponse, parse_json_object)
@@ -24,8 +26,19 @@ class StudioHandler(BaseHTTPRequestHandler):
     # Headers and body go out in separate writes; with Nagle's algorithm each keep-alive
     # answer would wait for the client's delayed ACK (about 40 ms).
     disable_nagle_algorithm = True
-    # A client that goes quiet in the middle of a request frees its thread after this long.
+    # A client that goes quiet in the middle of a body frees its thread after this long; the
+    # request head has a much shorter deadline of its own (the server's head_seconds).
     timeout = 120
+
+    def setup(self) -> None:
+        super().setup()
+        self._reader = HeadDeadlineReader(self.connection, self.timeout)
+        self.rfile = io.BufferedReader(self._reader)
+
+    def handle_one_request(self) -> None:
+        # The deadline also bounds the wait for the next request on a kept-alive connection.
+        self._reader.start_head(self.server.head_seconds)
+        super().handle_one_request()
 
     def version_string(self) -> str:
         return self.server_version
@@ -44,6 +57,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         return self.server.app
 
     def _handle(self) -> None:
+        self._reader.end_head()
         started = time.monotonic()
         self._cors_origin = None
         self._body_read = False
@@ -59,13 +73,18 @@ class StudioHandler(BaseHTTPRequestHandler):
                 status = self._static(path)
         except HttpError as err:
             status = self.send_error_json(err.status, err.detail)
+            # The reason goes to the log, so the console holds what a short error text points
+            # to. Never the body or the query: they may carry a token or private text.
+            self.app.log("warning" if err.status < 500 else "error",
+                         f"refused {logline.clip(self.command, 16)} {logline.clip(path)}: {err.status} {err.detail}")
         except (BrokenPipeError, ConnectionResetError, TimeoutError):
             self.close_connection = True
             status = 499  # the client went away
         except Exception:  # a fault of ours: answer 500 and keep serving
             self.app.log("error", "request failed: " + traceback.format_exc().strip().splitlines()[-1])
             if self.app.config.verbose:
-                traceback.print_exc(file=sys.stderr)
+                for line in traceback.format_exc().rstrip().splitlines():
+                    logline.write(line)
             try:
                 status = self.send_error_json(500, "Internal server error")
             except OSError:
@@ -76,8 +95,7 @@ class StudioHandler(BaseHTTPRequestHandler):
             if self.app.config.verbose:
                 ms = (time.monotonic() - started) * 1000
                 # Method and path only: bodies and query strings may carry private text.
-                sys.stderr.write(f'{self.client_address[0]} "{self.command} {path}" {status} {ms:.1f}ms\n')
-                sys.stderr.flush()
+                logline.write(f'{self.client_address[0]} "{self.command} {path}" {status} {ms:.1f}ms')
 
     # --- guards -------------------------------------------------------------------------------
 
@@ -91,6 +109,12 @@ class StudioHandler(BaseHTTPRequestHandler):
             if origin not in self.server.allowed_origins:
                 raise HttpError(403, "Origin not allowed")
             self._cors_origin = origin
+
+    def _cross_site_without_origin(self) -> bool:
+        """A request another site's page made without an Origin of ours: an <img>, a link or
+        a form it planted. Browsers send Origin on every fetch that can read the answer."""
+        site = (self.headers.get("Sec-Fetch-Site") or "").strip().lower()
+        return site == "cross-site" and self._cors_origin is None
 
     def cors_headers(self) -> None:
         if self._cors_origin:
@@ -201,6 +225,8 @@ class StudioHandler(BaseHTTPRequestHandler):
 
     def _api(self, path: str) -> int:
         route, params = self.app.router.match(self.command, path)
+        if route.side_effects and self._cross_site_without_origin():
+            raise HttpError(403, "Cross-site request refused")
         query = {k: v[0] for k, v in parse_qs(urlsplit(self.path).query, keep_blank_values=True).items()}
         req = Request(self.command, path, query, self.headers, params)
         content_type = self.headers.get("Content-Type", "")
@@ -240,10 +266,12 @@ class StudioHandler(BaseHTTPRequestHandler):
         self._discard_body()
         dist = self.app.config.dist_dir.resolve()
         rel = unquote(path).lstrip("/") or "index.html"
+        if "\x00" in rel:
+            raise HttpError(400, "Invalid path")
         target = (dist / rel).resolve()
         if target != dist and dist not in target.parents:
             raise HttpError(404, "Not found")
-        if target.is_file():
+        if _is_file(target):
             return self.send_file_response(target, content_type_for(target), self._cache_for(target, dist))
         index = dist / "index.html"
         if "." in rel.rsplit("/", 1)[-1] and rel != "index.html":
@@ -262,3 +290,10 @@ class StudioHandler(BaseHTTPRequestHandler):
     def log_message(self, fmt, *args) -> None:
         # The request line is logged once in _handle; the base class's own lines are dropped.
         pass
+
+
+def _is_file(path: Path) -> bool:
+    try:
+        return path.is_file()
+    except (OSError, ValueError):   # a name too long for the file system cannot be a file of ours
+        return False

@@ -84,6 +84,9 @@ class Route:
     handler: Handler
     body: str
     regex: "re.Pattern[str]"
+    # Changes something, starts a program or holds a connection: refused to other sites'
+    # pages. Every route but a plain read.
+    side_effects: bool
 
 
 _PARAM = re.compile(r"\{([a-z_]+)\}")
@@ -101,13 +104,18 @@ class Router:
     def __init__(self) -> None:
         self._routes: List[Route] = []
 
-    def add(self, method: str, template: str, handler: Handler, body: Optional[str] = None) -> None:
+    def add(self, method: str, template: str, handler: Handler, body: Optional[str] = None,
+            side_effects: Optional[bool] = None) -> None:
         if body is None:
             body = JSON_BODY if method in ("POST", "PUT", "PATCH") else NO_BODY
-        self._routes.append(Route(method, template, handler, body, _compile(template)))
+        if side_effects is None:
+            side_effects = method != "GET"
+        self._routes.append(Route(method, template, handler, body, _compile(template), side_effects))
 
-    def get(self, template: str, handler: Handler) -> None:
-        self.add("GET", template, handler)
+    def get(self, template: str, handler: Handler, side_effects: bool = False) -> None:
+        """A read; `side_effects` marks one that runs the folder chooser or ffmpeg, or
+        holds a stream open."""
+        self.add("GET", template, handler, side_effects=side_effects)
 
     def post(self, template: str, handler: Handler, body: Optional[str] = None) -> None:
         self.add("POST", template, handler, body)
@@ -132,17 +140,61 @@ class Router:
             if route.method != method and not (method == "HEAD" and route.method == "GET"):
                 allowed.append(route.method)
                 continue
-            return route, {k: unquote(v, errors="strict") for k, v in m.groupdict().items()}
+            try:
+                return route, {k: unquote(v, errors="strict") for k, v in m.groupdict().items()}
+            except UnicodeDecodeError:
+                raise HttpError(400, "The path is not valid UTF-8")
         if allowed:
             raise HttpError(405, f"Method {method} not allowed here")
         raise HttpError(404, "Not found")
 
 
+# No body the page sends comes near this; far deeper ones overflow the parser's stack.
+MAX_JSON_DEPTH = 64
+_SURROGATE = re.compile(r"[\ud800-\udfff]")
+
+
+class _NotFinite(ValueError):
+    pass
+
+
+def _refuse_constant(name: str):
+    raise _NotFinite(name)
+
+
+def _finite_float(text: str) -> float:
+    value = float(text)
+    if value in (float("inf"), float("-inf")):
+        raise _NotFinite(text)   # 1e400 would turn into infinity
+    return value
+
+
+def _check_values(value: Any) -> None:
+    """Walks the parsed body without recursion: too deep a nesting, or text with a lone
+    surrogate (an escape JSON allows but no file, log or encoder takes), is refused."""
+    stack = [(value, 0)]
+    while stack:
+        item, depth = stack.pop()
+        if isinstance(item, str):
+            if not item.isascii() and _SURROGATE.search(item):
+                raise HttpError(400, "Request body holds text that is not valid Unicode")
+        elif isinstance(item, (dict, list)):
+            if depth >= MAX_JSON_DEPTH:
+                raise HttpError(400, "Request body is nested too deeply")
+            children = [*item.keys(), *item.values()] if isinstance(item, dict) else item
+            stack.extend((child, depth + 1) for child in children)
+
+
 def parse_json_object(raw: bytes) -> Dict[str, Any]:
     try:
-        value = json.loads(raw.decode("utf-8"))
+        value = json.loads(raw.decode("utf-8"), parse_constant=_refuse_constant, parse_float=_finite_float)
+    except _NotFinite:
+        raise HttpError(400, "Numbers in the request body must be finite")
+    except RecursionError:
+        raise HttpError(400, "Request body is nested too deeply")
     except (UnicodeDecodeError, ValueError):
         raise HttpError(400, "Request body is not valid JSON")
     if not isinstance(value, dict):
         raise HttpError(400, "Request body must be a JSON object")
+    _check_values(value)
     return value

@@ -1,0 +1,131 @@
+"""Bounds on connections: how many may be open at once, and how long a request head may
+take. Without them every idle or trickling client holds a thread for as long as it likes."""
+import io
+import json
+import socket
+import threading
+import time
+from typing import Callable
+
+# Connections over the limit are answered by a few short-lived threads; beyond these they
+# are closed at once.
+_MAX_REFUSING = 16
+_REFUSE_SECONDS = 1.0
+_FD_RESERVE = 64   # descriptors kept for stores, uploads and ffmpeg's pipes
+
+_BUSY_BODY = json.dumps({"detail": "The server is busy: too many open connections"}).encode()
+BUSY_ANSWER = (b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+               b"Content-Length: " + str(len(_BUSY_BODY)).encode() + b"\r\n"
+               b"Retry-After: 1\r\nConnection: close\r\n\r\n" + _BUSY_BODY)
+
+
+def within_file_limit(wanted: int) -> int:
+    """The connection limit lowered to what the process's open-file limit allows: a
+    connection may hold a second descriptor (the file it sends)."""
+    try:
+        import resource
+        soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
+    except (ImportError, OSError, ValueError):
+        return wanted
+    if soft == resource.RLIM_INFINITY:
+        return wanted
+    return max(2, min(wanted, (soft - _FD_RESERVE) // 2))
+
+
+class HeadDeadlineReader(io.RawIOBase):
+    """The read side of one connection. While a request head is awaited, each read waits
+    only for what is left of one deadline for the whole head, so a client that sends a
+    byte now and then is still cut off; bodies get the plain idle time-out per read."""
+
+    def __init__(self, sock: socket.socket, idle_timeout: float):
+        super().__init__()
+        self._sock = sock
+        self._idle = idle_timeout
+        self._deadline = None
+
+    def readable(self) -> bool:
+        return True
+
+    def start_head(self, seconds: float) -> None:
+        self._deadline = time.monotonic() + seconds
+
+    def end_head(self) -> None:
+        self._deadline = None
+        self._sock.settimeout(self._idle)   # also the time-out of the answer's writes
+
+    def readinto(self, buffer) -> int:
+        if self._deadline is not None:
+            left = self._deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("the request head took too long")
+            self._sock.settimeout(left)
+        return self._sock.recv_into(buffer)
+
+
+class ConnectionGate:
+    """Counts the open connections (those a handler thread serves and the event streams
+    the hub holds) and turns away new ones over the limit with a 503."""
+
+    def __init__(self, limit: int, stream_count: Callable[[], int], log: Callable[[str, str], None]):
+        self.limit = limit
+        # Event streams live long; at most half the limit, so a page always finds room.
+        self.max_streams = max(1, limit // 2)
+        self._stream_count = stream_count
+        self._log = log
+        self._open = set()
+        self._lock = threading.Lock()
+        self._full = False
+        self._refusing = 0
+
+    def admit(self, request) -> bool:
+        with self._lock:
+            count = len(self._open) + self._stream_count()
+            if count < self.limit:
+                if self._full and count < self.limit * 3 // 4:
+                    self._full = False
+                self._open.add(request)
+                return True
+            announce, self._full = not self._full, True
+        if announce:
+            self._log("warning", f"connection limit reached ({self.limit} open): "
+                                 "new connections are answered 503 until some close")
+        return False
+
+    def release(self, request) -> None:
+        with self._lock:
+            self._open.discard(request)
+
+    def refuse(self, sock: socket.socket) -> None:
+        with self._lock:
+            answer = self._refusing < _MAX_REFUSING
+            if answer:
+                self._refusing += 1
+        if not answer:
+            sock.close()
+            return
+        threading.Thread(target=self._answer_busy, args=(sock,), name="pelmar-busy", daemon=True).start()
+
+    def _answer_busy(self, sock: socket.socket) -> None:
+        try:
+            # The head is read first: closing on unread bytes resets the connection, and
+            # the client would see the reset rather than the answer.
+            deadline = time.monotonic() + _REFUSE_SECONDS
+            head = b""
+            while b"\r\n\r\n" not in head and len(head) < 65536:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    break
+                sock.settimeout(left)
+                chunk = sock.recv(4096)
+                if not chunk:
+                    break
+                head += chunk
+            sock.settimeout(_REFUSE_SECONDS)
+            sock.sendall(BUSY_ANSWER)
+            sock.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+        finally:
+            sock.close()
+            with self._lock:
+                self._refusing -= 1
