@@ -107,6 +107,7 @@ class LiveServer:
             self.data_dir.mkdir()
             before_start(self)   # files the server finds in place when it starts
         self.opened = []
+        self.picked = 0   # folder choosers shown
         # A tiny built page of its own, so these tests do not depend on the page's build.
         dist = Path(tempfile.mkdtemp(prefix="pelmar-dist-"))
         (dist / "assets").mkdir()
@@ -119,14 +120,19 @@ class LiveServer:
         defaults.update(config)
         self.config = Config(**defaults)
         self.app = LoggingApp(self.config, open_url=lambda url: self.opened.append(url) or True,
-                       pick_folder=lambda: str(self.root / "picked"))
+                              pick_folder=self._pick_folder)
         self.server = StudioServer(self.app)
         self.port = self.server.server_address[1]
-        self.host_header = f"127.0.0.1:{self.port}"
+        self.address = self.config.host if self.config.host != "localhost" else "127.0.0.1"
+        self.host_header = (f"[{self.address}]" if ":" in self.address else self.address) + f":{self.port}"
         self.origin = f"http://localhost:{self.port}"
         self._thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05},
                                         daemon=True)
         self._thread.start()
+
+    def _pick_folder(self):
+        self.picked += 1
+        return str(self.root / "picked")
 
     def close(self):
         self.app.close()
@@ -137,7 +143,7 @@ class LiveServer:
 
     def request(self, method, path, body=None, headers=None, raw=None, content_type=None,
                 timeout=DEADLINE) -> Answer:
-        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        conn = http.client.HTTPConnection(self.address, self.port, timeout=timeout)
         hdrs = {"Host": self.host_header}
         data = raw
         if body is not None:
@@ -173,12 +179,16 @@ class LiveServer:
     def events(self):
         return EventReader(self)
 
+    def connect(self) -> socket.socket:
+        """A bare connection, for clients that misbehave at the byte level."""
+        return socket.create_connection((self.address, self.port), timeout=DEADLINE)
+
 
 class EventReader:
     """One event-stream connection that collects messages on a thread of its own."""
 
     def __init__(self, server: LiveServer):
-        self.sock = socket.create_connection(("127.0.0.1", server.port), timeout=DEADLINE)
+        self.sock = server.connect()
         self.sock.sendall(f"GET /api/events HTTP/1.1\r\nHost: {server.host_header}\r\n\r\n".encode())
         self.events, self.comments = [], 0
         self.status_line = b""
@@ -213,6 +223,13 @@ class EventReader:
             return [e for _, e in self.events if e["type"] == event_type
                     and (job_id is None or e["data"].get("id") == job_id)]
 
+    def log_messages(self):
+        return [e["data"]["message"] for e in self.of_type("log_line")]
+
+    def wait_log(self, fragment, timeout=DEADLINE):
+        return wait_for(lambda: next((m for m in self.log_messages() if fragment in m), None),
+                        timeout, what=f"a log line with {fragment!r}")
+
     def statuses(self, job_id):
         return [e["data"]["status"] for e in self.of_type("item_updated", job_id)]
 
@@ -220,6 +237,10 @@ class EventReader:
         return wait_for(lambda: next((e["data"] for e in self.of_type("item_updated", job_id)
                                       if e["data"]["status"] in statuses), None),
                         timeout, what=f"job {job_id} to reach {statuses}")
+
+    def _pick_folder(self):
+        self.picked += 1
+        return str(self.root / "picked")
 
     def close(self):
         try:

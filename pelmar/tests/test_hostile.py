@@ -1,23 +1,28 @@
-"""Hostile inputs: each is refused with a clear status and "detail", and nothing is written
-outside the data folder."""
+"""Hostile inputs: each is refused with a clear status and "detail", the server keeps
+serving, the reason reaches the log, and nothing is written outside the data folder."""
 import base64
+import contextlib
+import io
 import json
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import tempfile
 import threading
+import time
 import tracemalloc
 import unittest
 import zlib
 from pathlib import Path
 from unittest import mock
 
-from pelmar.catalog.catalogues import VOICE_PRESETS
+from pelmar.catalog.catalogues import RESTYLE_STYLES, VOICE_PRESETS
 from pelmar.media import ffmpeg
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video
+from pelmar.server import parse_args
+from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video, multipart, wait_for
 
 EVIL = "http://evil.example"
 
@@ -49,6 +54,96 @@ TRAVERSAL = [
     ("saved voice id", "PATCH", "/api/harnoval/voice/saved/..%2Fvoices", {"name": "x"}, 404),
     ("page file", "GET", "/%2e%2e/%2e%2e/etc/passwd", None, 404),
 ]
+
+# What a page of another site can make the server do with an <img>, a link or a form: the
+# browser marks such requests "Sec-Fetch-Site: cross-site" and sends no Origin with them.
+# (label, method, path, headers beyond that mark, status)
+CROSS_SITE = [
+    ("the folder chooser", "GET", "/api/settings/pick-folder", {}, 403),
+    ("video facts (ffprobe)", "GET", "/api/video-info?path={video}", {}, 403),
+    ("the component check (ffmpeg)", "GET", "/api/system/check-deps", {}, 403),
+    ("a restyle sample (ffmpeg)", "GET", "/api/brisquel/restyle-thumbnails/{restyle}.png", {}, 403),
+    ("the event stream", "HEAD", "/api/events", {}, 403),
+    ("a post without a body", "POST", "/api/vram/flush", {}, 403),
+    ("an output picture", "GET", "/api/outputs/{image}", {}, 200),
+    ("a catalogue picture", "GET", "/api/civitai/thumbnails/{thumbnail}", {}, 200),
+    ("the output list", "GET", "/api/outputs", {}, 200),
+    ("the page's script", "GET", "/assets/index-abc123.js", {}, 200),
+    ("the chooser from the embedded page", "GET", "/api/settings/pick-folder", {"Origin": "ostrelo://main"}, 200),
+    ("the stream from the embedded page", "HEAD", "/api/events", {"Origin": "ostrelo://main"}, 200),
+    ("the chooser from our own page", "GET", "/api/settings/pick-folder", {"Sec-Fetch-Site": "same-origin"}, 200),
+    ("the chooser from the address bar", "GET", "/api/settings/pick-folder", {"Sec-Fetch-Site": "none"}, 200),
+]
+
+# (address sent, the one string the desktop's opener gets, or None when refused)
+OUTSIDE_ADDRESSES = [
+    ("https://example.org/x", "https://example.org/x"),
+    ("HTTPS://Example.org/Help?a=1#top", "https://Example.org/Help?a=1#top"),
+    ("javascript:alert(1)", None),
+    ("file:///etc/passwd", None),
+    ("ms-settings:", None),
+    ("http:", None),
+    ("//evil.example", None),
+    ("http:///etc/passwd", None),
+    ("ht\ttp://example.org/", None),          # the URL parser drops the tab, the opener keeps it
+    ("https://example.org/\r\n/etc/passwd", None),
+    ("\x01https://example.org/", None),
+    (" https://example.org/", None),
+    ("https://example.org/a b", None),
+    ("https://example.org/\x7f", None),
+    ("https://example.org/\x85", None),
+    ("https://example.org/\u2028", None),
+    ("http://[::1/x", None),
+]
+
+# (--host value, the address listened on, or None when refused)
+HOSTS = [
+    ("127.0.0.1", "127.0.0.1"),
+    ("127.0.0.2", "127.0.0.2"),
+    ("localhost", "localhost"),
+    ("LocalHost", "localhost"),
+    ("::1", "::1"),
+    ("0:0:0:0:0:0:0:1", "::1"),
+    ("127.evil.example", None),
+    ("127.0.0.1.nip.io", None),
+    ("localhost.", None),
+    ("127.1", None),
+    ("0.0.0.0", None),
+    ("::", None),
+    ("192.168.1.20", None),
+    ("::ffff:127.0.0.1", None),
+    ("::1%lo", None),
+    ("", None),
+]
+
+BIG = "1" + "0" * 400   # a whole number no float can hold
+# Malformed requests: (label, method, path, raw JSON body or None, status). Each is answered
+# with a "detail", which also reaches the log stream, and the server keeps serving.
+MALFORMED = [
+    ("a seed beyond any float", "POST", "/api/queue/image", '{"prompt": "x", "seed": %s}' % BIG, 400),
+    ("a strength beyond any float", "PATCH", "/api/styles/default/strength", '{"strength": -%s}' % BIG, 400),
+    ("a number that overflows to infinity", "POST", "/api/queue/video", '{"source_image_id": "", "fps": 1e400}', 400),
+    ("NaN as a seed", "POST", "/api/queue/image", '{"prompt": "x", "seed": NaN}', 400),
+    ("Infinity as a point", "POST", "/api/brisquel/smart-select",
+     '{"image_b64": "{png}", "points": [[Infinity, 1]], "point_labels": [1]}', 400),
+    ("a point beyond any float", "POST", "/api/brisquel/smart-select",
+     '{"image_b64": "{png}", "points": [[%s, 1]], "point_labels": [1]}' % BIG, 400),
+    ("a point given as text that overflows", "POST", "/api/brisquel/smart-select",
+     '{"image_b64": "{png}", "points": [["1e999", 1]], "point_labels": [1]}', 400),
+    ("JSON nested 1,000 deep", "POST", "/api/queue/image", '{"prompt": %s}' % ("[" * 1000 + "]" * 1000), 400),
+    ("JSON nested 100 deep", "POST", "/api/velunt/queue", '{"parameters": %s}' % ('{"a":' * 100 + "1" + "}" * 100),
+     400),
+    ("a lone surrogate in a name", "POST", "/api/harnoval/voice/save",
+     '{"name": "\\ud800", "type": "design", "voice_description": "low"}', 400),
+    ("a lone surrogate in a token", "POST", "/api/civitai/token", '{"token": "abc\\udfff"}', 400),
+    ("a lone surrogate in a key", "POST", "/api/queue/image", '{"\\udc00": 1, "prompt": "x"}', 400),
+    ("percent-encoding that is not UTF-8", "GET", "/api/outputs/%ff%fe.png", None, 400),
+    ("an encoded surrogate in an id", "DELETE", "/api/harnoval/voice/saved/%ed%a0%80", None, 400),
+    ("NUL in a page path", "GET", "/a%00b", None, 400),
+    ("an over-long page file name", "GET", "/" + "x" * 300 + ".js", None, 404),
+    ("an over-long asset name", "GET", "/assets/" + "y" * 5000 + ".css", None, 404),
+]
+
 
 # --- pictures that claim more than they hold ---------------------------------------------------
 
@@ -200,6 +295,10 @@ class HostileInputTest(unittest.TestCase):
             cls.pictures[fmt] = out.read_bytes()
             out.unlink()
         source.unlink()
+        image = cls.srv.app.outputs.add_bytes(cls.pictures["png"], "img_hostile_1.png", {"mode": "image"})
+        cls.names = {"video": cls.video, "image": image["filename"], "restyle": RESTYLE_STYLES[0][0],
+                     "thumbnail": cls.srv.get("/api/civitai/search?q=").json()["results"][0]["thumbnail_url"]
+                     .rsplit("/", 1)[-1]}
 
     @classmethod
     def tearDownClass(cls):
@@ -236,6 +335,17 @@ class HostileInputTest(unittest.TestCase):
         flush_before = self.srv.app.vram_used_gb
         self.srv.request("POST", "/api/vram/flush", headers={"Origin": EVIL})
         self.assertEqual(self.srv.app.vram_used_gb, flush_before, "a refused request changes nothing")
+
+    def test_pages_of_other_sites_start_nothing_but_may_show_pictures(self):
+        for label, method, path, headers, status in CROSS_SITE:
+            with self.subTest(label):
+                picked = self.srv.picked
+                answer = self.srv.request(method, path.format(**self.names),
+                                          headers={"Sec-Fetch-Site": "cross-site", **headers})
+                self.assertEqual(answer.status, status, answer.body[:200])
+                if status == 403 and method != "HEAD":
+                    self.assertEqual(answer.json()["detail"], "Cross-site request refused")
+                    self.assertEqual(self.srv.picked, picked, "no chooser was shown")
 
     def test_the_page_origins_are_allowed(self):
         for origin in ("ostrelo://main", f"http://localhost:{self.srv.port}", "http://127.0.0.1:5173"):
@@ -332,13 +442,43 @@ class HostileInputTest(unittest.TestCase):
                     self.assertEqual(answer.status, 200, answer.body[:200])
 
     def test_outside_addresses_and_settings(self):
-        for url in ("javascript:alert(1)", "file:///etc/passwd", "ms-settings:", "http:", "//evil.example"):
+        for url, opened in OUTSIDE_ADDRESSES:
             with self.subTest(url):
-                self.assertRefused(self.srv.post("/api/open-external", {"url": url}), 400)
-        self.assertEqual(self.srv.opened, [])
-        self.assertEqual(self.srv.post("/api/open-external", {"url": "https://example.org/x"}).status, 200)
-        self.assertEqual(self.srv.opened, ["https://example.org/x"])
+                self.srv.opened.clear()
+                answer = self.srv.post("/api/open-external", {"url": url})
+                if opened is None:
+                    self.assertRefused(answer, 400)
+                    self.assertEqual(self.srv.opened, [])
+                else:
+                    self.assertEqual(answer.status, 200, answer.body)
+                    self.assertEqual(self.srv.opened, [opened])
         self.assertRefused(self.srv.post("/api/settings", {"output_dir": "relative/dir"}), 400)
+
+    def test_only_loopback_addresses_are_listened_on(self):
+        for value, address in HOSTS:
+            with self.subTest(value):
+                if address is None:
+                    with contextlib.redirect_stderr(io.StringIO()) as err, self.assertRaises(SystemExit):
+                        parse_args(["--host", value])
+                    self.assertIn("not a loopback address", err.getvalue())
+                    continue
+                self.assertEqual(parse_args(["--host", value]).host, address)
+                if value == address and address != "127.0.0.1":   # a page served there is answered
+                    srv = LiveServer(host=address)
+                    self.addCleanup(srv.close)
+                    self.assertEqual(srv.get("/api/app-status").status, 200)
+
+    def test_malformed_requests_are_refused_with_a_reason_in_the_log(self):
+        reader = self.srv.events()
+        self.addCleanup(reader.close)
+        png = base64.b64encode(self.pictures["png"]).decode()
+        for label, method, path, raw, status in MALFORMED:
+            with self.subTest(label):
+                body = raw.replace("{png}", png).encode() if raw is not None else None
+                answer = self.srv.request(method, path, raw=body, content_type="application/json" if raw else None)
+                self.assertRefused(answer, status)
+                reader.wait_log(f"{status} {answer.json()['detail']}")
+                self.assertEqual(self.srv.get("/api/app-status").status, 200, "still serving")
 
     def test_the_token_is_never_sent_or_logged_and_only_the_user_reads_it(self):
         lines = []
@@ -467,6 +607,57 @@ class HostileInputTest(unittest.TestCase):
         victim.unlink()
         self.srv.request("DELETE", f"/api/outputs/{keep['filename']}")
 
+    def test_refusals_reach_the_log_without_tokens_or_bodies(self):
+        reader = self.srv.events()
+        self.addCleanup(reader.close)
+        fake, fake_type = multipart(files={"file": ("x.png", b"<html>s3cr3t</html>", "image/png")})
+        # (label, method, path, raw body, content type, the line the log shows)
+        rows = [
+            ("an upload that is not a picture", "POST", "/api/upload/image", fake, fake_type,
+             "refused POST /api/upload/image: 400 The file is not an image this server reads"),
+            ("a token of the wrong kind", "POST", "/api/civitai/token", b'{"token": ["s3cr3t"]}', "application/json",
+             "refused POST /api/civitai/token: 400 token must be text"),
+            ("a token body that breaks off", "POST", "/api/civitai/token", b'{"token": "s3cr3t', "application/json",
+             "refused POST /api/civitai/token: 400 Request body is not valid JSON"),
+            ("a search refused upstream", "GET", "/api/civitai/search?q=s3cr3t[[unauthorized]]", None, None,
+             "refused GET /api/civitai/search: 401 Unauthorized"),
+        ]
+        for label, method, path, raw, ctype, line in rows:
+            with self.subTest(label):
+                self.assertGreaterEqual(self.srv.request(method, path, raw=raw, content_type=ctype).status, 400)
+                reader.wait_log(line)
+        self.assertFalse([m for m in reader.log_messages() if "s3cr3t" in m], "no token, body or query logged")
+
+    def test_control_characters_are_escaped_in_log_lines(self):
+        with contextlib.redirect_stderr(io.StringIO()) as err:
+            srv = LiveServer(quiet=False, verbose=True)
+            self.addCleanup(srv.close)
+            reader = srv.events()
+            self.addCleanup(reader.close)
+            job = srv.post("/api/queue/image", {"prompt": "[[fail:red\x1b[31m\r\nforged\x00 \x9b2J \ud800]]",
+                                                "aspect_ratio": "1:1"})
+            # json.dumps writes the lone surrogate as an escape the server's parser refuses.
+            self.assertEqual(job.status, 400)
+            job = srv.post("/api/queue/image", {"prompt": "[[fail:red\x1b[31m\r\nforged\x00 \x9b2J]]",
+                                                "aspect_ratio": "1:1"})
+            reader.wait_status(job.json()["id"], ("failed",))
+            sock = srv.connect()
+            self.addCleanup(sock.close)
+            sock.sendall(f"GET /api/outputs/a\x1b[2J\x07b HTTP/1.1\r\nHost: {srv.host_header}\r\n"
+                         "Connection: close\r\n\r\n".encode("latin-1"))
+            self.assertIn(b" 400 ", sock.recv(4096))
+            # (what was sent, how every log line shows it)
+            rows = [("a job text", "failed: red\\x1b[31m\\r\\nforged\\x00 \\x9b2J"),
+                    ("a request path", "refused GET /api/outputs/a\\x1b[2J\\x07b: 400 Invalid file name")]
+            for label, shown in rows:
+                with self.subTest(label):
+                    reader.wait_log(shown)
+                    self.assertIn(shown, err.getvalue())
+            self.assertIn('"GET /api/outputs/a\\x1b[2J\\x07b" 400', err.getvalue(), "the request line as well")
+        for char in "\x1b\x00\x07\r\x9b":
+            self.assertNotIn(char, err.getvalue())
+            self.assertFalse([m for m in reader.log_messages() if char in m])
+
     def test_zz_nothing_was_written_outside_the_data_folder(self):
         # Deleted outputs went to the desktop's trash, which is the only other place written.
         self.assertEqual(sorted(os.listdir(self.srv.root)), ["data", "trash"])
@@ -545,6 +736,73 @@ class BusyServerTest(unittest.TestCase):
         voices = self.srv.data_dir / "voices"
         self.assertEqual(sorted(p.name for p in voices.iterdir()), sorted(f"preset_{p[0]}.wav" for p in VOICE_PRESETS),
                          "no partial files are left")
+
+
+def closed_after(sock: socket.socket, trickle: bytes = b"", limit: float = 10.0) -> float:
+    """Seconds until the server closes the connection, sending `trickle` every 50 ms."""
+    started = time.monotonic()
+    sock.settimeout(0.05)
+    while time.monotonic() - started < limit:
+        try:
+            if trickle:
+                sock.sendall(trickle)
+            if not sock.recv(65536):
+                break
+        except socket.timeout:
+            continue
+        except OSError:   # reset or broken pipe: closed as well
+            break
+    return time.monotonic() - started
+
+
+class ConnectionBoundsTest(unittest.TestCase):
+    """Idle and trickling clients cannot hold the server: a bound on open connections and a
+    deadline for each request head (both small here)."""
+
+    def test_the_request_head_has_one_deadline(self):
+        srv = LiveServer(head_seconds=0.4)
+        self.addCleanup(srv.close)
+        head = f"GET /api/app-status HTTP/1.1\r\nHost: {srv.host_header}\r\n".encode()
+        # (label, bytes sent at once, bytes sent every 50 ms after them)
+        rows = [("a client that sends nothing", b"", b""),
+                ("a request line and then nothing", head, b""),
+                ("a header byte every 50 ms", head + b"X-Slow: ", b"a"),
+                ("a kept-alive connection left idle", head + b"\r\n", b"")]
+        for label, first, trickle in rows:
+            with self.subTest(label):
+                sock = srv.connect()
+                self.addCleanup(sock.close)
+                sock.sendall(first)
+                if first.endswith(b"\r\n\r\n"):
+                    self.assertIn(b"200 OK", sock.recv(65536))
+                took = closed_after(sock, trickle)
+                self.assertGreater(took, 0.3)
+                self.assertLess(took, 2.0, "closed at the deadline, however the bytes trickle")
+        self.assertEqual(srv.get("/api/app-status").status, 200)
+
+    def test_connections_over_the_limit_are_answered_busy(self):
+        srv = LiveServer(max_connections=4, head_seconds=5)
+        self.addCleanup(srv.close)
+        streams = [srv.events(), srv.events()]   # half the limit at most
+        self.addCleanup(lambda: [s.close() for s in streams])
+        third = srv.connect()
+        self.addCleanup(third.close)
+        third.sendall(f"GET /api/events HTTP/1.1\r\nHost: {srv.host_header}\r\n\r\n".encode())
+        answer = third.recv(65536)
+        self.assertIn(b" 503 ", answer.split(b"\r\n")[0])
+        self.assertIn(b'"Too many event streams are open"', answer)
+        self.assertEqual(srv.get("/api/queue").status, 200, "the page still finds room for its requests")
+        idle = [srv.connect() for _ in range(2)]
+        wait_for(lambda: srv.server.connections.open_count() == 4, what="the idle connections to be taken in")
+        busy = srv.get("/api/queue")
+        self.assertEqual((busy.status, busy.json()["detail"]),
+                         (503, "The server is busy: too many open connections"))
+        streams[0].wait_log("connection limit reached (4 open)")
+        for sock in idle:
+            sock.close()
+        wait_for(lambda: srv.get("/api/queue").status == 200, what="a request to get through again")
+        item = srv.post("/api/queue/image", {"prompt": "after", "aspect_ratio": "1:1"}).json()
+        streams[1].wait_status(item["id"], ("complete",))
 
 
 if __name__ == "__main__":

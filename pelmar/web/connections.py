@@ -77,6 +77,10 @@ class ConnectionGate:
         self._full = False
         self._refusing = 0
 
+    def open_count(self) -> int:
+        with self._lock:
+            return len(self._open) + self._stream_count()
+
     def admit(self, request) -> bool:
         with self._lock:
             count = len(self._open) + self._stream_count()

@@ -145,6 +145,22 @@ class StudioHandler(BaseHTTPRequestHandler):
             self.wfile.write(body)
         return status
 
+    def send_error(self, code, message=None, explain=None) -> None:
+        """Faults the base class finds in a request line or its headers: answered with a
+        "detail" like every other refusal, and logged with the standard phrase only (the
+        request line may carry a query)."""
+        phrase = self.responses.get(code, ("Error",))[0]
+        body = json.dumps({"detail": message or phrase}).encode("utf-8")
+        self.close_connection = True
+        self.send_response(code, phrase)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+        self.app.log("warning", f"refused a malformed request: {code} {phrase}")
+
     def send_error_json(self, status: int, detail: str) -> int:
         if not self._body_read:
             self._drain_body()
