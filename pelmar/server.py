@@ -101,7 +101,8 @@ def main(argv=None) -> None:
         logline.write(f"pelmar: cannot listen on {config.host}:{config.port}: {err.strerror}")
         sys.exit(1)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    logline.write(f"pelmar listening on http://{config.host}:{server.server_address[1]} "
+    shown = f"[{config.host}]" if ":" in config.host else config.host
+    logline.write(f"pelmar listening on http://{shown}:{server.server_address[1]} "
                   f"(data in {config.data_dir})")
     try:
         server.serve_forever()

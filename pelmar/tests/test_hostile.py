@@ -477,8 +477,10 @@ class HostileInputTest(unittest.TestCase):
                 body = raw.replace("{png}", png).encode() if raw is not None else None
                 answer = self.srv.request(method, path, raw=body, content_type="application/json" if raw else None)
                 self.assertRefused(answer, status)
-                reader.wait_log(f"{status} {answer.json()['detail']}")
+                if status != 404 or path.startswith("/api/"):   # a missing page file is no refusal
+                    reader.wait_log(f"{status} {answer.json()['detail']}")
                 self.assertEqual(self.srv.get("/api/app-status").status, 200, "still serving")
+        self.assertFalse([m for m in reader.log_messages() if "xxxxx" in m])
 
     def test_the_token_is_never_sent_or_logged_and_only_the_user_reads_it(self):
         lines = []

@@ -63,20 +63,23 @@ class StudioHandler(BaseHTTPRequestHandler):
         self._body_read = False
         status = 500
         path = urlsplit(self.path).path
+        api = path == "/api" or path.startswith("/api/")
         try:
             self._guard()
             if self.command == "OPTIONS":
                 status = self._preflight()
-            elif path == "/api" or path.startswith("/api/"):
+            elif api:
                 status = self._api(path)
             else:
                 status = self._static(path)
         except HttpError as err:
             status = self.send_error_json(err.status, err.detail)
             # The reason goes to the log, so the console holds what a short error text points
-            # to. Never the body or the query: they may carry a token or private text.
-            self.app.log("warning" if err.status < 500 else "error",
-                         f"refused {logline.clip(self.command, 16)} {logline.clip(path)}: {err.status} {err.detail}")
+            # to. Never the body or the query: they may carry a token or private text. A page
+            # file that is not there (the browser's own /favicon.ico) is no refusal.
+            if api or err.status != 404:
+                self.app.log("warning" if err.status < 500 else "error",
+                             f"refused {logline.clip(self.command, 16)} {logline.clip(path)}: {err.status} {err.detail}")
         except (BrokenPipeError, ConnectionResetError, TimeoutError):
             self.close_connection = True
             status = 499  # the client went away
