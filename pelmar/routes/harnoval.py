@@ -149,7 +149,7 @@ def register(router, app) -> None:
     router.get("/api/harnoval/music/genres", lambda req: {"genres": MUSIC_GENRES})
     router.get("/api/harnoval/music/languages", lambda req: {"languages": MUSIC_LANGUAGES})
     router.get("/api/harnoval/models", models)
-    router.get("/api/harnoval/voice/speakers", speakers)
+    router.get("/api/harnoval/voice/speakers", speakers, side_effects=True)  # makes the preset voices (ffmpeg)
     router.post("/api/harnoval/music/generate", music)
     router.post("/api/harnoval/foley/generate", foley)
     router.post("/api/harnoval/voice/generate", voice)

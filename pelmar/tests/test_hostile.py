@@ -2,6 +2,7 @@
 serving, the reason reaches the log, and nothing is written outside the data folder."""
 import base64
 import contextlib
+import http.client
 import io
 import json
 import os
@@ -63,6 +64,7 @@ CROSS_SITE = [
     ("video facts (ffprobe)", "GET", "/api/video-info?path={video}", {}, 403),
     ("the component check (ffmpeg)", "GET", "/api/system/check-deps", {}, 403),
     ("a restyle sample (ffmpeg)", "GET", "/api/brisquel/restyle-thumbnails/{restyle}.png", {}, 403),
+    ("the voice list, which makes the preset voices (ffmpeg)", "GET", "/api/harnoval/voice/speakers", {}, 403),
     ("the event stream", "HEAD", "/api/events", {}, 403),
     ("a post without a body", "POST", "/api/vram/flush", {}, 403),
     ("an output picture", "GET", "/api/outputs/{image}", {}, 200),
@@ -790,10 +792,12 @@ class ConnectionBoundsTest(unittest.TestCase):
         third = srv.connect()
         self.addCleanup(third.close)
         third.sendall(f"GET /api/events HTTP/1.1\r\nHost: {srv.host_header}\r\n\r\n".encode())
-        answer = third.recv(65536)
-        self.assertIn(b" 503 ", answer.split(b"\r\n")[0])
-        self.assertIn(b'"Too many event streams are open"', answer)
+        answer = http.client.HTTPResponse(third)
+        answer.begin()
+        self.assertEqual((answer.status, json.loads(answer.read())["detail"]), (503, "Too many event streams are open"))
         self.assertEqual(srv.get("/api/queue").status, 200, "the page still finds room for its requests")
+        # A connection counts until its thread has finished, a moment after its answer.
+        wait_for(lambda: srv.server.connections.open_count() == 2, what="only the streams to be open")
         idle = [srv.connect() for _ in range(2)]
         wait_for(lambda: srv.server.connections.open_count() == 4, what="the idle connections to be taken in")
         busy = srv.get("/api/queue")
