@@ -804,6 +804,7 @@ class ConnectionBoundsTest(unittest.TestCase):
         self.assertEqual((busy.status, busy.json()["detail"]),
                          (503, "The server is busy: too many open connections"))
         streams[0].wait_log("connection limit reached (4 open)")
+        srv.connect().close()   # the host's readiness probe only connects: that still succeeds
         for sock in idle:
             sock.close()
         wait_for(lambda: srv.get("/api/queue").status == 200, what="a request to get through again")

@@ -32,6 +32,7 @@ class StudioHandler(BaseHTTPRequestHandler):
 
     def setup(self) -> None:
         super().setup()
+        self.rfile.close()   # the base class's reader; ours keeps the head's deadline
         self._reader = HeadDeadlineReader(self.connection, self.timeout)
         self.rfile = io.BufferedReader(self._reader)
 
