@@ -98,7 +98,8 @@ class LoggingApp(App):
 
 
 class LiveServer:
-    """The real server (router, handler, queue, ffmpeg) on 127.0.0.1 and a free port."""
+    """The real server (router, handler, queue, ffmpeg) on a loopback address (127.0.0.1 unless
+    given) and a free port."""
 
     def __init__(self, before_start=None, **config):
         self.root = Path(tempfile.mkdtemp(prefix="pelmar-test-"))
@@ -237,10 +238,6 @@ class EventReader:
         return wait_for(lambda: next((e["data"] for e in self.of_type("item_updated", job_id)
                                       if e["data"]["status"] in statuses), None),
                         timeout, what=f"job {job_id} to reach {statuses}")
-
-    def _pick_folder(self):
-        self.picked += 1
-        return str(self.root / "picked")
 
     def close(self):
         try:
