@@ -10,7 +10,7 @@ from typing import Callable
 # Connections over the limit are answered by a few short-lived threads; beyond these they
 # are closed at once.
 _MAX_REFUSING = 16
-_REFUSE_SECONDS = 1.0
+_REFUSE_SECONDS = 0.25   # a real client sends its request head at once
 _FD_RESERVE = 64   # descriptors kept for stores, uploads and ffmpeg's pipes
 
 _BUSY_BODY = json.dumps({"detail": "The server is busy: too many open connections"}).encode()
