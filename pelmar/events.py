@@ -77,10 +77,19 @@ class EventHub:
             self._closed = True
             for client in list(self._clients.values()):
                 self._drop(client)
+            serving = self._thread is not None
+        if not serving:
+            self._release()   # no serving thread was started, and none will be now
+            return
         try:
             self._wake_w.send(b"x")
         except OSError:
-            pass
+            pass   # the serving thread saw the close and released the pair already
+
+    def _release(self) -> None:
+        self._selector.close()
+        self._wake_r.close()
+        self._wake_w.close()
 
     # --- with the lock held -------------------------------------------------------------------
 
@@ -134,6 +143,7 @@ class EventHub:
             ready = self._selector.select(tick)
             with self._lock:
                 if self._closed:
+                    self._release()
                     return
                 for key, mask in ready:
                     if key.fileobj is self._wake_r:

@@ -1,9 +1,15 @@
 """The event stream with many clients, keep-alive comments and readers that stop reading."""
+import os
 import socket
 import time
 import unittest
 
+from pelmar.events import EventHub
 from pelmar.tests.support import LiveServer, wait_for
+
+
+def open_fds() -> int:
+    return len(os.listdir("/proc/self/fd"))
 
 
 class EventStreamTest(unittest.TestCase):
@@ -52,6 +58,24 @@ class EventStreamTest(unittest.TestCase):
         wait_for(lambda: len(reader.of_type("app_status")) == 2, what="the ready event")
         self.assertEqual(reader.of_type("app_status")[1]["data"], {"ready": True})
         self.assertTrue(srv.get("/api/app-status").json()["ready"])
+
+
+
+@unittest.skipUnless(os.path.isdir("/proc/self/fd"), "needs /proc")
+class HubCloseTest(unittest.TestCase):
+    def test_a_closed_hub_leaves_no_socket_open(self):
+        # (label, whether a client was served, which starts the serving thread)
+        for label, served in [("never served", False), ("served a client", True)]:
+            with self.subTest(label):
+                before = open_fds()
+                hub = EventHub()
+                if served:
+                    ours, theirs = socket.socketpair()
+                    self.addCleanup(theirs.close)
+                    hub.attach(ours, b": hello\n\n")
+                    self.assertEqual(theirs.recv(64), b": hello\n\n")
+                hub.close_all()
+                wait_for(lambda: open_fds() == before + served, what="the hub's sockets to close")
 
 
 if __name__ == "__main__":
