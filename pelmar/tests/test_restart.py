@@ -46,6 +46,20 @@ def _cross_rename(src, dst, *args, **kwargs):
 os.rename = _cross_rename
 """
 
+# Where no file system can be mounted: a new file on a "disk" that holds a filler fails as on a
+# full one (every write of the server makes its file through tempfile.mkstemp first).
+FULL_DISKS_BY_SEAM = """
+import errno, os, tempfile
+_mkstemp = tempfile.mkstemp
+def _full_mkstemp(*args, **kwargs):
+    where = os.path.abspath(kwargs.get("dir") or tempfile.gettempdir())
+    for disk in DISKS:
+        if where.startswith(disk + os.sep) and os.path.exists(os.path.join(disk, "filler")):
+            raise OSError(errno.ENOSPC, "No space left on device")
+    return _mkstemp(*args, **kwargs)
+tempfile.mkstemp = _full_mkstemp
+"""
+
 # (label, job request, body, extension of its output, codec ffprobe finds in it)
 JOBS = [
     ("picture", "/api/queue/image", {"prompt": "harbour", "aspect_ratio": "1:1"}, ".png", "png"),
@@ -68,8 +82,11 @@ def small_disk(test: unittest.TestCase, kib: int):
     return where
 
 
-def fill(disk: Path) -> Path:
+def fill(disk: Path, by_seam: bool = False) -> Path:
     filler = disk / "filler"
+    if by_seam:
+        filler.touch()
+        return filler
     fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
     try:
         while True:
@@ -275,17 +292,20 @@ class RestartTest(unittest.TestCase):
 
     def test_a_full_disk_changes_nothing_and_says_so(self):
         data_disk, output_disk = small_disk(self, 16 * 1024), small_disk(self, 16 * 1024)
-        if data_disk is None:
-            self.skipTest("no file system of its own can be mounted here")
+        prelude = ""
+        if data_disk is None or output_disk is None:
+            data_disk, output_disk = self.root / "data disk", self.root / "output disk"
+            prelude = (f"DISKS = {[str(data_disk), str(output_disk)]!r}\n" + FULL_DISKS_BY_SEAM
+                       + OTHER_DISK_BY_SEAM)
         data, outputs = data_disk / "data", output_disk / "outputs"
         env = {"PELMAR_MISSING_MODELS": "klein_9b"}
-        server = ServerProcess(data, self.log, env)
+        server = ServerProcess(data, self.log, env, prelude=prelude)
         try:
             server.call("POST", "/api/settings", {"output_dir": str(outputs)})
             first = server.finished(server.call("POST", "/api/queue/image", {"prompt": "kept"})["id"])
             self.assertEqual(first["status"], "complete")
             before = self._state(server)
-            data_filler, _ = fill(data_disk), fill(output_disk)
+            data_filler, _ = fill(data_disk, bool(prelude)), fill(output_disk, bool(prelude))
             # (label, method, path, body, upload content type)
             refused = [
                 ("save location", "POST", "/api/settings", {"output_dir": str(self.root / "elsewhere")}, None),
@@ -320,7 +340,7 @@ class RestartTest(unittest.TestCase):
         finally:
             server.stop()
         (output_disk / "filler").unlink()
-        again = ServerProcess(data, self.log, env)
+        again = ServerProcess(data, self.log, env, prelude=prelude)
         try:
             self.assertEqual(self._state(again), before, "and so is the disk")
         finally:
