@@ -16,7 +16,7 @@ from pelmar.app import App
 from pelmar.config import Config
 from pelmar.server import StudioServer
 
-DEADLINE = 20.0   # seconds any single wait may take
+DEADLINE = 60.0   # seconds any single wait may take: room for a 2-core machine running every suite at once
 
 
 def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
