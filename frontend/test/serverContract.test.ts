@@ -3,18 +3,18 @@
 // own client, against a real pelmar: a choice the page offers that the server refuses, or a
 // ratio the server lists that the page cannot choose, fails here.
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { characterAngleOptions } from '../../canvas/saveCharacter';
-import { buildEditJob, buildVideoJob, generationsPath, modelChoice, type AnimateChoices } from '../../composers/animateJob';
-import { cameraAngles, cameraMovements, imageAspectRatios, videoAspectRatios, videoDurations } from '../../composers/composerOptions';
-import { buildImageJob, modelDefaultStyle, type ImagineChoices } from '../../composers/imagineJob';
-import { seedOutputs, silentWav, smallMp4, solidPng } from '../../e2e/fixtureFiles';
-import { createRetouchStore } from '../../retouch/retouchStore';
-import { createCharacterFromImage } from '../../storyboard/storyboardClient';
-import { startLivePelmar, type LivePelmar } from '../../test/livePelmar';
-import { LANGUAGES } from '../i18n/loaders';
-import { SETTING_DEFAULTS } from '../stores/settingsStore';
-import * as client from './client';
-import type { ImageJob, QueueItem } from './types';
+import { characterAngleOptions } from '../canvas/saveCharacter';
+import { buildEditJob, buildVideoJob, generationsPath, modelChoice, type AnimateChoices } from '../composers/animateJob';
+import { cameraAngles, cameraMovements, imageAspectRatios, videoAspectRatios, videoDurations } from '../composers/composerOptions';
+import { buildImageJob, modelDefaultStyle, type ImagineChoices } from '../composers/imagineJob';
+import { seedOutputs, silentWav, smallMp4, solidPng } from '../e2e/fixtureFiles';
+import { createRetouchStore } from '../retouch/retouchStore';
+import { createCharacterFromImage } from '../storyboard/storyboardClient';
+import { startLivePelmar, type LivePelmar } from './livePelmar';
+import { LANGUAGES } from '../shell/i18n/loaders';
+import { SETTING_DEFAULTS } from '../shell/stores/settingsStore';
+import * as client from '../shell/api/client';
+import type { ImageJob, QueueItem } from '../shell/api/types';
 
 const PICKED_IMAGE = 'img_contract_1.png';
 const PICKED_VIDEO = 'vid_contract_1.mp4';
