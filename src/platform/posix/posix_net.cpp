@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/loopback_sockaddr.h"
 #include "platform/posix/posix_platform.h"
 
 namespace ostrelo::platform {
@@ -77,24 +78,10 @@ Result<std::unique_ptr<TcpStream>> PosixPlatform::connect_loopback(
     if (fd < 0) return error_from_errno(errno);
     auto stream = std::make_unique<PosixTcpStream>(fd);  // closes fd on every path
 
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (v6) {
-        auto& a = reinterpret_cast<sockaddr_in6&>(storage);
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(port);
-        a.sin6_addr = in6addr_loopback;
-        length = sizeof a;
-    } else {
-        auto& a = reinterpret_cast<sockaddr_in&>(storage);
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        length = sizeof a;
-    }
+    const LoopbackSockaddr target = loopback_sockaddr(v6, port);
     int rc;
     do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length);
+        rc = ::connect(fd, target.address(), static_cast<socklen_t>(target.length));
     } while (rc != 0 && errno == EINTR && !timeout);
     if (rc != 0) {
         if (!timeout || (errno != EINPROGRESS && errno != EINTR)) return error_from_errno(errno);

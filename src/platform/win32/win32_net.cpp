@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/loopback_sockaddr.h"
 #include "platform/win32/win32_platform.h"
 
 namespace ostrelo::platform {
@@ -85,26 +86,12 @@ Result<std::unique_ptr<TcpStream>> Win32Platform::connect_loopback(
     if (s == INVALID_SOCKET) return last_socket_error();
     auto stream = std::make_unique<WinsockStream>(s);  // closes the socket on every path
 
-    sockaddr_storage storage{};
-    int length = 0;
-    if (v6) {
-        auto& a = reinterpret_cast<sockaddr_in6&>(storage);
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(port);
-        a.sin6_addr = in6addr_loopback;
-        length = sizeof a;
-    } else {
-        auto& a = reinterpret_cast<sockaddr_in&>(storage);
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        length = sizeof a;
-    }
+    const LoopbackSockaddr target = loopback_sockaddr(v6, port);
     if (timeout) {
         u_long non_blocking = 1;
         if (::ioctlsocket(s, FIONBIO, &non_blocking) != 0) return last_socket_error();
     }
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&storage), length) == SOCKET_ERROR) {
+    if (::connect(s, target.address(), static_cast<int>(target.length)) == SOCKET_ERROR) {
         if (!timeout || ::WSAGetLastError() != WSAEWOULDBLOCK) return last_socket_error();
         if (Result<void> done = wait_ready(s, true, *timeout); !done) return done.error();
     }
