@@ -1,11 +1,23 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useUiStore } from '../stores/uiStore';
 import { MODE_TABLE } from './modeTable';
 import { hasRightPanel } from './modes';
 import { RightPanel } from './RightPanel';
 
 beforeEach(() => useUiStore.setState({ mode: 'image', panelCollapsed: {} }));
+
+// Tests stand a small panel of their own in for the Retexture one; it goes back after each.
+const retexturePanel = MODE_TABLE.velunt.panel;
+afterEach(() => {
+  MODE_TABLE.velunt.panel = retexturePanel;
+});
+
+function showPanel(panel: NonNullable<typeof retexturePanel>) {
+  MODE_TABLE.velunt.panel = panel;
+  useUiStore.setState({ mode: 'velunt' });
+  render(<RightPanel />);
+}
 
 describe('right panel', () => {
   it.each([
@@ -22,10 +34,7 @@ describe('right panel', () => {
   });
 
   it('collapsing hides the panel without unmounting it, so what was typed is still there', () => {
-    const original = MODE_TABLE.velunt.panel;
-    MODE_TABLE.velunt.panel = () => <input aria-label="Prompt" />;
-    useUiStore.setState({ mode: 'velunt' });
-    render(<RightPanel />);
+    showPanel(() => <input aria-label="Prompt" />);
     fireEvent.change(screen.getByLabelText('Prompt'), { target: { value: 'neon rain' } });
     fireEvent.click(screen.getByRole('button', { name: 'Collapse panel' }));
     expect(useUiStore.getState().panelCollapsed.velunt).toBe(true);
@@ -34,32 +43,23 @@ describe('right panel', () => {
     expect(useUiStore.getState().panelCollapsed.velunt).toBe(false);
     expect(screen.getByLabelText('Prompt')).toBeVisible();
     expect(screen.getByLabelText('Prompt')).toHaveValue('neon rain');
-    MODE_TABLE.velunt.panel = original;
   });
 
   it('collapsing pauses what the hidden panel was playing', () => {
     const pause = vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => undefined);
-    const original = MODE_TABLE.velunt.panel;
-    MODE_TABLE.velunt.panel = () => <audio data-testid="preview" />;
-    useUiStore.setState({ mode: 'velunt' });
-    render(<RightPanel />);
+    showPanel(() => <audio data-testid="preview" />);
     expect(pause).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: 'Collapse panel' }));
     expect(pause.mock.contexts).toEqual([screen.getByTestId('preview')]);
-    MODE_TABLE.velunt.panel = original;
     pause.mockRestore();
   });
 
   it('leaving the mode starts its panel afresh', () => {
-    const original = MODE_TABLE.velunt.panel;
-    MODE_TABLE.velunt.panel = () => <input aria-label="Prompt" />;
-    useUiStore.setState({ mode: 'velunt' });
-    render(<RightPanel />);
+    showPanel(() => <input aria-label="Prompt" />);
     fireEvent.change(screen.getByLabelText('Prompt'), { target: { value: 'neon rain' } });
     act(() => useUiStore.getState().setMode('gallery'));
     act(() => useUiStore.getState().setMode('velunt'));
     expect(screen.getByLabelText('Prompt')).toHaveValue('');
-    MODE_TABLE.velunt.panel = original;
   });
 
   it('a collapsed strip gets a way to expand the panel', () => {
