@@ -56,15 +56,10 @@ def _row_lengths(width: int, height: int, depth: int, colour: int, interlace: in
             yield h, 1 + (w * bits + 7) // 8
 
 
-def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
-    """Walks a whole PNG: `check_size` sees the size before anything else is read, every chunk
-    must be complete with a right CRC, and the image data must inflate to exactly the rows its
-    header promises, each with a known filter. Inflated rows are counted, never kept."""
-    width, height, depth, colour, interlace = png_header(data)
-    check_size(width, height)
-    rows = _InflatedRows(list(_row_lengths(width, height, depth, colour, interlace)))
+def _chunks(data: bytes):
+    """(kind, body) of every chunk up to IEND, each complete and with a right CRC."""
     view = memoryview(data)
-    pos, seen_data, ended_data, palette = 8, False, False, False
+    pos = 8
     while True:
         if pos + 12 > len(data):
             raise ValueError("The picture is cut short")
@@ -75,9 +70,21 @@ def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
         body = view[pos + 8:end - 4]
         if struct.unpack_from(">I", data, end - 4)[0] != zlib.crc32(body, zlib.crc32(kind)):
             raise ValueError("The picture is damaged (PNG chunk checksum)")
-        pos = end
         if kind == b"IEND":
-            break
+            return
+        yield kind, body
+        pos = end
+
+
+def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
+    """Walks a whole PNG: `check_size` sees the size before anything else is read, every chunk
+    must be complete with a right CRC, and the image data must inflate to exactly the rows its
+    header promises, each with a known filter. Inflated rows are counted, never kept."""
+    width, height, depth, colour, interlace = png_header(data)
+    check_size(width, height)
+    rows = _InflatedRows(list(_row_lengths(width, height, depth, colour, interlace)))
+    seen_data, ended_data, palette = False, False, False
+    for kind, body in _chunks(data):
         if kind == b"PLTE":
             palette = True
         elif kind == b"IDAT":
@@ -144,25 +151,8 @@ def _row_starts(rows):
 def decode_png(data: bytes, max_pixels: int = 100_000_000) -> Tuple[int, int, int, bytes]:
     """(width, height, channels, pixels); checks every chunk's CRC, and the size before any
     buffer is made."""
-    if not data.startswith(SIGNATURE):
-        raise ValueError("not a PNG picture")
-    pos, idat, header = 8, [], None
-    while pos + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        crc = data[pos + 8 + length:pos + 12 + length]
-        if len(body) != length or len(crc) != 4 or struct.unpack(">I", crc)[0] != zlib.crc32(kind + body):
-            raise ValueError("damaged PNG chunk")
-        if kind == b"IHDR" and length == 13:
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat.append(body)
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
-    if header is None:
-        raise ValueError("PNG without a header")
-    width, height, depth, colour, _, _, interlace = header
+    width, height, depth, colour, interlace = png_header(data)
+    idat = [body for kind, body in _chunks(data) if kind == b"IDAT"]
     if depth != 8 or colour not in _CHANNELS or interlace:
         raise ValueError("unsupported PNG layout")
     if not 0 < width * height <= max_pixels:
