@@ -1,6 +1,7 @@
 // "Save as Character": the output's bytes go to the storyboard client as Base64.
 import { outputUrl } from '../shell/api/client';
 import { showToast } from '../shell/feedback';
+import { base64Part, readAsDataUrl } from '../shell/media';
 import { createCharacterFromImage } from '../storyboard/storyboardClient';
 
 export const characterAngleOptions = [
@@ -13,23 +14,13 @@ export const characterAngleOptions = [
 
 export type CreateCharacterFromImage = (image: string, name: string | undefined, shotNumber: number) => Promise<unknown>;
 
-function readAsDataUrl(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error('Could not read the picture'));
-    reader.readAsDataURL(blob);
-  });
-}
-
 /** Any failure (fetch, reading, server) ends in the one error toast. */
 export async function saveOutputAsCharacter(filename: string, shotNumber: number, create: CreateCharacterFromImage): Promise<void> {
   try {
     const answer = await fetch(outputUrl(filename));
     if (!answer.ok) throw new Error(`Request failed (${answer.status})`);
     const dataUrl = await readAsDataUrl(await answer.blob());
-    const comma = dataUrl.indexOf(',');
-    await create(comma < 0 ? dataUrl : dataUrl.slice(comma + 1), undefined, shotNumber);
+    await create(base64Part(dataUrl), undefined, shotNumber);
     showToast('Character draft saved', 'success');
   } catch (err) {
     console.error('Save as character failed:', err);

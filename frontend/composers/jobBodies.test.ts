@@ -7,8 +7,8 @@ import {
   nearestDuration,
   videoModeToSend,
   type AnimateChoices,
-} from './animateJob';
-import { buildImageJob, initialStrength, keptStyleKey, presetStyles } from './imagineJob';
+} from './animate/animateJob';
+import { buildImageJob, initialStrength, keptStyleKey, presetStyles } from './imagine/imagineJob';
 
 describe('image job body', () => {
   const base = {

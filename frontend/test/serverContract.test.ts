@@ -4,11 +4,12 @@
 // ratio the server lists that the page cannot choose, fails here.
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { characterAngleOptions } from '../canvas/saveCharacter';
-import { buildEditJob, buildVideoJob, generationsPath, modelChoice, type AnimateChoices } from '../composers/animateJob';
+import { buildEditJob, buildVideoJob, modelChoice, type AnimateChoices } from '../composers/animate/animateJob';
+import { generationsPath } from '../shell/media';
 import { cameraAngles, cameraMovements, imageAspectRatios, videoAspectRatios, videoDurations } from '../composers/composerOptions';
-import { buildImageJob, modelDefaultStyle, type ImagineChoices } from '../composers/imagineJob';
+import { buildImageJob, modelDefaultStyle, type ImagineChoices } from '../composers/imagine/imagineJob';
 import { seedOutputs, silentWav, smallMp4, solidPng } from '../e2e/fixtureFiles';
-import { createRetouchStore } from '../retouch/retouchStore';
+import { createRetouchStore } from '../retouch';
 import { createCharacterFromImage } from '../storyboard/storyboardClient';
 import { startLivePelmar, type LivePelmar } from './livePelmar';
 import { LANGUAGES } from '../shell/i18n/loaders';

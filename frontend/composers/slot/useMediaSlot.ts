@@ -1,0 +1,54 @@
+import { useRef, useState, type RefObject } from 'react';
+import { showToast } from '../../shell/feedback';
+import { useQueueStore } from '../../shell/stores';
+import { pickIntoSlot, uploadIntoSlot, type MediaSlotSpec, type SlotPorts } from './mediaSlot';
+
+export interface MediaSlot<V> {
+  spec: MediaSlotSpec<V>;
+  value: V | null;
+  uploading: boolean;
+  pickerOpen: boolean;
+  set(value: V | null): void;
+  clear(): void;
+  upload(file: File): Promise<void>;
+  pick(item: Parameters<MediaSlotSpec<V>['fromOutput']>[0]): Promise<void>;
+  openPicker(): void;
+  closePicker(): void;
+  /** Opens the file chooser of the slot's `SlotFileInput`. */
+  chooseFile(): void;
+  inputRef: RefObject<HTMLInputElement | null>;
+}
+
+/** A value the slot keeps elsewhere (a store) instead of in its own state. */
+export interface BoundValue<V> {
+  value: V | null;
+  set(value: V | null): void;
+}
+
+export function useMediaSlot<V>(spec: MediaSlotSpec<V>, bound?: BoundValue<V>): MediaSlot<V> {
+  const [own, setOwn] = useState<V | null>(null);
+  const [uploading, setUploading] = useState(false);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const value = bound ? bound.value : own;
+  const set = bound ? bound.set : setOwn;
+  const ports: SlotPorts<V> = { put: set, setUploading, notify: showToast };
+
+  return {
+    spec,
+    value,
+    uploading,
+    pickerOpen,
+    set,
+    clear: () => set(null),
+    upload: (file) => uploadIntoSlot(spec, file, ports),
+    pick: (item) => pickIntoSlot(spec, item, ports),
+    openPicker() {
+      if (spec.refreshOnOpen !== false) void useQueueStore.getState().refreshOutputs().catch(() => undefined);
+      setPickerOpen(true);
+    },
+    closePicker: () => setPickerOpen(false),
+    chooseFile: () => inputRef.current?.click(),
+    inputRef,
+  };
+}
