@@ -4,14 +4,15 @@ import type { MediaSlot } from './useMediaSlot';
 
 /** The hidden file chooser behind a slot's "Upload". */
 export function SlotFileInput({ slot, testId }: { slot: MediaSlot<unknown>; testId: string }) {
+  const { bindInput, spec, upload } = slot;
   return (
     <input
-      ref={slot.inputRef}
+      ref={bindInput}
       type="file"
-      accept={acceptOf(slot.spec.media)}
+      accept={acceptOf(spec.media)}
       hidden
       data-testid={testId}
-      onChange={(e) => takeChosenFile(e.currentTarget, (f) => void slot.upload(f))}
+      onChange={(e) => takeChosenFile(e.currentTarget, (f) => void upload(f))}
     />
   );
 }

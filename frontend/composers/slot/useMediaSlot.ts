@@ -1,4 +1,4 @@
-import { useRef, useState, type RefObject } from 'react';
+import { useState } from 'react';
 import { showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
 import { pickIntoSlot, uploadIntoSlot, type MediaSlotSpec, type SlotPorts } from './mediaSlot';
@@ -16,7 +16,8 @@ export interface MediaSlot<V> {
   closePicker(): void;
   /** Opens the file chooser of the slot's `SlotFileInput`. */
   chooseFile(): void;
-  inputRef: RefObject<HTMLInputElement | null>;
+  /** The ref callback of the slot's hidden file chooser. */
+  bindInput(input: HTMLInputElement | null): void;
 }
 
 /** A value the slot keeps elsewhere (a store) instead of in its own state. */
@@ -29,7 +30,8 @@ export function useMediaSlot<V>(spec: MediaSlotSpec<V>, bound?: BoundValue<V>): 
   const [own, setOwn] = useState<V | null>(null);
   const [uploading, setUploading] = useState(false);
   const [pickerOpen, setPickerOpen] = useState(false);
-  const inputRef = useRef<HTMLInputElement>(null);
+  // The chooser lives in state, not a ref, so the slot can be handed around while rendering.
+  const [input, bindInput] = useState<HTMLInputElement | null>(null);
   const value = bound ? bound.value : own;
   const set = bound ? bound.set : setOwn;
   const ports: SlotPorts<V> = { put: set, setUploading, notify: showToast };
@@ -48,7 +50,7 @@ export function useMediaSlot<V>(spec: MediaSlotSpec<V>, bound?: BoundValue<V>): 
       setPickerOpen(true);
     },
     closePicker: () => setPickerOpen(false),
-    chooseFile: () => inputRef.current?.click(),
-    inputRef,
+    chooseFile: () => input?.click(),
+    bindInput,
   };
 }
