@@ -14,30 +14,10 @@ import {
   VideoIcon,
 } from '../../composers';
 import { useRetouchStore, videoFacesOrigin, videoTargetIndex } from '../store';
-import { faceThumbUrl, faceTitle, facesFoundLine, previewBody, readyToSwap, weightPercent } from './faceSwapFlow';
+import { DetectedFaces } from './DetectedFaces';
+import { FaceSwapSettings } from './FaceSwapSettings';
+import { previewBody, readyToSwap } from './faceSwapFlow';
 import styles from './VideoFaceSwap.module.css';
-
-/** A captioned slider from 0 to 100 % in steps of 5. */
-function PercentSlider({ label, percent, onChange }: { label: string; percent: number; onChange: (percent: number) => void }) {
-  return (
-    <>
-      <div className={styles.sliderRow}>
-        <span className={controls.heading}>{label}</span>
-        <span className={controls.value}>{percent}%</span>
-      </div>
-      <input
-        type="range"
-        className={controls.range}
-        aria-label={label}
-        min={0}
-        max={100}
-        step={5}
-        value={percent}
-        onChange={(e) => onChange(Number(e.target.value))}
-      />
-    </>
-  );
-}
 
 /** Animate's pipeline "face": swap a face through a whole video. */
 export function VideoFaceSwap() {
@@ -48,26 +28,20 @@ export function VideoFaceSwap() {
       faceSwapDetectedFaces: r.faceSwapDetectedFaces,
       faceSwapFacesOrigin: r.faceSwapFacesOrigin,
       faceSwapTargetIndex: r.faceSwapTargetIndex,
-      faceSwapSwapAll: r.faceSwapSwapAll,
       faceSwapSourceImage: r.faceSwapSourceImage,
-      faceSwapBackend: r.faceSwapBackend,
+      faceSwapSwapAll: r.faceSwapSwapAll,
       faceSwapModelKey: r.faceSwapModelKey,
       faceSwapWeight: r.faceSwapWeight,
       faceSwapEnhancerEnabled: r.faceSwapEnhancerEnabled,
       faceSwapEnhancerBlend: r.faceSwapEnhancerBlend,
+      faceSwapBackend: r.faceSwapBackend,
       detectingFaces: r.detectingFaces,
       swappingVideo: r.swappingVideo,
       faceSwapError: r.faceSwapError,
       setFaceSwapVideoPath: r.setFaceSwapVideoPath,
       setFaceSwapVideoFilename: r.setFaceSwapVideoFilename,
       detectFaces: r.detectFaces,
-      setFaceSwapTargetIndex: r.setFaceSwapTargetIndex,
-      setFaceSwapSwapAll: r.setFaceSwapSwapAll,
       setFaceSwapSourceImage: r.setFaceSwapSourceImage,
-      setFaceSwapModelKey: r.setFaceSwapModelKey,
-      setFaceSwapWeight: r.setFaceSwapWeight,
-      setFaceSwapEnhancerEnabled: r.setFaceSwapEnhancerEnabled,
-      setFaceSwapEnhancerBlend: r.setFaceSwapEnhancerBlend,
       setFaceSwapError: r.setFaceSwapError,
       submitVideoFaceSwap: r.submitVideoFaceSwap,
       resetFaceSwap: r.resetFaceSwap,
@@ -212,67 +186,9 @@ export function VideoFaceSwap() {
         {s.detectingFaces ? 'Detecting…' : 'Detect Faces on Frame'}
       </button>
 
-      <span className={controls.heading}>Model</span>
-      <div className={controls.buttons}>
-        {(['balance', 'accuracy'] as const).map((key) => (
-          <button
-            type="button"
-            key={key}
-            aria-pressed={s.faceSwapModelKey === key}
-            className={s.faceSwapModelKey === key ? `${controls.small} ${controls.active}` : controls.small}
-            onClick={() => s.setFaceSwapModelKey(key)}
-          >
-            {key === 'balance' ? 'Balance' : 'Accuracy'}
-          </button>
-        ))}
-      </div>
+      <FaceSwapSettings />
 
-      <PercentSlider label="Face Weight" percent={weightPercent(s.faceSwapWeight)} onChange={(p) => s.setFaceSwapWeight(p / 100)} />
-
-      <label className={styles.check}>
-        <input type="checkbox" checked={s.faceSwapEnhancerEnabled} onChange={(e) => s.setFaceSwapEnhancerEnabled(e.target.checked)} />
-        Face Enhancer
-      </label>
-      {s.faceSwapEnhancerEnabled && (
-        <PercentSlider label="Enhancer Blend" percent={s.faceSwapEnhancerBlend} onChange={s.setFaceSwapEnhancerBlend} />
-      )}
-
-      {faces.length > 0 && (
-        <>
-          <span className={styles.line}>{facesFoundLine(faces.length)}</span>
-          <div className={styles.faces}>
-            {faces.map((face) => (
-              <button
-                type="button"
-                key={face.index}
-                title={faceTitle(face)}
-                aria-pressed={target === face.index}
-                className={target === face.index ? `${styles.face} ${styles.faceOn}` : styles.face}
-                onClick={() => s.setFaceSwapTargetIndex(face.index)}
-              >
-                <img src={faceThumbUrl(face)} alt={`Face ${face.index + 1}`} />
-              </button>
-            ))}
-          </div>
-          {faces.length > 1 && (
-            <label className={styles.check}>
-              <input type="checkbox" checked={s.faceSwapSwapAll} onChange={(e) => s.setFaceSwapSwapAll(e.target.checked)} />
-              Swap all faces
-            </label>
-          )}
-          <span className={controls.heading}>Source Face</span>
-          {s.faceSwapSourceImage ? (
-            <div className={styles.source}>
-              <img src={s.faceSwapSourceImage} alt="Source face" />
-              <button type="button" className={controls.small} onClick={() => s.setFaceSwapSourceImage(null)}>
-                Change Source
-              </button>
-            </div>
-          ) : (
-            <SlotButtons slot={sourceSlot} />
-          )}
-        </>
-      )}
+      <DetectedFaces faces={faces} target={target} sourceSlot={sourceSlot} />
 
       {s.faceSwapError && <p className={styles.error}>{s.faceSwapError}</p>}
 
