@@ -15,3 +15,4 @@ export { FrameSlot } from './slot/FrameSlot';
 export { SlotButtons, SourceChip, VideoIcon, type SourceChipProps } from './slot/SourceChip';
 export { SlotFileInput } from './slot/SlotFileInput';
 export { SlotGalleryPicker, type SlotGalleryPickerProps } from './slot/SlotGalleryPicker';
+export { storedVideoSlot, type StoredVideo } from './slot/videoSlot';

@@ -1,6 +1,7 @@
 // Animate pipelines: model choice, input checks and the job bodies they send.
 import type { VideoJob } from '../../shell/api/types';
 import { parseSeed, videoDurations, VIDEO_FPS } from '../composerOptions';
+import type { StoredVideo } from '../slot/videoSlot';
 
 export type AnimatePipeline = 'i2v' | 't2v' | 'a2v' | 'v2v' | 'face';
 export type VideoModelChoice = string; // "fast" | "quality", or a stored value kept as is
@@ -47,11 +48,6 @@ export interface AudioChoice {
   duration?: number;
 }
 
-export interface SourceVideo {
-  path: string;
-  filename: string;
-}
-
 export interface ReferenceImage {
   path: string;
   previewUrl: string;
@@ -63,7 +59,7 @@ export interface AnimateChoices {
   firstFrame: ImageFrame | null;
   lastFrame: ImageFrame | null;
   audio: AudioChoice | null;
-  sourceVideo: SourceVideo | null;
+  sourceVideo: StoredVideo | null;
   cameraMovement: string;
   seedText: string;
   enhance: boolean;
@@ -117,7 +113,7 @@ export type EditJobBody = {
 };
 
 export function buildEditJob(
-  video: SourceVideo,
+  video: StoredVideo,
   prompt: string,
   reference: ReferenceImage | null,
   seedText: string,

@@ -1,8 +1,9 @@
 // The five media slots of the Animate composer.
-import { outputUrl, uploadAudio, uploadImage, uploadVideo } from '../../shell/api/client';
+import { outputUrl, uploadAudio, uploadImage } from '../../shell/api/client';
 import { generationsPath, localPreview } from '../../shell/media';
 import { useMediaSlot } from '../slot/useMediaSlot';
-import type { AudioChoice, ImageFrame, ReferenceImage, SourceVideo } from './animateJob';
+import { storedVideoSlot } from '../slot/videoSlot';
+import type { AudioChoice, ImageFrame, ReferenceImage } from './animateJob';
 
 const frameSlot = (uploadedToast: string) => ({
   media: 'image' as const,
@@ -28,15 +29,7 @@ export function useAnimateSlots() {
     },
     fromOutput: ({ filename }) => ({ name: filename, uploadId: '', fromGallery: true, previewUrl: outputUrl(filename) }),
   });
-  const video = useMediaSlot<SourceVideo>({
-    media: 'video',
-    uploadedToast: 'Video uploaded',
-    async fromFile(file) {
-      const { path, filename } = await uploadVideo(file);
-      return { path, filename };
-    },
-    fromOutput: ({ filename }) => ({ path: generationsPath(filename), filename }),
-  });
+  const video = useMediaSlot(storedVideoSlot);
   const reference = useMediaSlot<ReferenceImage>({
     media: 'image',
     uploadedToast: 'Reference image uploaded',

@@ -1,15 +1,17 @@
 import { useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { outputUrl, postFaceSwap, uploadVideo } from '../../shell/api/client';
+import { outputUrl, postFaceSwap } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
-import { base64DataUrl, captureFrame, generationsPath, imageDrawable, loadImage, readAsDataUrl, videoDrawable } from '../../shell/media';
+import { base64DataUrl, captureFrame, imageDrawable, loadImage, readAsDataUrl, videoDrawable } from '../../shell/media';
 import {
   controls,
   GenerateButton,
   SlotButtons,
   SlotFileInput,
   SlotGalleryPicker,
+  type StoredVideo,
   SourceChip,
+  storedVideoSlot,
   useMediaSlot,
   VideoIcon,
 } from '../../composers';
@@ -61,7 +63,7 @@ export function VideoFaceSwap() {
   const target = videoTargetIndex(s);
   const ready = readyToSwap({ ...s, faceSwapTargetIndex: target });
 
-  const chooseVideo = (video: { path: string; filename: string } | null) => {
+  const chooseVideo = (video: StoredVideo | null) => {
     setFramePreview(null);
     setDuration(0);
     if (!video) {
@@ -76,15 +78,7 @@ export function VideoFaceSwap() {
   };
 
   const videoSlot = useMediaSlot(
-    {
-      media: 'video',
-      uploadedToast: 'Video uploaded',
-      async fromFile(file) {
-        const { path, filename } = await uploadVideo(file);
-        return { path, filename };
-      },
-      fromOutput: ({ filename }) => ({ path: generationsPath(filename), filename }),
-    },
+    storedVideoSlot,
     { value: path && filename ? { path, filename } : null, set: chooseVideo },
   );
 
