@@ -1,4 +1,6 @@
+// An upload-or-pick media slot for a view: its value (own state or a store), busy flag and gallery picker.
 import { useState } from 'react';
+import type { OutputRecord } from '../../shell/api/types';
 import { showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
 import { pickIntoSlot, uploadIntoSlot, type MediaSlotSpec, type SlotPorts } from './mediaSlot';
@@ -11,7 +13,7 @@ export interface MediaSlot<V> {
   set(value: V | null): void;
   clear(): void;
   upload(file: File): Promise<void>;
-  pick(item: Parameters<MediaSlotSpec<V>['fromOutput']>[0]): Promise<void>;
+  pick(item: OutputRecord): Promise<void>;
   openPicker(): void;
   closePicker(): void;
   /** Opens the file chooser of the slot's `SlotFileInput`. */
