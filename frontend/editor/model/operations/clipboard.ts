@@ -1,10 +1,17 @@
 import { makeEditorId } from '../ids';
 import type { EditorClip, EditorClipboard, EditState, IdMaker } from '../records';
+import { rippleDelete } from './ripple';
 
 /** Copies of the selected clips in document order; null when nothing is selected. */
 export function copyClips(s: EditState, now = Date.now()): EditorClipboard | null {
   if (s.selectedClipIds.size === 0) return null;
   return { clips: structuredClone(s.clips.filter((clip) => s.selectedClipIds.has(clip.id))), copiedAt: now };
+}
+
+/** Copies the selection, then ripple-deletes it; nothing happens without a selection. */
+export function cutClips<S extends EditState>(s: S, now = Date.now()): { state: S; clipboard: EditorClipboard | null } {
+  const clipboard = copyClips(s, now);
+  return clipboard ? { state: rippleDelete(s, s.selectedClipIds), clipboard } : { state: s, clipboard: null };
 }
 
 /**

@@ -4,7 +4,7 @@ import { emptyHistory, pushUndo, redo, undo } from '../history';
 import type { EditState } from '../records';
 import { A1, A2, V1, V2, clip, linked, sequentialIds, timeline } from '../testing/fixtures';
 import { addClip, duplicateClips, moveClip, removeClip, setTransition, slideClip, slipClip, splitClip, trimClipEnd, trimClipStart } from './clips';
-import { pasteClips } from './clipboard';
+import { cutClips, pasteClips } from './clipboard';
 import { rippleDelete } from './ripple';
 import { replaceSubtitles } from './subtitles';
 import { addTrack } from './tracks';
@@ -197,6 +197,17 @@ describe('editing operations, each undone and redone', () => {
     const redone = redo(undone.state, undone.history)!;
     expect(timelineOf(redone.state)).toEqual(timelineOf(edited));
     expect(redone.history.redoStack).toEqual([]);
+  });
+
+  it('cut takes the selection out with its gap; pasting brings it back at the playhead, selected', () => {
+    const s = timeline([clip('a', V1, 0, 2), clip('b', V1, 2, 3), clip('c', V1, 5, 1)], { selectedClipIds: new Set(['b']) });
+    const cut = cutClips(s, 42);
+    expect(cut.clipboard).toEqual({ clips: [clip('b', V1, 2, 3)], copiedAt: 42 });
+    expect(cut.state.clips).toEqual([clip('a', V1, 0, 2), clip('c', V1, 2, 1)]);
+    const pasted = pasteClips(cut.state, cut.clipboard, 3, sequentialIds());
+    expect(pasted.clips.at(-1)).toEqual(clip('b', V1, 3, 3, { id: 'clip-n1' }));
+    expect(pasted.selectedClipIds).toEqual(new Set(['clip-n1']));
+    expect(cutClips(timeline([clip('a', V1, 0, 2)]))).toMatchObject({ clipboard: null, state: { clips: [clip('a', V1, 0, 2)] } });
   });
 
   it('operations on a missing clip return the clip list unchanged', () => {
