@@ -14,3 +14,6 @@ export function sourceTimeAt(clip: Timed, t: number): number {
 
 /** Times are sums of floats; comparisons against a limit allow this much noise. */
 export const timeEpsilon = 1e-9;
+
+/** Trims never make a clip shorter. */
+export const minClipDuration = 0.1;

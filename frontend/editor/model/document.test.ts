@@ -9,6 +9,7 @@ import { buildRenderManifest } from './renderManifest';
 import { buildProjectDocument, emptyDocumentParts, readStoredDocument } from './storedDocument';
 import { A1, V1, clip, linked } from './testing/fixtures';
 import { buildFcpxml } from './interchange/fcpxml';
+import { formatSrt } from './interchange/srt';
 
 const heldStyle = { fontFamily: 'Mono', fontSize: 30, color: '#000', align: 'left', vPosition: 0.5 };
 
@@ -53,17 +54,22 @@ describe('the stored document', () => {
       clips: [
         { id: 'far', type: 'video', trackIndex: 5, startTime: 0, duration: 2, sourcePath: '/m/far.mp4' },
         { id: 'bare', type: 'video', trackIndex: 0, startTime: 1, duration: 1, sourcePath: '/m/b.mp4', transitionOut: null },
+        { id: 'odd', type: 'hologram', trackIndex: 0, startTime: '3', sourcePath: 12 },
         null,
         7,
       ],
+      subtitles: [{ id: 's', start: 'soon', text: null }, 'junk'],
     };
     const parts = readStoredDocument({ data }, heldStyle);
     expect(parts.tracks).toEqual([makeTrack('V1', 'video')]);
-    expect(parts.clips.map((c) => c.id)).toEqual(['far', 'bare']);
+    expect(parts.clips.map((c) => c.id)).toEqual(['far', 'bare', 'odd']);
     expect(parts.clips[1]).toMatchObject({ speed: 1, transitionOut: { type: 'none', duration: 0.5 }, colorCorrection: defaultColorCorrection });
+    expect(parts.clips[2]).toMatchObject({ type: 'video', startTime: 0, duration: 0.1, sourcePath: '' });
+    expect(parts.subtitles).toEqual([{ id: 's', start: 0, end: 0, text: '' }]);
+    expect(formatSrt(parts.subtitles)).toBe('1\n00:00:00,000 --> 00:00:00,000\n\n');
 
     const manifest = buildRenderManifest({ ...parts, duckingSettings: parts.duckingSettings });
-    expect(manifest.v1.clips.map((c) => c.source)).toEqual(['/m/b.mp4']);
+    expect(manifest.v1.clips.map((c) => c.source)).toEqual(['', '/m/b.mp4']);
     expect(buildFcpxml({ projectName: 'x', fps: 30, width: 1920, height: 1080, tracks: parts.tracks, clips: parts.clips, textOverlays: [] })).not.toMatch(/<asset-clip[^>]*far\.mp4/);
     expect(getClipAtTime(parts.clips, parts.tracks, 1.5, 'V1')?.id).toBe('bare');
   });

@@ -130,7 +130,7 @@ export interface KeyPress {
   altKey: boolean;
 }
 
-const modifierKeys = new Set(['control', 'shift', 'alt', 'meta', 'os']);
+const modifierKeys = new Set(['control', 'shift', 'alt', 'altgraph', 'meta', 'os']);
 
 /** The combination of a key press; Command counts as ctrl, a modifier alone adds no key. */
 export function keyComboFromEvent(event: KeyPress): string {

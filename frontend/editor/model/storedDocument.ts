@@ -9,6 +9,7 @@ import {
   makeTrack,
   newClipValues,
 } from './defaults';
+import { minClipDuration } from './clipTime';
 import type {
   DuckingSettings,
   EditorAsset,
@@ -40,17 +41,35 @@ const records = (value: unknown): Json[] => (Array.isArray(value) ? value.filter
 
 const merged = <T extends object>(base: T, stored: unknown): T => (isRecord(stored) ? { ...base, ...stored } : base);
 
-// Records that are missing fields get the defaults under what is stored, so nothing that
-// reads a clip meets an undefined transition or correction; stored values are kept as they are.
+const finite = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
+
+const clipTypes = new Set(['video', 'image', 'audio', 'text']);
+
+// Records that are missing fields get the defaults under what is stored, and fields of the
+// wrong type the value a new clip would have, so nothing that reads a clip meets an undefined
+// transition or a path that is not text. Stored values of the right type are kept as they are.
 function readClip(stored: Json): EditorClip {
   const base = newClipValues();
   return {
     ...base,
     ...stored,
+    type: clipTypes.has(stored.type as string) ? stored.type : 'video',
+    sourcePath: typeof stored.sourcePath === 'string' ? stored.sourcePath : '',
+    startTime: finite(stored.startTime, 0),
+    duration: finite(stored.duration, minClipDuration),
     transitionIn: merged(base.transitionIn, stored.transitionIn),
     transitionOut: merged(base.transitionOut, stored.transitionOut),
     colorCorrection: merged({ ...defaultColorCorrection }, stored.colorCorrection),
   } as EditorClip;
+}
+
+function readSubtitle(stored: Json): Subtitle {
+  return {
+    ...stored,
+    start: finite(stored.start, 0),
+    end: finite(stored.end, 0),
+    text: typeof stored.text === 'string' ? stored.text : '',
+  } as Subtitle;
 }
 
 function readTrack(stored: Json, index: number): EditorTrack {
@@ -70,7 +89,7 @@ export function readStoredDocument(project: StoredProject, currentSubtitleStyle:
     tracks: tracks.length > 0 ? tracks.map(readTrack) : copyDefaultTracks(),
     clips: records(doc.clips).map(readClip),
     assets: records(doc.assets) as unknown as EditorAsset[],
-    subtitles: records(doc.subtitles) as unknown as Subtitle[],
+    subtitles: records(doc.subtitles).map(readSubtitle),
     subtitleStyle: isRecord(doc.subtitleStyle) ? (doc.subtitleStyle as unknown as SubtitleStyle) : { ...currentSubtitleStyle },
     duckingSettings: isRecord(doc.ducking_settings)
       ? (doc.ducking_settings as unknown as DuckingSettings)

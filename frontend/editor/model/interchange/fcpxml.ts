@@ -43,6 +43,9 @@ const attrs = (pairs: [string, string | number][]) => pairs.map(([k, v]) => ` ${
 
 const pad = (n: number) => ' '.repeat(n);
 
+// Clips of the main track carry no lane.
+const laneAttr = (lane: number | null): [string, number][] => (lane === null ? [] : [['lane', lane]]);
+
 export function buildFcpxml(input: FcpxmlInput): string {
   const { fps, tracks, clips } = input;
   const time = (seconds: number) => formatFcpxmlTime(seconds, fps);
@@ -64,7 +67,7 @@ export function buildFcpxml(input: FcpxmlInput): string {
     `${pad(10)}<title${attrs([
       ['ref', effectId],
       ['name', name],
-      ...(lane === null ? [] : ([['lane', lane]] as [string, number][])),
+      ...laneAttr(lane),
       ['offset', time(offset)],
       ['duration', time(duration)],
     ])}>`,
@@ -79,7 +82,7 @@ export function buildFcpxml(input: FcpxmlInput): string {
       `${pad(10)}<${element}${attrs([
         ['ref', assetIds.get(clip.sourcePath)!],
         ['name', lastPathComponent(clip.sourcePath)],
-        ...(lane === null ? [] : ([['lane', lane]] as [string, number][])),
+        ...laneAttr(lane),
         ['offset', time(clip.startTime)],
         ['duration', time(clip.duration)],
         ['start', time(clip.trimStart)],

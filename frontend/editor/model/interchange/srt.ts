@@ -17,7 +17,7 @@ const lastStampMs = (99 * 3600 + 59 * 60 + 59) * 1000 + 999;
 
 /** Always HH:MM:SS,mmm; times below 0 or beyond 99 hours are held at the ends. */
 export function formatSrtTime(seconds: number): string {
-  const total = Math.min(lastStampMs, Math.max(0, Math.round(seconds * 1000)));
+  const total = Number.isFinite(seconds) ? Math.min(lastStampMs, Math.max(0, Math.round(seconds * 1000))) : 0;
   const pad = (n: number, width = 2) => String(n).padStart(width, '0');
   const h = Math.floor(total / 3_600_000);
   const m = Math.floor(total / 60_000) % 60;

@@ -1,6 +1,6 @@
 // Editing operations on single clips. Each takes the edit state and returns a new one; ids
 // that name no clip leave the clip list as it was.
-import { clipEnd } from '../clipTime';
+import { clipEnd, minClipDuration } from '../clipTime';
 import { noTransition } from '../defaults';
 import { makeEditorId } from '../ids';
 import { collectLinkedClips } from '../links';
@@ -62,8 +62,6 @@ export function moveClip<S extends EditState>(s: S, id: string, newStart: number
     }),
   };
 }
-
-export const minClipDuration = 0.1;
 
 export function trimClipStart<S extends EditState>(s: S, id: string, newStart: number): S {
   return mapClip(s, id, (clip) => {
