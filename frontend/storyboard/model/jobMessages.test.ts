@@ -15,7 +15,7 @@ const state = (over: Partial<ShotJobState> = {}): ShotJobState => ({
   ...over,
 });
 
-const job = (n: number, fields: Partial<QueueItem>): ShotJobItem =>
+const job = (n: number, fields: Partial<ShotJobItem>): ShotJobItem =>
   ({ id: `j${n}`, mode: 'image', status: 'pending', orbek_project_id: 'p1', orbek_shot_number: n, ...fields });
 
 /** Applies each update to the state the previous one left, as the store does. */

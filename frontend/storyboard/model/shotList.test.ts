@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { StoryboardShot } from './records';
 import {
   deleteNumbering, dropToAfter, insertNumbering, insertShot, isStillReorder, renumberMap, renumberSet,
-  renumberShots, reorderNumbering, totalSeconds,
+  renumberShots, reorderNumbering, totalSeconds, type Renumbering,
 } from './shotList';
 
 /** Shots named by letter, so a test reads the order after renumbering. */
@@ -61,12 +61,12 @@ describe('inserting and deleting', () => {
 
 describe('page state kept by shot number follows its shot', () => {
   const takes = new Map([[1, 'takes of A'], [3, 'takes of C'], [4, 'takes of D']]);
-  it.each([
+  it.each<[string, Renumbering, Array<[number, string]>]>([
     ['reorder 3 to the front', reorderNumbering(4, 3, 0), [[2, 'takes of A'], [1, 'takes of C'], [4, 'takes of D']]],
     ['insert after 1', insertNumbering(1), [[1, 'takes of A'], [4, 'takes of C'], [5, 'takes of D']]],
     ['delete 3', deleteNumbering(3), [[1, 'takes of A'], [3, 'takes of D']]],
-  ] as const)('%s', (_name, numbering, expected) => {
-    expect(renumberMap(takes, numbering)).toEqual(new Map(expected as ReadonlyArray<[number, string]>));
+  ])('%s', (_name, numbering, expected) => {
+    expect(renumberMap(takes, numbering)).toEqual(new Map(expected));
     expect(renumberSet(new Set(takes.keys()), numbering)).toEqual(new Set(expected.map(([n]) => n)));
   });
 });
