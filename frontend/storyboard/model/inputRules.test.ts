@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { followingHandle, parseCustomDuration, parseShotDuration, withTag } from './inputRules';
+import { conceptGate, parseCustomDuration, parseShotDuration } from './inputRules';
 
 describe('typed values', () => {
   it.each<[string, number | null]>([
@@ -15,20 +15,12 @@ describe('typed values', () => {
     expect(parseShotDuration(text, 3)).toBe(seconds);
   });
 
-  it.each<[string[], string, string[]]>([
-    [[], 'villain,', ['villain']],
-    [['villain'], 'villain', ['villain']],
-    [['villain'], '  ', ['villain']],
-    [['villain'], ' side, kick ', ['villain', 'side kick']],
-  ])('tags %j with %j typed', (tags, typed, expected) => {
-    expect(withTag(tags, typed)).toEqual(expected);
-  });
-
-  it.each([
-    ['', 'Night Owl', '', 'nightowl'],
-    ['Night Ow', 'Night Owl', 'nightow', 'nightowl'],
-    ['Night Ow', 'Night Owl', 'owly', 'owly'],
-  ])('name %j to %j with handle %j gives %j', (previous, name, handle, expected) => {
-    expect(followingHandle(previous, name, handle)).toBe(expected);
+  it.each<[string, boolean, 'z-image' | 'klein-9b', { needsKlein: boolean; canContinue: boolean }]>([
+    ['A fox', false, 'z-image', { needsKlein: true, canContinue: false }],
+    ['A fox', false, 'klein-9b', { needsKlein: false, canContinue: true }],
+    ['A fox', true, 'z-image', { needsKlein: false, canContinue: true }],
+    ['   ', true, 'klein-9b', { needsKlein: false, canContinue: false }],
+  ])('concept %j, characters off %s, model %s', (concept, skip, model, gate) => {
+    expect(conceptGate(concept, skip, model)).toEqual(gate);
   });
 });

@@ -1,6 +1,14 @@
-// What the storyboard's typed fields accept: the custom film length, a shot's length, tags
-// and the @-handle that follows the name.
-import { toCharacterHandle } from '../storyboardRecords';
+// What the storyboard's typed fields accept: the concept, the custom film length and a
+// shot's length.
+import type { ImageModelKey } from './records';
+
+export const CONCEPT_MAX_LENGTH = 2000;
+
+/** Characters need the larger image model; until it is chosen (or characters are off) the concept waits. */
+export function conceptGate(concept: string, skipCharacters: boolean, imageModel: ImageModelKey) {
+  const needsKlein = !skipCharacters && imageModel === 'z-image';
+  return { needsKlein, canContinue: concept.trim() !== '' && !needsKlein };
+}
 
 export const CUSTOM_DURATION_MIN = 10;
 export const CUSTOM_DURATION_MAX = 300;
@@ -18,15 +26,4 @@ export function parseShotDuration(text: string, current: number): number | null 
   if (!text.trim()) return null;
   const seconds = Number(text);
   return Number.isFinite(seconds) && seconds > 0 && seconds !== current ? seconds : null;
-}
-
-/** The tag list with the typed text added: trimmed, commas removed, no empties, no repeats. */
-export function withTag(tags: readonly string[], typed: string): readonly string[] {
-  const tag = typed.replace(/,/g, '').trim();
-  return !tag || tags.includes(tag) ? tags : [...tags, tag];
-}
-
-/** The handle after the name changes: it follows the name until it is typed by hand. */
-export function followingHandle(previousName: string, name: string, handle: string): string {
-  return handle === '' || handle === toCharacterHandle(previousName) ? toCharacterHandle(name) : handle;
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { StoryboardShot } from './records';
 import {
   deleteNumbering, dropToAfter, insertNumbering, insertShot, isStillReorder, renumberMap, renumberSet,
-  renumberShots, reorderNumbering, totalSeconds, type Renumbering,
+  renameCharacterInShots, renumberShots, reorderNumbering, totalSeconds, type Renumbering,
 } from './shotList';
 
 /** Shots named by letter, so a test reads the order after renumbering. */
@@ -78,4 +78,15 @@ it.each([
   [[], 0],
 ])('durations %j total %s s', (durations, total) => {
   expect(totalSeconds(durations.map((d, i) => ({ shot_number: i + 1, image_prompt: '', recommended_duration: d })))).toBe(total);
+});
+
+it('a renamed character keeps its badges, whether named by text or by object', () => {
+  const cast: StoryboardShot[] = [
+    { shot_number: 1, image_prompt: '', recommended_duration: 3, characters: ['Mayor', 'Mira'] },
+    { shot_number: 2, image_prompt: '', recommended_duration: 3, characters: [{ name: 'Mayor' }, { name: 'mayor' }] },
+    { shot_number: 3, image_prompt: '', recommended_duration: 3 },
+  ];
+  const out = renameCharacterInShots(cast, 'Mayor', 'Governor');
+  expect(out.map((s) => s.characters)).toEqual([['Governor', 'Mira'], [{ name: 'Governor' }, { name: 'mayor' }], undefined]);
+  expect(out[2]).toBe(cast[2]);
 });

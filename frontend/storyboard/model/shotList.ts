@@ -73,3 +73,15 @@ export function renumberMap<V>(map: ReadonlyMap<number, V>, numbering: Renumberi
 /** Total length in whole seconds: each shot counts with its rounded length, as 3.4 + 2.3 + 4 reads 9. */
 export const totalSeconds = (shots: readonly StoryboardShot[]) =>
   shots.reduce((sum, s) => sum + Math.round(Number(s.recommended_duration) || 0), 0);
+
+/** A renamed character's badges: its old name, as text or as an object's name, becomes the new one. */
+export function renameCharacterInShots(shots: readonly StoryboardShot[], oldName: string, newName: string): StoryboardShot[] {
+  return shots.map((s) => {
+    if (!s.characters?.some((c) => (typeof c === 'string' ? c : c?.name) === oldName)) return s;
+    return {
+      ...s,
+      characters: s.characters.map((c) =>
+        typeof c === 'string' ? (c === oldName ? newName : c) : c?.name === oldName ? { ...c, name: newName } : c),
+    };
+  });
+}

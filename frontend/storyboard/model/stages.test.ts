@@ -6,7 +6,7 @@ import {
 } from './stages';
 
 const ctx = (over: Partial<StageContext>): StageContext => ({
-  stage: 'project-list', mode: 'ai', concept: 'A fox learns to fly', medium: 'short_film', skipCharacters: false,
+  stage: 'project-list', mode: 'ai', concept: 'A fox learns to fly', medium: 'short_film', imageModel: 'klein-9b', skipCharacters: false,
   durationSeconds: 30, hasSynopsis: true, selectedStyle: 'noir', allShotsHaveImages: true, shotsWithImages: 3,
   anyShotHasVideo: true, loading: false, videoGenerating: false, ...over,
 });
@@ -28,6 +28,9 @@ describe('stage machine', () => {
     ['concept saves its fields and the stage', { stage: 'concept', skipCharacters: true }, { type: 'submitConcept' },
       { to: 'duration', save: { concept: 'A fox learns to fly', medium: 'short_film', skip_characters: true, stage: 'duration' } }],
     ['blank concept', { stage: 'concept', concept: '  \n' }, { type: 'submitConcept' }, null],
+    ['characters on the fast model', { stage: 'concept', imageModel: 'z-image' }, { type: 'submitConcept' }, null],
+    ['no characters on the fast model', { stage: 'concept', imageModel: 'z-image', skipCharacters: true },
+      { type: 'submitConcept' }, { to: 'duration' }],
     ['concept with no project open', { stage: 'concept', mode: null }, { type: 'submitConcept' }, null],
 
     ['duration goes on to the characters', { stage: 'duration' }, { type: 'continueToCharacters' }, { to: 'characters', save: null }],

@@ -1,6 +1,7 @@
 // The storyboard's stage machine: the stage orders, which stage an action leads to and
 // what it saves on the project first, where a reopened project lands, and the stage dots.
-import type { ProjectFields, ProjectMode, StoryboardProject, StoryboardStage } from './records';
+import { conceptGate } from './inputRules';
+import type { ImageModelKey, ProjectFields, ProjectMode, StoryboardProject, StoryboardStage } from './records';
 
 export const AI_STAGE_ORDER: readonly StoryboardStage[] = [
   'project-list', 'concept', 'duration', 'characters', 'synopses', 'style', 'breakdown',
@@ -110,6 +111,7 @@ export interface StageContext {
   mode: ProjectMode | null;
   concept: string;
   medium: string;
+  imageModel: ImageModelKey;
   skipCharacters: boolean;
   durationSeconds: number | null;
   hasSynopsis: boolean;
@@ -169,7 +171,7 @@ export function nextStage(ctx: StageContext, action: StageAction): StageStep | n
 
   switch (action.type) {
     case 'submitConcept':
-      if (stage !== 'concept' || !ctx.concept.trim()) return null;
+      if (stage !== 'concept' || !conceptGate(ctx.concept, ctx.skipCharacters, ctx.imageModel).canContinue) return null;
       return move('duration', {
         save: { concept: ctx.concept, medium: ctx.medium, skip_characters: ctx.skipCharacters, stage: 'duration' },
       });
