@@ -1,14 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import type { StoryboardProject } from './records';
+import type { StoryboardProject, StoryboardShot } from './records';
 import {
   loadingKey, nextStage, offersCharacterFooter, resumeStage, stageDots, stageOrder,
   type StageAction, type StageContext, type StageStep,
 } from './stages';
 
+const shot = (n: number, fields: Partial<StoryboardShot> = {}): StoryboardShot =>
+  ({ shot_number: n, image_prompt: '', recommended_duration: 3, ...fields });
+const both = { image_url: '/s.png', video_url: '/s.mp4' };
+
 const ctx = (over: Partial<StageContext>): StageContext => ({
   stage: 'project-list', mode: 'ai', concept: 'A fox learns to fly', medium: 'short_film', imageModel: 'klein-9b', skipCharacters: false,
-  durationSeconds: 30, hasSynopsis: true, selectedStyle: 'noir', allShotsHaveImages: true, shotsWithImages: 3,
-  anyShotHasVideo: true, loading: false, videoGenerating: false, ...over,
+  durationSeconds: 30, hasSynopsis: true, selectedStyle: 'noir', shots: [shot(1, both), shot(2, both)],
+  loading: false, videoGenerating: false, ...over,
 });
 
 const project = (over: Partial<StoryboardProject>): StoryboardProject => ({
@@ -72,17 +76,21 @@ describe('stage machine', () => {
 
     ['motion prompts save their stage first', { stage: 'storyboard' }, { type: 'confirmVideoConfig' },
       { to: 'motion-prompts', save: { stage: 'motion-prompts' }, request: 'motion-prompts', when: 'onAnswer' }],
-    ['motion prompts before every image', { stage: 'storyboard', allShotsHaveImages: false }, { type: 'confirmVideoConfig' }, null],
+    ['motion prompts before every image', { stage: 'storyboard', shots: [shot(1, both), shot(2)] }, { type: 'confirmVideoConfig' }, null],
+    ['motion prompts without shots', { stage: 'storyboard', shots: [] }, { type: 'confirmVideoConfig' }, null],
 
     ['video run moves before it is answered', { stage: 'motion-prompts' }, { type: 'generateAllVideos' },
       { to: 'video-generation', save: null, request: 'videos', when: 'now' }],
-    ['video run without one picture', { stage: 'motion-prompts', shotsWithImages: 0 }, { type: 'generateAllVideos' }, null],
+    ['video run with one picture', { stage: 'motion-prompts', shots: [shot(1), shot(2, { image_url: '/b.png' })] },
+      { type: 'generateAllVideos' }, { to: 'video-generation' }],
+    ['video run without one picture', { stage: 'motion-prompts', shots: [shot(1), shot(2)] }, { type: 'generateAllVideos' }, null],
     ['video run while one runs', { stage: 'motion-prompts', videoGenerating: true }, { type: 'generateAllVideos' }, null],
     ['video run while loading', { stage: 'motion-prompts', loading: true }, { type: 'generateAllVideos' }, null],
 
     ['final review', { stage: 'video-generation' }, { type: 'reviewFinalCut' }, { to: 'final-review', save: null }],
     ['final review while a video runs', { stage: 'video-generation', videoGenerating: true }, { type: 'reviewFinalCut' }, null],
-    ['final review without a video', { stage: 'video-generation', anyShotHasVideo: false }, { type: 'reviewFinalCut' }, null],
+    ['final review without a video', { stage: 'video-generation', shots: [shot(1, { image_url: '/a.png' })] },
+      { type: 'reviewFinalCut' }, null],
 
     ['completed dot', { stage: 'synopses' }, { type: 'dot', stage: 'duration' }, { to: 'duration', save: null }],
     ['dot ahead', { stage: 'synopses' }, { type: 'dot', stage: 'style' }, null],
@@ -137,6 +145,8 @@ describe('stage dots', () => {
       { concept: 'completed', duration: 'completed', synopses: 'completed', style: 'active', breakdown: 'ahead' }],
     ['manual at characters', { stage: 'characters', mode: 'manual', skipCharacters: false, hasStyle: true },
       { style: 'completed', characters: 'active', storyboard: 'ahead' }],
+    ['characters shown while skipped is outside the order', { stage: 'characters', mode: 'ai', skipCharacters: true, hasStyle: true },
+      { concept: 'ahead', style: 'ahead' }],
     ['a stage outside the order completes nothing', { stage: 'concept', mode: 'manual', skipCharacters: false, hasStyle: false },
       { style: 'ahead', characters: 'ahead' }],
   ] as const)('%s', (_name, over, expected) => {

@@ -1,7 +1,8 @@
 // The storyboard's stage machine: the stage orders, which stage an action leads to and
 // what it saves on the project first, where a reopened project lands, and the stage dots.
 import { conceptGate } from './inputRules';
-import type { ImageModelKey, ProjectFields, ProjectMode, StoryboardProject, StoryboardStage } from './records';
+import type { ImageModelKey, ProjectFields, ProjectMode, StoryboardProject, StoryboardShot, StoryboardStage } from './records';
+import { videoRun } from './runs';
 
 export const AI_STAGE_ORDER: readonly StoryboardStage[] = [
   'project-list', 'concept', 'duration', 'characters', 'synopses', 'style', 'breakdown',
@@ -97,7 +98,7 @@ export function stageDots(ctx: DotContext): Array<{ stage: StoryboardStage; stat
   const order = stageOrder(ctx.mode, ctx.skipCharacters);
   let current = order.indexOf(ctx.stage);
   // An AI project meets "characters" again after the style; synopses and style are behind it then.
-  if (ctx.stage === 'characters' && ctx.mode !== 'manual' && ctx.hasStyle) current = order.indexOf('breakdown');
+  if (ctx.stage === 'characters' && current >= 0 && ctx.mode !== 'manual' && ctx.hasStyle) current = order.indexOf('breakdown');
   return order.slice(1).map((stage) => ({
     stage,
     state: stage === ctx.stage ? 'active' : current >= 0 && order.indexOf(stage) < current ? 'completed' : 'ahead',
@@ -116,11 +117,7 @@ export interface StageContext {
   durationSeconds: number | null;
   hasSynopsis: boolean;
   selectedStyle: string | null;
-  /** Every shot has an image (and there is at least one shot). */
-  allShotsHaveImages: boolean;
-  /** Shots with an image: the ones a video run takes. */
-  shotsWithImages: number;
-  anyShotHasVideo: boolean;
+  shots: readonly StoryboardShot[];
   loading: boolean;
   videoGenerating: boolean;
 }
@@ -195,8 +192,7 @@ export function nextStage(ctx: StageContext, action: StageAction): StageStep | n
       });
     }
     case 'confirmCharacters': {
-      // Before a synopsis exists an AI project has nothing to break down.
-      if (stage !== 'characters' || (mode === 'ai' && !ctx.hasSynopsis)) return null;
+      if (stage !== 'characters' || !offersCharacterFooter(mode, ctx.hasSynopsis)) return null;
       const to = afterCharacters(mode);
       return move(to, { save: { stage: to }, ...(mode === 'ai' ? { then: 'breakdown' as const } : {}) });
     }
@@ -204,14 +200,16 @@ export function nextStage(ctx: StageContext, action: StageAction): StageStep | n
       if (stage !== 'breakdown' || !ctx.hasSynopsis || !ctx.selectedStyle || ctx.durationSeconds == null) return null;
       return move('storyboard', { request: 'breakdown', when: 'onAnswer' });
     case 'confirmVideoConfig':
-      if (stage !== 'storyboard' || !ctx.allShotsHaveImages || ctx.loading) return null;
+      if (stage !== 'storyboard' || !ctx.shots.length || !ctx.shots.every((s) => !!s.image_url) || ctx.loading) return null;
       return move('motion-prompts', { save: { stage: 'motion-prompts' }, request: 'motion-prompts', when: 'onAnswer' });
     case 'generateAllVideos':
       // A run without a single picture would start nothing and leave its flag set.
-      if (stage !== 'motion-prompts' || ctx.shotsWithImages === 0 || ctx.videoGenerating || ctx.loading) return null;
+      if (stage !== 'motion-prompts' || !videoRun(ctx.shots) || ctx.videoGenerating || ctx.loading) return null;
       return move('video-generation', { request: 'videos' });
     case 'reviewFinalCut':
-      return stage === 'video-generation' && !ctx.videoGenerating && ctx.anyShotHasVideo ? move('final-review') : null;
+      return stage === 'video-generation' && !ctx.videoGenerating && ctx.shots.some((s) => !!s.video_url)
+        ? move('final-review')
+        : null;
     case 'dot': {
       if (!showsStageDots(stage)) return null;
       const dot = stageDots({ stage, mode, skipCharacters: ctx.skipCharacters, hasStyle: !!ctx.selectedStyle })
@@ -223,6 +221,9 @@ export function nextStage(ctx: StageContext, action: StageAction): StageStep | n
   }
 }
 
-/** The characters stage offers its footer only where confirming it leads somewhere. */
+/**
+ * The characters stage offers its footer only where confirming it leads somewhere: before a
+ * synopsis exists an AI project has nothing to break down.
+ */
 export const offersCharacterFooter = (mode: ProjectMode | null, hasSynopsis: boolean) =>
   mode === 'manual' || hasSynopsis;

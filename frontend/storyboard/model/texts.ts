@@ -39,8 +39,11 @@ export function projectDate(text: string | null | undefined, locale?: string): s
   return date.toLocaleDateString(locale, { month: 'short', day: 'numeric' });
 }
 
-const isPlainObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && Object.getPrototypeOf(v) === Object.prototype;
+const isPlainObject = (v: unknown): v is Record<string, unknown> => {
+  if (typeof v !== 'object' || v === null) return false;
+  const proto = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null;
+};
 
 const fieldName = (key: string) => {
   const spaced = key.replace(/_/g, ' ');
