@@ -35,8 +35,7 @@ export function createButton(draft: CharacterDraft, loading: boolean) {
 }
 
 /** Guided choices travel only when at least one group is chosen. */
-export const chosenGuides = (choices: GuidedChoices): GuidedChoices | undefined =>
-  Object.keys(choices).length ? choices : undefined;
+export const chosenGuides = (choices: GuidedChoices): GuidedChoices | undefined => (Object.keys(choices).length ? choices : undefined);
 
 /** What a submit without a photo creates; null when the form is not complete. */
 export function characterToCreate(draft: CharacterDraft) {

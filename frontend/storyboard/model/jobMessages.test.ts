@@ -15,8 +15,14 @@ const state = (over: Partial<ShotJobState> = {}): ShotJobState => ({
   ...over,
 });
 
-const job = (n: number, fields: Partial<ShotJobItem>): ShotJobItem =>
-  ({ id: `j${n}`, mode: 'image', status: 'pending', orbek_project_id: 'p1', orbek_shot_number: n, ...fields });
+const job = (n: number, fields: Partial<ShotJobItem>): ShotJobItem => ({
+  id: `j${n}`,
+  mode: 'image',
+  status: 'pending',
+  orbek_project_id: 'p1',
+  orbek_shot_number: n,
+  ...fields,
+});
 
 /** Applies each update to the state the previous one left, as the store does. */
 function run(start: ShotJobState, items: ShotJobItem[], projectId: string | null = 'p1') {
@@ -43,7 +49,10 @@ describe('shot job updates', () => {
     const { s, reloads } = run(state(), [img2, job(1, { status: 'image_done', image_url: '/api/outputs/s1.png' })]);
     expect(s.generating).toBe(false);
     expect(s.generationProgress).toBeNull();
-    expect(reloads).toEqual([{ kind: 'image', shotNumber: 2 }, { kind: 'image', shotNumber: 1 }]);
+    expect(reloads).toEqual([
+      { kind: 'image', shotNumber: 2 },
+      { kind: 'image', shotNumber: 1 },
+    ]);
     // The video run of shot 3 is not touched by image results.
     expect([...s.videoGeneratingShots]).toEqual([3]);
   });
@@ -58,19 +67,41 @@ describe('shot job updates', () => {
   });
 
   it.each<[string, ShotJobItem, Partial<ShotJobState> & { error?: string }]>([
-    ['image progress', job(1, { status: 'image_generating', progress: { step: 2, total_steps: 8 } }),
-      { generationProgress: { shotNumber: 1, step: 2, totalSteps: 8 } }],
-    ['image progress without figures', job(1, { status: 'image_generating', progress: {} }),
-      { generationProgress: { shotNumber: 1, step: 0, totalSteps: 1 } }],
-    ['video progress takes its phase', job(3, { status: 'video_generating', progress: { phase: 'video_stage2', step: 3, total_steps: 9 } }),
-      { videoProgress: { shotNumber: 3, phase: 'video_stage2', step: 3, totalSteps: 9 } }],
-    ['video progress without a phase names the status', job(3, { status: 'video_loading', progress: { step: 1 } }),
-      { videoProgress: { shotNumber: 3, phase: 'video_loading', step: 1, totalSteps: 1 } }],
-    ['a failure unmarks both kinds and says why', job(2, { status: 'failed', error: 'CUDA out of memory' }),
-      { generatingShots: new Set([1]), generating: true, error: 'Shot 2 failed: CUDA out of memory' }],
+    [
+      'image progress',
+      job(1, { status: 'image_generating', progress: { step: 2, total_steps: 8 } }),
+      { generationProgress: { shotNumber: 1, step: 2, totalSteps: 8 } },
+    ],
+    [
+      'image progress without figures',
+      job(1, { status: 'image_generating', progress: {} }),
+      { generationProgress: { shotNumber: 1, step: 0, totalSteps: 1 } },
+    ],
+    [
+      'video progress takes its phase',
+      job(3, { status: 'video_generating', progress: { phase: 'video_stage2', step: 3, total_steps: 9 } }),
+      { videoProgress: { shotNumber: 3, phase: 'video_stage2', step: 3, totalSteps: 9 } },
+    ],
+    [
+      'video progress without a phase names the status',
+      job(3, { status: 'video_loading', progress: { step: 1 } }),
+      { videoProgress: { shotNumber: 3, phase: 'video_loading', step: 1, totalSteps: 1 } },
+    ],
+    [
+      'a failure unmarks both kinds and says why',
+      job(2, { status: 'failed', error: 'CUDA out of memory' }),
+      { generatingShots: new Set([1]), generating: true, error: 'Shot 2 failed: CUDA out of memory' },
+    ],
     ['a failure without a reason', job(4, { status: 'failed' }), { error: 'Shot 4 failed: Unknown error' }],
-    ['the last video failing clears its flag', job(3, { status: 'failed', error: 'x' }),
-      { videoGeneratingShots: new Set(), videoGenerating: false, videoProgress: { shotNumber: 3, phase: 'video_stage1', step: 1, totalSteps: 5 } }],
+    [
+      'the last video failing clears its flag',
+      job(3, { status: 'failed', error: 'x' }),
+      {
+        videoGeneratingShots: new Set(),
+        videoGenerating: false,
+        videoProgress: { shotNumber: 3, phase: 'video_stage1', step: 1, totalSteps: 5 },
+      },
+    ],
     ['shot number 0 counts', job(0, { status: 'failed', error: 'x' }), { error: 'Shot 0 failed: x' }],
   ])('%s', (_name, item, expected) => {
     expect(run(state(), [item]).s).toMatchObject(expected);
@@ -120,22 +151,31 @@ describe('event-stream messages', () => {
 });
 
 describe('marks rebuilt from the queue', () => {
-  const q = (n: number, fields: Partial<QueueItem>, project = 'p1'): QueueItem =>
-    ({ id: `q${n}${fields.status}`, mode: 'image', status: 'pending', orbek_project_id: project, orbek_shot_number: n, ...fields });
+  const q = (n: number, fields: Partial<QueueItem>, project = 'p1'): QueueItem => ({
+    id: `q${n}${fields.status}`,
+    mode: 'image',
+    status: 'pending',
+    orbek_project_id: project,
+    orbek_shot_number: n,
+    ...fields,
+  });
 
   it('takes the waiting and running jobs of the project only', () => {
-    const marks = marksFromQueue([
-      q(1, { status: 'image_generating', progress: { step: 3, total_steps: 8 } }),
-      q(2, { status: 'pending' }),
-      q(3, { status: 'image_done', image_url: '/a.png' }),
-      q(4, { status: 'failed' }),
-      q(5, { status: 'cancelled' }),
-      q(6, { mode: 'video', status: 'pending' }),
-      q(7, { mode: 'video', status: 'video_generating', progress: { phase: 'video_stage1', step: 2, total_steps: 4 } }),
-      q(8, { mode: 'video', status: 'complete', video_url: '/v.mp4' }),
-      q(9, { status: 'image_loading' }, 'p2'),
-      { id: 'imagine', mode: 'image', status: 'image_generating' },
-    ], 'p1');
+    const marks = marksFromQueue(
+      [
+        q(1, { status: 'image_generating', progress: { step: 3, total_steps: 8 } }),
+        q(2, { status: 'pending' }),
+        q(3, { status: 'image_done', image_url: '/a.png' }),
+        q(4, { status: 'failed' }),
+        q(5, { status: 'cancelled' }),
+        q(6, { mode: 'video', status: 'pending' }),
+        q(7, { mode: 'video', status: 'video_generating', progress: { phase: 'video_stage1', step: 2, total_steps: 4 } }),
+        q(8, { mode: 'video', status: 'complete', video_url: '/v.mp4' }),
+        q(9, { status: 'image_loading' }, 'p2'),
+        { id: 'imagine', mode: 'image', status: 'image_generating' },
+      ],
+      'p1',
+    );
     expect(marks).toEqual({
       generating: true,
       generatingShots: new Set([1, 2]),
@@ -148,8 +188,12 @@ describe('marks rebuilt from the queue', () => {
 
   it('clears every mark when nothing of the project runs', () => {
     expect(marksFromQueue([q(1, { status: 'complete' }), q(2, { status: 'image_generating' }, 'p2')], 'p1')).toEqual({
-      generating: false, generatingShots: new Set(), generationProgress: null,
-      videoGenerating: false, videoGeneratingShots: new Set(), videoProgress: null,
+      generating: false,
+      generatingShots: new Set(),
+      generationProgress: null,
+      videoGenerating: false,
+      videoGeneratingShots: new Set(),
+      videoProgress: null,
     });
   });
 });

@@ -25,8 +25,11 @@ export interface ShotJobOutcome {
 export type ShotJobItem = QueueItem & { orbek_project_id: string; orbek_shot_number: number };
 
 export const isShotJob = (item: QueueItem | null | undefined): item is ShotJobItem =>
-  !!item && typeof item.orbek_project_id === 'string' && item.orbek_project_id !== ''
-  && typeof item.orbek_shot_number === 'number' && Number.isFinite(item.orbek_shot_number);
+  !!item &&
+  typeof item.orbek_project_id === 'string' &&
+  item.orbek_project_id !== '' &&
+  typeof item.orbek_shot_number === 'number' &&
+  Number.isFinite(item.orbek_shot_number);
 
 /** The shot job an event-stream message carries, or null for anything else. */
 export function parseShotJobMessage(data: string): ShotJobItem | null {
@@ -113,8 +116,7 @@ export function applyShotJob(state: ShotJobState, item: ShotJobItem, projectId: 
 const WAITING_OR_RUNNING = new Set(['pending', 'image_loading', 'image_generating', 'video_loading', 'video_generating']);
 
 /** Image or video job; a job that has not started yet tells by its mode. */
-const isVideoJob = (item: QueueItem) =>
-  item.status.startsWith('video_') || (!item.status.startsWith('image_') && item.mode === 'video');
+const isVideoJob = (item: QueueItem) => item.status.startsWith('video_') || (!item.status.startsWith('image_') && item.mode === 'video');
 
 /**
  * The generating marks and progress of project `projectId` as the queue holds them, for when

@@ -3,17 +3,33 @@ import type { StoryboardProject } from './records';
 import { createdProject, openedProject, styleName } from './openProject';
 
 const rec = {
-  recommended_lora: 'noir', recommended_name: 'Film Noir', reasoning: '', confidence: 0.9,
-  alternative_1: 'pastel', alternative_1_name: 'Soft Pastel', alternative_2: 'ink', alternative_2_name: 'Ink Wash',
+  recommended_lora: 'noir',
+  recommended_name: 'Film Noir',
+  reasoning: '',
+  confidence: 0.9,
+  alternative_1: 'pastel',
+  alternative_1_name: 'Soft Pastel',
+  alternative_2: 'ink',
+  alternative_2_name: 'Ink Wash',
 };
 
 describe('opening a project', () => {
   it('applies the read defaults to a sparse record', () => {
     const bare: StoryboardProject = { id: 'p1', name: '', concept: 'c', mode: 'ai', stage: 'duration' };
     expect(openedProject(bare, [])).toMatchObject({
-      currentProject: bare, currentStage: 'duration', concept: 'c', medium: 'freeform', imageModel: 'z-image',
-      durationSeconds: null, synopses: [], selectedSynopsis: null, styleRecommendation: null,
-      selectedStyle: null, selectedStyleName: null, shots: [], skipCharacters: false,
+      currentProject: bare,
+      currentStage: 'duration',
+      concept: 'c',
+      medium: 'freeform',
+      imageModel: 'z-image',
+      durationSeconds: null,
+      synopses: [],
+      selectedSynopsis: null,
+      styleRecommendation: null,
+      selectedStyle: null,
+      selectedStyleName: null,
+      shots: [],
+      skipCharacters: false,
     });
   });
 
@@ -24,15 +40,26 @@ describe('opening a project', () => {
       { id: 'b', mode: 'video', status: 'pending', orbek_project_id: 'B', orbek_shot_number: 2 },
     ]);
     expect(state).toMatchObject({
-      generating: false, generatingShots: new Set(), videoGenerating: true, videoGeneratingShots: new Set([2]),
-      shotTakes: new Map(), imageTakes: new Map(), selectedCharacters: new Set(), characterWizard: null,
-      skipCharacters: true, currentStage: 'storyboard',
+      generating: false,
+      generatingShots: new Set(),
+      videoGenerating: true,
+      videoGeneratingShots: new Set([2]),
+      shotTakes: new Map(),
+      imageTakes: new Map(),
+      selectedCharacters: new Set(),
+      characterWizard: null,
+      skipCharacters: true,
+      currentStage: 'storyboard',
     });
   });
 
   it('a created project starts empty at its first stage', () => {
     expect(createdProject({ id: 'n', name: '', concept: '', mode: 'manual' })).toMatchObject({
-      currentStage: 'style', concept: '', shots: [], selectedCharacters: new Set(), generatingShots: new Set(),
+      currentStage: 'style',
+      concept: '',
+      shots: [],
+      selectedCharacters: new Set(),
+      generatingShots: new Set(),
     });
     expect(createdProject({ id: 'n', name: '', concept: '', mode: 'ai' }).currentStage).toBe('concept');
     expect(createdProject({ id: 'n', name: '', concept: '', mode: 'ai' })).not.toHaveProperty('skipCharacters');

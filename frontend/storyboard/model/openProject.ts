@@ -4,8 +4,15 @@
 import type { QueueItem } from '../../shell/api/types';
 import { marksFromQueue, type ShotJobState } from './jobMessages';
 import type {
-  CharacterWizardState, ImageModelKey, ImageTake, StoryboardProject, StoryboardShot, StoryboardStage,
-  StyleRecommendation, Synopsis, VideoTake,
+  CharacterWizardState,
+  ImageModelKey,
+  ImageTake,
+  StoryboardProject,
+  StoryboardShot,
+  StoryboardStage,
+  StyleRecommendation,
+  Synopsis,
+  VideoTake,
 } from './records';
 import { resumeStage } from './stages';
 

@@ -1,21 +1,25 @@
 import { describe, expect, it } from 'vitest';
 import {
-  NO_PENDING_SAVES, nextDueAt, renumberPending, scheduleSave, takeBefore, takeDue,
-  type FlushReason, type PendingSaves, type SaveKind, type TextSave,
+  NO_PENDING_SAVES,
+  nextDueAt,
+  renumberPending,
+  scheduleSave,
+  takeBefore,
+  takeDue,
+  type FlushReason,
+  type PendingSaves,
+  type SaveKind,
+  type TextSave,
 } from './pendingSaves';
 import { deleteNumbering, reorderNumbering } from './shotList';
 
-type Step =
-  | ['type', number, SaveKind, string, number | null, string]
-  | ['tick', number]
-  | ['before', FlushReason, string | null];
+type Step = ['type', number, SaveKind, string, number | null, string] | ['tick', number] | ['before', FlushReason, string | null];
 
 /** Plays the steps as the store would and lists what is sent, as "project/kind/shot: text". */
 function play(steps: Step[]): string[] {
   let pending: PendingSaves = NO_PENDING_SAVES;
   const sent: string[] = [];
-  const send = (list: TextSave[]) =>
-    sent.push(...list.map((s) => `${s.projectId}/${s.kind}/${s.shotNumber ?? '-'}: ${s.text}`));
+  const send = (list: TextSave[]) => sent.push(...list.map((s) => `${s.projectId}/${s.kind}/${s.shotNumber ?? '-'}: ${s.text}`));
   for (const step of steps) {
     if (step[0] === 'type') {
       const [, at, kind, projectId, shotNumber, text] = step;
@@ -36,32 +40,83 @@ function play(steps: Step[]): string[] {
 
 describe('debounced text saves', () => {
   it.each<[string, Step[], string[]]>([
-    ['a burst of typing sends the last text once, 2 s after the last key', [
-      ['type', 0, 'concept', 'p1', null, 'A'], ['type', 1500, 'concept', 'p1', null, 'A fox'],
-      ['tick', 3499], ['tick', 3500], ['tick', 9000],
-    ], ['p1/concept/-: A fox']],
-    ['two shots typed within 2 s each keep their own save', [
-      ['type', 0, 'prompt', 'p1', 2, 'rain'], ['type', 500, 'prompt', 'p1', 5, 'sun'], ['tick', 2500],
-    ], ['p1/prompt/2: rain', 'p1/prompt/5: sun']],
-    ['image and motion prompt of one shot are separate fields', [
-      ['type', 0, 'prompt', 'p1', 3, 'still'], ['type', 0, 'motion', 'p1', 3, 'pan left'], ['tick', 2000],
-    ], ['p1/prompt/3: still', 'p1/motion/3: pan left']],
-    ['a reorder sends the waiting prompt under its old number first', [
-      ['type', 0, 'prompt', 'p1', 3, 'rain'], ['before', 'reorder', 'p1'], ['tick', 5000],
-    ], ['p1/prompt/3: rain', 'reorder']],
-    ['an insert and a delete do the same', [
-      ['type', 0, 'motion', 'p1', 4, 'dolly'], ['before', 'insert', 'p1'],
-      ['type', 100, 'prompt', 'p1', 1, 'fog'], ['before', 'delete', 'p1'],
-    ], ['p1/motion/4: dolly', 'insert', 'p1/prompt/1: fog', 'delete']],
-    ['a refetch sends the concept too', [
-      ['type', 0, 'concept', 'p1', null, 'c'], ['type', 0, 'prompt', 'p1', 1, 'x'], ['before', 'refetch', 'p1'],
-    ], ['p1/concept/-: c', 'p1/prompt/1: x', 'refetch']],
-    ['a reorder in one project leaves the saves of another waiting', [
-      ['type', 0, 'prompt', 'p2', 1, 'other'], ['type', 0, 'prompt', 'p1', 1, 'mine'], ['before', 'reorder', 'p1'], ['tick', 2000],
-    ], ['p1/prompt/1: mine', 'reorder', 'p2/prompt/1: other']],
-    ['switching projects sends every save to the project it was typed in', [
-      ['type', 0, 'prompt', 'p1', 3, 'first'], ['before', 'switch', 'p2'], ['type', 100, 'prompt', 'p2', 3, 'second'], ['tick', 2100],
-    ], ['p1/prompt/3: first', 'switch', 'p2/prompt/3: second']],
+    [
+      'a burst of typing sends the last text once, 2 s after the last key',
+      [
+        ['type', 0, 'concept', 'p1', null, 'A'],
+        ['type', 1500, 'concept', 'p1', null, 'A fox'],
+        ['tick', 3499],
+        ['tick', 3500],
+        ['tick', 9000],
+      ],
+      ['p1/concept/-: A fox'],
+    ],
+    [
+      'two shots typed within 2 s each keep their own save',
+      [
+        ['type', 0, 'prompt', 'p1', 2, 'rain'],
+        ['type', 500, 'prompt', 'p1', 5, 'sun'],
+        ['tick', 2500],
+      ],
+      ['p1/prompt/2: rain', 'p1/prompt/5: sun'],
+    ],
+    [
+      'image and motion prompt of one shot are separate fields',
+      [
+        ['type', 0, 'prompt', 'p1', 3, 'still'],
+        ['type', 0, 'motion', 'p1', 3, 'pan left'],
+        ['tick', 2000],
+      ],
+      ['p1/prompt/3: still', 'p1/motion/3: pan left'],
+    ],
+    [
+      'a reorder sends the waiting prompt under its old number first',
+      [
+        ['type', 0, 'prompt', 'p1', 3, 'rain'],
+        ['before', 'reorder', 'p1'],
+        ['tick', 5000],
+      ],
+      ['p1/prompt/3: rain', 'reorder'],
+    ],
+    [
+      'an insert and a delete do the same',
+      [
+        ['type', 0, 'motion', 'p1', 4, 'dolly'],
+        ['before', 'insert', 'p1'],
+        ['type', 100, 'prompt', 'p1', 1, 'fog'],
+        ['before', 'delete', 'p1'],
+      ],
+      ['p1/motion/4: dolly', 'insert', 'p1/prompt/1: fog', 'delete'],
+    ],
+    [
+      'a refetch sends the concept too',
+      [
+        ['type', 0, 'concept', 'p1', null, 'c'],
+        ['type', 0, 'prompt', 'p1', 1, 'x'],
+        ['before', 'refetch', 'p1'],
+      ],
+      ['p1/concept/-: c', 'p1/prompt/1: x', 'refetch'],
+    ],
+    [
+      'a reorder in one project leaves the saves of another waiting',
+      [
+        ['type', 0, 'prompt', 'p2', 1, 'other'],
+        ['type', 0, 'prompt', 'p1', 1, 'mine'],
+        ['before', 'reorder', 'p1'],
+        ['tick', 2000],
+      ],
+      ['p1/prompt/1: mine', 'reorder', 'p2/prompt/1: other'],
+    ],
+    [
+      'switching projects sends every save to the project it was typed in',
+      [
+        ['type', 0, 'prompt', 'p1', 3, 'first'],
+        ['before', 'switch', 'p2'],
+        ['type', 100, 'prompt', 'p2', 3, 'second'],
+        ['tick', 2100],
+      ],
+      ['p1/prompt/3: first', 'switch', 'p2/prompt/3: second'],
+    ],
     ['with nothing waiting a flush sends nothing', [['before', 'delete', 'p1']], ['delete']],
   ])('%s', (_name, steps, sent) => {
     expect(play(steps)).toEqual(sent);
@@ -76,10 +131,8 @@ describe('debounced text saves', () => {
 });
 
 describe('saves scheduled while a renumbering was on its way', () => {
-  const typed = (shotNumber: number, text: string, projectId = 'p1'): TextSave =>
-    ({ kind: 'prompt', projectId, shotNumber, text });
-  const waiting = (pending: PendingSaves) =>
-    [...pending.values()].map((s) => `${s.projectId}/${s.shotNumber}: ${s.text}`).sort();
+  const typed = (shotNumber: number, text: string, projectId = 'p1'): TextSave => ({ kind: 'prompt', projectId, shotNumber, text });
+  const waiting = (pending: PendingSaves) => [...pending.values()].map((s) => `${s.projectId}/${s.shotNumber}: ${s.text}`).sort();
 
   it('follow their shots and drop the deleted one', () => {
     let pending = scheduleSave(NO_PENDING_SAVES, typed(1, 'A'), 0);

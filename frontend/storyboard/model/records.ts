@@ -120,13 +120,7 @@ export interface VideoShotProgress extends ShotProgress {
 export type GuidedChoices = Record<string, string>;
 
 export type WizardPhase =
-  | 'generating-front'
-  | 'review-front'
-  | 'generating-angles'
-  | 'review-full'
-  | 'done'
-  | 'upload-captioning'
-  | 'upload-review-description';
+  'generating-front' | 'review-front' | 'generating-angles' | 'review-full' | 'done' | 'upload-captioning' | 'upload-review-description';
 
 export interface WizardEntry {
   name: string;

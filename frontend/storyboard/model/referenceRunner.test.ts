@@ -10,10 +10,11 @@ function setup() {
   const job = (characterId: string, kind = 'all') => ({
     characterId,
     key: `${characterId}:${kind}`,
-    run: () => new Promise<void>((resolve, reject) => {
-      started.push(`${characterId}:${kind}`);
-      settle.set(`${characterId}:${kind}`, { ok: resolve, fail: () => reject(new Error('boom')) });
-    }),
+    run: () =>
+      new Promise<void>((resolve, reject) => {
+        started.push(`${characterId}:${kind}`);
+        settle.set(`${characterId}:${kind}`, { ok: resolve, fail: () => reject(new Error('boom')) });
+      }),
   });
   const flush = () => new Promise((r) => setTimeout(r, 0));
   return { runner, changes, started, settle, job, flush };
@@ -63,7 +64,13 @@ describe('reference generation runner', () => {
 
   it('a job that throws before it returns a promise does not stall the queue', async () => {
     const { runner, started, job, flush } = setup();
-    runner.request({ characterId: 'X', key: 'X', run: () => { throw new Error('sync'); } });
+    runner.request({
+      characterId: 'X',
+      key: 'X',
+      run: () => {
+        throw new Error('sync');
+      },
+    });
     runner.request(job('B'));
     await flush();
     expect(started).toEqual(['B:all']);

@@ -44,12 +44,14 @@ export function createReferenceRunner(onChange: (state: ReferenceRunnerState) =>
     } catch (err) {
       settled = Promise.reject(err);
     }
-    settled.catch(() => undefined).then(() => {
-      running = null;
-      const next = waiting.shift();
-      if (next) start(next);
-      else onChange(state());
-    });
+    settled
+      .catch(() => undefined)
+      .then(() => {
+        running = null;
+        const next = waiting.shift();
+        if (next) start(next);
+        else onChange(state());
+      });
     onChange(state());
   }
 

@@ -31,7 +31,9 @@ export function referenceSlots(references: readonly CharacterReference[] | null 
 
 /** Where an edit of reference `source` can be carried: the other slots that hold a reference. */
 export const propagateTargets = (references: readonly CharacterReference[] | null | undefined, source: number) =>
-  referenceSlots(references).filter((s) => s.ref && s.number !== source).map((s) => s.number);
+  referenceSlots(references)
+    .filter((s) => s.ref && s.number !== source)
+    .map((s) => s.number);
 
 export interface ConsistencyLine {
   passed: boolean;
@@ -41,7 +43,9 @@ export interface ConsistencyLine {
 }
 
 /** Hidden (null) while unchecked; passed for 1; any other value lists the issues. */
-export function consistencyLine(c: Pick<Character, 'validation_passed' | 'validation_issues' | 'validation_confidence'>): ConsistencyLine | null {
+export function consistencyLine(
+  c: Pick<Character, 'validation_passed' | 'validation_issues' | 'validation_confidence'>,
+): ConsistencyLine | null {
   const passed = Number(c.validation_passed ?? 0);
   if (passed === 0) return null;
   const issues = c.validation_issues ?? [];

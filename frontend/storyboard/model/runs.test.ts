@@ -2,8 +2,12 @@ import { describe, expect, it } from 'vitest';
 import type { StoryboardShot } from './records';
 import { imageRun, shotVideoRun, videoRun } from './runs';
 
-const shot = (n: number, fields: Partial<StoryboardShot> = {}): StoryboardShot =>
-  ({ shot_number: n, image_prompt: '', recommended_duration: 3, ...fields });
+const shot = (n: number, fields: Partial<StoryboardShot> = {}): StoryboardShot => ({
+  shot_number: n,
+  image_prompt: '',
+  recommended_duration: 3,
+  ...fields,
+});
 
 describe('runs', () => {
   it('a video run takes the shots with pictures and names exactly them', () => {

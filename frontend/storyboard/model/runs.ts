@@ -29,5 +29,4 @@ export const shotVideoRun = (shot: StoryboardShot): VideoRun => ({
 });
 
 /** All shots' numbers, or null for a project without shots. */
-export const imageRun = (shots: readonly StoryboardShot[]): number[] | null =>
-  shots.length ? shots.map((s) => s.shot_number) : null;
+export const imageRun = (shots: readonly StoryboardShot[]): number[] | null => (shots.length ? shots.map((s) => s.shot_number) : null);

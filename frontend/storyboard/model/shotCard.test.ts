@@ -2,8 +2,12 @@ import { describe, expect, it } from 'vitest';
 import type { StoryboardShot } from './records';
 import { carousel, CURRENT, shotPicture, takesTooltip, videoButton, type ShotCardMode } from './shotCard';
 
-const shot = (fields: Partial<StoryboardShot> = {}): StoryboardShot =>
-  ({ shot_number: 2, image_prompt: '', recommended_duration: 3, ...fields });
+const shot = (fields: Partial<StoryboardShot> = {}): StoryboardShot => ({
+  shot_number: 2,
+  image_prompt: '',
+  recommended_duration: 3,
+  ...fields,
+});
 const both = { image_url: '/s.png', video_url: '/s.mp4' };
 const take = { take_id: 't1', image_url: '/old.png' };
 
@@ -44,12 +48,17 @@ describe('image-take carousel', () => {
     expect(carousel([], CURRENT).older).toBeNull();
   });
 
-  it.each([[1, '1 previous take'], [3, '3 previous takes']])('%s takes read %j', (n, text) => {
+  it.each([
+    [1, '1 previous take'],
+    [3, '3 previous takes'],
+  ])('%s takes read %j', (n, text) => {
     expect(takesTooltip(n)).toBe(text);
   });
 
   it.each([
-    [both, false, 'Regenerate'], [{ image_url: '/s.png' }, true, 'Generating...'], [{ image_url: '/s.png' }, false, 'Generate'],
+    [both, false, 'Regenerate'],
+    [{ image_url: '/s.png' }, true, 'Generating...'],
+    [{ image_url: '/s.png' }, false, 'Generate'],
   ])('video button for %j generating %s', (fields, generating, label) => {
     expect(videoButton(shot(fields), generating)).toBe(label);
   });

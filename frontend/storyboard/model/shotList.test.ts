@@ -1,8 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { StoryboardShot } from './records';
 import {
-  deleteNumbering, dropToAfter, insertNumbering, insertShot, isStillReorder, renumberMap, renumberSet,
-  renameCharacterInShots, renumberShots, reorderNumbering, totalSeconds, type Renumbering,
+  deleteNumbering,
+  dropToAfter,
+  insertNumbering,
+  insertShot,
+  isStillReorder,
+  renumberMap,
+  renumberSet,
+  renameCharacterInShots,
+  renumberShots,
+  reorderNumbering,
+  totalSeconds,
+  type Renumbering,
 } from './shotList';
 
 /** Shots named by letter, so a test reads the order after renumbering. */
@@ -30,13 +40,21 @@ describe('reordering', () => {
   });
 
   it.each([
-    [3, 2, true], [3, 3, true], [3, 0, false], [2, 5, false], [1, 0, true],
+    [3, 2, true],
+    [3, 3, true],
+    [3, 0, false],
+    [2, 5, false],
+    [1, 0, true],
   ])('moving %s behind %s stays put: %s', (from, toAfter, still) => {
     expect(isStillReorder(from, toAfter)).toBe(still);
   });
 
   it.each([
-    [2, 5, 5], [5, 2, 1], [2, 1, 0], [3, 4, 4], [3, 3, null],
+    [2, 5, 5],
+    [5, 2, 1],
+    [2, 1, 0],
+    [3, 4, 4],
+    [3, 3, null],
   ])('dropping %s on %s moves it behind %s', (from, onto, toAfter) => {
     expect(dropToAfter(from, onto)).toBe(toAfter);
   });
@@ -45,7 +63,10 @@ describe('reordering', () => {
 describe('inserting and deleting', () => {
   const blank = { image_prompt: '+', recommended_duration: 3 };
   it.each([
-    [0, '+ABC'], [2, 'AB+C'], [3, 'ABC+'], [7, 'ABC+'],
+    [0, '+ABC'],
+    [2, 'AB+C'],
+    [3, 'ABC+'],
+    [7, 'ABC+'],
   ])('a shot after %s gives %s', (after, order) => {
     const out = insertShot(shots('ABC'), after, blank);
     expect(names(out)).toBe(order);
@@ -60,11 +81,38 @@ describe('inserting and deleting', () => {
 });
 
 describe('page state kept by shot number follows its shot', () => {
-  const takes = new Map([[1, 'takes of A'], [3, 'takes of C'], [4, 'takes of D']]);
+  const takes = new Map([
+    [1, 'takes of A'],
+    [3, 'takes of C'],
+    [4, 'takes of D'],
+  ]);
   it.each<[string, Renumbering, Array<[number, string]>]>([
-    ['reorder 3 to the front', reorderNumbering(4, 3, 0), [[2, 'takes of A'], [1, 'takes of C'], [4, 'takes of D']]],
-    ['insert after 1', insertNumbering(1), [[1, 'takes of A'], [4, 'takes of C'], [5, 'takes of D']]],
-    ['delete 3', deleteNumbering(3), [[1, 'takes of A'], [3, 'takes of D']]],
+    [
+      'reorder 3 to the front',
+      reorderNumbering(4, 3, 0),
+      [
+        [2, 'takes of A'],
+        [1, 'takes of C'],
+        [4, 'takes of D'],
+      ],
+    ],
+    [
+      'insert after 1',
+      insertNumbering(1),
+      [
+        [1, 'takes of A'],
+        [4, 'takes of C'],
+        [5, 'takes of D'],
+      ],
+    ],
+    [
+      'delete 3',
+      deleteNumbering(3),
+      [
+        [1, 'takes of A'],
+        [3, 'takes of D'],
+      ],
+    ],
   ])('%s', (_name, numbering, expected) => {
     expect(renumberMap(takes, numbering)).toEqual(new Map(expected));
     expect(renumberSet(new Set(takes.keys()), numbering)).toEqual(new Set(expected.map(([n]) => n)));

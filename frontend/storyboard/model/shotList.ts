@@ -17,10 +17,12 @@ export function dropToAfter(from: number, onto: number): number | null {
 
 const numbers = (count: number) => Array.from({ length: count }, (_, i) => i + 1);
 
-const byOrder = (order: number[]): Renumbering => (n) => {
-  const i = order.indexOf(n);
-  return i < 0 ? null : i + 1;
-};
+const byOrder =
+  (order: number[]): Renumbering =>
+  (n) => {
+    const i = order.indexOf(n);
+    return i < 0 ? null : i + 1;
+  };
 
 /** Shot `from` moves behind the shot whose number is `toAfter` before the move. */
 export function reorderNumbering(count: number, from: number, toAfter: number): Renumbering {
@@ -32,10 +34,15 @@ export function reorderNumbering(count: number, from: number, toAfter: number): 
 }
 
 /** A new shot goes in after `after` (0: at the front); the ones behind it move up by one. */
-export const insertNumbering = (after: number): Renumbering => (n) => (n > after ? n + 1 : n);
+export const insertNumbering =
+  (after: number): Renumbering =>
+  (n) =>
+    n > after ? n + 1 : n;
 
-export const deleteNumbering = (deleted: number): Renumbering => (n) =>
-  n === deleted ? null : n > deleted ? n - 1 : n;
+export const deleteNumbering =
+  (deleted: number): Renumbering =>
+  (n) =>
+    n === deleted ? null : n > deleted ? n - 1 : n;
 
 /** The shots in their new order and numbers; shots that are gone are dropped. */
 export function renumberShots(shots: readonly StoryboardShot[], numbering: Renumbering): StoryboardShot[] {
@@ -81,7 +88,8 @@ export function renameCharacterInShots(shots: readonly StoryboardShot[], oldName
     return {
       ...s,
       characters: s.characters.map((c) =>
-        typeof c === 'string' ? (c === oldName ? newName : c) : c?.name === oldName ? { ...c, name: newName } : c),
+        typeof c === 'string' ? (c === oldName ? newName : c) : c?.name === oldName ? { ...c, name: newName } : c,
+      ),
     };
   });
 }

@@ -5,24 +5,35 @@ import type { ImageModelKey, ProjectFields, ProjectMode, StoryboardProject, Stor
 import { videoRun } from './runs';
 
 export const AI_STAGE_ORDER: readonly StoryboardStage[] = [
-  'project-list', 'concept', 'duration', 'characters', 'synopses', 'style', 'breakdown',
-  'storyboard', 'motion-prompts', 'video-generation', 'final-review',
+  'project-list',
+  'concept',
+  'duration',
+  'characters',
+  'synopses',
+  'style',
+  'breakdown',
+  'storyboard',
+  'motion-prompts',
+  'video-generation',
+  'final-review',
 ];
 
 export const MANUAL_STAGE_ORDER: readonly StoryboardStage[] = [
-  'project-list', 'style', 'characters', 'storyboard', 'motion-prompts', 'video-generation', 'final-review',
+  'project-list',
+  'style',
+  'characters',
+  'storyboard',
+  'motion-prompts',
+  'video-generation',
+  'final-review',
 ];
 
 const ALL_STAGES: ReadonlySet<string> = new Set(AI_STAGE_ORDER);
 
 /** Stages whose shots take job results; the storyboard's own event connection is open there. */
-const SHOT_STAGES: ReadonlySet<StoryboardStage> = new Set([
-  'storyboard', 'motion-prompts', 'video-generation', 'final-review',
-]);
+const SHOT_STAGES: ReadonlySet<StoryboardStage> = new Set(['storyboard', 'motion-prompts', 'video-generation', 'final-review']);
 
-const DOT_STAGES: ReadonlySet<StoryboardStage> = new Set([
-  'concept', 'duration', 'characters', 'synopses', 'style', 'breakdown',
-]);
+const DOT_STAGES: ReadonlySet<StoryboardStage> = new Set(['concept', 'duration', 'characters', 'synopses', 'style', 'breakdown']);
 
 export const listensForJobs = (stage: StoryboardStage) => SHOT_STAGES.has(stage);
 export const showsStageDots = (stage: StoryboardStage) => DOT_STAGES.has(stage);
@@ -207,13 +218,12 @@ export function nextStage(ctx: StageContext, action: StageAction): StageStep | n
       if (stage !== 'motion-prompts' || !videoRun(ctx.shots) || ctx.videoGenerating || ctx.loading) return null;
       return move('video-generation', { request: 'videos' });
     case 'reviewFinalCut':
-      return stage === 'video-generation' && !ctx.videoGenerating && ctx.shots.some((s) => !!s.video_url)
-        ? move('final-review')
-        : null;
+      return stage === 'video-generation' && !ctx.videoGenerating && ctx.shots.some((s) => !!s.video_url) ? move('final-review') : null;
     case 'dot': {
       if (!showsStageDots(stage)) return null;
-      const dot = stageDots({ stage, mode, skipCharacters: ctx.skipCharacters, hasStyle: !!ctx.selectedStyle })
-        .find((d) => d.stage === action.stage);
+      const dot = stageDots({ stage, mode, skipCharacters: ctx.skipCharacters, hasStyle: !!ctx.selectedStyle }).find(
+        (d) => d.stage === action.stage,
+      );
       return dot?.state === 'completed' ? move(action.stage) : null;
     }
     case 'changeStyle':
@@ -225,5 +235,4 @@ export function nextStage(ctx: StageContext, action: StageAction): StageStep | n
  * The characters stage offers its footer only where confirming it leads somewhere: before a
  * synopsis exists an AI project has nothing to break down.
  */
-export const offersCharacterFooter = (mode: ProjectMode | null, hasSynopsis: boolean) =>
-  mode === 'manual' || hasSynopsis;
+export const offersCharacterFooter = (mode: ProjectMode | null, hasSynopsis: boolean) => mode === 'manual' || hasSynopsis;

@@ -4,8 +4,11 @@ import { browseStyles, styleCategories } from './styleBrowser';
 
 const style = (key: string, name: string, category: string): StyleEntry => ({ key, name, category });
 const styles = [
-  style('noir', 'Film Noir', 'Cinema'), style('ink', 'Ink Wash', 'Painting'), style('neon', 'Neon Noir', 'Cinema'),
-  style('oil', 'Oil', 'Painting'), style('anime', 'Anime Cel', 'Animation'),
+  style('noir', 'Film Noir', 'Cinema'),
+  style('ink', 'Ink Wash', 'Painting'),
+  style('neon', 'Neon Noir', 'Cinema'),
+  style('oil', 'Oil', 'Painting'),
+  style('anime', 'Anime Cel', 'Animation'),
 ];
 const shown = (groups: ReturnType<typeof browseStyles>) => groups.map((g) => `${g.category}: ${g.styles.map((s) => s.key).join(' ')}`);
 

@@ -21,7 +21,11 @@ describe('the chosen synopsis across list changes', () => {
 
   it('a reroll of the chosen card keeps its id and choice, and stores both', () => {
     const out = rerolled(list, 1, [syn('fresh', 'new romance'), syn('fresh2', 'ignored')], list[1])!;
-    expect(out.synopses.map((s) => [s.id, s.summary])).toEqual([[1, 'heist'], [2, 'new romance'], [3, 'chase']]);
+    expect(out.synopses.map((s) => [s.id, s.summary])).toEqual([
+      [1, 'heist'],
+      [2, 'new romance'],
+      [3, 'chase'],
+    ]);
     expect(out.selectedSynopsis).toBe(out.synopses[1]);
     expect(out.save).toEqual({ synopses: out.synopses, selected_synopsis: out.synopses[1] });
   });
@@ -49,14 +53,22 @@ describe('the chosen synopsis across list changes', () => {
   });
 });
 
-const ch = (id: string, name: string): Character =>
-  ({ character_id: id, name, description: `${name} looks`, tags: [], style: 'realistic', handle: '', references: [] });
+const ch = (id: string, name: string): Character => ({
+  character_id: id,
+  name,
+  description: `${name} looks`,
+  tags: [],
+  style: 'realistic',
+  handle: '',
+  references: [],
+});
 const library = [ch('c1', 'courier'), ch('c2', 'Old Sailor'), ch('c3', 'Mira')];
 
 describe('characters and synopses', () => {
   it('character info follows the selection order and skips unknown ids', () => {
     expect(characterInfo(['c3', 'gone', 'c1'], library, false)).toEqual([
-      { name: 'Mira', description: 'Mira looks' }, { name: 'courier', description: 'courier looks' },
+      { name: 'Mira', description: 'Mira looks' },
+      { name: 'courier', description: 'courier looks' },
     ]);
     expect(characterInfo(['c3'], library, true)).toEqual([]);
   });
@@ -74,7 +86,10 @@ describe('characters and synopses', () => {
     });
     const cast = synopsisCast(synopsis, library, ['c3']);
     expect([...cast.selection]).toEqual(['c3', 'c1']);
-    expect(cast.missing).toEqual([{ name: 'Mayor', visual_description: 'tall' }, { name: 'Ghost', visual_description: '' }]);
+    expect(cast.missing).toEqual([
+      { name: 'Mayor', visual_description: 'tall' },
+      { name: 'Ghost', visual_description: '' },
+    ]);
   });
 
   it.each([

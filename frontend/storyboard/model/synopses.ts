@@ -15,7 +15,7 @@ const isSelected = (selected: Synopsis | null, s: Synopsis | undefined) => !!sel
 
 /** After "Regenerate All": the synopsis of the same id in the new list, or no choice. */
 export function regenerated(list: Synopsis[], selected: Synopsis | null): SynopsisUpdate {
-  const next = selected ? list.find((s) => s.id === selected.id) ?? null : null;
+  const next = selected ? (list.find((s) => s.id === selected.id) ?? null) : null;
   return { synopses: list, selectedSynopsis: next, save: next === selected ? null : { selected_synopsis: next } };
 }
 

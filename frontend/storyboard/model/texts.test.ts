@@ -40,21 +40,33 @@ describe('project cards', () => {
   });
 
   it.each([
-    ['style', 'Style Picked'], ['prompts-ready', 'Prompts Ready'], ['images-done', 'Images Done'],
-    ['rendering_videos', 'Rendering Videos'], ['constructor', 'Constructor'],
+    ['style', 'Style Picked'],
+    ['prompts-ready', 'Prompts Ready'],
+    ['images-done', 'Images Done'],
+    ['rendering_videos', 'Rendering Videos'],
+    ['constructor', 'Constructor'],
   ])('status %s reads %s', (status, label) => {
     expect(projectStatusLabel(status)).toBe(label);
   });
 });
 
 describe('shot progress', () => {
-  it.each([[5, 20, 25], [1, 3, 33], [2, 0, 200], [0, 0, 0]])('step %s of %s is %s%%', (step, total, percent) => {
+  it.each([
+    [5, 20, 25],
+    [1, 3, 33],
+    [2, 0, 200],
+    [0, 0, 0],
+  ])('step %s of %s is %s%%', (step, total, percent) => {
     expect(stepPercent(step, total)).toBe(percent);
   });
 
-  const shots = (images: boolean[]) => images.map((has, i) => ({
-    shot_number: i + 1, image_prompt: '', recommended_duration: 3, image_url: has ? `/s${i}.png` : null,
-  }));
+  const shots = (images: boolean[]) =>
+    images.map((has, i) => ({
+      shot_number: i + 1,
+      image_prompt: '',
+      recommended_duration: 3,
+      image_url: has ? `/s${i}.png` : null,
+    }));
   it.each<[string, boolean[], boolean, number[], string]>([
     ['a first run with two pictures in', [true, true, false], true, [3], 'Generating 2/3...'],
     ['a run over shots that all had pictures starts from 0', [true, true, true], true, [1, 2, 3], 'Generating 0/3...'],

@@ -28,8 +28,7 @@ const PROJECT_STATUS_LABELS: Readonly<Record<string, string>> = {
 export const projectStatusLabel = (status: string) => ownEntry(PROJECT_STATUS_LABELS, status) ?? humanizeKey(status);
 
 /** The card title: the name, else the start of the concept, else "Untitled". */
-export const projectTitle = (p: Pick<StoryboardProject, 'name' | 'concept'>) =>
-  p.name || (p.concept ?? '').slice(0, 60) || 'Untitled';
+export const projectTitle = (p: Pick<StoryboardProject, 'name' | 'concept'>) => p.name || (p.concept ?? '').slice(0, 60) || 'Untitled';
 
 /** Short month and day ("Mar 4"), or empty text for a date that does not read. */
 export function projectDate(text: string | null | undefined, locale?: string): string {

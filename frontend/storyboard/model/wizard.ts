@@ -45,7 +45,15 @@ export function wizardAfter(w: CharacterWizardState | null, e: WizardEvent): Cha
     case 'start':
       return e.queue.length ? { queue: e.queue, currentIndex: 0, currentCharId: null, phase: 'generating-front' } : w;
     case 'uploadStarted':
-      return { queue: [], currentIndex: 0, currentCharId: null, phase: 'upload-captioning', uploadMode: true, uploadAngleType: e.angle, vlmDescription: '' };
+      return {
+        queue: [],
+        currentIndex: 0,
+        currentCharId: null,
+        phase: 'upload-captioning',
+        uploadMode: true,
+        uploadAngleType: e.angle,
+        vlmDescription: '',
+      };
     case 'close':
       return null;
   }
@@ -98,8 +106,14 @@ function stripFailure(w: CharacterWizardState): CharacterWizardState {
   return rest;
 }
 
-export const wizardEntry = (w: CharacterWizardState | null): WizardEntry | null =>
-  (w && !w.uploadMode && w.queue[w.currentIndex]) || null;
+export const wizardEntry = (w: CharacterWizardState | null): WizardEntry | null => (w && !w.uploadMode && w.queue[w.currentIndex]) || null;
+
+/** The character the wizard creates for an entry; without a description the name describes it. */
+export const entryCharacter = (entry: WizardEntry) => ({
+  name: entry.name,
+  description: entry.visual_description || entry.name,
+  tags: [] as string[],
+});
 
 export type ReviewAction = 'regenerate' | 'retry' | 'approve' | 'skip';
 
