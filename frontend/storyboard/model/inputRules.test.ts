@@ -1,0 +1,43 @@
+import { describe, expect, it } from 'vitest';
+import { conceptGate, parseCustomDuration, parseShotDuration } from './inputRules';
+
+describe('typed values', () => {
+  it.each<[string, number | null]>([
+    ['45', 45],
+    ['10', 10],
+    ['300', 300],
+    [' 60 ', 60],
+    ['9', null],
+    ['301', null],
+    ['45abc', null],
+    ['45.5', null],
+    ['4.5e1', null],
+    ['-45', null],
+    ['abc', null],
+    ['', null],
+  ])('custom film length %j selects %s', (text, seconds) => {
+    expect(parseCustomDuration(text)).toBe(seconds);
+  });
+
+  it.each<[string, number | null]>([
+    ['2.5', 2.5],
+    ['45', 45],
+    ['0', null],
+    ['-1', null],
+    ['abc', null],
+    ['3', null],
+    ['', null],
+    ['  ', null],
+  ])('shot length %j (now 3 s) saves %s', (text, seconds) => {
+    expect(parseShotDuration(text, 3)).toBe(seconds);
+  });
+
+  it.each<[string, boolean, 'z-image' | 'klein-9b', { needsKlein: boolean; canContinue: boolean }]>([
+    ['A fox', false, 'z-image', { needsKlein: true, canContinue: false }],
+    ['A fox', false, 'klein-9b', { needsKlein: false, canContinue: true }],
+    ['A fox', true, 'z-image', { needsKlein: false, canContinue: true }],
+    ['   ', true, 'klein-9b', { needsKlein: false, canContinue: false }],
+  ])('concept %j, characters off %s, model %s', (concept, skip, model, gate) => {
+    expect(conceptGate(concept, skip, model)).toEqual(gate);
+  });
+});
