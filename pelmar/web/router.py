@@ -134,21 +134,8 @@ class Router:
             side_effects = method != "GET"
         self._routes.append(Route(method, template, handler, body, _compile(template), side_effects))
 
-    def get(self, template: str, handler: Handler, side_effects: bool = False) -> None:
-        """A read; `side_effects` marks one that runs the folder chooser or ffmpeg, or
-        holds a stream open."""
-        self.add("GET", template, handler, side_effects=side_effects)
-
-    def post(self, template: str, handler: Handler, body: Optional[str] = None) -> None:
-        self.add("POST", template, handler, body)
-
-    def patch(self, template: str, handler: Handler) -> None:
-        self.add("PATCH", template, handler)
-
-    def delete(self, template: str, handler: Handler) -> None:
-        self.add("DELETE", template, handler)
-
     def add_table(self, table, app) -> None:
+        """An area's route table, each handler given the app."""
         for row in table:
             self.add(row.method, row.template, partial(row.handler, app), row.body, row.side_effects)
 
