@@ -3,14 +3,18 @@ import tempfile
 import threading
 import time
 from pathlib import Path
-from typing import Callable, Optional
+from typing import Callable, Optional, Sequence, Union
 
 from . import logline
+from .catalog.catalogues import MODEL_INVENTORY
 from .config import DEV_SERVER_PORT, EMBEDDED_PAGE_ORIGIN, Config
+from .errors import HttpError
 from .events import EventHub
 from .jobs.queue import JobQueue
 from .media import ffmpeg
-from .store.names import IMAGE_EXTS, VIDEO_EXTS, AUDIO_EXTS, split_reference
+from .store.characters import character_library
+from .store.models import InstalledModels
+from .store.names import IMAGE_EXTS, VIDEO_EXTS, AUDIO_EXTS, new_name, split_reference
 from .store import shapes
 from .store.outputs import OutputLibrary
 from .store.records import JsonDict
@@ -18,7 +22,7 @@ from .store.settings import Settings, TokenStore
 from .store.trash import Trash
 from .store.uploads import Uploads
 from .store.voices import VoiceFiles
-from .web.router import HttpError, Router
+from .web.router import Router
 from .work_dir import clear_work_dir
 
 _KIND_EXTS = {"image": IMAGE_EXTS, "video": VIDEO_EXTS, "audio": AUDIO_EXTS}
@@ -57,7 +61,9 @@ class App:
         self.saved_voices = JsonDict(data, "voices.json", self.log, shapes.SAVED_VOICE)
         self.installed_styles = JsonDict(data, "styles/installed.json", self.log, shapes.INSTALLED_STYLE)
         self.style_strengths = JsonDict(data, "styles/strengths.json", self.log, shapes.number)
-        self.models_state = JsonDict(data, "models.json", self.log, shapes.flag)
+        self.models = InstalledModels(data, self.log, {key: shipped and key not in config.missing_models
+                                                        for key, _, _, _, shipped in MODEL_INVENTORY})
+        self.characters = character_library(data, self.log)
         self.work_dir = data / "tmp"
         if self.work_dir.is_symlink():   # a planted link is cleared like any leftover, never followed
             self.work_dir.unlink()
@@ -68,6 +74,8 @@ class App:
         self.vram_lock = threading.Lock()
         self.open_url = open_url
         self.pick_folder = pick_folder
+        self._area_state = {}
+        self._area_lock = threading.Lock()
         self.router = Router()
         from .routes import register_all
         register_all(self.router, self)
@@ -96,6 +104,33 @@ class App:
         hub = getattr(self, "hub", None)
         if hub is not None:
             hub.publish("log_line", {"level": level, "message": message})
+
+    # --- jobs and their outputs ------------------------------------------------------------------
+
+    def submit_job(self, mode: str, params: dict, run, texts: Sequence[str] = (), load_gb: float = 6.0) -> dict:
+        """Queues a job; its model counts as loaded in the graphics memory from then on."""
+        item = self.queue.submit(mode, params, run, texts)  # a refused job loads no model
+        with self.vram_lock:
+            self.vram_used_gb = min(22.0, max(self.vram_used_gb, 1.2 + load_gb))
+        return item
+
+    def keep_output(self, made: Union[Path, bytes], prefix: str, ext: str, fields: dict,
+                    log_lines: Sequence[str] = ()) -> dict:
+        """Stores a finished file (moved in) or its bytes as a new output and tells the page."""
+        name = new_name(prefix, ext)
+        if isinstance(made, bytes):
+            record = self.outputs.add_bytes(made, name, fields, log_lines)
+        else:
+            record = self.outputs.add(made, name, fields, log_lines)
+        self.hub.publish("output_ready", {"filename": name, "type": record["type"]})
+        return record
+
+    def area_state(self, area: str, make: Callable[[], object]):
+        """What an area keeps between requests (caches, locks): one per server, made on first use."""
+        with self._area_lock:
+            if area not in self._area_state:
+                self._area_state[area] = make()
+            return self._area_state[area]
 
     # --- files the page names -------------------------------------------------------------------
 

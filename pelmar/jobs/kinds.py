@@ -7,7 +7,6 @@ from typing import Optional
 from ..catalog.catalogues import RATIO_BY_KEY
 from ..media import ffmpeg
 from ..media.picture import Preview, picture_png
-from ..store.names import new_name
 from . import sounds
 
 IMAGE_STEPS = 8
@@ -21,13 +20,6 @@ def _video_size(aspect_ratio: str, long_side: int = 640):
     ratio = RATIO_BY_KEY.get(aspect_ratio) or RATIO_BY_KEY["16:9"]
     scale = long_side / max(ratio["width"], ratio["height"])
     return ffmpeg.even(ratio["width"] * scale), ffmpeg.even(ratio["height"] * scale)
-
-
-def _finish(app, tmp_path: Path, prefix: str, ext: str, fields: dict, log_lines) -> dict:
-    name = new_name(prefix, ext)
-    record = app.outputs.add(tmp_path, name, fields, log_lines)
-    app.hub.publish("output_ready", {"filename": name, "type": record["type"]})
-    return record
 
 
 def image(app, p: dict):
@@ -44,8 +36,9 @@ def image(app, p: dict):
         with app.temp_dir() as tmp:
             out = Path(tmp) / "image.png"
             out.write_bytes(picture_png(prompt, p["seed"], w, h))
-            record = _finish(app, out, "img", ".png", {**p, "mode": p.get("mode", "image"), "submode": "t2i"},
-                             [f"model: {p['model']}", f"seed: {p['seed']}", f"size: {w}x{h}", f"prompt: {prompt}"])
+            record = app.keep_output(
+                out, "img", ".png", {**p, "mode": p.get("mode", "image"), "submode": "t2i"},
+                [f"model: {p['model']}", f"seed: {p['seed']}", f"size: {w}x{h}", f"prompt: {prompt}"])
         return {"image_url": record["url"]}
     return run
 
@@ -76,10 +69,12 @@ def video(app, p: dict):
             ffmpeg.still_to_video(source, out, w, h, p["duration"], p["fps"],
                                   audio_expr=None if audio else sounds.ambience(p["seed"]), audio_file=audio,
                                   last_picture=p.get("last_frame_path"), camera_movement=p.get("camera_movement"))
-            record = _finish(app, out, "vid", ".mp4", {**p, "mode": "video", "prompt": p["video_prompt"],
-                                                         "submode": "i2v" if p.get("source_path") else "t2v"},
-                             [f"seed: {p['seed']}", f"size: {w}x{h}", f"duration: {p['duration']}s",
-                              f"fps: {p['fps']}", f"mode: {p['video_mode']}"])
+            record = app.keep_output(
+                out, "vid", ".mp4",
+                {**p, "mode": "video", "prompt": p["video_prompt"],
+                 "submode": "i2v" if p.get("source_path") else "t2v"},
+                [f"seed: {p['seed']}", f"size: {w}x{h}", f"duration: {p['duration']}s", f"fps: {p['fps']}",
+                 f"mode: {p['video_mode']}"])
         return {"video_url": record["url"]}
     return run
 
@@ -107,8 +102,8 @@ def video_transform(app, p: dict, phases, vf: str, prefix: str = "vid", audio_ex
             out = Path(tmp) / "out.mp4"
             ffmpeg.transform_video(p["source_path"], out, vf, start=p.get("trim_start"), end=p.get("trim_end"),
                                    fps=fps, audio_expr=audio_expr, speed=speed, overlay_image=overlay_image)
-            record = _finish(app, out, prefix, ".mp4", p,
-                             [f"source: {os.path.basename(p['source_path'])}", f"filter: {vf}"])
+            record = app.keep_output(out, prefix, ".mp4", p,
+                                     [f"source: {os.path.basename(p['source_path'])}", f"filter: {vf}"])
         result = {"video_url": record["url"]}
         if p.get("audio_result"):
             result["audio_url"] = record["url"]
@@ -126,6 +121,7 @@ def audio(app, p: dict, expr: str, duration: float, phases=(("audio_loading", 1)
         with app.temp_dir() as tmp:
             out = Path(tmp) / "sound.wav"
             ffmpeg.synth_audio(out, expr, duration)
-            record = _finish(app, out, "aud", ".wav", p, [f"duration: {duration:.1f}s", f"submode: {p.get('submode')}"])
+            record = app.keep_output(out, "aud", ".wav", p,
+                                     [f"duration: {duration:.1f}s", f"submode: {p.get('submode')}"])
         return {"audio_url": record["url"]}
     return run

@@ -11,7 +11,7 @@ from collections import OrderedDict, deque
 from typing import Callable, Generator, Optional, Tuple
 
 from ..store.names import new_id
-from ..web.router import HttpError
+from ..errors import HttpError
 from .markers import failure_for
 
 ITEM_FIELDS = ("prompt", "video_prompt", "enhanced_prompt", "style", "aspect_ratio", "camera_movement",

@@ -1,5 +1,7 @@
-"""Route modules, one per area. A new area adds a module with `register(router, app)` and
-a line here (and its rows in tests/contract_rows.py)."""
+"""Route modules, one per area: handlers `fn(app, req)` at module level, listed in the
+module's `ROUTES` table, and `register(router, app)`. A new area adds a module and a line
+here, and its rows file under tests/contract_rows/. Route modules never import each other:
+what two areas share lives in jobs/, store/ or the App."""
 from . import (brisquel, catalogues, character_drafts, characters, civitai, events, harnoval, models, outputs,
                queue, system)
 

@@ -1,7 +1,8 @@
 """Styles, image models and aspect ratios, answered from the moment the server listens."""
 from ..catalog.catalogues import (ASPECT_RATIOS, BUILTIN_STYLES, DEFAULT_IMAGE_MODEL, IMAGE_MODEL_KEYS, IMAGE_MODELS,
                                   KLEIN_ONLY, ZIMAGE_ONLY)
-from ..web.router import HttpError
+from ..errors import HttpError
+from ..web.router import GET, PATCH
 from . import fields
 
 INSTALLED_CATEGORY = "Your Styles"
@@ -20,33 +21,40 @@ def style_entries(app, model=None):
     return styles
 
 
+def styles(app, req):
+    model = req.query.get("model") or None
+    if model is not None and model not in IMAGE_MODEL_KEYS:
+        # A model the page remembers from another install: its styles are the default model's.
+        model = DEFAULT_IMAGE_MODEL
+    entries = style_entries(app, model)
+    categories = []
+    for s in entries:
+        if s["category"] not in categories:
+            categories.append(s["category"])
+    return {"styles": entries, "categories": categories}
+
+
+def style_strength(app, req):
+    key = req.params["key"]
+    strength = fields.number(req.body, "strength", None, 0, 5)
+    if strength is None:
+        raise HttpError(400, "strength is required")
+    if key in app.installed_styles:
+        app.installed_styles.update(key, {"strength": strength})
+    elif key in {s["key"] for s in BUILTIN_STYLES}:
+        app.style_strengths.put(key, strength)
+    else:
+        raise HttpError(404, "Unknown style")
+    return {"ok": True, "key": key, "strength": strength}
+
+
+ROUTES = (
+    GET("/api/styles", styles),
+    PATCH("/api/styles/{key}/strength", style_strength),
+    GET("/api/image-models", lambda app, req: {"models": IMAGE_MODELS}),
+    GET("/api/aspect-ratios", lambda app, req: {"ratios": ASPECT_RATIOS}),
+)
+
+
 def register(router, app) -> None:
-    def styles(req):
-        model = req.query.get("model") or None
-        if model is not None and model not in IMAGE_MODEL_KEYS:
-            # A model the page remembers from another install: its styles are the default model's.
-            model = DEFAULT_IMAGE_MODEL
-        entries = style_entries(app, model)
-        categories = []
-        for s in entries:
-            if s["category"] not in categories:
-                categories.append(s["category"])
-        return {"styles": entries, "categories": categories}
-
-    def style_strength(req):
-        key = req.params["key"]
-        strength = fields.number(req.body, "strength", None, 0, 5)
-        if strength is None:
-            raise HttpError(400, "strength is required")
-        if key in app.installed_styles:
-            app.installed_styles.put(key, {**app.installed_styles.get(key), "strength": strength})
-        elif key in {s["key"] for s in BUILTIN_STYLES}:
-            app.style_strengths.put(key, strength)
-        else:
-            raise HttpError(404, "Unknown style")
-        return {"ok": True, "key": key, "strength": strength}
-
-    router.get("/api/styles", styles)
-    router.patch("/api/styles/{key}/strength", style_strength)
-    router.get("/api/image-models", lambda req: {"models": IMAGE_MODELS})
-    router.get("/api/aspect-ratios", lambda req: {"ratios": ASPECT_RATIOS})
+    router.add_table(ROUTES, app)

@@ -2,9 +2,11 @@
 import re
 
 from ..catalog.civitai import BY_ID, CATALOGUE, PAGE_SIZE, SORTS, style_key
+from ..errors import HttpError
 from ..jobs.markers import FAIL
 from ..media.picture import picture_png
-from ..web.router import BytesResponse, HttpError
+from ..store.records import RecordResource
+from ..web.router import DELETE, GET, PATCH, POST, BytesResponse
 from . import fields
 
 INSTALLED_KEY = re.compile(r"^custom_[a-z0-9_]{1,80}$")
@@ -12,125 +14,137 @@ THUMBNAIL = re.compile(r"^(\d{1,9})-(\d{1,2})\.png$")
 UNAUTHORIZED_MARKER = "[[unauthorized]]"
 
 
+def _installed_styles(app) -> RecordResource:
+    return RecordResource(app.installed_styles, "No such installed style", INSTALLED_KEY, "Invalid style key")
+
+
+def _installed_ids(app):
+    return {str(item.get("civitai_id")) for item in app.installed_styles.values()}
+
+
+def search(app, req):
+    q = req.query.get("q", "")
+    if len(q) > 500:
+        raise HttpError(400, "The search text is too long")
+    if UNAUTHORIZED_MARKER in q:
+        raise HttpError(401, "Unauthorized")
+    failure = FAIL.search(q)
+    if failure:
+        return {"results": [], "totalCount": 0, "hasMore": False, "nextCursor": "", "error": failure.group(1)}
+    sort = req.query.get("sort") or "Most Downloaded"
+    if sort not in SORTS:
+        raise HttpError(400, "Unknown sort")
+    cursor = req.query.get("cursor", "")
+    if cursor and not cursor.isdigit():
+        raise HttpError(400, "Invalid cursor")
+    nsfw = req.query.get("nsfw", "false") == "true"
+    words = q.lower().split()
+    found = [e for e in CATALOGUE if (nsfw or not e["nsfw"])
+             and all(any(w in hay for hay in (e["name"].lower(), e["creator"].lower(), " ".join(e["tags"])))
+                     for w in words)]
+    found.sort(key=SORTS[sort])
+    start = int(cursor or 0)
+    page = found[start:start + PAGE_SIZE]
+    mine = _installed_ids(app)
+    results = [{k: v for k, v in e.items() if k != "published"} | {"installed": str(e["id"]) in mine}
+               for e in page]
+    more = start + PAGE_SIZE < len(found)
+    return {"results": results, "totalCount": len(found), "hasMore": more,
+            "nextCursor": str(start + PAGE_SIZE) if more else ""}
+
+
+def download(app, req):
+    b = req.body
+    name = fields.text(b, "name", required=True, max_len=200).strip()
+    cid = b.get("civitai_id")
+    if isinstance(cid, bool) or not isinstance(cid, (int, str)):
+        raise HttpError(400, "civitai_id must be a number or text")
+    # The download address is never fetched: this catalogue lives on this machine.
+    fields.text(b, "download_url", "", 2000)
+    entry = BY_ID.get(int(cid)) if str(cid).isdigit() else None
+    key = style_key(name)
+    trigger = fields.text_list(b, "trigger_words")
+    record = {"key": key, "name": name, "civitai_id": cid,
+              "strength": fields.number(b, "strength", 1.0, 0, 5),
+              "thumbnail_url": fields.text(b, "thumbnail_url", "", 2000),
+              "size_mb": entry["size_mb"] if entry else 0, "base_model": fields.text(b, "base_model", "", 100),
+              "trigger_words": trigger, "trigger_words_text": ", ".join(trigger),
+              "description": fields.text(b, "description", ""),
+              "prompt_sample": (entry["sample_images"][0]["prompt"] if entry else ""),
+              "civitai_url": fields.text(b, "civitai_url", "", 2000)}
+    app.installed_styles.put(key, record)
+    app.log("info", f"installed style {key}")
+    return {"ok": True, "key": key}
+
+
+def _public(item):
+    return {k: v for k, v in item.items() if k != "trigger_words_text"}
+
+
+def installed(app, req):
+    return {"items": [_public(i) for i in app.installed_styles.values()]}
+
+
+def remove(app, req):
+    key = req.params["key"]
+    _installed_styles(app).delete(key)
+    app.log("info", f"removed style {key}")
+    return {"ok": True}
+
+
+def rename(app, req):
+    styles = _installed_styles(app)
+    key = styles.find(req.params["key"])
+    styles.rename(key, fields.text(req.body, "name", required=True, max_len=200).strip())
+    return {"ok": True}
+
+
+def strength(app, req):
+    styles = _installed_styles(app)
+    key = styles.find(req.params["key"])
+    value = fields.number(req.body, "strength", None, 0, 5)
+    if value is None:
+        raise HttpError(400, "strength is required")
+    styles.patch(key, strength=value)
+    return {"ok": True}
+
+
+def get_token(app, req):
+    return {"has_token": app.tokens.has_token()}
+
+
+def save_token(app, req):
+    app.tokens.save(req.body.get("token"))
+    app.log("info", "catalogue token " + ("saved" if app.tokens.has_token() else "cleared"))
+    return {"ok": True, "has_token": app.tokens.has_token()}
+
+
+def thumbnail(app, req):
+    m = THUMBNAIL.match(req.params["name"])
+    if not m or int(m.group(1)) not in BY_ID:
+        raise HttpError(404, "No such picture")
+    name = req.params["name"]
+    thumbs = app.area_state("catalogue-thumbnails", dict)
+    if name not in thumbs:
+        if len(thumbs) > 256:
+            thumbs.clear()
+        entry = BY_ID[int(m.group(1))]
+        thumbs[name] = picture_png(entry["name"], m.group(2), 384, 512)
+    return BytesResponse(thumbs[name], "image/png")
+
+
+ROUTES = (
+    GET("/api/civitai/search", search),
+    POST("/api/civitai/download", download),
+    GET("/api/civitai/installed", installed),
+    DELETE("/api/civitai/installed/{key}", remove),
+    PATCH("/api/civitai/installed/{key}/name", rename),
+    PATCH("/api/civitai/installed/{key}/strength", strength),
+    GET("/api/civitai/token", get_token),
+    POST("/api/civitai/token", save_token),
+    GET("/api/civitai/thumbnails/{name}", thumbnail),
+)
+
+
 def register(router, app) -> None:
-    thumbs = {}
-
-    def installed_ids():
-        return {str(item.get("civitai_id")) for item in app.installed_styles.values()}
-
-    def search(req):
-        q = req.query.get("q", "")
-        if len(q) > 500:
-            raise HttpError(400, "The search text is too long")
-        if UNAUTHORIZED_MARKER in q:
-            raise HttpError(401, "Unauthorized")
-        failure = FAIL.search(q)
-        if failure:
-            return {"results": [], "totalCount": 0, "hasMore": False, "nextCursor": "", "error": failure.group(1)}
-        sort = req.query.get("sort") or "Most Downloaded"
-        if sort not in SORTS:
-            raise HttpError(400, "Unknown sort")
-        cursor = req.query.get("cursor", "")
-        if cursor and not cursor.isdigit():
-            raise HttpError(400, "Invalid cursor")
-        nsfw = req.query.get("nsfw", "false") == "true"
-        words = q.lower().split()
-        found = [e for e in CATALOGUE if (nsfw or not e["nsfw"])
-                 and all(any(w in hay for hay in (e["name"].lower(), e["creator"].lower(), " ".join(e["tags"])))
-                         for w in words)]
-        found.sort(key=SORTS[sort])
-        start = int(cursor or 0)
-        page = found[start:start + PAGE_SIZE]
-        mine = installed_ids()
-        results = [{k: v for k, v in e.items() if k != "published"} | {"installed": str(e["id"]) in mine}
-                   for e in page]
-        more = start + PAGE_SIZE < len(found)
-        return {"results": results, "totalCount": len(found), "hasMore": more,
-                "nextCursor": str(start + PAGE_SIZE) if more else ""}
-
-    def download(req):
-        b = req.body
-        name = fields.text(b, "name", required=True, max_len=200).strip()
-        cid = b.get("civitai_id")
-        if isinstance(cid, bool) or not isinstance(cid, (int, str)):
-            raise HttpError(400, "civitai_id must be a number or text")
-        # The download address is never fetched: this catalogue lives on this machine.
-        fields.text(b, "download_url", "", 2000)
-        entry = BY_ID.get(int(cid)) if str(cid).isdigit() else None
-        key = style_key(name)
-        trigger = fields.text_list(b, "trigger_words")
-        record = {"key": key, "name": name, "civitai_id": cid,
-                  "strength": fields.number(b, "strength", 1.0, 0, 5),
-                  "thumbnail_url": fields.text(b, "thumbnail_url", "", 2000),
-                  "size_mb": entry["size_mb"] if entry else 0, "base_model": fields.text(b, "base_model", "", 100),
-                  "trigger_words": trigger, "trigger_words_text": ", ".join(trigger),
-                  "description": fields.text(b, "description", ""),
-                  "prompt_sample": (entry["sample_images"][0]["prompt"] if entry else ""),
-                  "civitai_url": fields.text(b, "civitai_url", "", 2000)}
-        app.installed_styles.put(key, record)
-        app.log("info", f"installed style {key}")
-        return {"ok": True, "key": key}
-
-    def public(item):
-        return {k: v for k, v in item.items() if k != "trigger_words_text"}
-
-    def installed(req):
-        return {"items": [public(i) for i in app.installed_styles.values()]}
-
-    def installed_key(req):
-        key = req.params["key"]
-        if not INSTALLED_KEY.match(key):
-            raise HttpError(400, "Invalid style key")
-        if key not in app.installed_styles:
-            raise HttpError(404, "No such installed style")
-        return key
-
-    def remove(req):
-        key = installed_key(req)
-        app.installed_styles.pop(key)
-        app.log("info", f"removed style {key}")
-        return {"ok": True}
-
-    def rename(req):
-        key = installed_key(req)
-        name = fields.text(req.body, "name", required=True, max_len=200).strip()
-        app.installed_styles.put(key, {**app.installed_styles.get(key), "name": name})
-        return {"ok": True}
-
-    def strength(req):
-        key = installed_key(req)
-        value = fields.number(req.body, "strength", None, 0, 5)
-        if value is None:
-            raise HttpError(400, "strength is required")
-        app.installed_styles.put(key, {**app.installed_styles.get(key), "strength": value})
-        return {"ok": True}
-
-    def get_token(req):
-        return {"has_token": app.tokens.has_token()}
-
-    def save_token(req):
-        app.tokens.save(req.body.get("token"))
-        app.log("info", "catalogue token " + ("saved" if app.tokens.has_token() else "cleared"))
-        return {"ok": True, "has_token": app.tokens.has_token()}
-
-    def thumbnail(req):
-        m = THUMBNAIL.match(req.params["name"])
-        if not m or int(m.group(1)) not in BY_ID:
-            raise HttpError(404, "No such picture")
-        name = req.params["name"]
-        if name not in thumbs:
-            if len(thumbs) > 256:
-                thumbs.clear()
-            entry = BY_ID[int(m.group(1))]
-            thumbs[name] = picture_png(entry["name"], m.group(2), 384, 512)
-        return BytesResponse(thumbs[name], "image/png")
-
-    router.get("/api/civitai/search", search)
-    router.post("/api/civitai/download", download)
-    router.get("/api/civitai/installed", installed)
-    router.delete("/api/civitai/installed/{key}", remove)
-    router.patch("/api/civitai/installed/{key}/name", rename)
-    router.patch("/api/civitai/installed/{key}/strength", strength)
-    router.get("/api/civitai/token", get_token)
-    router.post("/api/civitai/token", save_token)
-    router.get("/api/civitai/thumbnails/{name}", thumbnail)
+    router.add_table(ROUTES, app)

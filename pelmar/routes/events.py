@@ -1,26 +1,39 @@
 """GET /api/events: the server-sent event stream."""
+from functools import partial
+
+from ..errors import HttpError
 from ..events import encode_event
-from ..web.router import HttpError, StreamResponse
+from ..web.router import GET, StreamResponse
+
+
+def _start(app, handler):
+    # Streams count towards the connection limit; they may not take all of it.
+    if app.hub.client_count() >= handler.server.connections.max_streams:
+        raise HttpError(503, "Too many event streams are open")
+    handler.send_response(200)
+    handler.send_header("Content-Type", "text/event-stream")
+    handler.send_header("Cache-Control", "no-cache")
+    handler.send_header("Connection", "close")
+    handler.send_header("X-Accel-Buffering", "no")
+    handler.cors_headers()
+    handler.end_headers()
+    handler.wfile.flush()
+    if handler.command == "HEAD":
+        return
+    # Each client first learns the readiness, so a page that connects late is not stuck.
+    first = b"retry: 1000\n\n" + encode_event("app_status", {"ready": app.ready()})
+    handler.server.hand_over(handler.request)
+    app.hub.attach(handler.request.dup(), first)
+
+
+def events(app, req):
+    return StreamResponse(partial(_start, app))
+
+
+ROUTES = (
+    GET("/api/events", events, side_effects=True),  # holds a connection
+)
 
 
 def register(router, app) -> None:
-    def start(handler):
-        # Streams count towards the connection limit; they may not take all of it.
-        if app.hub.client_count() >= handler.server.connections.max_streams:
-            raise HttpError(503, "Too many event streams are open")
-        handler.send_response(200)
-        handler.send_header("Content-Type", "text/event-stream")
-        handler.send_header("Cache-Control", "no-cache")
-        handler.send_header("Connection", "close")
-        handler.send_header("X-Accel-Buffering", "no")
-        handler.cors_headers()
-        handler.end_headers()
-        handler.wfile.flush()
-        if handler.command == "HEAD":
-            return
-        # Each client first learns the readiness, so a page that connects late is not stuck.
-        first = b"retry: 1000\n\n" + encode_event("app_status", {"ready": app.ready()})
-        handler.server.hand_over(handler.request)
-        app.hub.attach(handler.request.dup(), first)
-
-    router.get("/api/events", lambda req: StreamResponse(start), side_effects=True)  # holds a connection
+    router.add_table(ROUTES, app)

@@ -4,7 +4,7 @@ import binascii
 from typing import Any, List, Optional
 
 from ..media.picture_check import PictureError, PictureLimits, check_picture
-from ..web.router import HttpError
+from ..errors import HttpError
 
 
 def text(body: dict, key: str, default: Optional[str] = "", max_len: int = 20000,
@@ -39,6 +39,15 @@ def number(body: dict, key: str, default: Optional[float], lo: float, hi: float,
     if value != value or not lo <= value <= hi:
         raise HttpError(400, f"{key} must be between {lo:g} and {hi:g}")
     return int(value) if integer else value
+
+
+def time_range(body: dict, start_key: str = "trim_start", end_key: str = "trim_end"):
+    """Two optional times in seconds; given both, the end comes after the start."""
+    start = number(body, start_key, None, 0, 86400)
+    end = number(body, end_key, None, 0, 86400)
+    if start is not None and end is not None and end <= start:
+        raise HttpError(400, f"{end_key} must be after {start_key}")
+    return start, end
 
 
 def boolean(body: dict, key: str, default: bool = False) -> bool:

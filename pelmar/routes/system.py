@@ -9,7 +9,8 @@ import unicodedata
 from urllib.parse import urlsplit
 
 from ..media import ffmpeg
-from ..web.router import NO_BODY, HttpError
+from ..errors import HttpError
+from ..web.router import GET, NO_BODY, POST
 from . import fields
 
 VRAM_TOTAL_GB = 24.0
@@ -56,84 +57,98 @@ def default_pick_folder():
     return path if done.returncode == 0 and path else None
 
 
+def _pick_lock(app) -> threading.Lock:
+    return app.area_state("folder-chooser", threading.Lock)
+
+
+def app_status(app, req):
+    return {"ready": app.ready(), "queue_active": app.queue.active_count(), "version": "0.6.1"}
+
+
+def gpu_status(app, req):
+    busy = app.queue.running is not None
+    with app.vram_lock:
+        used = app.vram_used_gb + (9.5 if busy else 0.0)
+    return {"temp_c": 67 if busy else 43, "vram_used_gb": round(min(used, VRAM_TOTAL_GB), 1),
+            "vram_total_gb": VRAM_TOTAL_GB, "name": "Synthetic GPU (no models run here)"}
+
+
+def vram_flush(app, req):
+    with app.vram_lock:
+        before = VRAM_TOTAL_GB - app.vram_used_gb
+        app.vram_used_gb = IDLE_VRAM_GB
+        after = VRAM_TOTAL_GB - app.vram_used_gb
+    app.log("info", f"flushed graphics memory: {before:.1f} GB -> {after:.1f} GB free")
+    return {"before_gb": round(before, 1), "after_gb": round(after, 1)}
+
+
+def check_deps(app, req):
+    checks = [{"name": "Python", "version": platform.python_version(), "status": "ok", "detail": ""}]
+    version = ffmpeg.version()
+    for name, found in (("FFmpeg", ffmpeg.ffmpeg_path()), ("FFprobe", ffmpeg.ffprobe_path())):
+        checks.append({"name": name, "version": (version or "") if found else "",
+                       "status": "ok" if found else "error",
+                       "detail": "" if found else f"{name.lower()} was not found: videos and sound cannot be made"})
+    try:
+        where = app.settings.output_dir
+        free_gb = shutil.disk_usage(where if where.exists() else app.config.data_dir).free / 1e9
+        checks.append({"name": "Disk space", "version": f"{free_gb:.1f} GB free",
+                       "status": "ok" if free_gb > 10 else "warn",
+                       "detail": "" if free_gb > 10 else "Less than 10 GB free in the save location"})
+    except OSError as err:
+        checks.append({"name": "Disk space", "version": "", "status": "error", "detail": err.strerror or ""})
+    checks.append({"name": "CUDA", "version": "", "status": "warn",
+                   "detail": "No graphics card in use: this server makes synthetic outputs"})
+    return {"checks": checks}
+
+
+def get_settings(app, req):
+    return app.settings.as_dict()
+
+
+def post_settings(app, req):
+    out = app.settings.set_output_dir(req.body.get("output_dir"))
+    app.log("info", "save location changed")
+    return {"output_dir": out}
+
+
+def pick(app, req):
+    lock = _pick_lock(app)
+    if not lock.acquire(blocking=False):
+        raise HttpError(409, "A folder chooser is already open")
+    try:
+        path = (app.pick_folder or default_pick_folder)()
+    finally:
+        lock.release()
+    if not path:
+        raise HttpError(400, "No folder selected")
+    return {"path": path}
+
+
+def open_external(app, req):
+    url = outside_address(fields.text(req.body, "url", required=True, max_len=4096))
+    return {"ok": True, "opened": bool((app.open_url or default_open_url)(url))}
+
+
+def unload(app, req):
+    name, freed = UNLOADS[req.path]
+    with app.vram_lock:
+        app.vram_used_gb = max(IDLE_VRAM_GB, app.vram_used_gb - freed)
+    return {"ok": True, "unloaded": name}
+
+
+ROUTES = (
+    GET("/api/app-status", app_status),
+    GET("/api/gpu-status", gpu_status),
+    POST("/api/vram/flush", vram_flush, body=NO_BODY),
+    GET("/api/system/check-deps", check_deps, side_effects=True),  # runs ffmpeg
+    GET("/api/settings", get_settings),
+    POST("/api/settings", post_settings),
+    GET("/api/settings/pick-folder", pick, side_effects=True),  # a chooser on the desktop
+    POST("/api/open-external", open_external),
+    *(POST(path, unload) for path in UNLOADS),
+)
+
+
 def register(router, app) -> None:
-    open_url = app.open_url or default_open_url
-    pick_folder = app.pick_folder or default_pick_folder
-    pick_lock = threading.Lock()
-
-    def app_status(req):
-        return {"ready": app.ready(), "queue_active": app.queue.active_count(), "version": "0.6.1"}
-
-    def gpu_status(req):
-        busy = app.queue.running is not None
-        with app.vram_lock:
-            used = app.vram_used_gb + (9.5 if busy else 0.0)
-        return {"temp_c": 67 if busy else 43, "vram_used_gb": round(min(used, VRAM_TOTAL_GB), 1),
-                "vram_total_gb": VRAM_TOTAL_GB, "name": "Synthetic GPU (no models run here)"}
-
-    def vram_flush(req):
-        with app.vram_lock:
-            before = VRAM_TOTAL_GB - app.vram_used_gb
-            app.vram_used_gb = IDLE_VRAM_GB
-            after = VRAM_TOTAL_GB - app.vram_used_gb
-        app.log("info", f"flushed graphics memory: {before:.1f} GB -> {after:.1f} GB free")
-        return {"before_gb": round(before, 1), "after_gb": round(after, 1)}
-
-    def check_deps(req):
-        checks = [{"name": "Python", "version": platform.python_version(), "status": "ok", "detail": ""}]
-        version = ffmpeg.version()
-        for name, found in (("FFmpeg", ffmpeg.ffmpeg_path()), ("FFprobe", ffmpeg.ffprobe_path())):
-            checks.append({"name": name, "version": (version or "") if found else "",
-                           "status": "ok" if found else "error",
-                           "detail": "" if found else f"{name.lower()} was not found: videos and sound cannot be made"})
-        try:
-            where = app.settings.output_dir
-            free_gb = shutil.disk_usage(where if where.exists() else app.config.data_dir).free / 1e9
-            checks.append({"name": "Disk space", "version": f"{free_gb:.1f} GB free",
-                           "status": "ok" if free_gb > 10 else "warn",
-                           "detail": "" if free_gb > 10 else "Less than 10 GB free in the save location"})
-        except OSError as err:
-            checks.append({"name": "Disk space", "version": "", "status": "error", "detail": err.strerror or ""})
-        checks.append({"name": "CUDA", "version": "", "status": "warn",
-                       "detail": "No graphics card in use: this server makes synthetic outputs"})
-        return {"checks": checks}
-
-    def get_settings(req):
-        return app.settings.as_dict()
-
-    def post_settings(req):
-        out = app.settings.set_output_dir(req.body.get("output_dir"))
-        app.log("info", "save location changed")
-        return {"output_dir": out}
-
-    def pick(req):
-        if not pick_lock.acquire(blocking=False):
-            raise HttpError(409, "A folder chooser is already open")
-        try:
-            path = pick_folder()
-        finally:
-            pick_lock.release()
-        if not path:
-            raise HttpError(400, "No folder selected")
-        return {"path": path}
-
-    def open_external(req):
-        url = outside_address(fields.text(req.body, "url", required=True, max_len=4096))
-        return {"ok": True, "opened": bool(open_url(url))}
-
-    def unload(req):
-        name, freed = UNLOADS[req.path]
-        with app.vram_lock:
-            app.vram_used_gb = max(IDLE_VRAM_GB, app.vram_used_gb - freed)
-        return {"ok": True, "unloaded": name}
-
-    router.get("/api/app-status", app_status)
-    router.get("/api/gpu-status", gpu_status)
-    router.post("/api/vram/flush", vram_flush, body=NO_BODY)
-    router.get("/api/system/check-deps", check_deps, side_effects=True)  # runs ffmpeg
-    router.get("/api/settings", get_settings)
-    router.post("/api/settings", post_settings)
-    router.get("/api/settings/pick-folder", pick, side_effects=True)  # a chooser on the desktop
-    router.post("/api/open-external", open_external)
-    for path in UNLOADS:
-        router.post(path, unload)
+    router.add_table(ROUTES, app)

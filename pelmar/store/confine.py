@@ -6,7 +6,7 @@ import stat
 from pathlib import Path
 from typing import Optional
 
-from ..web.router import HttpError
+from ..errors import HttpError
 
 
 class OutsideFolder(HttpError):

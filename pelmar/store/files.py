@@ -8,7 +8,7 @@ from contextlib import contextmanager
 from pathlib import Path
 from typing import Any, BinaryIO, Callable, Optional
 
-from ..web.router import HttpError
+from ..errors import HttpError
 
 _FULL = {errno.ENOSPC, errno.EDQUOT}
 

@@ -3,7 +3,7 @@ import re
 import secrets
 import time
 
-from ..web.router import HttpError
+from ..errors import HttpError
 
 # Server-made names use only these characters, so they are safe in paths and in
 # addresses that the page builds without encoding.

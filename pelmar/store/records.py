@@ -1,7 +1,11 @@
-"""Small persistent collections (saved voices, installed styles, style strengths, models)."""
+"""Small persistent collections (saved voices, installed styles, style strengths, models,
+characters), and the page's requests on one record of them."""
+import re
 import threading
 from pathlib import Path
+from typing import Optional
 
+from ..errors import HttpError
 from . import confine
 from .files import atomic_write_json, read_json
 from .shapes import Check, any_record
@@ -54,9 +58,42 @@ class JsonDict:
         with self._lock:
             self._save({**self._data, key: value})
 
+    def update(self, key, changes: dict) -> None:
+        """Changes some fields of an entry, read and written under one lock."""
+        with self._lock:
+            self._save({**self._data, key: {**self._data[key], **changes}})
+
     def pop(self, key):
         with self._lock:
             data = dict(self._data)
             value = data.pop(key, None)
             self._save(data)
             return value
+
+
+class RecordResource:
+    """The records of a JsonDict as the page names them by key: a malformed key is refused
+    (400), an unknown one not found (404)."""
+
+    def __init__(self, records: JsonDict, missing: str, key_pattern: Optional["re.Pattern[str]"] = None,
+                 invalid: str = "Invalid key"):
+        self.records = records
+        self._missing = missing
+        self._pattern = key_pattern
+        self._invalid = invalid
+
+    def find(self, key: str) -> str:
+        if self._pattern is not None and not self._pattern.match(key):
+            raise HttpError(400, self._invalid)
+        if key not in self.records:
+            raise HttpError(404, self._missing)
+        return key
+
+    def patch(self, key: str, **changes) -> None:
+        self.records.update(self.find(key), changes)
+
+    def rename(self, key: str, name: str) -> None:
+        self.patch(key, name=name)
+
+    def delete(self, key: str) -> dict:
+        return self.records.pop(self.find(key))

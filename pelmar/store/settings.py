@@ -3,7 +3,7 @@ import os
 import threading
 from pathlib import Path
 
-from ..web.router import HttpError
+from ..errors import HttpError
 from . import confine
 from .files import atomic_write_bytes, atomic_write_json, read_json
 

@@ -6,7 +6,7 @@ import time
 from pathlib import Path
 from urllib.parse import quote
 
-from ..web.router import HttpError
+from ..errors import HttpError
 from .files import DiskFull, move_file
 
 MAX_CLASHES = 10000

@@ -6,7 +6,7 @@ from typing import Optional
 from ..media import ffmpeg
 from ..media.picture_check import PictureError, PictureLimits, check_picture
 from ..media.sniff import sniff
-from ..web.router import HttpError
+from ..errors import HttpError
 from . import confine
 from .files import atomic_write_bytes
 from .names import SAFE_NAME, new_id

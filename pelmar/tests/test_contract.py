@@ -4,9 +4,12 @@ import re
 import subprocess
 import unittest
 
+from pelmar import routes
 from pelmar.media.picture import picture_png
+from pelmar.tests import contract_rows
 from pelmar.tests.contract_rows import ROWS
 from pelmar.tests.support import LiveServer, make_video
+from pelmar.web.router import HttpError, Router
 
 
 def lookup(value, dotted):
@@ -114,6 +117,23 @@ class ContractTest(unittest.TestCase):
                 route, _ = self.srv.app.router.match(method, fill(path, self.names).split("?")[0])
                 covered.add((route.method, route.template))
         self.assertEqual(routes - covered, set())
+
+    def test_rows_live_with_their_area(self):
+        """Each route module's rows sit in the rows file of the same name and cover its routes."""
+        for area in routes.AREAS:
+            name = area.__name__.rsplit(".", 1)[1]
+            with self.subTest(name):
+                self.assertIn(name, vars(contract_rows), "no rows file for this route module")
+                router = Router()
+                router.add_table(area.ROUTES, None)
+                covered = set()
+                for method, path, *_ in getattr(contract_rows, name).ROWS:
+                    try:
+                        route, _ = router.match(method, fill(path, self.names).split("?")[0])
+                    except HttpError:
+                        self.fail(f"{method} {path} is not a route of {name}")
+                    covered.add((route.method, route.template))
+                self.assertEqual({(r.method, r.template) for r in router.routes()} - covered, set())
 
     def test_answers_the_page_reads_hold_values(self):
         """Beyond presence: the values the page relies on have the right shape."""

@@ -67,7 +67,7 @@ class ReferenceTest(unittest.TestCase):
 
     def test_router_keeps_encoded_slashes_inside_a_piece(self):
         router = Router()
-        router.get("/api/outputs/{name}", lambda req: None)
+        router.add("GET", "/api/outputs/{name}", lambda req: None)
         _, params = router.match("GET", "/api/outputs/a%2Fb.png")
         self.assertEqual(params, {"name": "a/b.png"})
         for path, status in [("/api/outputs/a/b.png", 404), ("/api/nothing", 404)]:

@@ -1,4 +1,5 @@
 """The job life cycle seen through the event stream: order, outputs, cancel, failures."""
+import base64
 import subprocess
 import unittest
 
@@ -47,6 +48,23 @@ class QueueLifeCycleTest(LiveJobsCase):
         self.assertEqual(self.srv.request("DELETE", f"/api/outputs/{name}").status, 200)
         self.assertNotIn(name, [o["filename"] for o in self.srv.get("/api/outputs").json()["outputs"]])
         self.assertEqual(self.srv.get(done["image_url"]).status, 404)
+
+    def test_each_kept_output_is_listed_and_announced_once(self):
+        """Queued jobs and the retouch results answered at once both tell the page of their file."""
+        png = base64.b64encode(encode_png(16, 16, bytes(16 * 16 * 3))).decode()
+        retouch = self.srv.post("/api/brisquel/save", {"image_b64": png, "instruction": "keep"})
+        self.assertEqual(retouch.status, 200, retouch.body)
+        item = self.submit("/api/harnoval/voice/generate", {"text": "one two"})
+        done = self.events.wait_status(item["id"], ("complete", "failed"))
+        self.assertEqual(done["status"], "complete", done["error"])
+        listed = {o["filename"]: o for o in self.srv.get("/api/outputs").json()["outputs"]}
+        for name, kind, mode in ((retouch.json()["filename"], "image", "brisquel"),
+                                 (done["audio_url"].rsplit("/", 1)[1], "audio", "harnoval")):
+            with self.subTest(name):
+                announced = [e["data"] for e in self.events.of_type("output_ready")
+                             if e["data"]["filename"] == name]
+                self.assertEqual(announced, [{"filename": name, "type": kind}])
+                self.assertEqual((listed[name]["type"], listed[name]["mode"]), (kind, mode))
 
     def test_video_job_gives_a_playable_mp4_with_ranges(self):
         item = self.submit("/api/queue/video", {"source_image_id": "", "video_prompt": "surf", "duration": 1,

@@ -2,18 +2,12 @@
 import json
 import re
 from dataclasses import dataclass, field
+from functools import partial
 from pathlib import Path
 from typing import Any, Callable, Dict, List, Optional, Tuple
 from urllib.parse import unquote
 
-
-class HttpError(Exception):
-    """An answer with a status outside 2xx and a readable "detail" text."""
-
-    def __init__(self, status: int, detail: str):
-        super().__init__(detail)
-        self.status = status
-        self.detail = detail
+from ..errors import HttpError
 
 
 # How a route takes its request body.
@@ -89,6 +83,34 @@ class Route:
     side_effects: bool
 
 
+@dataclass(frozen=True)
+class Endpoint:
+    """One row of an area's route table; `handler(app, req)` is callable without HTTP."""
+    method: str
+    template: str
+    handler: Callable[..., Any]
+    body: Optional[str] = None
+    side_effects: Optional[bool] = None
+
+
+def GET(template: str, handler, side_effects: bool = False) -> Endpoint:
+    """A read; `side_effects` marks one that runs the folder chooser or ffmpeg, or holds a
+    stream open."""
+    return Endpoint("GET", template, handler, side_effects=side_effects)
+
+
+def POST(template: str, handler, body: Optional[str] = None) -> Endpoint:
+    return Endpoint("POST", template, handler, body)
+
+
+def PATCH(template: str, handler) -> Endpoint:
+    return Endpoint("PATCH", template, handler)
+
+
+def DELETE(template: str, handler) -> Endpoint:
+    return Endpoint("DELETE", template, handler)
+
+
 _PARAM = re.compile(r"\{([a-z_]+)\}")
 
 
@@ -112,19 +134,10 @@ class Router:
             side_effects = method != "GET"
         self._routes.append(Route(method, template, handler, body, _compile(template), side_effects))
 
-    def get(self, template: str, handler: Handler, side_effects: bool = False) -> None:
-        """A read; `side_effects` marks one that runs the folder chooser or ffmpeg, or
-        holds a stream open."""
-        self.add("GET", template, handler, side_effects=side_effects)
-
-    def post(self, template: str, handler: Handler, body: Optional[str] = None) -> None:
-        self.add("POST", template, handler, body)
-
-    def patch(self, template: str, handler: Handler) -> None:
-        self.add("PATCH", template, handler)
-
-    def delete(self, template: str, handler: Handler) -> None:
-        self.add("DELETE", template, handler)
+    def add_table(self, table, app) -> None:
+        """An area's route table, each handler given the app."""
+        for row in table:
+            self.add(row.method, row.template, partial(row.handler, app), row.body, row.side_effects)
 
     def routes(self) -> List[Route]:
         return list(self._routes)

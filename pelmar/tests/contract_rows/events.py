@@ -1,0 +1,5 @@
+"""The event stream."""
+
+ROWS = [
+    ("GET", "/api/events", None, 200, []),
+]

@@ -1,0 +1,25 @@
+"""The job queue and the queued jobs of the core client, enhance, restyle and contextual edit."""
+
+ROWS = [
+    ("GET", "/api/queue", None, 200, ["items"]),
+    ("POST", "/api/queue/image", {"prompt": "a lighthouse", "style": "default", "aspect_ratio": "1:1",
+                                  "model": "z-image", "enhance": True, "language": "en"}, 200,
+     ["id", "mode", "status", "prompt", "enhanced_prompt", "seed", "aspect_ratio"]),
+    ("POST", "/api/queue/video", {"source_image_id": "{image_id}", "video_prompt": "waves", "duration": 3,
+                                  "fps": 24, "video_mode": "fast", "enhance": False}, 200,
+     ["id", "mode", "status", "video_prompt"]),
+    ("DELETE", "/api/queue/{pending_job}", None, 200, []),
+    ("GET", "/api/velunt/presets", None, 200, ["presets[0].key", "presets[0].name", "presets[0].category",
+                                               "categories"]),
+    ("POST", "/api/velunt/queue", {"video_path": "{video_path}", "preset": "golden_hour", "output_fps": 24,
+                                   "trim_start": None, "trim_end": None, "prompt": "", "enable_vision": False,
+                                   "seed": 3, "lock_seed": False, "parameters": {}, "control_type": "canny"},
+     200, []),
+    ("POST", "/api/lofte-edit/queue", {"video_path": "generations/{video_output}", "prompt": "make it snow",
+                                       "ref_image_path": "{image_path}", "seed": 4, "trim_start": 0,
+                                       "trim_end": 0.5}, 200, []),
+    ("POST", "/api/queue/video-enhance", {"source_video_id": "{video_output}", "strength": 5}, 200, ["id"]),
+    ("POST", "/api/queue/video-upscale", {"source_video_id": "{video_upload}", "preset": "precise",
+                                          "target_height": 0}, 200, ["id"]),
+    ("POST", "/api/queue/video-interp", {"source_video_id": "{video_output}", "target_fps": 60}, 200, ["id"]),
+]
