@@ -1,0 +1,20 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+import { chooseTool, RETOUCH_TOOL_GROUPS, RETOUCH_TOOLS } from './tools';
+
+describe('choosing a tool', () => {
+  it.each([
+    ['adjust', 'paint', 'edit'],
+    ['adjust', 'crop', 'crop'],
+    ['resize', 'reframe', 'reframe'],
+    ['face-swap', 'select-wand', 'edit'],
+    ['select-wand', 'crop', 'select-wand'],
+    ['edit', 'reframe', 'edit'],
+  ] as const)('%s while the canvas is in %s leaves the canvas in %s', (tool, mode, next) => {
+    expect(chooseTool(tool, mode)).toEqual({ activeTool: tool, toolMode: next });
+  });
+
+  it('the tool bar shows every tool once, in the tools order', () => {
+    expect(RETOUCH_TOOL_GROUPS.flatMap((g) => g.tools)).toEqual([...RETOUCH_TOOLS]);
+  });
+});
