@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { parseCubeLut } from './cube';
-import { applyLut3D } from './lut3d';
+import { applyLut3D, PRECOMPUTED_RED_MAX_SIZE } from './lut3d';
 import { parkMillerRandom } from './random';
 import { cubeText, latticeTable } from './testSupport/cubeFixtures';
 
@@ -67,11 +67,17 @@ const toByte = (v: number) => Math.min(255, Math.max(0, Math.round(v * 255)));
 const nearHalf = (v: number) => Math.abs(((v * 255) % 1) - 0.5) < 1e-3;
 
 describe('applyLut3D equals ffmpeg lut3d with trilinear interpolation', () => {
+  it('the table sizes below take both ways through applyLut3D', () => {
+    expect(PRECOMPUTED_RED_MAX_SIZE).toBeGreaterThanOrEqual(33);
+    expect(PRECOMPUTED_RED_MAX_SIZE).toBeLessThan(49);
+  });
+
   it.each([
     ['size 2, multilinear', cubeText(latticeTable(2, (r, g, b) => [r * g * b, r * g, (r + g + b) / 3]))],
     ['size 17, graded look', cubeText(lookTable(17, 7))],
     ['size 18, every lattice point an 8-bit value', cubeText(lookTable(18, 11))],
     ['size 33, graded look', cubeText(lookTable(33, 3))],
+    ['size 49, beyond the precomputed red step', cubeText(lookTable(49, 5))],
   ])('%s', (name, text) => {
     const lut = parseCubeLut(text);
     const cubePath = join(dir, `${name.replace(/\W+/g, '_')}.cube`);
