@@ -1,6 +1,17 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { clearByMask, maskBoundingBox, maskFromRed, maskTint, parseAccentRgb, rectFromDrag, resampleMask, type MaskSelection } from './selection';
+import {
+  addSmartPoint,
+  clearByMask,
+  maskBoundingBox,
+  maskFromRed,
+  maskTint,
+  parseAccentRgb,
+  rectFromDrag,
+  resampleMask,
+  wandMode,
+  type MaskSelection,
+} from './selection';
 import { pixelAt, pixels, solid } from './testSupport/pixelFixtures';
 
 const mask = (w: number, h: number, bits: string): MaskSelection => ({
@@ -77,5 +88,29 @@ describe('accent colour', () => {
     ['a, b, c', [106, 175, 130]],
   ])('"%s" gives %j', (text, rgb) => {
     expect(parseAccentRgb(text)).toEqual(rgb);
+  });
+});
+
+describe('smart selection clicks', () => {
+  const plain = { shiftKey: false, altKey: false };
+  it('a plain click starts anew, Shift adds, Alt adds a point to leave out', () => {
+    let s = addSmartPoint(null, { x: 10.4, y: 20.6 }, plain, 'A');
+    s = addSmartPoint(s, { x: 30, y: 40 }, { shiftKey: true, altKey: false }, 'A');
+    s = addSmartPoint(s, { x: 50, y: 60 }, { shiftKey: false, altKey: true }, 'A');
+    expect(s).toEqual({ image: 'A', points: [[10, 21], [30, 40], [50, 60]], labels: [1, 1, 0] });
+    expect(addSmartPoint(s, { x: 1, y: 2 }, plain, 'A')).toEqual({ image: 'A', points: [[1, 2]], labels: [1] });
+  });
+
+  it('Shift on another image does not add to the old image\'s points', () => {
+    const old = addSmartPoint(null, { x: 1, y: 1 }, plain, 'A');
+    expect(addSmartPoint(old, { x: 5, y: 5 }, { shiftKey: true, altKey: false }, 'B').points).toEqual([[5, 5]]);
+  });
+
+  it.each([
+    [{ shiftKey: true, altKey: false }, 'add'],
+    [{ shiftKey: false, altKey: true }, 'subtract'],
+    [{ shiftKey: false, altKey: false }, 'replace'],
+  ])('wand with %j is %s', (mods, mode) => {
+    expect(wandMode(mods)).toBe(mode);
   });
 });

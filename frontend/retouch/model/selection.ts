@@ -117,3 +117,31 @@ export function parseAccentRgb(text: string | null | undefined): [number, number
   const rgb = parts.map(Number);
   return rgb.every((v) => v <= 255) ? [rgb[0], rgb[1], rgb[2]] : DEFAULT_ACCENT;
 }
+
+export interface Modifiers {
+  shiftKey: boolean;
+  altKey: boolean;
+}
+
+/** The wand adds with Shift, removes with Alt, else replaces. */
+export const wandMode = (m: Modifiers): 'replace' | 'add' | 'subtract' => (m.shiftKey ? 'add' : m.altKey ? 'subtract' : 'replace');
+
+/** The clicks of a smart selection, for the image they were made on. */
+export interface SmartPoints {
+  image: string | null;
+  points: [number, number][];
+  labels: (0 | 1)[];
+}
+
+/**
+ * A plain click starts a new list, Shift or Alt adds to it (Alt: a point to leave out).
+ * Points made on another image never carry over.
+ */
+export function addSmartPoint(prev: SmartPoints | null, at: Point, m: Modifiers, image: string | null): SmartPoints {
+  const keep = prev !== null && prev.image === image && (m.shiftKey || m.altKey);
+  const point: [number, number] = [Math.round(at.x), Math.round(at.y)];
+  const label = m.altKey ? 0 : 1;
+  return keep
+    ? { image, points: [...prev.points, point], labels: [...prev.labels, label] }
+    : { image, points: [point], labels: [label] };
+}

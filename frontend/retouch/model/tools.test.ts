@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { chooseTool, RETOUCH_TOOL_GROUPS, RETOUCH_TOOLS } from './tools';
+import { canvasCursor, chooseTool, RETOUCH_TOOL_GROUPS, RETOUCH_TOOLS } from './tools';
 
 describe('choosing a tool', () => {
   it.each([
@@ -16,5 +16,18 @@ describe('choosing a tool', () => {
 
   it('the tool bar shows every tool once, in the tools order', () => {
     expect(RETOUCH_TOOL_GROUPS.flatMap((g) => g.tools)).toEqual([...RETOUCH_TOOLS]);
+  });
+});
+
+describe('canvas pointer', () => {
+  it.each([
+    ['edit', true, 'none'],
+    ['eraser', false, 'crosshair'],
+    ['select-smart', true, 'crosshair'],
+    ['fill', false, 'crosshair'],
+    ['crop', true, 'default'],
+    ['reframe', false, 'default'],
+  ] as const)('in %s (hovering %s) is %s', (mode, hovering, cursor) => {
+    expect(canvasCursor(mode, hovering)).toBe(cursor);
   });
 });

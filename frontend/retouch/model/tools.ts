@@ -62,3 +62,14 @@ export function chooseTool(tool: RetouchTool, toolMode: RetouchTool): { activeTo
   const keep = toolMode === 'edit' || toolMode === 'crop' || toolMode === 'reframe';
   return { activeTool: tool, toolMode: keep ? toolMode : 'edit' };
 }
+
+const BRUSH_MODES: readonly RetouchTool[] = ['edit', 'paint', 'eraser'];
+const CROSSHAIR_MODES: readonly RetouchTool[] = [...BRUSH_MODES, 'fill', 'select-rect', 'select-wand', 'select-smart'];
+
+/** The brush circle replaces the pointer while it hovers the canvas in the brush modes. */
+export const showsBrushCircle = (mode: RetouchTool, hovering: boolean) => hovering && BRUSH_MODES.includes(mode);
+
+export function canvasCursor(mode: RetouchTool, hovering: boolean): string {
+  if (showsBrushCircle(mode, hovering)) return 'none';
+  return CROSSHAIR_MODES.includes(mode) ? 'crosshair' : 'default';
+}
