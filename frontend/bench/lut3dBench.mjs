@@ -26,7 +26,9 @@ async function loadModel(dir) {
   mkdirSync(out);
   for (const name of ['cube', 'lut3d', 'random']) {
     const source = readFileSync(join(MODEL, `${name}.ts`), 'utf8');
-    const { outputText } = ts.transpileModule(source, { compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 } });
+    const { outputText } = ts.transpileModule(source, {
+      compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
+    });
     writeFileSync(join(out, `${name}.mjs`), outputText.replace(/from '\.\/(\w+)'/g, "from './$1.mjs'"));
   }
   const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
@@ -42,8 +44,11 @@ function lookCube(parkMillerRandom) {
     for (let g = 0; g < n; g++)
       for (let r = 0; r < n; r++) {
         const [x, y, z] = [r / (n - 1), g / (n - 1), b / (n - 1)];
-        rows.push([Math.pow(x, 0.8) * 1.05 - 0.02 + 0.04 * (rnd() - 0.5), 0.1 + 0.8 * y + 0.05 * Math.sin(6 * z), z * z * 0.9 + 0.1 * x * y]
-          .map((v) => v.toFixed(6)).join(' '));
+        rows.push(
+          [Math.pow(x, 0.8) * 1.05 - 0.02 + 0.04 * (rnd() - 0.5), 0.1 + 0.8 * y + 0.05 * Math.sin(6 * z), z * z * 0.9 + 0.1 * x * y]
+            .map((v) => v.toFixed(6))
+            .join(' '),
+        );
       }
   return ['TITLE "bench"', `LUT_3D_SIZE ${n}`, ...rows, ''].join('\n');
 }
@@ -75,8 +80,30 @@ function toRgba(rgb) {
 
 function ffmpegSeconds(rawPath, filter) {
   const started = process.hrtime.bigint();
-  const run = spawnSync('ffmpeg', ['-v', 'error', '-threads', '1', '-filter_threads', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24',
-    '-s', `${WIDTH}x${HEIGHT}`, '-i', rawPath, '-vf', filter, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-y', '/dev/null']);
+  const run = spawnSync('ffmpeg', [
+    '-v',
+    'error',
+    '-threads',
+    '1',
+    '-filter_threads',
+    '1',
+    '-f',
+    'rawvideo',
+    '-pix_fmt',
+    'rgb24',
+    '-s',
+    `${WIDTH}x${HEIGHT}`,
+    '-i',
+    rawPath,
+    '-vf',
+    filter,
+    '-f',
+    'rawvideo',
+    '-pix_fmt',
+    'rgb24',
+    '-y',
+    '/dev/null',
+  ]);
   if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
@@ -107,7 +134,9 @@ try {
   }
   const oursRate = megapixels / median(ours);
   const toolRate = megapixels / median(tool);
-  console.log(`applyLut3D (node ${process.version}, ${WIDTH}x${HEIGHT}, size 33): median ${(median(ours) * 1000).toFixed(1)} ms, ${oursRate.toFixed(1)} MP/s (min ${(Math.min(...ours) * 1000).toFixed(1)}, max ${(Math.max(...ours) * 1000).toFixed(1)} ms, ${RUNS} runs)`);
+  console.log(
+    `applyLut3D (node ${process.version}, ${WIDTH}x${HEIGHT}, size 33): median ${(median(ours) * 1000).toFixed(1)} ms, ${oursRate.toFixed(1)} MP/s (min ${(Math.min(...ours) * 1000).toFixed(1)}, max ${(Math.max(...ours) * 1000).toFixed(1)} ms, ${RUNS} runs)`,
+  );
   console.log(`ffmpeg lut3d (8-bit, trilinear, 1 thread): median ${(median(tool) * 1000).toFixed(1)} ms, ${toolRate.toFixed(1)} MP/s`);
   console.log(`ratio applyLut3D / ffmpeg: ${(oursRate / toolRate).toFixed(2)}`);
 } finally {

@@ -54,15 +54,29 @@ describe('spray', () => {
 
 describe('display and natural pixels', () => {
   it.each([
-    [{ width: 4000, height: 3000 }, { width: 1800, height: 1000 }, { width: 1291, height: 968 }],
-    [{ width: 600, height: 400 }, { width: 1800, height: 1000 }, { width: 600, height: 400 }],
-    [{ width: 1000, height: 4000 }, { width: 1032, height: 1032 }, { width: 250, height: 1000 }],
+    [
+      { width: 4000, height: 3000 },
+      { width: 1800, height: 1000 },
+      { width: 1291, height: 968 },
+    ],
+    [
+      { width: 600, height: 400 },
+      { width: 1800, height: 1000 },
+      { width: 600, height: 400 },
+    ],
+    [
+      { width: 1000, height: 4000 },
+      { width: 1032, height: 1032 },
+      { width: 250, height: 1000 },
+    ],
   ])('%j in a wrapper of %j shows at %j', (natural, wrapper, shown) => {
     expect(displaySize(natural, wrapper)).toEqual(shown);
   });
 
   it('maps a pointer on a half-size canvas to twice its offset', () => {
-    expect(naturalPoint({ x: 150, y: 90 }, { x: 100, y: 40 }, { width: 800, height: 600 }, { width: 400, height: 300 }))
-      .toEqual({ x: 100, y: 100 });
+    expect(naturalPoint({ x: 150, y: 90 }, { x: 100, y: 40 }, { width: 800, height: 600 }, { width: 400, height: 300 })).toEqual({
+      x: 100,
+      y: 100,
+    });
   });
 });

@@ -145,7 +145,12 @@ export function resizeCropRect(handle: CropHandle, start: Box, dx: number, dy: n
   w = Math.min(w, W - x);
   h = Math.min(h, H - y);
   [w, h] = fitAspect(w, h, a);
-  return { x: Math.round(Math.max(0, x)), y: Math.round(Math.max(0, y)), w: Math.round(Math.max(minW, w)), h: Math.round(Math.max(minH, h)) };
+  return {
+    x: Math.round(Math.max(0, x)),
+    y: Math.round(Math.max(0, y)),
+    w: Math.round(Math.max(minW, w)),
+    h: Math.round(Math.max(minH, h)),
+  };
 }
 
 const HANDLE_CURSORS: Record<CropHandle, string> = {

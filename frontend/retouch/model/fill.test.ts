@@ -9,13 +9,22 @@ const K = [0, 0, 0, 255];
 
 /** A picture from rows of "#" (black) and "." (white). */
 const picture = (...rows: string[]) =>
-  pixels(rows[0].length, rows.length, rows.flatMap((row) => [...row].map((c) => (c === '#' ? K : W))));
+  pixels(
+    rows[0].length,
+    rows.length,
+    rows.flatMap((row) => [...row].map((c) => (c === '#' ? K : W))),
+  );
 /** Which pixels carry the fill colour red, as rows of "x" and ".". */
 const filled = (image: ReturnType<typeof picture>) =>
   Array.from({ length: image.height }, (_, y) =>
-    Array.from({ length: image.width }, (_, x) => (pixelAt(image, x, y)[0] === 255 && pixelAt(image, x, y)[1] === 0 ? 'x' : '.')).join(''));
+    Array.from({ length: image.width }, (_, x) => (pixelAt(image, x, y)[0] === 255 && pixelAt(image, x, y)[1] === 0 ? 'x' : '.')).join(''),
+  );
 const rows = (mask: Uint8Array, width: number) =>
-  Array.from({ length: mask.length / width }, (_, y) => Array.from(mask.slice(y * width, (y + 1) * width)).map((v) => (v ? 'x' : '.')).join(''));
+  Array.from({ length: mask.length / width }, (_, y) =>
+    Array.from(mask.slice(y * width, (y + 1) * width))
+      .map((v) => (v ? 'x' : '.'))
+      .join(''),
+  );
 
 describe('hexToRgba', () => {
   it.each([
@@ -41,17 +50,26 @@ describe('flood fill', () => {
   it('follows a one-pixel snake through every bend without recursion', () => {
     const width = 401;
     const snake = Array.from({ length: 301 }, (_, y) =>
-      y % 2 === 0 ? '.'.repeat(width) : y % 4 === 1 ? '#'.repeat(width - 1) + '.' : '.' + '#'.repeat(width - 1));
+      y % 2 === 0 ? '.'.repeat(width) : y % 4 === 1 ? '#'.repeat(width - 1) + '.' : '.' + '#'.repeat(width - 1),
+    );
     const image = floodFill(picture(...snake), 0, 0, '#ff0000', 100, 0);
     expect(filled(image).every((row, y) => row === snake[y].replace(/\./g, 'x').replace(/#/g, '.'))).toBe(true);
   });
 
   it('compares with the seed colour, never with filled pixels, alpha included', () => {
     // 0 → 20 → 40: with tolerance 25 only the first step is like the seed.
-    const image = pixels(4, 1, [[0, 0, 0, 255], [20, 20, 20, 255], [40, 40, 40, 255], [0, 0, 0, 200]]);
+    const image = pixels(4, 1, [
+      [0, 0, 0, 255],
+      [20, 20, 20, 255],
+      [40, 40, 40, 255],
+      [0, 0, 0, 200],
+    ]);
     floodFill(image, 0, 0, '#ff0000', 100, 25);
     expect([0, 1, 2, 3].map((x) => pixelAt(image, x, 0))).toEqual([
-      [255, 0, 0, 255], [255, 0, 0, 255], [40, 40, 40, 255], [0, 0, 0, 200],
+      [255, 0, 0, 255],
+      [255, 0, 0, 255],
+      [40, 40, 40, 255],
+      [0, 0, 0, 200],
     ]);
   });
 

@@ -11,7 +11,15 @@ export function hexToRgba(hex: string, opacity: number): Rgba {
 }
 
 /** Each of the four channels at byte offset `p` within `tolerance` of the reference. */
-export function pixelWithinTolerance(data: Uint8ClampedArray, p: number, r: number, g: number, b: number, a: number, tolerance: number): boolean {
+export function pixelWithinTolerance(
+  data: Uint8ClampedArray,
+  p: number,
+  r: number,
+  g: number,
+  b: number,
+  a: number,
+  tolerance: number,
+): boolean {
   return (
     Math.abs(data[p] - r) <= tolerance &&
     Math.abs(data[p + 1] - g) <= tolerance &&

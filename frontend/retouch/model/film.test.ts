@@ -35,7 +35,11 @@ describe('temperature and tint', () => {
   });
 
   it('keeps the luma of mid-tones within rounding', () => {
-    for (const colour of [[128, 128, 128], [200, 90, 40], [30, 160, 220]]) {
+    for (const colour of [
+      [128, 128, 128],
+      [200, 90, 40],
+      [30, 160, 220],
+    ]) {
       const image = solid(1, 1, [...colour, 255]);
       temperatureTint(image, 100, -60);
       expect(Math.abs(luma(pixelAt(image, 0, 0)) - luma(colour))).toBeLessThanOrEqual(0.5);
@@ -45,9 +49,19 @@ describe('temperature and tint', () => {
 
 describe('highlight roll-off', () => {
   it('at 100 maps 255, 128, 64 and 0 to 170, 102, 57 and 0', () => {
-    const image = pixels(4, 1, [[255, 128, 64, 9], [0, 0, 0, 255], [255, 255, 255, 255], [64, 64, 64, 255]]);
+    const image = pixels(4, 1, [
+      [255, 128, 64, 9],
+      [0, 0, 0, 255],
+      [255, 255, 255, 255],
+      [64, 64, 64, 255],
+    ]);
     highlightRolloff(image, 100);
-    expect(rgbRows(image)).toEqual([[170, 102, 57], [0, 0, 0], [170, 170, 170], [57, 57, 57]]);
+    expect(rgbRows(image)).toEqual([
+      [170, 102, 57],
+      [0, 0, 0],
+      [170, 170, 170],
+      [57, 57, 57],
+    ]);
     expect(image.data[3]).toBe(9);
   });
 });
@@ -66,11 +80,39 @@ describe('vignette', () => {
 
 describe('grain', () => {
   it.each([
-    ['mono on mid-grey', 4, [[128, 128, 128]], true, [[48, 48, 48], [132, 132, 132], [166, 166, 166], [90, 90, 90]]],
-    ['black and white untouched, draws still taken', 3, [[0, 0, 0], [255, 255, 255], [128, 128, 128]], true,
-      [[0, 0, 0], [255, 255, 255], [166, 166, 166]]],
+    [
+      'mono on mid-grey',
+      4,
+      [[128, 128, 128]],
+      true,
+      [
+        [48, 48, 48],
+        [132, 132, 132],
+        [166, 166, 166],
+        [90, 90, 90],
+      ],
+    ],
+    [
+      'black and white untouched, draws still taken',
+      3,
+      [
+        [0, 0, 0],
+        [255, 255, 255],
+        [128, 128, 128],
+      ],
+      true,
+      [
+        [0, 0, 0],
+        [255, 255, 255],
+        [166, 166, 166],
+      ],
+    ],
   ])('%s', (_name, width, colours, mono, expected) => {
-    const image = pixels(width, 1, Array.from({ length: width }, (_, i) => [...colours[i % colours.length], 255]));
+    const image = pixels(
+      width,
+      1,
+      Array.from({ length: width }, (_, i) => [...colours[i % colours.length], 255]),
+    );
     grain(image, 50, mono);
     expect(rgbRows(image)).toEqual(expected);
   });
@@ -88,7 +130,12 @@ describe('grain', () => {
 });
 
 describe('chromatic aberration', () => {
-  const ramp = (width: number) => pixels(width, 1, Array.from({ length: width }, (_, x) => [x % 256, 7, (x * 3) % 256, 255]));
+  const ramp = (width: number) =>
+    pixels(
+      width,
+      1,
+      Array.from({ length: width }, (_, x) => [x % 256, 7, (x * 3) % 256, 255]),
+    );
 
   it('does nothing below 200 pixels at 50', () => {
     const image = ramp(199);
@@ -110,20 +157,38 @@ describe('chromatic aberration', () => {
 
 describe('halation and pro-mist', () => {
   it('the highlight layer keeps only what lies above the threshold, opaque', () => {
-    const image = pixels(3, 1, [[255, 255, 255, 10], [100, 100, 100, 255], [204, 204, 204, 255]]);
-    expect(rgbRows(highlightLayer(image, 0.6))).toEqual([[255, 255, 255], [0, 0, 0], [102, 102, 102]]);
+    const image = pixels(3, 1, [
+      [255, 255, 255, 10],
+      [100, 100, 100, 255],
+      [204, 204, 204, 255],
+    ]);
+    expect(rgbRows(highlightLayer(image, 0.6))).toEqual([
+      [255, 255, 255],
+      [0, 0, 0],
+      [102, 102, 102],
+    ]);
     expect(highlightLayer(image, 0.4).data[3]).toBe(255);
     expect(rgbRows(highlightLayer(image, 0.4))[2]).toEqual([136, 136, 136]);
   });
 
   it('halation adds the blurred layer to red only, pro-mist to all three, both capped', () => {
     const blur = vi.fn((layer: { data: Uint8ClampedArray }) => layer.data.map(() => 200));
-    const base = () => pixels(2, 1, [[250, 100, 20, 255], [10, 10, 10, 128]]);
+    const base = () =>
+      pixels(2, 1, [
+        [250, 100, 20, 255],
+        [10, 10, 10, 128],
+      ]);
     const halo = renderFilmPasses(base(), film({ optHalation: 50 }), blur);
-    expect(rgbRows(halo)).toEqual([[255, 100, 20], [110, 10, 10]]);
+    expect(rgbRows(halo)).toEqual([
+      [255, 100, 20],
+      [110, 10, 10],
+    ]);
     expect(blur).toHaveBeenLastCalledWith(expect.anything(), 8);
     const mist = renderFilmPasses(base(), film({ optProMist: 25 }), blur);
-    expect(rgbRows(mist)).toEqual([[255, 150, 70], [60, 60, 60]]);
+    expect(rgbRows(mist)).toEqual([
+      [255, 150, 70],
+      [60, 60, 60],
+    ]);
     expect(blur).toHaveBeenLastCalledWith(expect.anything(), 15);
     expect(mist.data[7]).toBe(128);
   });
@@ -142,12 +207,24 @@ describe('film look activity and base', () => {
   });
 
   it.each([
-    ['the first change keeps the current image as base', { currentImage: 'A', opticalBaseImage: null }, { optGrain: 5 },
-      { kind: 'render', base: 'A', keepBase: 'A' }],
-    ['later changes render from the kept base', { currentImage: 'A+film', opticalBaseImage: 'A' }, { optVignette: 5 },
-      { kind: 'render', base: 'A', keepBase: 'A' }],
-    ['all back at 0 shows the base again', { currentImage: 'A+film', opticalBaseImage: 'A' }, {},
-      { kind: 'showBase', base: 'A', keepBase: 'A' }],
+    [
+      'the first change keeps the current image as base',
+      { currentImage: 'A', opticalBaseImage: null },
+      { optGrain: 5 },
+      { kind: 'render', base: 'A', keepBase: 'A' },
+    ],
+    [
+      'later changes render from the kept base',
+      { currentImage: 'A+film', opticalBaseImage: 'A' },
+      { optVignette: 5 },
+      { kind: 'render', base: 'A', keepBase: 'A' },
+    ],
+    [
+      'all back at 0 shows the base again',
+      { currentImage: 'A+film', opticalBaseImage: 'A' },
+      {},
+      { kind: 'showBase', base: 'A', keepBase: 'A' },
+    ],
     ['no picture, nothing to do', { currentImage: null, opticalBaseImage: null }, { optGrain: 5 }, { kind: 'none' }],
   ])('%s', (_name, state, values, plan) => {
     expect(planFilmRender(state, film(values))).toEqual(plan);

@@ -212,9 +212,7 @@ export interface FilmImageState {
 
 /** What one render does: nothing, show the kept base again, or render the passes from it. */
 export type FilmRenderPlan =
-  | { kind: 'none' }
-  | { kind: 'showBase'; base: string; keepBase: string }
-  | { kind: 'render'; base: string; keepBase: string };
+  { kind: 'none' } | { kind: 'showBase'; base: string; keepBase: string } | { kind: 'render'; base: string; keepBase: string };
 
 export function planFilmRender(s: FilmImageState, v: FilmValues): FilmRenderPlan {
   // The first film change keeps the image shown then as the base.

@@ -17,7 +17,11 @@ describe('floating instruction box', () => {
 
 describe('mention picker', () => {
   it('opens upwards from the field and keeps 16 px to the window edge', () => {
-    expect(mentionPickerPlacement({ left: 100, top: 600, width: 500 }, { width: 1280, height: 800 })).toEqual({ left: 100, bottom: 204, maxWidth: 280 });
+    expect(mentionPickerPlacement({ left: 100, top: 600, width: 500 }, { width: 1280, height: 800 })).toEqual({
+      left: 100,
+      bottom: 204,
+      maxWidth: 280,
+    });
     expect(mentionPickerPlacement({ left: 1100, top: 600, width: 100 }, { width: 1280, height: 800 }).maxWidth).toBe(164);
   });
 });

@@ -17,10 +17,26 @@ describe('instruction button', () => {
     ['an instruction of spaces does not', { instruction: '   ' }, { action: 'edit', label: 'Edit', enabled: false }],
     ['no image, no edit', { hasImage: false }, { action: 'edit', label: 'Edit', enabled: false }],
     ['while editing', { isEditing: true }, { action: 'edit', label: 'Editing…', enabled: false }],
-    ['references and an image apply without text', { referenceCount: 2, instruction: '' }, { action: 'multiRef', label: 'Apply', enabled: true }],
-    ['references, no image, no text: nothing', { referenceCount: 1, hasImage: false, instruction: ' ' }, { action: 'multiRef', label: 'Apply', enabled: false }],
-    ['references, no image, a text: generate', { referenceCount: 1, hasImage: false }, { action: 'multiRef', label: 'Apply', enabled: true }],
-    ['while a multi-reference request runs', { referenceCount: 1, submittingMultiRef: true }, { action: 'multiRef', label: 'Applying…', enabled: false }],
+    [
+      'references and an image apply without text',
+      { referenceCount: 2, instruction: '' },
+      { action: 'multiRef', label: 'Apply', enabled: true },
+    ],
+    [
+      'references, no image, no text: nothing',
+      { referenceCount: 1, hasImage: false, instruction: ' ' },
+      { action: 'multiRef', label: 'Apply', enabled: false },
+    ],
+    [
+      'references, no image, a text: generate',
+      { referenceCount: 1, hasImage: false },
+      { action: 'multiRef', label: 'Apply', enabled: true },
+    ],
+    [
+      'while a multi-reference request runs',
+      { referenceCount: 1, submittingMultiRef: true },
+      { action: 'multiRef', label: 'Applying…', enabled: false },
+    ],
   ])('%s', (_name, over, button) => {
     expect(instructionButton(state(over))).toEqual(button);
   });

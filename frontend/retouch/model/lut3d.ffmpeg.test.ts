@@ -29,7 +29,13 @@ function testColours(size: number): number[][] {
   const colours: number[][] = [];
   for (let v = 0; v < 256; v++) {
     colours.push([v, v, v]);
-    for (const [a, b] of [[0, 0], [0, 255], [255, 0], [255, 255]]) colours.push([v, a, b], [a, v, b], [a, b, v]);
+    for (const [a, b] of [
+      [0, 0],
+      [0, 255],
+      [255, 0],
+      [255, 255],
+    ])
+      colours.push([v, a, b], [a, v, b], [a, b, v]);
   }
   const step = (i: number) => Math.round((i * 255) / (size - 1));
   for (let b = 0; b < size; b++) for (let g = 0; g < size; g++) for (let r = 0; r < size; r++) colours.push([step(r), step(g), step(b)]);
@@ -51,8 +57,25 @@ function ffmpegLut(cubePath: string, colours: number[][]): Float32Array[] {
   });
   const ffmpeg = spawnSync(
     'ffmpeg',
-    ['-v', 'error', '-f', 'rawvideo', '-pix_fmt', 'gbrpf32le', '-s', `${width}x${height}`, '-i', 'pipe:0',
-      '-vf', `lut3d=file=${cubePath}:interp=trilinear`, '-f', 'rawvideo', '-pix_fmt', 'gbrpf32le', 'pipe:1'],
+    [
+      '-v',
+      'error',
+      '-f',
+      'rawvideo',
+      '-pix_fmt',
+      'gbrpf32le',
+      '-s',
+      `${width}x${height}`,
+      '-i',
+      'pipe:0',
+      '-vf',
+      `lut3d=file=${cubePath}:interp=trilinear`,
+      '-f',
+      'rawvideo',
+      '-pix_fmt',
+      'gbrpf32le',
+      'pipe:1',
+    ],
     { input: Buffer.from(input.buffer), maxBuffer: 64 * 1024 * 1024 },
   );
   if (ffmpeg.status !== 0) throw new Error(`ffmpeg failed: ${ffmpeg.stderr}`);

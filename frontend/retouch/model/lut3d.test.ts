@@ -4,8 +4,7 @@ import { parseCubeLut } from './cube';
 import { applyLut3D } from './lut3d';
 import { cubeText, latticeTable } from './testSupport/cubeFixtures';
 
-const run = (text: string, ...rgba: number[][]) =>
-  Array.from(applyLut3D(new Uint8ClampedArray(rgba.flat()), parseCubeLut(text)));
+const run = (text: string, ...rgba: number[][]) => Array.from(applyLut3D(new Uint8ClampedArray(rgba.flat()), parseCubeLut(text)));
 
 // Corner (r, g, b) of the unit cube holds (r·g·b, r·g, (r+g+b)/3): a multilinear
 // function, which trilinear interpolation reproduces exactly and other kinds do not.
@@ -13,11 +12,26 @@ const MULTILINEAR = cubeText(latticeTable(2, (r, g, b) => [r * g * b, r * g, (r 
 
 describe('applyLut3D', () => {
   it.each([
-    [[255, 128, 64], [32, 128, 149]],
-    [[128, 128, 128], [32, 64, 128]],
-    [[10, 200, 30], [1, 8, 80]],
-    [[0, 0, 0], [0, 0, 0]],
-    [[255, 255, 255], [255, 255, 255]],
+    [
+      [255, 128, 64],
+      [32, 128, 149],
+    ],
+    [
+      [128, 128, 128],
+      [32, 64, 128],
+    ],
+    [
+      [10, 200, 30],
+      [1, 8, 80],
+    ],
+    [
+      [0, 0, 0],
+      [0, 0, 0],
+    ],
+    [
+      [255, 255, 255],
+      [255, 255, 255],
+    ],
   ])('the multilinear table maps %j to %j', (rgb, expected) => {
     expect(run(MULTILINEAR, [...rgb, 77])).toEqual([...expected, 77]);
   });
@@ -36,11 +50,7 @@ describe('applyLut3D', () => {
   it('255 takes the last lattice entry with no fraction, and values outside 0..1 are clamped', () => {
     // Only the last entry on the red axis is out of range; 254 still blends towards it.
     const steep = cubeText(latticeTable(3, (r) => [r === 1 ? 3 : r, r === 1 ? -2 : 0, 0.5]));
-    expect(run(steep, [255, 0, 0, 255], [254, 0, 0, 255], [0, 0, 0, 255])).toEqual([
-      255, 0, 128, 255,
-      255, 0, 128, 255,
-      0, 0, 128, 255,
-    ]);
+    expect(run(steep, [255, 0, 0, 255], [254, 0, 0, 255], [0, 0, 0, 255])).toEqual([255, 0, 128, 255, 255, 0, 128, 255, 0, 0, 128, 255]);
   });
 
   it('rounds halves up and keeps the table in 32-bit floats', () => {

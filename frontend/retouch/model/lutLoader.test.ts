@@ -17,10 +17,19 @@ describe('table cache', () => {
   });
 
   it.each([
-    ['a failed request', async () => { throw new Error('Failed to load LUT: warm'); }, 'Failed to load LUT: warm'],
+    [
+      'a failed request',
+      async () => {
+        throw new Error('Failed to load LUT: warm');
+      },
+      'Failed to load LUT: warm',
+    ],
     ['a file that cannot be used', async () => 'LUT_3D_SIZE 3\n0 0 0', 'LUT_3D_SIZE 3 needs 27'],
   ])('%s is reported and not kept, so the next use fetches again', async (_name, failing, message) => {
-    const fetchText = vi.fn(failing).mockImplementationOnce(failing).mockImplementationOnce(async () => IDENTITY);
+    const fetchText = vi
+      .fn(failing)
+      .mockImplementationOnce(failing)
+      .mockImplementationOnce(async () => IDENTITY);
     const luts = createLutLoader(fetchText);
     await expect(luts.load('warm')).rejects.toThrow(message);
     await expect(luts.load('warm')).resolves.toMatchObject({ size: 2 });
@@ -30,7 +39,11 @@ describe('table cache', () => {
 
 describe('table list order', () => {
   it('sorts by label, case and accents in language order', () => {
-    const sorted = sortByLabel([{ key: 'b', label: 'teal' }, { key: 'a', label: 'Émeraude' }, { key: 'c', label: 'amber' }]);
+    const sorted = sortByLabel([
+      { key: 'b', label: 'teal' },
+      { key: 'a', label: 'Émeraude' },
+      { key: 'c', label: 'amber' },
+    ]);
     expect(sorted.map((e) => e.label)).toEqual(['amber', 'Émeraude', 'teal']);
   });
 });

@@ -1,6 +1,14 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { REFRAME_ASPECT_ORDER, REFRAME_TARGET_SIZES, reframeDragOffsets, reframeFit, reframeOffsets, reframePreviewScale, reframeTargetSize } from './reframe';
+import {
+  REFRAME_ASPECT_ORDER,
+  REFRAME_TARGET_SIZES,
+  reframeDragOffsets,
+  reframeFit,
+  reframeOffsets,
+  reframePreviewScale,
+  reframeTargetSize,
+} from './reframe';
 
 const square = { width: 1024, height: 1024 };
 

@@ -23,7 +23,11 @@ const mask = (w: number, h: number, bits: string): MaskSelection => ({
 
 describe('rectangle drags', () => {
   it.each([
-    [{ x: 10.4, y: 20 }, { x: 3, y: 30.6 }, { type: 'rect', x: 3, y: 20, w: 7, h: 11 }],
+    [
+      { x: 10.4, y: 20 },
+      { x: 3, y: 30.6 },
+      { type: 'rect', x: 3, y: 20, w: 7, h: 11 },
+    ],
     [{ x: 0, y: 0 }, { x: 2, y: 50 }, null],
     [{ x: 0, y: 0 }, { x: 50, y: -2 }, null],
   ])('from %j to %j selects %j', (start, end, selection) => {
@@ -33,7 +37,11 @@ describe('rectangle drags', () => {
 
 describe('masks', () => {
   it('reads a smart-selection PNG as selected where red exceeds 127', () => {
-    const png = pixels(3, 1, [[128, 0, 0, 255], [127, 255, 255, 255], [255, 0, 0, 0]]);
+    const png = pixels(3, 1, [
+      [128, 0, 0, 255],
+      [127, 255, 255, 255],
+      [255, 0, 0, 0],
+    ]);
     expect(Array.from(maskFromRed(png).data)).toEqual([1, 0, 1]);
   });
 
@@ -43,8 +51,22 @@ describe('masks', () => {
   });
 
   it.each([
-    ['delete clears the selected pixels', 1, [[0, 0, 0, 0], [9, 9, 9, 255]]],
-    ['copy clears the others', 0, [[9, 9, 9, 255], [0, 0, 0, 0]]],
+    [
+      'delete clears the selected pixels',
+      1,
+      [
+        [0, 0, 0, 0],
+        [9, 9, 9, 255],
+      ],
+    ],
+    [
+      'copy clears the others',
+      0,
+      [
+        [9, 9, 9, 255],
+        [0, 0, 0, 0],
+      ],
+    ],
   ] as const)('%s', (_name, where, expected) => {
     const image = clearByMask(solid(2, 1, [9, 9, 9, 255]), mask(2, 1, '10'), where);
     expect([pixelAt(image, 0, 0), pixelAt(image, 1, 0)]).toEqual(expected);
@@ -97,11 +119,19 @@ describe('smart selection clicks', () => {
     let s = addSmartPoint(null, { x: 10.4, y: 20.6 }, plain, 'A');
     s = addSmartPoint(s, { x: 30, y: 40 }, { shiftKey: true, altKey: false }, 'A');
     s = addSmartPoint(s, { x: 50, y: 60 }, { shiftKey: false, altKey: true }, 'A');
-    expect(s).toEqual({ image: 'A', points: [[10, 21], [30, 40], [50, 60]], labels: [1, 1, 0] });
+    expect(s).toEqual({
+      image: 'A',
+      points: [
+        [10, 21],
+        [30, 40],
+        [50, 60],
+      ],
+      labels: [1, 1, 0],
+    });
     expect(addSmartPoint(s, { x: 1, y: 2 }, plain, 'A')).toEqual({ image: 'A', points: [[1, 2]], labels: [1] });
   });
 
-  it('Shift on another image does not add to the old image\'s points', () => {
+  it("Shift on another image does not add to the old image's points", () => {
     const old = addSmartPoint(null, { x: 1, y: 1 }, plain, 'A');
     expect(addSmartPoint(old, { x: 5, y: 5 }, { shiftKey: true, altKey: false }, 'B').points).toEqual([[5, 5]]);
   });

@@ -141,7 +141,5 @@ export function addSmartPoint(prev: SmartPoints | null, at: Point, m: Modifiers,
   const keep = prev !== null && prev.image === image && (m.shiftKey || m.altKey);
   const point: [number, number] = [Math.round(at.x), Math.round(at.y)];
   const label = m.altKey ? 0 : 1;
-  return keep
-    ? { image, points: [...prev.points, point], labels: [...prev.labels, label] }
-    : { image, points: [point], labels: [label] };
+  return keep ? { image, points: [...prev.points, point], labels: [...prev.labels, label] } : { image, points: [point], labels: [label] };
 }

@@ -3,7 +3,11 @@ import { describe, expect, it } from 'vitest';
 import { retouchShortcut, shortcutPreventsDefault } from './shortcuts';
 
 const canvas = { tagName: 'CANVAS' } as unknown as EventTarget;
-const press = (key: string, mods: Partial<{ ctrlKey: boolean; metaKey: boolean; shiftKey: boolean }> = {}, target: EventTarget | null = canvas) => ({
+const press = (
+  key: string,
+  mods: Partial<{ ctrlKey: boolean; metaKey: boolean; shiftKey: boolean }> = {},
+  target: EventTarget | null = canvas,
+) => ({
   key,
   ctrlKey: false,
   metaKey: false,

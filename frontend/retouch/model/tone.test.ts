@@ -30,7 +30,11 @@ describe('tone preview', () => {
 });
 
 describe('tone Apply: shifts and gamma', () => {
-  const greys = (...levels: number[]) => ({ data: new Uint8ClampedArray(levels.flatMap((v) => [v, v, v, 200])), width: levels.length, height: 1 });
+  const greys = (...levels: number[]) => ({
+    data: new Uint8ClampedArray(levels.flatMap((v) => [v, v, v, 200])),
+    width: levels.length,
+    height: 1,
+  });
   const reds = (image: { data: Uint8ClampedArray }) => Array.from(image.data).filter((_, i) => i % 4 === 0);
 
   it.each([

@@ -6,8 +6,7 @@ export type LatticeFn = (r: number, g: number, b: number) => number[];
 export function latticeTable(size: number, fn: LatticeFn): number[][] {
   const d = size - 1;
   const rows: number[][] = [];
-  for (let b = 0; b < size; b++)
-    for (let g = 0; g < size; g++) for (let r = 0; r < size; r++) rows.push(fn(r / d, g / d, b / d));
+  for (let b = 0; b < size; b++) for (let g = 0; g < size; g++) for (let r = 0; r < size; r++) rows.push(fn(r / d, g / d, b / d));
   return rows;
 }
 

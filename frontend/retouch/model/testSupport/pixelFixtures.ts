@@ -9,7 +9,11 @@ export function pixels(width: number, height: number, rgba: number[][]): PixelBu
 
 /** width × height pixels of one colour. */
 export function solid(width: number, height: number, rgba: number[]): PixelBuffer {
-  return pixels(width, height, Array.from({ length: width * height }, () => rgba));
+  return pixels(
+    width,
+    height,
+    Array.from({ length: width * height }, () => rgba),
+  );
 }
 
 export function pixelAt(image: PixelBuffer, x: number, y: number): number[] {
