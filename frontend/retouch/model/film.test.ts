@@ -211,20 +211,15 @@ describe('film look activity and base', () => {
       'the first change keeps the current image as base',
       { currentImage: 'A', opticalBaseImage: null },
       { optGrain: 5 },
-      { kind: 'render', base: 'A', keepBase: 'A' },
+      { kind: 'render', base: 'A' },
     ],
     [
       'later changes render from the kept base',
       { currentImage: 'A+film', opticalBaseImage: 'A' },
       { optVignette: 5 },
-      { kind: 'render', base: 'A', keepBase: 'A' },
+      { kind: 'render', base: 'A' },
     ],
-    [
-      'all back at 0 shows the base again',
-      { currentImage: 'A+film', opticalBaseImage: 'A' },
-      {},
-      { kind: 'showBase', base: 'A', keepBase: 'A' },
-    ],
+    ['all back at 0 shows the base again', { currentImage: 'A+film', opticalBaseImage: 'A' }, {}, { kind: 'showBase', base: 'A' }],
     ['no picture, nothing to do', { currentImage: null, opticalBaseImage: null }, { optGrain: 5 }, { kind: 'none' }],
   ])('%s', (_name, state, values, plan) => {
     expect(planFilmRender(state, film(values))).toEqual(plan);
@@ -243,6 +238,6 @@ describe('film look activity and base', () => {
     // Film on A, then an edit made from the shown film look gives B: the history change rebases.
     const after = { currentImage: 'B', ...rebaseFilmPatch() };
     expect(after).toMatchObject({ ...FILM_DEFAULTS, opticalBaseImage: null });
-    expect(planFilmRender(after, film({ optGrain: 3 }))).toEqual({ kind: 'render', base: 'B', keepBase: 'B' });
+    expect(planFilmRender(after, film({ optGrain: 3 }))).toEqual({ kind: 'render', base: 'B' });
   });
 });

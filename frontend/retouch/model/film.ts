@@ -210,15 +210,17 @@ export interface FilmImageState {
   opticalBaseImage: string | null;
 }
 
-/** What one render does: nothing, show the kept base again, or render the passes from it. */
-export type FilmRenderPlan =
-  { kind: 'none' } | { kind: 'showBase'; base: string; keepBase: string } | { kind: 'render'; base: string; keepBase: string };
+/**
+ * What one render does: nothing, show the base again, or render the passes from it.
+ * Either way the base is kept as `opticalBaseImage`.
+ */
+export type FilmRenderPlan = { kind: 'none' } | { kind: 'showBase' | 'render'; base: string };
 
 export function planFilmRender(s: FilmImageState, v: FilmValues): FilmRenderPlan {
   // The first film change keeps the image shown then as the base.
   const base = s.opticalBaseImage ?? s.currentImage;
   if (!base) return { kind: 'none' };
-  return { kind: isFilmActive(v) ? 'render' : 'showBase', base, keepBase: base };
+  return { kind: isFilmActive(v) ? 'render' : 'showBase', base };
 }
 
 /** "Reset": defaults, no base, and the kept base shown again. */
