@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './shell/layout/App';
+import { App } from './app/App';
 import './shell/styles/fonts.css';
 import './shell/styles/global.css';
 

@@ -5,7 +5,8 @@ import type { OutputRecord } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
 import { useStoryboardStore } from '../../storyboard/storyboardStore';
-import { galleryModeLabel, modelLabel, styleName } from '../model/gallery';
+import { jobLabel } from '../../shell/layout/modeSpec';
+import { modelLabel, styleName } from '../model/gallery';
 import { characterChips } from '../model/info';
 import { galleryRouteLabels, galleryRoutes, offersReuse } from '../model/routes';
 import { reuseAll, reusePrompt, sendTo } from '../sendTo';
@@ -113,7 +114,7 @@ export function GalleryDetail({ output, onClose, onPrev, onNext, isFav, onToggle
 
         <section className={styles.section}>
           <h3 className={styles.sectionTitle}>Details</h3>
-          <Row label="Mode" value={galleryModeLabel(output)} />
+          <Row label="Mode" value={jobLabel(output, 'gallery')} />
           {output.model && <Row label="Model" value={modelLabel(output.model)} />}
           <Row label="Style" value={style ?? '—'} />
           <Row label="Aspect" value={output.aspect_ratio || '—'} />

@@ -1,17 +1,21 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as client from '../../shell/api/client';
 import { API_BASE } from '../../shell/api/config';
 import type { OutputRecord } from '../../shell/api/types';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { GalleryView } from './GalleryView';
+import { MODES } from '../../app/modes';
+import { provideModes } from '../../shell/layout/modeSpec';
 
 vi.mock(import('../../shell/api/client'), async (original) => ({
   ...(await original()),
   deleteOutput: vi.fn(),
   fetchOutputs: vi.fn(),
 }));
+
+beforeAll(() => provideModes(MODES));
 
 const kinds = ['image', 'video', 'audio'] as const;
 const ext = { image: 'png', video: 'mp4', audio: 'wav' };

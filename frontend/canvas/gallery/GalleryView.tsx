@@ -101,7 +101,7 @@ export function GalleryView() {
         <FilterSelect
           label="Category"
           value={reconciled.category}
-          options={categoryFilterOptions}
+          options={categoryFilterOptions()}
           onChange={(category) => changeFilter({ category })}
         />
         {models.length > 0 && (

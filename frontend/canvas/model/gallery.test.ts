@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { OutputRecord } from '../../shell/api/types';
 import {
-  allFilters, filterOutputs, followOpen, galleryModeLabel, hasMore, loadMoreCount, modelChoices, modelLabel,
+  allFilters, filterOutputs, followOpen, hasMore, loadMoreCount, modelChoices, modelLabel,
   neighbours, reconcileFilters, styleChoices, styleName, type GalleryFilters,
 } from './gallery';
 
@@ -109,22 +109,6 @@ describe('the open output and its neighbours', () => {
 });
 
 describe('detail labels', () => {
-  it.each([
-    [{ mode: 'velunt' }, 'Retexture'],
-    [{ mode: 'video' }, 'Video Gen'],
-    [{ mode: 'harnoval', style: 'Fast' }, 'Lip Sync'],
-    [{ mode: 'harnoval', style: 'Quality' }, 'Lip Sync'],
-    [{ mode: 'harnoval', style: 'default' }, 'Music Gen'],
-    [{ mode: 'quimbel' }, 'Enhance'],
-    [{ mode: 'quimbel_upscale' }, 'Upscale'],
-    [{ mode: 'quimbel_interp' }, 'Interpolate'],
-    [{ mode: 'brisquel' }, 'Brisquel'],
-    [{ mode: 'image' }, 'Image Gen'],
-    [{}, 'Image Gen'],
-  ])('%j reads %s', (rec, label) => {
-    expect(galleryModeLabel(rec)).toBe(label);
-  });
-
   it.each([
     ['z-image', 'Z-Image Turbo'], ['klein-9b', 'Flux.2 - Klein (9B)'], ['ltx-video-2.3', 'LTX 2.3'], ['flux-dev', 'Flux Dev'],
   ])('model %s reads %s', (key, label) => {

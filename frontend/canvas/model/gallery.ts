@@ -1,6 +1,7 @@
 // The gallery's filters, favourites, paging and labels, as plain functions over the output list.
 import type { OutputRecord, StyleEntry } from '../../shell/api/types';
 import { humanizeKey } from '../../shell/format';
+import { filterCategories, type ModeRegistry } from '../../shell/layout/modeSpec';
 
 export const galleryPageSize = 50;
 
@@ -22,14 +23,9 @@ export const typeFilterOptions: readonly FilterOption[] = [
   { value: 'audio', label: 'Audio' },
 ];
 
-export const categoryFilterOptions: readonly FilterOption[] = [
+export const categoryFilterOptions = (modes?: ModeRegistry): FilterOption[] => [
   { value: 'all', label: 'All Categories' },
-  { value: 'image', label: 'Imagine' },
-  { value: 'video', label: 'Animate' },
-  { value: 'velunt', label: 'Retexture' },
-  { value: 'brisquel', label: 'Retouch' },
-  { value: 'harnoval', label: 'Sound Studio' },
-  { value: 'quimbel', label: 'Enhance' },
+  ...filterCategories(modes),
 ];
 
 export interface GalleryFilters {
@@ -103,19 +99,6 @@ export function neighbours(pos: OpenPosition, filteredLength: number): Neighbour
     prev: prev >= 0 && prev < filteredLength ? prev : null,
     next: next >= 0 && next < filteredLength ? next : null,
   };
-}
-
-export function galleryModeLabel(record: Pick<OutputRecord, 'mode' | 'style'>): string {
-  switch (record.mode) {
-    case 'velunt': return 'Retexture';
-    case 'video': return 'Video Gen';
-    case 'harnoval': return record.style === 'Quality' || record.style === 'Fast' ? 'Lip Sync' : 'Music Gen';
-    case 'quimbel': return 'Enhance';
-    case 'quimbel_upscale': return 'Upscale';
-    case 'quimbel_interp': return 'Interpolate';
-    case 'brisquel': return 'Brisquel';
-    default: return 'Image Gen';
-  }
 }
 
 export const modelLabel = (key: string) => modelDisplayNames[key] ?? humanizeKey(key);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { SERVER_ORIGIN } from '../../shell/api/config';
-import { characterChips, infoModeLabel, infoPrompt } from './info';
+import { characterChips, infoPrompt } from './info';
 
 const characters = [
   { character_id: 'c1', name: 'Mara', references: [{ type: 'front', url: '/api/orbek/c1/front.png' }, { type: 'closeup', url: '/api/orbek/c1/close.png' }] },
@@ -17,9 +17,6 @@ describe('info panel values', () => {
     ]);
     expect(characterChips(characters, undefined)).toEqual([]);
   });
-
-  it.each([['video', 'Video (I2V)'], ['velunt', 'Velunt'], ['brisquel', 'Image'], ['harnoval', 'Image']])(
-    'mode %s reads %s', (mode, label) => expect(infoModeLabel(mode)).toBe(label));
 
   it.each([
     [{ mode: 'velunt', prompt: 'p' }, ''],

@@ -2,12 +2,6 @@
 import { SERVER_ORIGIN } from '../../shell/api/config';
 import type { CharacterReference, QueueItem } from '../../shell/api/types';
 
-export function infoModeLabel(mode: string): string {
-  if (mode === 'video') return 'Video (I2V)';
-  if (mode === 'velunt') return 'Velunt';
-  return 'Image';
-}
-
 /** Prompt shown by the info panel: none for retexture, the video prompt for Animate when set. */
 export function infoPrompt(item: Pick<QueueItem, 'mode' | 'prompt' | 'video_prompt'>): string {
   if (item.mode === 'velunt') return '';

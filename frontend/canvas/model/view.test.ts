@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { QueueItem } from '../../shell/api/types';
-import { chooseCanvasView, classifyDrop, emptySubtitle, itemPromptText, type CanvasViewInputs } from './view';
+import { chooseCanvasView, itemPromptText, type CanvasViewInputs } from './view';
 import { isVideoPair, lastSegment, mediaKindOfName } from './media';
 
 const running: QueueItem = { id: 'job-1', mode: 'image', status: 'image_generating' };
@@ -43,28 +43,6 @@ describe('media by file name', () => {
     [null, ''],
   ])('last segment of %s is %j', (url, seg) => {
     expect(lastSegment(url)).toBe(seg);
-  });
-});
-
-describe('drops', () => {
-  it.each([
-    ['velunt', 'video/mp4', { kind: 'video' }],
-    ['velunt', 'image/png', { kind: 'reject', message: 'Retexture requires a video file' }],
-    ['quimbel', 'image/webp', { kind: 'image' }],
-    ['quimbel', 'video/webm', { kind: 'video' }],
-    ['quimbel', 'text/plain', { kind: 'reject', message: 'Drop an image or video file' }],
-    ['quimbel', '', { kind: 'reject', message: 'Drop an image or video file' }],
-    ['image', 'image/png', null],
-  ] as const)('%s mode, %j', (mode, type, decision) => {
-    expect(classifyDrop(mode, type)).toEqual(decision);
-  });
-
-  it.each([
-    ['velunt', 'Compose a prompt or drop a video here'],
-    ['quimbel', 'Compose a prompt or drop a file here'],
-    ['harnoval', 'Compose a prompt and add it to the queue to begin'],
-  ] as const)('empty view subtitle in %s', (mode, text) => {
-    expect(emptySubtitle(mode)).toBe(text);
   });
 });
 

@@ -1,5 +1,6 @@
 // Which of its four views the canvas shows; the first rule that holds wins.
 import type { QueueItem, StudioMode } from '../../shell/api/types';
+import type { DropRule } from '../../shell/layout/modeSpec';
 import type { QuimbelCompare } from '../../shell/stores';
 
 export type CanvasView =
@@ -24,12 +25,8 @@ export function chooseCanvasView(s: CanvasViewInputs): CanvasView {
   return { kind: 'empty' };
 }
 
-export const dropModes: readonly StudioMode[] = ['velunt', 'quimbel'];
-
-export function emptySubtitle(mode: StudioMode): string {
-  if (mode === 'velunt') return 'Compose a prompt or drop a video here';
-  if (mode === 'quimbel') return 'Compose a prompt or drop a file here';
-  return 'Compose a prompt and add it to the queue to begin';
+export function emptySubtitle(drop: DropRule | undefined): string {
+  return drop?.subtitle ?? 'Compose a prompt and add it to the queue to begin';
 }
 
 export type DropDecision =
@@ -37,16 +34,12 @@ export type DropDecision =
   | { kind: 'video' }
   | { kind: 'image' };
 
-/** Routing of the first dropped file by the current mode and the file's type. */
-export function classifyDrop(mode: StudioMode, fileType: string): DropDecision | null {
-  const isVideo = fileType.startsWith('video/');
-  if (mode === 'velunt') return isVideo ? { kind: 'video' } : { kind: 'reject', message: 'Retexture requires a video file' };
-  if (mode === 'quimbel') {
-    if (isVideo) return { kind: 'video' };
-    if (fileType.startsWith('image/')) return { kind: 'image' };
-    return { kind: 'reject', message: 'Drop an image or video file' };
-  }
-  return null;
+/** Routing of the first dropped file by the mode's drop rule and the file's type; null: no drops. */
+export function classifyDrop(drop: DropRule | undefined, fileType: string): DropDecision | null {
+  if (!drop) return null;
+  if (fileType.startsWith('video/') && drop.accepts.includes('video')) return { kind: 'video' };
+  if (fileType.startsWith('image/') && drop.accepts.includes('image')) return { kind: 'image' };
+  return { kind: 'reject', message: drop.reject };
 }
 
 /** The prompt line under the item view (none for retexture jobs). */

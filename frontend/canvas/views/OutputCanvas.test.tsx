@@ -6,6 +6,8 @@ import type { QueueItem } from '../../shell/api/types';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { OutputCanvas } from './OutputCanvas';
+import { MODES } from '../../app/modes';
+import { provideModes } from '../../shell/layout/modeSpec';
 
 vi.mock(import('../../shell/api/client'), async (original) => ({
   ...(await original()),
@@ -14,6 +16,7 @@ vi.mock(import('../../shell/api/client'), async (original) => ({
   uploadVideo: vi.fn(),
 }));
 
+beforeAll(() => provideModes(MODES));
 let toasts: [string, string][] = [];
 let unregister = () => {};
 

@@ -3,11 +3,12 @@ import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { cancelQueueItem, outputUrl, uploadImage, uploadVideo } from '../../shell/api/client';
 import type { QueueItem, StudioMode } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
+import { modeSpec } from '../../shell/layout/modeSpec';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { mediaKindOfName } from '../model/media';
 import { isGenerating, isStoppable, progressInputs, shouldFlash } from '../model/progress';
 import { itemDownload, itemHasMedia, itemKind, itemOutputName, itemRowActions, selectedRowActions } from '../model/routes';
-import { chooseCanvasView, classifyDrop, dropModes, emptySubtitle, itemPromptText } from '../model/view';
+import { chooseCanvasView, classifyDrop, emptySubtitle, itemPromptText } from '../model/view';
 import { characterSaver, saveOutputAsCharacter } from '../saveCharacter';
 import { sendTo } from '../sendTo';
 import { offeredRowActions } from '../targets';
@@ -48,7 +49,7 @@ export function OutputCanvas() {
     setInfoOpen(false);
   }
 
-  const takesDrops = (view.kind === 'item' || view.kind === 'empty') && dropModes.includes(mode);
+  const takesDrops = (view.kind === 'item' || view.kind === 'empty') && modeSpec(mode).drop !== undefined;
   const drop = useDrops(mode, setDragOver);
 
   let content;
@@ -137,7 +138,7 @@ function useDrops(mode: StudioMode, setDragOver: (on: boolean) => void) {
       setDragOver(false);
       const file = e.dataTransfer.files?.[0];
       if (!file) return;
-      const decision = classifyDrop(mode, file.type);
+      const decision = classifyDrop(modeSpec(mode).drop, file.type);
       if (!decision) return;
       if (decision.kind === 'reject') {
         showToast(decision.message, 'error');
@@ -165,7 +166,7 @@ function EmptyView({ mode }: { mode: StudioMode }) {
         <PictureIcon size={56} />
       </span>
       <h2 className={styles.emptyTitle}>Awaiting your vision</h2>
-      <p className={styles.emptySubtitle}>{emptySubtitle(mode)}</p>
+      <p className={styles.emptySubtitle}>{emptySubtitle(modeSpec(mode).drop)}</p>
     </div>
   );
 }

@@ -3,7 +3,8 @@ import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
 import { useStoryboardStore } from '../../storyboard/storyboardStore';
 import { styleName } from '../model/gallery';
-import { characterChips, infoModeLabel, infoPrompt } from '../model/info';
+import { jobLabel } from '../../shell/layout/modeSpec';
+import { characterChips, infoPrompt } from '../model/info';
 import { useEscapeKey } from '../../shell/dialogs';
 import { CharacterChips } from './CharacterChips';
 import styles from './OutputInfoPanel.module.css';
@@ -41,7 +42,7 @@ export function OutputInfoPanel({ item, onClose }: Props) {
         <dl className={styles.rows}>
           <Row label="Aspect Ratio" value={item.aspect_ratio ?? ''} />
           <Row label="Style / LoRA" value={style} />
-          <Row label="Mode" value={infoModeLabel(item.mode)} />
+          <Row label="Mode" value={jobLabel(item, 'info')} />
           {item.seed != null && <Row label="Seed" value={String(item.seed)} />}
           {item.camera_movement && <Row label="Camera" value={item.camera_movement} />}
           {chips.length > 0 && (

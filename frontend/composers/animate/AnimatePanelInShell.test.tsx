@@ -2,13 +2,17 @@
 // Escape closes, and what survives collapsing the panel.
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MODES } from '../../app/modes';
+import { provideModes } from '../../shell/layout/modeSpec';
 import { RightPanel } from '../../shell/layout/RightPanel';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { useGlobalShortcuts } from '../../shell/theme/useGlobalShortcuts';
 import { recordingFetch } from '../testSupport/recordingFetch';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+
+beforeAll(() => provideModes(MODES));
 
 function Studio() {
   useGlobalShortcuts();

@@ -1,7 +1,8 @@
 import { cancelQueueItem } from '../api/client';
 import { serverUrl } from '../api/config';
 import type { QueueItem } from '../api/types';
-import { CARD_PHASE_LABELS, cardPercent, formatDuration, modeTag, ownEntry } from '../format/labels';
+import { CARD_PHASE_LABELS, cardPercent, formatDuration, ownEntry } from '../format/labels';
+import { jobLabel } from '../layout/modeSpec';
 import { useQueueStore } from '../stores/queueStore';
 import { statusGroup } from '../stores/statuses';
 import { useUiStore } from '../stores/uiStore';
@@ -48,7 +49,7 @@ export function GenerationCard({ item }: { item: QueueItem }) {
         <span className={styles.cardInfo}>
           <span className={styles.cardTop}>
             <span className={styles.tag} data-mode={item.mode}>
-              {modeTag(item.mode)}
+              {jobLabel(item, 'tag')}
             </span>
             {totalTime != null && <span className={styles.duration}>{formatDuration(totalTime)}</span>}
           </span>

@@ -1,5 +1,5 @@
 import { useI18n } from '../i18n/context';
-import { MODE_TITLE_KEYS } from '../layout/modes';
+import { modeSpec } from '../layout/modeSpec';
 import { useUiStore } from '../stores/uiStore';
 import { ConsoleMenu } from './ConsoleMenu';
 import { GenerationsMenu } from './GenerationsMenu';
@@ -11,7 +11,7 @@ export function Header() {
   const mode = useUiStore((state) => state.mode);
   return (
     <header className={styles.header}>
-      <h1 className={styles.title}>{t(MODE_TITLE_KEYS[mode])}</h1>
+      <h1 className={styles.title}>{t(modeSpec(mode).titleKey)}</h1>
       <div />
       <div className={styles.right}>
         <GpuReadout />

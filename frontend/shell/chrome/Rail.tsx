@@ -1,16 +1,16 @@
 import { Tooltip } from '../dialogs/Tooltip';
 import { useI18n } from '../i18n/context';
+import { entryGroups, type ModeEntry } from '../layout/modeSpec';
 import { useUiStore } from '../stores/uiStore';
 import { SettingsIcon } from './icons';
-import { RAIL_GROUPS, type RailEntry } from './modeEntries';
 import { switchModeFromRail } from './railSwitch';
 import { useBusyModes } from './useBusyModes';
 import styles from './Rail.module.css';
 
-function RailButton({ entry, active, busy, expanded }: { entry: RailEntry; active: boolean; busy: boolean; expanded: boolean }) {
+function RailButton({ entry, active, busy, expanded }: { entry: ModeEntry; active: boolean; busy: boolean; expanded: boolean }) {
   const { t } = useI18n();
-  const label = t(entry.labelKey);
-  const Icon = entry.icon;
+  const label = t(entry.entry.railLabelKey ?? entry.spec.titleKey);
+  const Icon = entry.entry.icon;
   const button = (
     <button
       type="button"
@@ -47,9 +47,9 @@ export function Rail() {
         {expanded && <span className={styles.logoRest}>strelo</span>}
       </button>
       <div className={styles.groups}>
-        {RAIL_GROUPS.map((group, index) => (
-          <div key={index} className={styles.group}>
-            {group.map((entry) => (
+        {entryGroups().map((group) => (
+          <div key={group.category} className={styles.group}>
+            {group.entries.map((entry) => (
               <RailButton
                 key={entry.mode}
                 entry={entry}

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installRecordingFetch, jsonResponse } from '../../test/recordingFetch';
 import type { QueueItem, QueueStatus } from '../api/types';
 import { useQueueStore } from '../stores/queueStore';
@@ -8,8 +8,12 @@ import { gpuReadoutText } from './GpuReadout';
 import { GenerationsMenu } from './GenerationsMenu';
 import { Rail } from './Rail';
 import { StatusBar } from './StatusBar';
+import { MODES } from '../../app/modes';
+import { provideModes } from '../layout/modeSpec';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+
+beforeAll(() => provideModes(MODES));
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
 

@@ -1,24 +1,18 @@
 import * as client from '../api/client';
 import type { StudioMode } from '../api/types';
+import { modeSpec, studioModes, type ModeRegistry, type UnloadCall } from '../layout/modeSpec';
 
-type Unloads = Pick<
-  typeof client,
-  'unloadBrisquel' | 'unloadSmartSelect' | 'unloadHarnoval' | 'unloadQuimbel' | 'unloadRtxSr' | 'unloadRife'
->;
+type Unloads = Pick<typeof client, UnloadCall>;
 
-/** Modes whose models the server unloads when the user leaves them through the rail. */
-export function unloadsLeaving(current: StudioMode, target: StudioMode, api: Unloads = client): (() => void)[] {
+/** The unloads of the mode the user leaves through the rail; none when staying. */
+export function unloadsLeaving(
+  current: StudioMode,
+  target: StudioMode,
+  api: Unloads = client,
+  modes: ModeRegistry = studioModes(),
+): (() => void)[] {
   if (current === target) return [];
-  switch (current) {
-    case 'brisquel':
-      return [api.unloadBrisquel, api.unloadSmartSelect];
-    case 'harnoval':
-      return [api.unloadHarnoval];
-    case 'quimbel':
-      return [api.unloadQuimbel, api.unloadRtxSr, api.unloadRife];
-    default:
-      return [];
-  }
+  return modeSpec(current, modes).unloadsOnLeave.map((name) => api[name]);
 }
 
 /** Switching from the rail; also on the active entry, which clears the canvas. */

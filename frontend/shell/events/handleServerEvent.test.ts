@@ -1,10 +1,14 @@
-import { beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import type { QueueItem, QueueStatus } from '../api/types';
 import { memoryStorage } from '../../test/fakeStorage';
 import { createQueueStore, type QueueClient } from '../stores/queueStore';
 import { createUiStore } from '../stores/uiStore';
 import { GOOD_ITEM, MALFORMED_EVENTS } from '../../test/malformedEvents';
-import { applyItemUpdates, completionKind, createItemBatcher, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
+import { applyItemUpdates, createItemBatcher, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
+import { MODES } from '../../app/modes';
+import { provideModes } from '../layout/modeSpec';
+
+beforeAll(() => provideModes(MODES));
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
 
@@ -71,18 +75,6 @@ describe('item_updated: the canvas rule', () => {
 });
 
 describe('item_updated: outcomes', () => {
-  it.each([
-    [{ mode: 'velunt' }, 'Retexture'],
-    [{ mode: 'video' }, 'Video'],
-    [{ mode: 'harnoval', style: 'Fast' }, 'Lip sync'],
-    [{ mode: 'harnoval', style: 'Quality' }, 'Lip sync'],
-    [{ mode: 'harnoval', style: 'Pop' }, 'Audio'],
-    [{ mode: 'quimbel' }, 'Image'],
-    [{ mode: 'lofte_edit' }, 'Image'],
-  ])('completion kind of %o is %s', (fields, kind) => {
-    expect(completionKind(item('x', 'complete', fields))).toBe(kind);
-  });
-
   it.each(['complete', 'image_done'] as const)('%s reloads the outputs and toasts success', (status) => {
     send('item_updated', item('x', status, { mode: 'video' }));
     expect(api.fetchOutputs).toHaveBeenCalledTimes(1);

@@ -1,6 +1,7 @@
 // Turns one event-stream message into store updates, toasts and the memory alert.
 import type { CharacterReference, QueueItem, QueueStatus, ServerEvent } from '../api/types';
 import { friendlyError } from '../feedback/friendlyError';
+import { jobLabel } from '../layout/modeSpec';
 import type { ToastType } from '../feedback/toast';
 import { withItem, type QueueState } from '../stores/queueStore';
 import { isRunning } from '../stores/statuses';
@@ -41,19 +42,6 @@ const CANVAS_FOLLOW: ReadonlySet<QueueStatus> = new Set([
   'complete',
 ]);
 
-export function completionKind(item: QueueItem): string {
-  switch (item.mode) {
-    case 'velunt':
-      return 'Retexture';
-    case 'video':
-      return 'Video';
-    case 'harnoval':
-      return item.style === 'Quality' || item.style === 'Fast' ? 'Lip sync' : 'Audio';
-    default:
-      return 'Image';
-  }
-}
-
 const ignore = () => undefined;
 
 /**
@@ -86,7 +74,7 @@ export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps)
     }
     if (status === 'complete' || status === 'image_done') {
       outputsChanged = true;
-      outcomes.push(() => deps.toast(`${completionKind(item)} generation complete`, 'success'));
+      outcomes.push(() => deps.toast(`${jobLabel(item, 'completion')} generation complete`, 'success'));
     } else if (status === 'failed') {
       const text = item.error || 'Generation failed';
       outcomes.push(() =>

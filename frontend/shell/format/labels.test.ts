@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { QueueItem } from '../api/types';
-import { cardPercent, formatDuration, humanizeKey, modeTag, statusBarPercent } from './labels';
+import { cardPercent, formatDuration, humanizeKey, statusBarPercent } from './labels';
 
 describe('formatDuration', () => {
   it.each([
@@ -19,16 +19,12 @@ describe('formatDuration', () => {
   });
 });
 
-describe('humanizeKey and mode tags', () => {
+describe('humanizeKey', () => {
   it.each([
     ['video_stage1', 'Video Stage1'],
     ['lofte-edit', 'Lofte Edit'],
     ['quimbel_upscale', 'Quimbel Upscale'],
   ])('%s → %s', (key, text) => expect(humanizeKey(key)).toBe(text));
-
-  it('tags known modes and humanizes the rest', () => {
-    expect([modeTag('velunt'), modeTag('quimbel_interp'), modeTag('lofte_edit')]).toEqual(['Retexture', 'Interpolate', 'Lofte Edit']);
-  });
 });
 
 const job = (mode: string, progress: QueueItem['progress']): QueueItem => ({ id: 'j', mode, status: 'video_generating', progress });

@@ -80,19 +80,6 @@ export const CARD_PHASE_LABELS: Readonly<Record<string, string>> = {
   lofte_edit_upscaling: 'Upscaling',
 };
 
-export const MODE_TAGS: Readonly<Record<string, string>> = {
-  image: 'Image',
-  video: 'Video',
-  velunt: 'Retexture',
-  brisquel: 'Edit',
-  harnoval: 'Audio',
-  quimbel: 'Enhance',
-  quimbel_upscale: 'Upscale',
-  quimbel_interp: 'Interpolate',
-};
-
-export const modeTag = (mode: string) => ownEntry(MODE_TAGS, mode) ?? humanizeKey(mode);
-
 const PHASED_MODES = new Set(['video', 'lofte_edit']);
 
 /** step / total, or null when either is missing or the total is not above 0. */

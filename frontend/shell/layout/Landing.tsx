@@ -1,8 +1,8 @@
 import { motion } from 'motion/react';
 import { SettingsIcon } from '../chrome/icons';
-import { LANDING_GROUPS } from '../chrome/modeEntries';
 import { useI18n } from '../i18n/context';
 import { useUiStore } from '../stores/uiStore';
+import { entryGroups } from './modeSpec';
 import styles from './Landing.module.css';
 
 export function Landing() {
@@ -32,11 +32,11 @@ export function Landing() {
       <div className={styles.centre}>
         <h1 className={styles.title}>Ostrelo</h1>
         <p className={styles.subtitle}>{t('landing.subtitle')}</p>
-        {LANDING_GROUPS.map((group) => (
+        {entryGroups().map((group) => (
           <section key={group.category} className={styles.group} data-category={group.category}>
-            <h2 className={styles.groupTitle}>{t(group.titleKey)}</h2>
+            <h2 className={styles.groupTitle}>{t(`landing.group.${group.category}`)}</h2>
             <div className={styles.cards}>
-              {group.cards.map(({ mode, labelKey, descriptionKey, icon: Icon }) => (
+              {group.entries.map(({ mode, spec, entry: { icon: Icon, descriptionKey } }) => (
                 <button
                   key={mode}
                   type="button"
@@ -48,7 +48,7 @@ export function Landing() {
                   }}
                 >
                   <Icon size={20} />
-                  <span className={styles.cardLabel}>{t(labelKey)}</span>
+                  <span className={styles.cardLabel}>{t(spec.titleKey)}</span>
                   <span className={styles.cardDesc}>{t(descriptionKey)}</span>
                 </button>
               ))}

@@ -1,38 +1,36 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useUiStore } from '../stores/uiStore';
-import { MODE_TABLE } from './modeTable';
-import { hasRightPanel } from './modes';
+import type { ComponentType } from 'react';
+import { provideModes, type CollapsedStripProps, type ModeRegistry, type ModeSpec } from './modeSpec';
 import { RightPanel } from './RightPanel';
+
+const canvas = () => null;
+const withPanel = (panel: ComponentType, collapsedStrip?: ComponentType<CollapsedStripProps>): ModeSpec => ({
+  category: 'make',
+  titleKey: 'nav.x',
+  canvas,
+  panel,
+  collapsedStrip,
+  unloadsOnLeave: [],
+  labels: null,
+});
+
+// A small registry: the modes under test carry the tests' own panels, the rest fall back to a bare image mode.
+function provide(specs: Partial<ModeRegistry>) {
+  const bare: ModeSpec = { category: 'make', titleKey: 'nav.y', canvas, unloadsOnLeave: [], labels: null };
+  provideModes({ image: bare, ...specs } as ModeRegistry);
+}
 
 beforeEach(() => useUiStore.setState({ mode: 'image', panelCollapsed: {} }));
 
-// Tests stand a small panel of their own in for the Retexture one; it goes back after each.
-const retexturePanel = MODE_TABLE.velunt.panel;
-afterEach(() => {
-  MODE_TABLE.velunt.panel = retexturePanel;
-});
-
-function showPanel(panel: NonNullable<typeof retexturePanel>) {
-  MODE_TABLE.velunt.panel = panel;
+function showPanel(panel: ComponentType) {
+  provide({ velunt: withPanel(panel) });
   useUiStore.setState({ mode: 'velunt' });
   render(<RightPanel />);
 }
 
 describe('right panel', () => {
-  it.each([
-    ['image', true],
-    ['brisquel', true],
-    ['gallery', false],
-    ['orbek', false],
-    ['characters', false],
-    ['styles', false],
-    ['fiskarel', false],
-  ] as const)('%s has a panel: %s', (mode, expected) => {
-    expect(hasRightPanel(mode)).toBe(expected);
-    expect(Boolean(MODE_TABLE[mode].panel)).toBe(expected);
-  });
-
   it('collapsing hides the panel without unmounting it, so what was typed is still there', () => {
     showPanel(() => <input aria-label="Prompt" />);
     fireEvent.change(screen.getByLabelText('Prompt'), { target: { value: 'neon rain' } });
@@ -68,12 +66,10 @@ describe('right panel', () => {
         Crop
       </button>
     ));
-    const original = MODE_TABLE.brisquel.collapsedStrip;
-    MODE_TABLE.brisquel.collapsedStrip = Strip;
+    provide({ brisquel: withPanel(() => <p>tools</p>, Strip) });
     useUiStore.setState({ mode: 'brisquel', panelCollapsed: { brisquel: true } });
     render(<RightPanel />);
     fireEvent.click(screen.getByRole('button', { name: 'Crop' }));
     expect(useUiStore.getState().panelCollapsed.brisquel).toBe(false);
-    MODE_TABLE.brisquel.collapsedStrip = original;
   });
 });

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useUiStore } from '../stores/uiStore';
-import { MODE_TABLE } from './modeTable';
+import { modeSpec } from './modeSpec';
 import { ViewBoundary } from './ViewBoundary';
 import styles from './RightPanel.module.css';
 
@@ -33,8 +33,8 @@ export function RightPanel() {
   useEffect(() => {
     if (collapsed) content.current?.querySelectorAll<HTMLMediaElement>('audio, video').forEach((media) => media.pause());
   }, [collapsed]);
-  const placement = MODE_TABLE[mode];
-  if (!placement?.panel) return null;
+  const placement = modeSpec(mode);
+  if (!placement.panel) return null;
   const Panel = placement.panel;
   const Strip = placement.collapsedStrip;
   const toggle = () => togglePanelForMode();

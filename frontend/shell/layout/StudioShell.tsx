@@ -1,9 +1,10 @@
 import { AnimatePresence } from 'motion/react';
-import { useEffect, type CSSProperties } from 'react';
+import { useEffect, type ComponentType, type CSSProperties } from 'react';
 import { Header } from '../chrome/Header';
 import { Rail } from '../chrome/Rail';
 import { StatusBar } from '../chrome/StatusBar';
 import { useEventStream } from '../events/useEventStream';
+import { ownEntry } from '../format/labels';
 import { ToastHost } from '../feedback/ToastHost';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
@@ -12,8 +13,7 @@ import { useTheme } from '../theme/useTheme';
 import { VramAlert } from '../theme/VramAlert';
 import { Landing } from './Landing';
 import { ModeCanvas } from './ModeCanvas';
-import { SHELL_DIALOGS } from './modeTable';
-import { hasRightPanel, modeCategory } from './modes';
+import { hasRightPanel, studioModes } from './modeSpec';
 import { startReadinessPoll } from './readiness';
 import { RightPanel } from './RightPanel';
 import { Splash } from './Splash';
@@ -22,7 +22,12 @@ import styles from './StudioShell.module.css';
 
 const ignore = () => undefined;
 
-export function StudioShell() {
+export interface StudioShellProps {
+  /** Mounted once, above the grid. */
+  settingsDialog: ComponentType;
+}
+
+export function StudioShell({ settingsDialog: SettingsDialog }: StudioShellProps) {
   const mode = useUiStore((state) => state.mode);
   const appReady = useUiStore((state) => state.appReady);
   const showLanding = useUiStore((state) => state.showLanding);
@@ -44,7 +49,6 @@ export function StudioShell() {
   }, [appReady]);
 
   const covered = !appReady || showLanding;
-  const SettingsDialog = SHELL_DIALOGS.settings;
   const gridStyle = {
     '--shell-rail-width': railExpanded ? 'var(--rail-width-expanded)' : 'var(--rail-width)',
     visibility: covered ? 'hidden' : 'visible',
@@ -54,7 +58,7 @@ export function StudioShell() {
     <>
       <AnimatePresence>{!appReady && <Splash key="splash" />}</AnimatePresence>
       <AnimatePresence>{appReady && showLanding && <Landing key="landing" />}</AnimatePresence>
-      <div className={styles.shell} data-category={modeCategory(mode)} data-mode={mode} style={gridStyle}>
+      <div className={styles.shell} data-category={ownEntry(studioModes(), mode)?.category ?? 'produce'} data-mode={mode} style={gridStyle}>
         <ViewBoundary name="rail" resetKey={mode} fallbackClassName={styles.railFailed}>
           <Rail />
         </ViewBoundary>

@@ -1,6 +1,11 @@
 import { useEffect } from 'react';
-import { I18nProvider } from '../i18n/I18nProvider';
-import { StudioShell } from './StudioShell';
+import { I18nProvider } from '../shell/i18n/I18nProvider';
+import { provideModes } from '../shell/layout/modeSpec';
+import { SettingsDialogPlaceholder } from '../shell/layout/SettingsDialogPlaceholder';
+import { StudioShell } from '../shell/layout/StudioShell';
+import { MODES } from './modes';
+
+provideModes(MODES);
 
 export function App() {
   useEffect(() => {
@@ -11,7 +16,7 @@ export function App() {
   }, []);
   return (
     <I18nProvider>
-      <StudioShell />
+      <StudioShell settingsDialog={SettingsDialogPlaceholder} />
     </I18nProvider>
   );
 }

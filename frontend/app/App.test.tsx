@@ -1,14 +1,30 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { MALFORMED_EVENTS } from '../../test/malformedEvents';
-import { installRecordingFetch, jsonResponse, type RecordedRequest } from '../../test/recordingFetch';
-import { useQueueStore } from '../stores/queueStore';
-import { useSettingsStore } from '../stores/settingsStore';
-import { useUiStore } from '../stores/uiStore';
+import { MALFORMED_EVENTS } from '../test/malformedEvents';
+import { installRecordingFetch, jsonResponse, type RecordedRequest } from '../test/recordingFetch';
+import type { StudioMode } from '../shell/api/types';
+import { provideModes, type ModeSpec } from '../shell/layout/modeSpec';
+import { useQueueStore } from '../shell/stores/queueStore';
+import { useSettingsStore } from '../shell/stores/settingsStore';
+import { useUiStore } from '../shell/stores/uiStore';
 import { App } from './App';
-import { MODE_TABLE } from './modeTable';
+import { MODES } from './modes';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
+
+// The shell's own frame is under test here, not the views placed in it.
+function standIns(overrides: Partial<Record<StudioMode, Partial<ModeSpec>>> = {}) {
+  const specs = Object.entries(MODES).map(([mode, spec]) => [
+    mode,
+    {
+      ...spec,
+      canvas: () => <p>canvas</p>,
+      panel: spec.panel && (() => <p>panel</p>),
+      ...overrides[mode as StudioMode],
+    },
+  ]);
+  provideModes(Object.fromEntries(specs));
+}
 
 class FakeEventSource {
   static last: FakeEventSource | null = null;
@@ -47,15 +63,12 @@ beforeEach(() => {
   }));
   useUiStore.setState({ appReady: false, showLanding: true, mode: 'image' });
   useQueueStore.setState({ initialized: false });
-  // The shell's own frame is under test here, not the views placed in it.
-  for (const placement of Object.values(MODE_TABLE)) {
-    placement.canvas = () => <p>canvas</p>;
-    if (placement.panel) placement.panel = () => <p>panel</p>;
-  }
+  standIns();
 });
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  provideModes(MODES);
 });
 
 const outputsRequests = () => requests.filter((r) => r.url.endsWith('/api/outputs')).length;
@@ -123,9 +136,13 @@ describe('studio start', () => {
 
   it('a view that throws leaves the rest of the studio working', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    MODE_TABLE.gallery.canvas = () => {
-      throw new Error('broken view');
-    };
+    standIns({
+      gallery: {
+        canvas: () => {
+          throw new Error('broken view');
+        },
+      },
+    });
     useUiStore.setState({ appReady: true, showLanding: false, mode: 'gallery' });
     render(<App />);
     expect(screen.getByRole('alert')).toHaveTextContent('This view stopped working');

@@ -1,0 +1,136 @@
+// One record per mode: everything the shell, the canvas and the labels know about it.
+// A subsystem that lands replaces its placeholders by its own components here.
+// Components are imported directly (no lazy import): the build must stay one script.
+import { GalleryView, OutputCanvas } from '../canvas';
+import { AnimatePanel, ImaginePanel } from '../composers';
+import {
+  AnimateIcon,
+  CharactersIcon,
+  EnhanceIcon,
+  GalleryIcon,
+  ImagineIcon,
+  RetextureIcon,
+  RetouchIcon,
+  SoundIcon,
+  StoryboardIcon,
+  StylesIcon,
+} from '../shell/chrome/icons';
+import { placeholderFor } from '../shell/layout/ModePlaceholder';
+import type { ModeRegistry } from '../shell/layout/modeSpec';
+
+const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
+
+export const MODES: ModeRegistry = {
+  image: {
+    category: 'make',
+    titleKey: 'nav.imagine',
+    entry: { icon: ImagineIcon, descriptionKey: 'landing.card.imagine.desc' },
+    canvas: OutputCanvas,
+    panel: ImaginePanel,
+    unloadsOnLeave: [],
+    labels: { tag: 'Image', gallery: 'Image Gen', info: 'Image', completion: 'Image', filter: 'Imagine' },
+  },
+  video: {
+    category: 'make',
+    titleKey: 'nav.animate',
+    entry: { icon: AnimateIcon, descriptionKey: 'landing.card.animate.desc' },
+    canvas: OutputCanvas,
+    panel: AnimatePanel,
+    unloadsOnLeave: [],
+    labels: { tag: 'Video', gallery: 'Video Gen', info: 'Video (I2V)', completion: 'Video', filter: 'Animate' },
+  },
+  velunt: {
+    category: 'make',
+    titleKey: 'nav.retexture',
+    entry: { icon: RetextureIcon, descriptionKey: 'landing.card.retexture.desc' },
+    canvas: OutputCanvas,
+    panel: placeholderFor('RetexturePanel'),
+    unloadsOnLeave: [],
+    drop: { accepts: ['video'], reject: 'Retexture requires a video file', subtitle: 'Compose a prompt or drop a video here' },
+    labels: { tag: 'Retexture', gallery: 'Retexture', info: 'Velunt', completion: 'Retexture', filter: 'Retexture' },
+  },
+  brisquel: {
+    category: 'refine',
+    titleKey: 'nav.retouch',
+    entry: { icon: RetouchIcon, descriptionKey: 'landing.card.retouch.desc' },
+    canvas: placeholderFor('RetouchCanvas'),
+    panel: placeholderFor('RetouchPanel'),
+    unloadsOnLeave: ['unloadBrisquel', 'unloadSmartSelect'],
+    labels: { tag: 'Edit', gallery: 'Brisquel', info: 'Image', completion: 'Image', filter: 'Retouch' },
+  },
+  harnoval: {
+    category: 'refine',
+    titleKey: 'context.soundStudio',
+    entry: { icon: SoundIcon, descriptionKey: 'landing.card.sound.desc', railLabelKey: 'nav.sound' },
+    canvas: OutputCanvas,
+    panel: placeholderFor('SoundPanel'),
+    unloadsOnLeave: ['unloadHarnoval'],
+    labels: {
+      tag: 'Audio',
+      gallery: (job) => (isLipSync(job) ? 'Lip Sync' : 'Music Gen'),
+      info: 'Image',
+      completion: (job) => (isLipSync(job) ? 'Lip sync' : 'Audio'),
+      filter: 'Sound Studio',
+    },
+  },
+  quimbel: {
+    category: 'refine',
+    titleKey: 'nav.enhance',
+    entry: { icon: EnhanceIcon, descriptionKey: 'landing.card.enhance.desc' },
+    canvas: OutputCanvas,
+    panel: placeholderFor('EnhancePanel'),
+    unloadsOnLeave: ['unloadQuimbel', 'unloadRtxSr', 'unloadRife'],
+    drop: { accepts: ['video', 'image'], reject: 'Drop an image or video file', subtitle: 'Compose a prompt or drop a file here' },
+    labels: {
+      tag: 'Enhance',
+      gallery: 'Enhance',
+      info: 'Image',
+      completion: 'Image',
+      filter: 'Enhance',
+      subJobs: {
+        quimbel_upscale: { tag: 'Upscale', gallery: 'Upscale' },
+        quimbel_interp: { tag: 'Interpolate', gallery: 'Interpolate' },
+      },
+    },
+  },
+  orbek: {
+    category: 'produce',
+    titleKey: 'nav.storyboard',
+    entry: { icon: StoryboardIcon, descriptionKey: 'landing.card.storyboard.desc' },
+    canvas: placeholderFor('StoryboardView'),
+    unloadsOnLeave: [],
+    labels: null,
+  },
+  styles: {
+    category: 'produce',
+    titleKey: 'nav.styles',
+    entry: { icon: StylesIcon, descriptionKey: 'landing.card.styles.desc' },
+    canvas: placeholderFor('StylesView'),
+    unloadsOnLeave: [],
+    labels: null,
+  },
+  characters: {
+    category: 'produce',
+    titleKey: 'nav.characters',
+    entry: { icon: CharactersIcon, descriptionKey: 'landing.card.characters.desc' },
+    canvas: placeholderFor('CharacterLibrary'),
+    unloadsOnLeave: [],
+    labels: null,
+  },
+  gallery: {
+    category: 'produce',
+    titleKey: 'nav.gallery',
+    entry: { icon: GalleryIcon, descriptionKey: 'landing.card.gallery.desc' },
+    canvas: GalleryView,
+    unloadsOnLeave: [],
+    labels: null,
+  },
+  // Not on the rail or the landing page.
+  fiskarel: {
+    category: 'produce',
+    titleKey: 'nav.editor',
+    canvas: placeholderFor('EditorWorkspace'),
+    unloadsOnLeave: [],
+    labels: null,
+  },
+};
