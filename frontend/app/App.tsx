@@ -1,11 +1,10 @@
 import { useEffect } from 'react';
 import { I18nProvider } from '../shell/i18n/I18nProvider';
-import { provideModes } from '../shell/layout/modeSpec';
 import { SettingsDialogPlaceholder } from '../shell/layout/SettingsDialogPlaceholder';
 import { StudioShell } from '../shell/layout/StudioShell';
-import { MODES } from './modes';
+import { composeStudio } from './compose';
 
-provideModes(MODES);
+composeStudio();
 
 export function App() {
   useEffect(() => {

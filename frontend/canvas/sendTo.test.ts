@@ -1,48 +1,33 @@
 import { describe, expect, it } from 'vitest';
-import { reuseAll, reusePrompt, sendTo, type RouteStores } from './sendTo';
-import { offeredRowActions } from './targets';
+import { registerReceiver, reuseAll, reusePrompt, sendTo, type RouteStores } from './sendTo';
+import { isTargetBuilt, offeredRowActions } from './targets';
 
 /** Records every store call in order, so the order of the steps is checked too. */
 function recordingStores() {
   const calls: [string, ...unknown[]][] = [];
   const rec = (name: string) => (...args: unknown[]) => void calls.push([name, ...args]);
   const stores: RouteStores = {
-    ui: {
-      setMode: rec('setMode'),
-      setReusePayload: rec('setReusePayload'),
-      selectOutput: rec('selectOutput'),
-      setQuimbelSubMode: rec('setQuimbelSubMode'),
-      setQuimbelSourceFilename: rec('setQuimbelSourceFilename'),
-    },
+    ui: { setMode: rec('setMode'), setReusePayload: rec('setReusePayload') },
     setEnhancePrompt: rec('setEnhancePrompt'),
-    loadRetouchImage: rec('loadFromFilename'),
-    sound: { setFoleyVideo: rec('setFoleyVideo'), setSubMode: rec('setSubMode') },
   };
   return { calls, stores };
 }
 
-describe('send-to routes', () => {
-  it.each([
-    ['animate', 'shot.png', 'picture', [
-      ['setReusePayload', { prompt: '', mode: 'video', source_filename: 'shot.png' }],
-      ['setMode', 'video'],
-    ]],
-    ['retouch', 'shot.png', 'picture', [['loadFromFilename', 'shot.png'], ['setMode', 'brisquel']]],
-    ['enhance', 'shot.png', 'picture', [
-      ['setQuimbelSubMode', 'image'], ['setQuimbelSourceFilename', 'shot.png'], ['setMode', 'quimbel'],
-    ]],
-    ['enhance', 'clip_01.mp4', 'video', [
-      ['setQuimbelSubMode', 'video'], ['setQuimbelSourceFilename', 'clip_01.mp4'], ['setMode', 'quimbel'],
-    ]],
-    // The selection comes after the switch, because switching clears it.
-    ['retexture', 'clip_01.mp4', 'video', [['setMode', 'velunt'], ['selectOutput', 'clip_01.mp4']]],
-    ['videoToAudio', 'clip_01.mp4', 'video', [
-      ['setFoleyVideo', 'generations/clip_01.mp4', 'clip_01.mp4'], ['setSubMode', 'foley'], ['setMode', 'harnoval'],
-    ]],
-  ] as const)('%s of %s', (route, name, kind, expected) => {
-    const { calls, stores } = recordingStores();
-    sendTo(route, name, kind, stores);
-    expect(calls).toEqual(expected);
+describe('send-to registry', () => {
+  it('offers a route once a receiver is registered, and hands the output to it', () => {
+    const received: unknown[] = [];
+    expect(isTargetBuilt('enhance')).toBe(false);
+    expect(() => sendTo('enhance', 'shot.png', 'picture')).toThrow(/enhance/);
+    const unregister = registerReceiver('enhance', (name, kind) => received.push([name, kind]));
+    expect(isTargetBuilt('enhance')).toBe(true);
+    sendTo('enhance', 'clip.mp4', 'video');
+    expect(received).toEqual([['clip.mp4', 'video']]);
+    unregister();
+    expect(isTargetBuilt('enhance')).toBe(false);
+  });
+
+  it('keeps reuse and "Save as Character", which need no receiver', () => {
+    expect([isTargetBuilt('reuse'), isTargetBuilt('saveCharacter')]).toEqual([true, true]);
   });
 });
 

@@ -1,56 +1,42 @@
-// The routes that hand one output to another mode. They make no server calls of
-// their own: each fills the receiving store, then switches the mode.
+// The routes that hand one output to another mode. They make no server calls of their
+// own. Each "Send to" receiver is registered by the composition root for a mode whose
+// panel takes the hand-over: it fills that mode's store, then switches to it. The canvas
+// reaches into no store of another feature.
 import type { OutputRecord } from '../shell/api/types';
 import { useSettingsStore, useUiStore, type UiState } from '../shell/stores';
-import { useSoundStore, type SoundState } from '../panels/soundStore';
 import type { MediaKind } from './model/media';
 import type { SendRoute } from './model/routes';
 
+export type Receiver = (name: string, kind: MediaKind) => void;
+
+const receivers = new Map<SendRoute, Receiver>();
+
+/** Returns the call that takes the receiver away again. */
+export function registerReceiver(route: SendRoute, receive: Receiver): () => void {
+  receivers.set(route, receive);
+  return () => {
+    if (receivers.get(route) === receive) receivers.delete(route);
+  };
+}
+
+export const hasReceiver = (route: SendRoute) => receivers.has(route);
+
+export function sendTo(route: SendRoute, name: string, kind: MediaKind): void {
+  const receive = receivers.get(route);
+  if (!receive) throw new Error(`Nothing receives "${route}" in this build`);
+  receive(name, kind);
+}
+
 export interface RouteStores {
-  ui: Pick<UiState, 'setMode' | 'setReusePayload' | 'selectOutput' | 'setQuimbelSubMode' | 'setQuimbelSourceFilename'>;
+  ui: Pick<UiState, 'setMode' | 'setReusePayload'>;
   setEnhancePrompt(on: boolean): void;
-  loadRetouchImage(filename: string): void;
-  sound: Pick<SoundState, 'setFoleyVideo' | 'setSubMode'>;
 }
 
 function liveStores(): RouteStores {
   return {
     ui: useUiStore.getState(),
     setEnhancePrompt: (on) => useSettingsStore.getState().setEnhancePrompt(on),
-    loadRetouchImage: () => {
-      throw new Error('The retouch editor is not part of this build');
-    },
-    sound: useSoundStore.getState(),
   };
-}
-
-export function sendTo(route: SendRoute, name: string, kind: MediaKind, stores: RouteStores = liveStores()): void {
-  const { ui } = stores;
-  switch (route) {
-    case 'animate':
-      ui.setReusePayload({ prompt: '', mode: 'video', source_filename: name });
-      ui.setMode('video');
-      return;
-    case 'retouch':
-      stores.loadRetouchImage(name);
-      ui.setMode('brisquel');
-      return;
-    case 'enhance':
-      ui.setQuimbelSubMode(kind === 'video' ? 'video' : 'image');
-      ui.setQuimbelSourceFilename(name);
-      ui.setMode('quimbel');
-      return;
-    case 'retexture':
-      // setMode clears the selection, so the output is selected after the switch.
-      ui.setMode('velunt');
-      ui.selectOutput(name);
-      return;
-    case 'videoToAudio':
-      stores.sound.setFoleyVideo(`generations/${name}`, name);
-      stores.sound.setSubMode('foley');
-      ui.setMode('harnoval');
-      return;
-  }
 }
 
 const reuseMode = (record: Pick<OutputRecord, 'mode'>) => (record.mode === 'video' ? 'video' : 'image');

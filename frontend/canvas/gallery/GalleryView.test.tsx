@@ -6,8 +6,7 @@ import type { OutputRecord } from '../../shell/api/types';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { GalleryView } from './GalleryView';
-import { MODES } from '../../app/modes';
-import { provideModes } from '../../shell/layout/modeSpec';
+import { composeStudio } from '../../app/compose';
 
 vi.mock(import('../../shell/api/client'), async (original) => ({
   ...(await original()),
@@ -15,7 +14,7 @@ vi.mock(import('../../shell/api/client'), async (original) => ({
   fetchOutputs: vi.fn(),
 }));
 
-beforeAll(() => provideModes(MODES));
+beforeAll(composeStudio);
 
 const kinds = ['image', 'video', 'audio'] as const;
 const ext = { image: 'png', video: 'mp4', audio: 'wav' };

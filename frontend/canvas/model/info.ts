@@ -1,13 +1,10 @@
 // Values of the info panel and of the gallery's details rows.
 import { SERVER_ORIGIN } from '../../shell/api/config';
 import type { CharacterReference, QueueItem } from '../../shell/api/types';
+import { itemPromptText } from './view';
 
-/** Prompt shown by the info panel: none for retexture, the video prompt for Animate when set. */
-export function infoPrompt(item: Pick<QueueItem, 'mode' | 'prompt' | 'video_prompt'>): string {
-  if (item.mode === 'velunt') return '';
-  if (item.mode === 'video' && item.video_prompt) return item.video_prompt;
-  return item.prompt ?? '';
-}
+/** Prompt shown by the info panel: the one under the item view, as text. */
+export const infoPrompt = (item: Pick<QueueItem, 'mode' | 'prompt' | 'video_prompt'>): string => itemPromptText(item) ?? '';
 
 /** The part of a character library record that the chips read. */
 interface CharacterLike {

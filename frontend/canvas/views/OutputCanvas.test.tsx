@@ -6,8 +6,7 @@ import type { QueueItem } from '../../shell/api/types';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { OutputCanvas } from './OutputCanvas';
-import { MODES } from '../../app/modes';
-import { provideModes } from '../../shell/layout/modeSpec';
+import { composeStudio } from '../../app/compose';
 
 vi.mock(import('../../shell/api/client'), async (original) => ({
   ...(await original()),
@@ -16,7 +15,7 @@ vi.mock(import('../../shell/api/client'), async (original) => ({
   uploadVideo: vi.fn(),
 }));
 
-beforeAll(() => provideModes(MODES));
+beforeAll(composeStudio);
 let toasts: [string, string][] = [];
 let unregister = () => {};
 

@@ -3,8 +3,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { MODES } from '../../app/modes';
-import { provideModes } from '../../shell/layout/modeSpec';
+import { composeStudio } from '../../app/compose';
 import { RightPanel } from '../../shell/layout/RightPanel';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { useGlobalShortcuts } from '../../shell/theme/useGlobalShortcuts';
@@ -12,7 +11,7 @@ import { recordingFetch } from '../testSupport/recordingFetch';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
-beforeAll(() => provideModes(MODES));
+beforeAll(composeStudio);
 
 function Studio() {
   useGlobalShortcuts();

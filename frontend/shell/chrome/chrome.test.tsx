@@ -8,12 +8,11 @@ import { gpuReadoutText } from './GpuReadout';
 import { GenerationsMenu } from './GenerationsMenu';
 import { Rail } from './Rail';
 import { StatusBar } from './StatusBar';
-import { MODES } from '../../app/modes';
-import { provideModes } from '../layout/modeSpec';
+import { composeStudio } from '../../app/compose';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
-beforeAll(() => provideModes(MODES));
+beforeAll(composeStudio);
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
 

@@ -5,10 +5,9 @@ import { createQueueStore, type QueueClient } from '../stores/queueStore';
 import { createUiStore } from '../stores/uiStore';
 import { GOOD_ITEM, MALFORMED_EVENTS } from '../../test/malformedEvents';
 import { applyItemUpdates, createItemBatcher, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
-import { MODES } from '../../app/modes';
-import { provideModes } from '../layout/modeSpec';
+import { composeStudio } from '../../app/compose';
 
-beforeAll(() => provideModes(MODES));
+beforeAll(composeStudio);
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });
 

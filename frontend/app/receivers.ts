@@ -1,0 +1,55 @@
+// What each mode does with an output handed to it by "Send to": fill its own store, then
+// switch to it. Only the receivers of built panels are registered; the others join the
+// list as their panels land.
+import type { SendRoute } from '../canvas/model/routes';
+import { registerReceiver, type Receiver } from '../canvas/sendTo';
+import { useSoundStore, type SoundState } from '../panels/soundStore';
+import { useUiStore, type UiState } from '../shell/stores';
+
+export interface ReceiverStores {
+  ui: Pick<UiState, 'setMode' | 'setReusePayload' | 'selectOutput' | 'setQuimbelSubMode' | 'setQuimbelSourceFilename'>;
+  loadRetouchImage(filename: string): void;
+  sound: Pick<SoundState, 'setFoleyVideo' | 'setSubMode'>;
+}
+
+export function receivers({ ui, loadRetouchImage, sound }: ReceiverStores): Record<SendRoute, Receiver> {
+  return {
+    animate: (name) => {
+      ui.setReusePayload({ prompt: '', mode: 'video', source_filename: name });
+      ui.setMode('video');
+    },
+    retouch: (name) => {
+      loadRetouchImage(name);
+      ui.setMode('brisquel');
+    },
+    enhance: (name, kind) => {
+      ui.setQuimbelSubMode(kind === 'video' ? 'video' : 'image');
+      ui.setQuimbelSourceFilename(name);
+      ui.setMode('quimbel');
+    },
+    retexture: (name) => {
+      // setMode clears the selection, so the output is selected after the switch.
+      ui.setMode('velunt');
+      ui.selectOutput(name);
+    },
+    videoToAudio: (name) => {
+      sound.setFoleyVideo(`generations/${name}`, name);
+      sound.setSubMode('foley');
+      ui.setMode('harnoval');
+    },
+  };
+}
+
+/** The routes whose receiving panel takes the hand-over in this build. */
+export const BUILT_RECEIVERS: readonly SendRoute[] = ['animate'];
+
+export function registerReceivers(): void {
+  const all = receivers({
+    ui: useUiStore.getState(),
+    loadRetouchImage: () => {
+      throw new Error('The retouch editor is not part of this build');
+    },
+    sound: useSoundStore.getState(),
+  });
+  for (const route of BUILT_RECEIVERS) registerReceiver(route, all[route]);
+}
