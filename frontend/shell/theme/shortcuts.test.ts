@@ -1,5 +1,14 @@
-import { describe, expect, it } from 'vitest';
-import { decideShortcut, type ShortcutKey, type ShortcutState } from './shortcuts';
+import { describe, expect, it, vi } from 'vitest';
+import {
+  pageCommands,
+  pickCommand,
+  registerCommands,
+  registeredCommands,
+  type Command,
+  type PageActions,
+  type ShortcutKey,
+  type ShortcutState,
+} from './shortcuts';
 
 const element = (html: string) => {
   const host = document.createElement('div');
@@ -25,8 +34,11 @@ const press = (key: string, extra: Partial<ShortcutKey> = {}): ShortcutKey => ({
   ...extra,
 });
 
+const noActions = new Proxy({}, { get: () => () => undefined }) as PageActions;
+const decide = (key: ShortcutKey, state: ShortcutState) => pickCommand(pageCommands(() => state, noActions), key)?.name ?? null;
+
 describe('shortcut precedence', () => {
-  it.each<[string, ShortcutKey, Partial<ShortcutState>, ReturnType<typeof decideShortcut>]>([
+  it.each<[string, ShortcutKey, Partial<ShortcutState>, string | null]>([
     ['Ctrl+, opens settings', press(',', { ctrlKey: true }), {}, 'openSettings'],
     ['Cmd+, opens settings even while typing', press(',', { metaKey: true, target: element('<input>') }), {}, 'openSettings'],
     ['Ctrl+N focuses the prompt', press('N', { ctrlKey: true }), {}, 'focusPrompt'],
@@ -48,6 +60,38 @@ describe('shortcut precedence', () => {
     ['Delete while typing never deletes', press('Delete', { target: element('<input>') }), { selectedOutputFilename: 'a.png' }, null],
     ['Delete already handled does nothing', press('Delete', { defaultPrevented: true }), { selectedOutputFilename: 'a.png' }, null],
   ])('%s', (_name, key, state, action) => {
-    expect(decideShortcut(key, { ...idle, ...state })).toBe(action);
+    expect(decide(key, { ...idle, ...state })).toBe(action);
+  });
+});
+
+describe('registered command lists', () => {
+  const command = (name: string, key: string, extra: Partial<Command> = {}): Command => ({
+    name,
+    label: name,
+    keys: (p) => p.key === key,
+    enabled: () => true,
+    perform: vi.fn(),
+    ...extra,
+  });
+
+  it('a list registered later is tried first, and the earlier one again once it leaves', () => {
+    const removePage = registerCommands([command('collapsePanel', 'Escape'), command('deleteOutput', 'Delete')]);
+    const removeTool = registerCommands([command('cancelLasso', 'Escape')]);
+    expect(pickCommand(registeredCommands(), press('Escape'))?.name).toBe('cancelLasso');
+    expect(pickCommand(registeredCommands(), press('Delete'))?.name).toBe('deleteOutput');
+    removeTool();
+    expect(pickCommand(registeredCommands(), press('Escape'))?.name).toBe('collapsePanel');
+    removePage();
+    expect(registeredCommands()).toEqual([]);
+  });
+
+  it('a disabled command leaves the press to the next one, and typing keeps out all not meant for it', () => {
+    const remove = registerCommands([
+      command('toolEscape', 'Escape', { enabled: () => false }),
+      command('pageEscape', 'Escape'),
+    ]);
+    expect(pickCommand(registeredCommands(), press('Escape'))?.name).toBe('pageEscape');
+    expect(pickCommand(registeredCommands(), press('Escape', { target: element('<input>') }))).toBeNull();
+    remove();
   });
 });

@@ -1,16 +1,7 @@
-// Which page-wide action a key press asks for. Kept pure so the precedence is testable.
+// Keyboard commands and the one rule that picks which of them a key press runs. Kept
+// pure so the precedence is testable; the page, and later a tool or an editor keymap,
+// each register their own list.
 import type { StudioMode } from '../api/types';
-
-export type ShortcutAction =
-  | 'openSettings'
-  | 'focusPrompt'
-  | 'closeSettings'
-  | 'closeGenerations'
-  | 'clearSelection'
-  | 'collapsePanel'
-  | 'toggleVideo'
-  | 'deleteOutput'
-  | null;
 
 export interface ShortcutKey {
   key: string;
@@ -20,13 +11,14 @@ export interface ShortcutKey {
   target: EventTarget | null;
 }
 
-export interface ShortcutState {
-  settingsOpen: boolean;
-  generationsOpen: boolean;
-  selectedOutputFilename: string | null;
-  panelCollapsed: Partial<Record<StudioMode, boolean>>;
-  mode: StudioMode;
-  hasVideo: boolean;
+export interface Command {
+  name: string;
+  label: string;
+  /** Also runs while the press goes to a text field. */
+  whileTyping?: boolean;
+  keys(press: ShortcutKey): boolean;
+  enabled(): boolean;
+  perform(): void;
 }
 
 export function isTypingTarget(target: EventTarget | null): boolean {
@@ -37,26 +29,75 @@ export function isTypingTarget(target: EventTarget | null): boolean {
     element.getAttribute?.('contenteditable') === 'true';
 }
 
-export function decideShortcut(event: ShortcutKey, state: ShortcutState): ShortcutAction {
-  // A press that a dialog, menu or field has already handled is theirs alone.
-  if (event.defaultPrevented) return null;
-  if (event.ctrlKey || event.metaKey) {
-    if (event.key === ',') return 'openSettings';
-    if (event.key === 'n' || event.key === 'N') return 'focusPrompt';
-  }
-  if (isTypingTarget(event.target)) return null;
-  switch (event.key) {
-    case 'Escape':
-      if (state.settingsOpen) return 'closeSettings';
-      if (state.generationsOpen) return 'closeGenerations';
-      if (state.selectedOutputFilename) return 'clearSelection';
-      if (state.panelCollapsed[state.mode] !== true) return 'collapsePanel';
-      return null;
-    case ' ':
-      return state.hasVideo ? 'toggleVideo' : null;
-    case 'Delete':
-      return state.selectedOutputFilename ? 'deleteOutput' : null;
-    default:
-      return null;
-  }
+/**
+ * The command a press runs: a press that a dialog, menu or field has already handled is
+ * theirs alone; while typing, only commands meant for it; otherwise the first command,
+ * in order, whose keys match and which is enabled.
+ */
+export function pickCommand(commands: readonly Command[], press: ShortcutKey): Command | null {
+  if (press.defaultPrevented) return null;
+  const typing = isTypingTarget(press.target);
+  return commands.find((c) => (c.whileTyping || !typing) && c.keys(press) && c.enabled()) ?? null;
+}
+
+const layers: (readonly Command[])[] = [];
+
+/**
+ * Adds a list of commands; a list registered later is tried before the earlier ones, so
+ * an open tool's keys win over the page's. Returns the call that removes the list.
+ */
+export function registerCommands(commands: readonly Command[]): () => void {
+  layers.push(commands);
+  return () => {
+    const at = layers.indexOf(commands);
+    if (at >= 0) layers.splice(at, 1);
+  };
+}
+
+export const registeredCommands = (): Command[] => [...layers].reverse().flat();
+
+/** What the page's own commands read when a key is pressed. */
+export interface ShortcutState {
+  settingsOpen: boolean;
+  generationsOpen: boolean;
+  selectedOutputFilename: string | null;
+  panelCollapsed: Partial<Record<StudioMode, boolean>>;
+  mode: StudioMode;
+  hasVideo: boolean;
+}
+
+export interface PageActions {
+  openSettings(): void;
+  focusPrompt(): void;
+  closeSettings(): void;
+  closeGenerations(): void;
+  clearSelection(): void;
+  collapsePanel(): void;
+  toggleVideo(): void;
+  deleteOutput(): void;
+}
+
+const withCtrl = (key: string, ...keys: string[]) => (p: ShortcutKey) =>
+  (p.ctrlKey || p.metaKey) && [key, ...keys].includes(p.key);
+const plain = (key: string) => (p: ShortcutKey) => p.key === key;
+
+/** The page-wide shortcuts, in their order of precedence. */
+export function pageCommands(state: () => ShortcutState, act: PageActions): Command[] {
+  const escape = plain('Escape');
+  return [
+    { name: 'openSettings', label: 'Open settings', whileTyping: true, keys: withCtrl(','), enabled: () => true, perform: act.openSettings },
+    { name: 'focusPrompt', label: 'Focus the prompt', whileTyping: true, keys: withCtrl('n', 'N'), enabled: () => true, perform: act.focusPrompt },
+    { name: 'closeSettings', label: 'Close settings', keys: escape, enabled: () => state().settingsOpen, perform: act.closeSettings },
+    { name: 'closeGenerations', label: 'Close generations', keys: escape, enabled: () => state().generationsOpen, perform: act.closeGenerations },
+    { name: 'clearSelection', label: 'Clear the selection', keys: escape, enabled: () => Boolean(state().selectedOutputFilename), perform: act.clearSelection },
+    {
+      name: 'collapsePanel',
+      label: 'Collapse the panel',
+      keys: escape,
+      enabled: () => state().panelCollapsed[state().mode] !== true,
+      perform: act.collapsePanel,
+    },
+    { name: 'toggleVideo', label: 'Play or pause the video', keys: plain(' '), enabled: () => state().hasVideo, perform: act.toggleVideo },
+    { name: 'deleteOutput', label: 'Delete the output', keys: plain('Delete'), enabled: () => Boolean(state().selectedOutputFilename), perform: act.deleteOutput },
+  ];
 }

@@ -4,7 +4,7 @@ import { friendlyError } from '../feedback/friendlyError';
 import { showToast } from '../feedback/toast';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
-import { decideShortcut } from './shortcuts';
+import { pageCommands, pickCommand, registerCommands, registeredCommands, type PageActions } from './shortcuts';
 
 /** The composer marks its prompt field with this attribute; Ctrl/Cmd+N focuses it. */
 export const PROMPT_FIELD_ATTRIBUTE = 'data-prompt-field';
@@ -31,48 +31,42 @@ async function deleteSelected(filename: string) {
   }
 }
 
+function liveActions(video: () => HTMLVideoElement | null): PageActions {
+  const ui = () => useUiStore.getState();
+  return {
+    openSettings: () => ui().setSettingsOpen(true),
+    focusPrompt: () => setTimeout(() => firstShown<HTMLElement>(`[${PROMPT_FIELD_ATTRIBUTE}]`)?.focus(), 0),
+    closeSettings: () => ui().setSettingsOpen(false),
+    closeGenerations: () => ui().toggleGenerations(),
+    clearSelection: () => ui().selectOutput(null),
+    collapsePanel: () => ui().togglePanelForMode(),
+    toggleVideo: () => {
+      const shown = video();
+      if (!shown) return;
+      if (shown.paused) void shown.play()?.catch(() => undefined);
+      else shown.pause();
+    },
+    deleteOutput: () => void deleteSelected(ui().selectedOutputFilename!),
+  };
+}
+
+/** Registers the page's commands and runs, for each key press, the one the precedence picks. */
 export function useGlobalShortcuts(): void {
   useEffect(() => {
+    const video = () => firstShown<HTMLVideoElement>('video');
+    const state = () => ({ ...useUiStore.getState(), hasVideo: video() !== null });
+    const unregister = registerCommands(pageCommands(state, liveActions(video)));
     const onKeyDown = (event: KeyboardEvent) => {
-      const ui = useUiStore.getState();
-      const video = firstShown<HTMLVideoElement>('video');
-      const action = decideShortcut(event, { ...ui, hasVideo: video !== null });
-      if (action === null) return;
-      switch (action) {
-        case 'openSettings':
-          event.preventDefault();
-          ui.setSettingsOpen(true);
-          return;
-        case 'focusPrompt':
-          event.preventDefault();
-          setTimeout(() => firstShown<HTMLElement>(`[${PROMPT_FIELD_ATTRIBUTE}]`)?.focus(), 0);
-          return;
-        case 'closeSettings':
-          ui.setSettingsOpen(false);
-          break;
-        case 'closeGenerations':
-          ui.toggleGenerations();
-          break;
-        case 'clearSelection':
-          ui.selectOutput(null);
-          break;
-        case 'collapsePanel':
-          ui.togglePanelForMode();
-          break;
-        case 'toggleVideo':
-          if (video) {
-            if (video.paused) void video.play()?.catch(() => undefined);
-            else video.pause();
-          }
-          break;
-        case 'deleteOutput':
-          void deleteSelected(ui.selectedOutputFilename!);
-          break;
-      }
+      const command = pickCommand(registeredCommands(), event);
+      if (!command) return;
       // Marked handled, so one press does one thing.
       event.preventDefault();
+      command.perform();
     };
     document.addEventListener('keydown', onKeyDown);
-    return () => document.removeEventListener('keydown', onKeyDown);
+    return () => {
+      document.removeEventListener('keydown', onKeyDown);
+      unregister();
+    };
   }, []);
 }
