@@ -4,7 +4,6 @@ import { Header } from '../chrome/Header';
 import { Rail } from '../chrome/Rail';
 import { StatusBar } from '../chrome/StatusBar';
 import { useEventStream } from '../events/useEventStream';
-import { ownEntry } from '../format/labels';
 import { ToastHost } from '../feedback/ToastHost';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
@@ -13,7 +12,7 @@ import { useTheme } from '../theme/useTheme';
 import { VramAlert } from '../theme/VramAlert';
 import { Landing } from './Landing';
 import { ModeCanvas } from './ModeCanvas';
-import { hasRightPanel, studioModes } from './modeSpec';
+import { hasRightPanel, modeSpec } from './modeSpec';
 import { startReadinessPoll } from './readiness';
 import { RightPanel } from './RightPanel';
 import { Splash } from './Splash';
@@ -58,7 +57,7 @@ export function StudioShell({ settingsDialog: SettingsDialog }: StudioShellProps
     <>
       <AnimatePresence>{!appReady && <Splash key="splash" />}</AnimatePresence>
       <AnimatePresence>{appReady && showLanding && <Landing key="landing" />}</AnimatePresence>
-      <div className={styles.shell} data-category={ownEntry(studioModes(), mode)?.category ?? 'produce'} data-mode={mode} style={gridStyle}>
+      <div className={styles.shell} data-category={modeSpec(mode).category} data-mode={mode} style={gridStyle}>
         <ViewBoundary name="rail" resetKey={mode} fallbackClassName={styles.railFailed}>
           <Rail />
         </ViewBoundary>
