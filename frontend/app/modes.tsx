@@ -15,8 +15,10 @@ import {
   StoryboardIcon,
   StylesIcon,
 } from '../shell/chrome/icons';
+import { showToast } from '../shell/feedback';
 import { placeholderFor } from '../shell/layout/ModePlaceholder';
 import type { ModeRegistry } from '../shell/layout/modeSpec';
+import { useUiStore } from '../shell/stores';
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 
@@ -46,7 +48,13 @@ export const MODES: ModeRegistry = {
     canvas: OutputCanvas,
     panel: placeholderFor('RetexturePanel'),
     unloadsOnLeave: [],
-    drop: { accepts: ['video'], reject: 'Retexture requires a video file', subtitle: 'Compose a prompt or drop a video here' },
+    drop: {
+      accepts: ['video'],
+      reject: 'Retexture requires a video file',
+      subtitle: 'Compose a prompt or drop a video here',
+      hint: 'Drop video here',
+      uploaded: (name) => showToast(`Video uploaded: ${name}`, 'success'),
+    },
     labels: { tag: 'Retexture', gallery: 'Retexture', info: 'Velunt', completion: 'Retexture', filter: 'Retexture' },
   },
   brisquel: {
@@ -80,7 +88,16 @@ export const MODES: ModeRegistry = {
     canvas: OutputCanvas,
     panel: placeholderFor('EnhancePanel'),
     unloadsOnLeave: ['unloadQuimbel', 'unloadRtxSr', 'unloadRife'],
-    drop: { accepts: ['video', 'image'], reject: 'Drop an image or video file', subtitle: 'Compose a prompt or drop a file here' },
+    drop: {
+      accepts: ['video', 'image'],
+      reject: 'Drop an image or video file',
+      subtitle: 'Compose a prompt or drop a file here',
+      hint: 'Drop image or video here',
+      uploaded: (name, kind) => {
+        useUiStore.getState().setQuimbelSourceFilename(name);
+        showToast(`${kind === 'video' ? 'Video' : 'Image'} loaded: ${name}`, 'success');
+      },
+    },
     labels: {
       tag: 'Enhance',
       gallery: 'Enhance',

@@ -90,7 +90,7 @@ export function OutputCanvas() {
         <div className={styles.dropOverlay}>
           <div className={styles.dropFrame}>
             <DropIcon size={40} />
-            <span>{mode === 'velunt' ? 'Drop video here' : 'Drop image or video here'}</span>
+            <span>{modeSpec(mode).drop?.hint}</span>
           </div>
         </div>
       )}
@@ -121,7 +121,6 @@ function useCompletionFlash(status: string | null, empty: boolean): boolean {
 }
 
 function useDrops(mode: StudioMode, setDragOver: (on: boolean) => void) {
-  const setQuimbelSourceFilename = useUiStore((s) => s.setQuimbelSourceFilename);
   return {
     onDragOver: (e: DragEvent) => {
       e.preventDefault();
@@ -138,20 +137,16 @@ function useDrops(mode: StudioMode, setDragOver: (on: boolean) => void) {
       setDragOver(false);
       const file = e.dataTransfer.files?.[0];
       if (!file) return;
-      const decision = classifyDrop(modeSpec(mode).drop, file.type);
-      if (!decision) return;
+      const rule = modeSpec(mode).drop;
+      const decision = classifyDrop(rule, file.type);
+      if (!rule || !decision) return;
       if (decision.kind === 'reject') {
         showToast(decision.message, 'error');
         return;
       }
       try {
         const answer = decision.kind === 'video' ? await uploadVideo(file) : await uploadImage(file);
-        if (mode === 'quimbel') {
-          setQuimbelSourceFilename(answer.filename);
-          showToast(`${decision.kind === 'video' ? 'Video' : 'Image'} loaded: ${answer.filename}`, 'success');
-        } else {
-          showToast(`Video uploaded: ${answer.filename}`, 'success');
-        }
+        rule.uploaded(answer.filename, decision.kind);
       } catch (err) {
         showToast(friendlyError(err, 'Upload'), 'error');
       }

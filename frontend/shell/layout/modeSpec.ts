@@ -41,6 +41,10 @@ export interface DropRule {
   reject: string;
   /** The empty canvas's line under its title. */
   subtitle: string;
+  /** The overlay's text while a file is dragged over the canvas. */
+  hint: string;
+  /** Hands the uploaded file to the mode. */
+  uploaded(filename: string, kind: DropKind): void;
 }
 
 export interface ModeSpec {
