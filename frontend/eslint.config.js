@@ -17,9 +17,9 @@ const TESTS = ['**/*.test.{ts,tsx}', 'test/**', 'e2e/**', '**/testSupport/**'];
 
 const anyOf = (names) => names.join('|');
 
-// Deep imports that stand until storyboard/ and retouch/ have an index.ts of their own
-// (other branches of this round); lift the exception once they land.
-const NO_INDEX_YET = '(?!storyboard/storyboard(Store|Records|Client)$|retouch/(retouchStore|dataUrl)$)';
+// Deep imports that stand until storyboard/ has an index.ts of its own (another branch
+// of this round); lift the exception once it lands.
+const NO_INDEX_YET = '(?!storyboard/storyboard(Store|Records|Client)$)';
 
 const modelFree = [
   { regex: '^(react|react-dom|zustand|motion)(/.*)?$', message: 'A model is plain code: no React, zustand or motion.' },
