@@ -46,9 +46,9 @@ black_unformatted() {
 
 # ESLint and the type check take longest: they run beside the format checks.
 logs=$(mktemp -d); trap 'rm -rf "$logs"' EXIT
-(cd frontend && node_modules/.bin/eslint . --max-warnings=0) > "$logs/eslint" 2>&1 &
+(cd frontend && npm run --silent lint) > "$logs/eslint" 2>&1 &
 eslint=$!
-(cd frontend && node_modules/.bin/tsc -p .) > "$logs/tsc" 2>&1 &
+(cd frontend && npm run --silent typecheck) > "$logs/tsc" 2>&1 &
 tsc=$!
 
 format_check clang-format cxx_unformatted
