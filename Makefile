@@ -1,5 +1,5 @@
 # The two entry points of the README; each does its own set-up.
-.PHONY: install build frontend host run test bench clean
+.PHONY: install build frontend host run test lint format bench clean
 
 install:
 	bash scripts/install.sh
@@ -18,6 +18,12 @@ run: build
 
 test: build
 	bash scripts/test.sh
+
+lint: install
+	bash scripts/lint.sh
+
+format: install
+	bash scripts/format.sh
 
 bench: build
 	bash scripts/bench.sh

@@ -10,6 +10,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils imagemagick
   chromium ffmpeg gstreamer1.0-libav gstreamer1.0-plugins-good
   python3 brotli hyperfine
+  clang-format-14 black
   g++-mingw-w64-x86-64 wine64
 )
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every suite, keeps going past failures, and ends with one summary line.
-# Independent suites run side by side; each writes its own log, printed in order at the end.
+# Runs the lint stage, then every suite, keeps going past failures, and ends with one summary
+# line. Independent suites run side by side; each writes its own log, printed in order at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -27,20 +27,31 @@ suite() {  # suite NAME REPORT COMMAND...: a suite that leaves no report counts 
   ) &
 }
 
-suite lint "" bash -c 'cd frontend && npm run --silent lint'
+run_suites() {
+  suite pelmar "$RESULTS/pelmar.json" \
+    "$PYTHON" tools/run_unittest.py pelmar/tests "$RESULTS/pelmar.json"
 
-suite pelmar "$RESULTS/pelmar.json" \
-  "$PYTHON" tools/run_unittest.py pelmar/tests "$RESULTS/pelmar.json"
+  suite host "$RESULTS/ctest.xml" \
+    "${PORT8000[@]}" ctest --test-dir build --output-on-failure --timeout 300 --output-junit "$RESULTS/ctest.xml"
 
-suite host "$RESULTS/ctest.xml" \
-  "${PORT8000[@]}" ctest --test-dir build --output-on-failure --timeout 300 --output-junit "$RESULTS/ctest.xml"
+  suite page "$RESULTS/vitest.json" bash -c \
+    'cd frontend && node_modules/.bin/vitest run --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/vitest.json"
 
-suite page "$RESULTS/vitest.json" bash -c \
-  'cd frontend && node_modules/.bin/vitest run --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/vitest.json"
+  if [ -f frontend/vitest.e2e.config.ts ]; then
+    suite browser "$RESULTS/e2e.json" "${PORT8000[@]}" bash -c \
+      'cd frontend && node_modules/.bin/vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/e2e.json"
+  fi
+}
 
-if [ -f frontend/vitest.e2e.config.ts ]; then
-  suite browser "$RESULTS/e2e.json" "${PORT8000[@]}" bash -c \
-    'cd frontend && node_modules/.bin/vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/e2e.json"
+# Lint comes first and alone: a tree that fails it is not worth the suites' time.
+SUITES+=(lint)
+bash scripts/lint.sh > "$RESULTS/lint.log" 2>&1
+lint_status=$?
+echo "lint $lint_status" > "$RESULTS/lint.status"
+if [ $lint_status -eq 0 ]; then
+  run_suites
+else
+  echo "lint failed: the suites did not run" >> "$RESULTS/lint.log"
 fi
 
 wait

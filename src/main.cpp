@@ -42,7 +42,8 @@ int main() {
 
     std::optional<Result<manifest::AppContext>> context;
     if (Result<void> thread = os.run_on_thread_with_stack(
-            kContextStackBytes, [&context] { context.emplace(manifest::build_app_context(manifest::embedded_asset_store())); });
+            kContextStackBytes,
+            [&context] { context.emplace(manifest::build_app_context(manifest::embedded_asset_store())); });
         !thread) {
         fatal(os, "unable to create thread with 8MiB stack: " + thread.error().message);
     }
@@ -55,7 +56,6 @@ int main() {
         window::build_application(builder, std::move(*context).value(), hooks::window_observer());
     if (!app) fatal(os, "[ostrelo] Failed to build the application: " + app.error().message);
 
-    return app.value()->run([&os, slot](window::App&, window::RunEvent event) {
-        stop_backend_on_exit_request(os, event, *slot);
-    });
+    return app.value()->run(
+        [&os, slot](window::App&, window::RunEvent event) { stop_backend_on_exit_request(os, event, *slot); });
 }

@@ -16,8 +16,10 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& bad)
     std::size_t need = 0;
     std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
     if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-    else if (lead == 0xE0) { need = 2; lo = 0xA0; }
-    else if (lead == 0xED) {
+    else if (lead == 0xE0) {
+        need = 2;
+        lo = 0xA0;
+    } else if (lead == 0xED) {
         // An encoded surrogate (how Windows paths carry an unpaired one) is one bad unit.
         if (i + 2 < s.size() && byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF && byte(i + 2) >= 0x80 &&
             byte(i + 2) <= 0xBF) {
@@ -26,17 +28,25 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& bad)
         }
         need = 2;
         hi = 0x9F;
+    } else if (lead >= 0xE1 && lead <= 0xEF) need = 2;
+    else if (lead == 0xF0) {
+        need = 3;
+        lo = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
+    else if (lead == 0xF4) {
+        need = 3;
+        hi = 0x8F;
+    } else {
+        bad = 1;
+        return 0;
     }
-    else if (lead >= 0xE1 && lead <= 0xEF) need = 2;
-    else if (lead == 0xF0) { need = 3; lo = 0x90; }
-    else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
-    else if (lead == 0xF4) { need = 3; hi = 0x8F; }
-    else { bad = 1; return 0; }
     for (std::size_t k = 1; k <= need; ++k) {
-        const bool in_range = i + k < s.size() &&
-                              (k == 1 ? (byte(i + k) >= lo && byte(i + k) <= hi)
-                                      : (byte(i + k) >= 0x80 && byte(i + k) <= 0xBF));
-        if (!in_range) { bad = k; return 0; }
+        const bool in_range = i + k < s.size() && (k == 1 ? (byte(i + k) >= lo && byte(i + k) <= hi)
+                                                          : (byte(i + k) >= 0x80 && byte(i + k) <= 0xBF));
+        if (!in_range) {
+            bad = k;
+            return 0;
+        }
     }
     return need + 1;
 }

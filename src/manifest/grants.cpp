@@ -15,6 +15,7 @@ struct PluginCommands {
 
 // The default permission sets of the core plugins, the shell's open and execute and the
 // file system's read, resolved.
+// clang-format off
 const PluginCommands kGranted[] = {
     {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "version",
              "framework_version"}},
@@ -37,6 +38,7 @@ const PluginCommands kGranted[] = {
                 "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size",
                 "primary_monitor", "scale_factor", "theme", "title"}},
 };
+// clang-format on
 
 GrantTable build_table() {
     GrantTable table;
@@ -51,9 +53,9 @@ GrantTable build_table() {
     }
     table.scopes[kShellExecuteScope].allow.push_back(
         {{"name", "run-ostrelo-server"}, {"cmd", "python"}, {"args", {"-m", "pelmar.server", "--verbose"}}});
-    for (const char* tree : {"$APPDATA/../../../Desktop/quenbry/generations/**",
-                             "$APPDATA/../../../Desktop/quenbry/models/styles/**",
-                             "$APPDATA/../../../Desktop/quenbry/models/editing/luts/**"}) {
+    for (const char* tree :
+         {"$APPDATA/../../../Desktop/quenbry/generations/**", "$APPDATA/../../../Desktop/quenbry/models/styles/**",
+          "$APPDATA/../../../Desktop/quenbry/models/editing/luts/**"}) {
         table.scopes[kFsReadScope].allow.push_back({{"path", tree}});
     }
     return table;
@@ -161,9 +163,8 @@ AccessDecision check_access(const GrantTable& table, std::string_view command, c
 
 bool shell_execute_in_scope(const std::vector<const GrantScope*>& scopes, std::string_view name,
                             std::string_view program, const std::vector<std::string>& args) {
-    return scopes_allow(scopes, [&](const nlohmann::json& entry) {
-        return execute_entry_matches(entry, name, program, args);
-    });
+    return scopes_allow(scopes,
+                        [&](const nlohmann::json& entry) { return execute_entry_matches(entry, name, program, args); });
 }
 
 std::string normalize_slash_path(std::string_view path) {

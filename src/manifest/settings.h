@@ -17,7 +17,9 @@ namespace ostrelo::manifest {
 
 struct Rgba {
     std::uint8_t red = 0, green = 0, blue = 0, alpha = 255;
-    bool operator==(const Rgba& o) const { return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha; }
+    bool operator==(const Rgba& o) const {
+        return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;
+    }
 };
 
 // The window "main". Fields not listed keep the framework's defaults (resizable, decorated,

@@ -80,9 +80,9 @@ public:
 // What `spawn_server` starts. Standard output goes to the null device, standard error to a new
 // pipe, standard input is inherited, the environment is inherited unchanged.
 struct SpawnRequest {
-    std::string program;                      // full path, or a bare name to look up
-    std::vector<std::string> args;            // without the program itself
-    std::optional<std::string> working_dir;   // none: the host's own working directory
+    std::string program;                     // full path, or a bare name to look up
+    std::vector<std::string> args;           // without the program itself
+    std::optional<std::string> working_dir;  // none: the host's own working directory
 };
 
 // The addresses the window's "localhost" reaches: the window's resolver gives both loopback
@@ -107,8 +107,7 @@ public:
     virtual Result<void> write_all(std::string_view bytes) = 0;
     // Waits at most `timeout` for data; returns the count read, 0 at the peer's end of stream.
     // A time-out is an error (code ETIMEDOUT / WSAETIMEDOUT).
-    virtual Result<std::size_t> read(char* buffer, std::size_t capacity,
-                                     std::chrono::milliseconds timeout) = 0;
+    virtual Result<std::size_t> read(char* buffer, std::size_t capacity, std::chrono::milliseconds timeout) = 0;
 };
 
 class Platform {
@@ -152,8 +151,8 @@ public:
 
     // Opens a TCP connection to `address`:`port` with a plain blocking connect; no name lookup.
     // With `timeout`, gives up after that long (error code ETIMEDOUT / WSAETIMEDOUT).
-    virtual Result<std::unique_ptr<TcpStream>> connect_loopback(
-        LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) = 0;
+    virtual Result<std::unique_ptr<TcpStream>> connect_loopback(LoopbackAddress address, std::uint16_t port,
+                                                                std::optional<std::chrono::milliseconds> timeout) = 0;
 
     // The listening TCP sockets on `port` that accept connections to 127.0.0.1 or ::1 (bound
     // to one of them, to the any-address of its family, or dual-stack to any address), with
@@ -168,8 +167,7 @@ public:
 
     // Runs `work` on a new thread with a stack of `stack_bytes` and joins it before returning.
     // The error says why the thread could not be started.
-    virtual Result<void> run_on_thread_with_stack(std::size_t stack_bytes,
-                                                  std::function<void()> work) = 0;
+    virtual Result<void> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> work) = 0;
     // Starts `work` on a new detached thread with the platform's default stack size.
     virtual Result<void> start_detached_thread(std::function<void()> work) = 0;
 };

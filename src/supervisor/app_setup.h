@@ -11,8 +11,8 @@ namespace ostrelo {
 inline constexpr std::string_view kMainWindowLabel = "main";
 
 struct WaiterPlan {
-    ProjectRoot root;                              // the waiter's own copy
-    std::optional<platform::ProcessId> backend;    // the server we started, if any
+    ProjectRoot root;                            // the waiter's own copy
+    std::optional<platform::ProcessId> backend;  // the server we started, if any
     ReadinessOptions options;
 };
 

@@ -76,9 +76,7 @@ void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& r
     for (int attempt = 0; attempt < options.attempts; ++attempt) {
         if (port_accepts(os, options.port)) {
             switch (confirm_peer(os, backend, options)) {
-                case PeerVerdict::ours:
-                    window.navigate(std::string(kServerRootUrl));
-                    return;
+                case PeerVerdict::ours: window.navigate(std::string(kServerRootUrl)); return;
                 case PeerVerdict::foreign:
                     if (!refused) {
                         append_host_log(os, root, kForeignPeerLine);
@@ -86,8 +84,7 @@ void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& r
                         refused = true;
                     }
                     break;
-                case PeerVerdict::gone:
-                    break;
+                case PeerVerdict::gone: break;
             }
         }
         os.sleep_for(options.pause);

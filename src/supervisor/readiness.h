@@ -12,8 +12,7 @@ namespace ostrelo {
 
 inline constexpr std::string_view kServerRootUrl = "http://localhost:8000/";
 inline constexpr std::string_view kAppStatusPath = "/api/app-status";
-inline constexpr std::string_view kForeignPeerLine =
-    "[ostrelo] Port 8000 is held by another program; not opening it";
+inline constexpr std::string_view kForeignPeerLine = "[ostrelo] Port 8000 is held by another program; not opening it";
 inline constexpr std::string_view kTimedOutLine = "[ostrelo] Timed out waiting for server on port 8000";
 
 struct ReadinessOptions {

@@ -13,8 +13,7 @@ Result<void> prepare_server_environment(platform::Platform& os) {
 
 std::vector<std::string> server_arguments() { return {"-m", "pelmar.server", "--verbose"}; }
 
-std::unique_ptr<platform::ChildProcess> spawn_backend_server(platform::Platform& os,
-                                                             const std::string& program,
+std::unique_ptr<platform::ChildProcess> spawn_backend_server(platform::Platform& os, const std::string& program,
                                                              const ProjectRoot& root) {
     platform::SpawnRequest request{program, server_arguments(), root};
     Result<std::unique_ptr<platform::ChildProcess>> child = os.spawn_server(request);

@@ -25,8 +25,7 @@ std::vector<std::string> server_arguments();
 
 // Starts "<program> -m pelmar.server --verbose" in the project root (or the host's own working
 // directory without one), writes the one log line about it and returns the child, or nothing.
-std::unique_ptr<platform::ChildProcess> spawn_backend_server(platform::Platform& os,
-                                                             const std::string& program,
+std::unique_ptr<platform::ChildProcess> spawn_backend_server(platform::Platform& os, const std::string& program,
                                                              const ProjectRoot& root);
 
 }  // namespace ostrelo

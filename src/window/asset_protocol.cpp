@@ -33,7 +33,7 @@ const Signature kSignatures[] = {
     {0, "PK\x03\x04", "application/zip"},
     {0, "\x1F\x8B\x08", "application/gzip"},
     {0, "%PDF-", "application/pdf"},
-    {0, std::string_view("\x00" "asm", 4), "application/wasm"},
+    {0, std::string_view("\0asm", 4), "application/wasm"},
 };
 
 struct Extension {

@@ -142,8 +142,8 @@ Result<nlohmann::json> handle_bridge_call(const BridgeEnvironment& env, WindowQu
     if (plugin == "shell" && name == "execute") {
         const std::optional<std::vector<std::string>> args = arg_text_list(call.args, "args");
         if (!args) return refusal("arguments not allowed on the configured shell scope: each must be a text");
-        if (!manifest::shell_execute_in_scope(decision.scopes, arg_text(call.args, "name"),
-                                              arg_text(call.args, "cmd"), *args)) {
+        if (!manifest::shell_execute_in_scope(decision.scopes, arg_text(call.args, "name"), arg_text(call.args, "cmd"),
+                                              *args)) {
             return refusal("program not allowed on the configured shell scope");
         }
         return refusal(std::string(kNotSupported));

@@ -71,8 +71,8 @@ Result<void> finish_connect(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-Result<std::unique_ptr<TcpStream>> PosixPlatform::connect_loopback(
-    LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) {
+Result<std::unique_ptr<TcpStream>> PosixPlatform::connect_loopback(LoopbackAddress address, std::uint16_t port,
+                                                                   std::optional<std::chrono::milliseconds> timeout) {
     const bool v6 = address == LoopbackAddress::ipv6;
     const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (timeout ? SOCK_NONBLOCK : 0), 0);
     if (fd < 0) return error_from_errno(errno);

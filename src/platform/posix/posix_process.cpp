@@ -78,8 +78,7 @@ void install_as(int fd, int target) {
 }
 
 // The forked child up to exec. Only async-signal-safe calls: the host may have threads.
-[[noreturn]] void run_child(char* const* argv, const char* working_dir, int error_write, int exec_write,
-                            pid_t host) {
+[[noreturn]] void run_child(char* const* argv, const char* working_dir, int error_write, int exec_write, pid_t host) {
     exec_write = above_standard_streams(exec_write);
     const auto fail = [exec_write](int code) {
         (void)::write(exec_write, &code, sizeof code);

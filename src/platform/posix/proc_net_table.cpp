@@ -67,8 +67,8 @@ std::vector<ProcNetListener> loopback_listeners(std::string_view table, ProcNetF
         char* end = nullptr;
         const unsigned long local_port = std::strtoul(port_hex.c_str(), &end, 16);
         if (end == port_hex.c_str() || *end != '\0' || local_port != port) continue;
-        const bool accepts = family == ProcNetFamily::ipv4 ? accepts_ipv4_loopback(address)
-                                                           : accepts_ipv6_loopback(address);
+        const bool accepts =
+            family == ProcNetFamily::ipv4 ? accepts_ipv4_loopback(address) : accepts_ipv6_loopback(address);
         if (!accepts) continue;
         const unsigned long uid = std::strtoul(f[7].c_str(), &end, 10);
         if (f[7].empty() || *end != '\0') continue;

@@ -62,11 +62,26 @@ std::wstring to_wide(std::string_view text) {
         const std::uint8_t lead = byte(i);
         std::size_t need = 0;
         std::uint32_t cp = 0, min = 0;
-        if (lead < 0x80) { need = 0; cp = lead; }
-        else if ((lead & 0xE0) == 0xC0) { need = 1; cp = lead & 0x1F; min = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { need = 2; cp = lead & 0x0F; min = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { need = 3; cp = lead & 0x07; min = 0x10000; }
-        else { out += L'\xFFFD'; ++i; continue; }
+        if (lead < 0x80) {
+            need = 0;
+            cp = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            need = 1;
+            cp = lead & 0x1F;
+            min = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            need = 2;
+            cp = lead & 0x0F;
+            min = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            need = 3;
+            cp = lead & 0x07;
+            min = 0x10000;
+        } else {
+            out += L'\xFFFD';
+            ++i;
+            continue;
+        }
         std::size_t k = 1;
         for (; k <= need && continuation(i + k); ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
         if (k <= need || cp < min || cp > 0x10FFFF) {

@@ -33,8 +33,7 @@ bool Win32Platform::is_directory(const std::string& path) {
     UniqueHandle handle = open_for_query(path);
     if (!handle.valid()) return false;
     BY_HANDLE_FILE_INFORMATION info{};
-    return ::GetFileInformationByHandle(handle.get(), &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return ::GetFileInformationByHandle(handle.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool Win32Platform::exists(const std::string& path) {

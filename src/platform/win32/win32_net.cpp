@@ -76,13 +76,13 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<TcpStream>> Win32Platform::connect_loopback(
-    LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) {
+Result<std::unique_ptr<TcpStream>> Win32Platform::connect_loopback(LoopbackAddress address, std::uint16_t port,
+                                                                   std::optional<std::chrono::milliseconds> timeout) {
     if (Result<void> started = start_winsock(); !started) return started.error();
     const bool v6 = address == LoopbackAddress::ipv6;
     // Not inheritable: the server we start must not hold our probe sockets.
-    const SOCKET s = ::WSASocketW(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
-                                  WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET s =
+        ::WSASocketW(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) return last_socket_error();
     auto stream = std::make_unique<WinsockStream>(s);  // closes the socket on every path
 

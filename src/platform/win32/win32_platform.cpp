@@ -10,9 +10,9 @@ namespace ostrelo::platform {
 
 Error error_from_win32(DWORD code) {
     wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = n != 0 ? from_wide(std::wstring_view(text, n)) : "Windows error " + std::to_string(code);
     if (text != nullptr) ::LocalFree(text);
     // The callers put the text into sentences of their own.
@@ -52,9 +52,7 @@ Result<void> Win32Platform::set_env(const std::string& name, const std::string& 
     return {};
 }
 
-void Win32Platform::sleep_for(std::chrono::milliseconds duration) {
-    ::Sleep(static_cast<DWORD>(duration.count()));
-}
+void Win32Platform::sleep_for(std::chrono::milliseconds duration) { ::Sleep(static_cast<DWORD>(duration.count())); }
 
 namespace {
 

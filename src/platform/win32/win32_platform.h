@@ -59,14 +59,13 @@ public:
     bool append_to_file(const std::string& path, std::string_view bytes) override;
     void write_stderr(std::string_view bytes) override;
 
-    Result<std::unique_ptr<TcpStream>> connect_loopback(
-        LoopbackAddress address, std::uint16_t port, std::optional<std::chrono::milliseconds> timeout) override;
+    Result<std::unique_ptr<TcpStream>> connect_loopback(LoopbackAddress address, std::uint16_t port,
+                                                        std::optional<std::chrono::milliseconds> timeout) override;
     std::optional<std::vector<PortListener>> port_listeners(std::uint16_t port) override;
     std::optional<ProcessId> parent_process(ProcessId pid) override;
 
     void sleep_for(std::chrono::milliseconds duration) override;
-    Result<void> run_on_thread_with_stack(std::size_t stack_bytes,
-                                          std::function<void()> work) override;
+    Result<void> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> work) override;
     Result<void> start_detached_thread(std::function<void()> work) override;
 };
 

@@ -48,8 +48,8 @@ public:
         const DWORD terminate_error = ::GetLastError();
         // An ended process refuses to be terminated; a zero-time wait tells it apart from
         // a real refusal.
-        const DWORD wait = terminate_error == ERROR_ACCESS_DENIED ? ::WaitForSingleObject(m_process.get(), 0)
-                                                                  : WAIT_FAILED;
+        const DWORD wait =
+            terminate_error == ERROR_ACCESS_DENIED ? ::WaitForSingleObject(m_process.get(), 0) : WAIT_FAILED;
         return terminate_outcome(false, terminate_error, wait, wait == WAIT_FAILED ? ::GetLastError() : 0);
     }
 
@@ -106,9 +106,9 @@ Result<std::wstring> find_program(Win32Platform& os, std::wstring_view name) {
         exe_folder.resize(cut == std::wstring::npos ? 0 : cut);
     }
     const std::wstring file = with_exe_suffix(name);
-    for (std::wstring folder : program_search_folders(exe_folder, system_folder(::GetSystemDirectoryW),
-                                                      system_folder(::GetWindowsDirectoryW),
-                                                      environment_variable(L"PATH"))) {
+    for (std::wstring folder :
+         program_search_folders(exe_folder, system_folder(::GetSystemDirectoryW), system_folder(::GetWindowsDirectoryW),
+                                environment_variable(L"PATH"))) {
         if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
         std::wstring candidate = folder + file;
         if (is_plain_file(candidate)) return candidate;
@@ -121,8 +121,7 @@ UniqueHandle inheritable_copy(DWORD which) {
     const HANDLE own = ::GetStdHandle(which);
     if (own == nullptr || own == INVALID_HANDLE_VALUE) return {};
     HANDLE copy = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(), &copy, 0, TRUE,
-                           DUPLICATE_SAME_ACCESS)) {
+    if (!::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
         return {};
     }
     return UniqueHandle(copy);

@@ -1,7 +1,9 @@
 // Which process listens on a loopback port (the TCP tables' owning process ids), and the
 // process tree (a Toolhelp snapshot).
+// winsock2.h must come before the other Windows headers.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <iphlpapi.h>
 #include <tlhelp32.h>
 

@@ -15,6 +15,7 @@ constexpr const char* kHandlerName = "ostrelo";
 // its handler then adds the token to each message. The token lives only in this script's
 // closure, out of reach of frames of other origins, which cannot touch the top frame's objects.
 std::string frame_token_script(const std::string& token) {
+    // clang-format off
     return "(() => {\n"
            "  const handler = window.webkit.messageHandlers." + std::string(kHandlerName) + ";\n"
            "  const post = handler.postMessage.bind(handler);\n"
@@ -24,6 +25,7 @@ std::string frame_token_script(const std::string& token) {
            "      ? { ...message, " + kFrameTokenField + ": token } : message),\n"
            "  });\n"
            "})();\n";
+    // clang-format on
 }
 
 class GtkWindowQueries final : public WindowQueries {
@@ -36,8 +38,8 @@ public:
         const int scale = gtk_widget_get_scale_factor(widget);
         const auto size = [&](int w, int h) { return nlohmann::json{{"width", w * scale}, {"height", h * scale}}; };
         const GdkWindow* gdk = gtk_widget_get_window(widget);
-        const GdkWindowState flags = gdk != nullptr ? gdk_window_get_state(const_cast<GdkWindow*>(gdk))
-                                                     : static_cast<GdkWindowState>(0);
+        const GdkWindowState flags =
+            gdk != nullptr ? gdk_window_get_state(const_cast<GdkWindow*>(gdk)) : static_cast<GdkWindowState>(0);
         if (command == "plugin:window|title") {
             const char* title = gtk_window_get_title(window);
             return title != nullptr ? title : "";
@@ -148,9 +150,9 @@ void connect_bridge(WebKitUserContentManager* manager, std::shared_ptr<MainWindo
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);  // the manager keeps its own reference
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
-    g_signal_connect_data(manager, "script-message-with-reply-received::ostrelo", G_CALLBACK(on_message), bridge,
-                          [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); },
-                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(
+        manager, "script-message-with-reply-received::ostrelo", G_CALLBACK(on_message), bridge,
+        [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); }, static_cast<GConnectFlags>(0));
 }
 
 }  // namespace ostrelo::window::gtk

@@ -45,9 +45,8 @@ public:
     Result<void> navigate(const std::string& url) override {
         Result<std::string> target = normalise_url(url);
         if (!target) return target.error();
-        return post([uri = std::move(target).value()](WebKitWebView* view) {
-            webkit_web_view_load_uri(view, uri.c_str());
-        });
+        return post(
+            [uri = std::move(target).value()](WebKitWebView* view) { webkit_web_view_load_uri(view, uri.c_str()); });
     }
 
     Result<void> show_notice(const std::string& text) override {
@@ -99,8 +98,8 @@ public:
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Done> callback(static_cast<Done*>(data));
                 GError* error = nullptr;
-                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
-                                                                                        &error);
+                JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
                 if (value == nullptr) {
                     (*callback)(Error{error->code, error->message});
                     g_clear_error(&error);
@@ -123,7 +122,8 @@ public:
             m_state.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Sample> sample(static_cast<Sample*>(data));
-                cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+                cairo_surface_t* surface =
+                    webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
                 if (surface == nullptr) return sample->done(std::nullopt);
                 cairo_surface_flush(surface);
                 const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
@@ -273,8 +273,8 @@ Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
     apply_icon(m_state->window, m_context.icon);
 
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                                     "user-content-manager", content.get(), nullptr));
+    GtkWidget* view_widget = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content.get(), nullptr));
     m_state->view = WEBKIT_WEB_VIEW(view_widget);
     const manifest::Rgba& bg = config.background_color;
     const GdkRGBA paint{bg.red / 255.0, bg.green / 255.0, bg.blue / 255.0, bg.alpha / 255.0};

@@ -20,8 +20,8 @@ namespace ostrelo::window::gtk {
 struct MainWindowState {
     std::string label;
     std::atomic<bool> alive{true};
-    GtkWindow* window = nullptr;         // owned by GTK; valid while alive
-    WebKitWebView* view = nullptr;       // child of `window`
+    GtkWindow* window = nullptr;    // owned by GTK; valid while alive
+    WebKitWebView* view = nullptr;  // child of `window`
 };
 
 // Serves "ostrelo://main/..." from the asset store of `context`.

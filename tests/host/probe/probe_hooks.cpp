@@ -102,12 +102,15 @@ public:
         write({{"event", "load_finished"}, {"uri", uri}});
         // Give the page a moment to run its script and paint before looking at it.
         auto* pending = new std::pair<ReportingObserver*, std::string>(this, uri);
-        g_timeout_add(400, [](gpointer data) -> gboolean {
-            std::unique_ptr<std::pair<ReportingObserver*, std::string>> p(
-                static_cast<std::pair<ReportingObserver*, std::string>*>(data));
-            p->first->report_page(p->second);
-            return G_SOURCE_REMOVE;
-        }, pending);
+        g_timeout_add(
+            400,
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<std::pair<ReportingObserver*, std::string>> p(
+                    static_cast<std::pair<ReportingObserver*, std::string>*>(data));
+                p->first->report_page(p->second);
+                return G_SOURCE_REMOVE;
+            },
+            pending);
     }
 
 private:
@@ -139,18 +142,23 @@ private:
         int w = 0, h = 0;
         if (size == nullptr || std::sscanf(size, "%dx%d", &w, &h) != 2) return;
         m_probe->resize(w, h);
-        g_timeout_add(500, [](gpointer self) -> gboolean {
-            auto* observer = static_cast<ReportingObserver*>(self);
-            observer->write({{"event", "resized"}, {"frame", observer->m_probe->frame()}});
-            return G_SOURCE_REMOVE;
-        }, this);
+        g_timeout_add(
+            500,
+            [](gpointer self) -> gboolean {
+                auto* observer = static_cast<ReportingObserver*>(self);
+                observer->write({{"event", "resized"}, {"frame", observer->m_probe->frame()}});
+                return G_SOURCE_REMOVE;
+            },
+            this);
     }
 
     void write(nlohmann::json line) {
         // Milliseconds since the observer was made, which is just before the window.
-        line["t_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_born).count();
-        line["epoch_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::system_clock::now().time_since_epoch()).count();
+        line["t_ms"] =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_born).count();
+        line["epoch_ms"] =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         std::lock_guard<std::mutex> lock(m_mutex);
         std::ofstream(m_path, std::ios::app) << line.dump() << "\n";
     }
@@ -166,8 +174,10 @@ private:
 
 ReadinessOptions readiness_options() {
     ReadinessOptions options;
-    if (std::optional<long> attempts = env_number("OSTRELO_PROBE_ATTEMPTS")) options.attempts = static_cast<int>(*attempts);
-    if (std::optional<long> pause = env_number("OSTRELO_PROBE_PAUSE_MS")) options.pause = std::chrono::milliseconds(*pause);
+    if (std::optional<long> attempts = env_number("OSTRELO_PROBE_ATTEMPTS"))
+        options.attempts = static_cast<int>(*attempts);
+    if (std::optional<long> pause = env_number("OSTRELO_PROBE_PAUSE_MS"))
+        options.pause = std::chrono::milliseconds(*pause);
     return options;
 }
 

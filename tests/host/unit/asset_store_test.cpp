@@ -44,8 +44,8 @@ TEST(FindAsset, EveryFileOfTheFolderDecodesToItsBytes) {
 TEST(FindAsset, KeyMustMatchExactly) {
     const EmbeddedAssetStore store = fixture_asset_store();
     ASSERT_TRUE(store.find_asset("/assets/app.js"));
-    for (const char* near_miss : {"/assets/app.jz", "/assets/bpp.js", "assets/app.js", "/assets/app.js/", "/ASSETS/app.js",
-                                  "/assets//app.js", "", "/"}) {
+    for (const char* near_miss : {"/assets/app.jz", "/assets/bpp.js", "assets/app.js", "/assets/app.js/",
+                                  "/ASSETS/app.js", "/assets//app.js", "", "/"}) {
         EXPECT_FALSE(store.find_asset(near_miss)) << near_miss;
     }
 }
@@ -174,6 +174,7 @@ TEST_P(AssetRequest, ServesTheRightFileAndType) {
     EXPECT_EQ(answer.content_type, c.content_type);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fixture, AssetRequest,
     ::testing::Values(RequestCase{"root", "/", "index.html", "text/html"},
@@ -190,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The type follows the requested path, even when the index page answers.
                       RequestCase{"missing_script_gets_index", "/assets/gone.js", "index.html", "text/javascript"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ContentType, SignaturesWinOverTheExtension) {
     const std::vector<unsigned char> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0};

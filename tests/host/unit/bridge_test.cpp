@@ -59,6 +59,7 @@ TEST_P(BridgeRefusal, IsAnErrorNotAnAnswer) {
     EXPECT_NE(answer.error().message.find("not allowed"), std::string::npos) << answer.error().message;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, BridgeRefusal,
     ::testing::Values(RefusalCase{"server_page", "plugin:window|title", "http://localhost:8000/", "main"},
@@ -73,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"frame_with_part_of_it", "plugin:app|version", "ostrelo://main/index.html", "main",
                                   std::string(kToken).substr(0, 32)}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Bridge, WithoutAFrameTokenOfItsOwnEveryCallIsRefused) {
     Bridge b;
@@ -92,12 +94,14 @@ TEST(Bridge, GrantedButUnservedCommandsSaySo) {
 
 TEST(Bridge, ScopesAreCheckedBeforeAnything) {
     Bridge b;
-    const nlohmann::json short_args = {{"name", "run-ostrelo-server"}, {"cmd", "python"}, {"args", {"-m", "pelmar.server"}}};
+    const nlohmann::json short_args = {
+        {"name", "run-ostrelo-server"}, {"cmd", "python"}, {"args", {"-m", "pelmar.server"}}};
     EXPECT_NE(b.call("plugin:shell|execute", short_args).error().message.find("not allowed"), std::string::npos);
-    const nlohmann::json exact = {{"name", "run-ostrelo-server"}, {"cmd", "python"},
-                                  {"args", {"-m", "pelmar.server", "--verbose"}}};
+    const nlohmann::json exact = {
+        {"name", "run-ostrelo-server"}, {"cmd", "python"}, {"args", {"-m", "pelmar.server", "--verbose"}}};
     EXPECT_EQ(b.call("plugin:shell|execute", exact).error().message, "not supported on this platform");
-    EXPECT_NE(b.call("plugin:fs|read", {{"path", "/etc/passwd"}}).error().message.find("not allowed"), std::string::npos);
+    EXPECT_NE(b.call("plugin:fs|read", {{"path", "/etc/passwd"}}).error().message.find("not allowed"),
+              std::string::npos);
 }
 
 // Values that are not texts must not drop out of the list and leave the allowed one behind.

@@ -63,7 +63,8 @@ public:
 
     class Reader final : public platform::ByteReader {
     public:
-        Reader(std::shared_ptr<ServerPipe> pipe, std::string written) : m_pipe(std::move(pipe)), m_written(std::move(written)) {}
+        Reader(std::shared_ptr<ServerPipe> pipe, std::string written)
+            : m_pipe(std::move(pipe)), m_written(std::move(written)) {}
         Result<std::size_t> read(char* buffer, std::size_t capacity) override {
             if (!m_written.empty()) {
                 const std::size_t n = m_written.copy(buffer, capacity);
@@ -118,8 +119,8 @@ struct RunningServer {
         slot.child = std::make_unique<KillableServer>(pipe);
         slot.stderr_copy = std::make_shared<StderrCopyEnd>();
         copy = std::thread([this, end = slot.stderr_copy] {
-            pump_backend_stderr(os, std::nullopt, std::make_unique<ServerPipe::Reader>(pipe, "ready\nsaving to caf\xC3"),
-                                end);
+            pump_backend_stderr(os, std::nullopt,
+                                std::make_unique<ServerPipe::Reader>(pipe, "ready\nsaving to caf\xC3"), end);
         });
         pipe->wait_until_read();  // the half line is held now
     }
@@ -204,7 +205,8 @@ TEST(AppSetup, RefusedPeerPutsTheNoticeInTheMainWindow) {
     plan.options.attempts = 1;
     ASSERT_TRUE(on_app_setup(os, app, plan));
     EXPECT_TRUE(app.main->urls.empty());
-    EXPECT_EQ(app.main->notices, std::vector<std::string>{"[ostrelo] Port 8000 is held by another program; not opening it"});
+    EXPECT_EQ(app.main->notices,
+              std::vector<std::string>{"[ostrelo] Port 8000 is held by another program; not opening it"});
 }
 
 TEST(AppSetup, MissingMainWindowIsAnError) {

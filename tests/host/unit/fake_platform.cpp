@@ -7,7 +7,8 @@ namespace {
 
 class FakeStream final : public platform::TcpStream {
 public:
-    FakeStream(std::string reply, std::vector<std::string>& requests) : m_reply(std::move(reply)), m_requests(requests) {}
+    FakeStream(std::string reply, std::vector<std::string>& requests)
+        : m_reply(std::move(reply)), m_requests(requests) {}
     Result<void> write_all(std::string_view bytes) override {
         m_requests.emplace_back(bytes);
         return {};

@@ -58,7 +58,7 @@ public:
     std::set<std::string> directories;  // exact path texts
     std::set<std::string> files;
     std::optional<std::string> profile;
-    std::set<std::string> unwritable;   // append_to_file fails there
+    std::set<std::string> unwritable;  // append_to_file fails there
     std::map<std::string, std::string> file_contents;
     std::optional<Error> spawn_error;
     std::optional<Error> env_error_for;  // fails the first set_env

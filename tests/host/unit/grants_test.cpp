@@ -44,6 +44,7 @@ TEST_P(AccessCheck, AllowsOnlyGrantedCommandsFromTheLocalPageInMain) {
 
 const BridgeCaller kEmbeddedInMain{true, "main", "main"};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, AccessCheck,
     ::testing::Values(AccessCase{"title_from_embedded_page", "plugin:window|title", kEmbeddedInMain, true},
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"fs_read", "plugin:fs|read", kEmbeddedInMain, true},
                       AccessCase{"fs_write_not_granted", "plugin:fs|write", kEmbeddedInMain, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ShellScope, OnlyTheServerCommandLineUnderItsName) {
     const AccessDecision d = check_access(capability_grants(), "plugin:shell|execute", kEmbeddedInMain);

@@ -101,6 +101,7 @@ TEST_P(HostStartupFatal, ComesBackAsTheLineToWrite) {
     EXPECT_EQ(os.stderr_text.empty(), !c.server_started) << "nothing is logged before the environment is set";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, HostStartupFatal,
     ::testing::Values(
@@ -110,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](FakePlatform& os) { os.thread_error = Error{11, "Resource temporarily unavailable"}; },
                   "[ostrelo] Failed to start the error-stream reader: Resource temporarily unavailable", true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace ostrelo

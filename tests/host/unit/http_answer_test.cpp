@@ -28,6 +28,7 @@ TEST_P(HttpAnswerParse, ReadsStatusAndBody) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, HttpAnswerParse,
     ::testing::Values(
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"bad_status", "HTTP/1.1 2x0 OK\r\n\r\n", true, HttpParse::malformed, 0, ""},
         ParseCase{"bad_length", "HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n", false, HttpParse::malformed, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(AppStatusAnswer, NeedsSuccessAndAJsonObjectWithReady) {
     EXPECT_TRUE(is_app_status_answer({200, R"({"ready": false, "phase": "warming"})"}));

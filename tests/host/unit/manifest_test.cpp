@@ -53,8 +53,11 @@ void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.text; }
 
 class SemVerParse : public ::testing::TestWithParam<VersionCase> {};
 
-TEST_P(SemVerParse, AcceptsOnlyCompleteVersions) { EXPECT_EQ(parse_semver(GetParam().text), GetParam().version) << GetParam().text; }
+TEST_P(SemVerParse, AcceptsOnlyCompleteVersions) {
+    EXPECT_EQ(parse_semver(GetParam().text), GetParam().version) << GetParam().text;
+}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, SemVerParse,
                          ::testing::Values(VersionCase{"0.6.1", SemVer{0, 6, 1, "", ""}},
                                            VersionCase{"10.20.30", SemVer{10, 20, 30, "", ""}},
@@ -69,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SemVerParse,
                                            VersionCase{"1.0.0-a..b", std::nullopt},
                                            VersionCase{"v1.0.0", std::nullopt},
                                            VersionCase{"99999999999999999999.0.0", std::nullopt}));
+// clang-format on
 
 }  // namespace
 }  // namespace ostrelo::manifest

@@ -21,6 +21,7 @@ TEST_P(ParentFolder, MatchesTheFolderAbove) {
     EXPECT_EQ(parent_folder(c.path, c.style), c.parent) << c.path;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     BothStyles, ParentFolder,
     ::testing::Values(ParentCase{PathStyle::windows, R"(C:\tools\studio\bin\host.exe)", R"(C:\tools\studio\bin)"},
@@ -41,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParentCase{PathStyle::posix, "host", std::nullopt},
                       // A backslash is an ordinary character in a POSIX name.
                       ParentCase{PathStyle::posix, R"(/a\b/c)", R"(/a\b)"}));
+// clang-format on
 
 TEST(JoinPath, KeepsTheRelativePartAsWritten) {
     EXPECT_EQ(join_path(R"(C:\work\studio)", ".venv/Scripts/python.exe", PathStyle::windows),
@@ -69,6 +71,7 @@ TEST_P(Utf8Repair, ReplacesEachBadSequence) {
 
 const std::string kFffd = "\xEF\xBF\xBD";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8Repair,
     ::testing::Values(Utf8Case{"ascii", "plain", "plain"},
@@ -82,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // An unpaired surrogate as a Windows path carries it is one unit.
                       Utf8Case{"encoded_surrogate", "C:\\x\xED\xA0\x80y", "C:\\x" + kFffd + "y"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace ostrelo

@@ -25,7 +25,8 @@ using testing::LoopbackListener;
 TEST(PeerCheckLive, SilentListenerCannotHangTheCheck) {
     LoopbackListener listener;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(http_get_loopback(os(), platform::LoopbackAddress::ipv4, listener.port, "/api/app-status", std::chrono::milliseconds(300)));
+    EXPECT_FALSE(http_get_loopback(os(), platform::LoopbackAddress::ipv4, listener.port, "/api/app-status",
+                                   std::chrono::milliseconds(300)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
@@ -55,8 +56,10 @@ TEST(PeerCheckLive, OwnerIsToldFromTheSocketTables) {
     ::waitpid(static_cast<pid_t>(other.value()->id()), nullptr, 0);
 
     // The answerer would have made an HTTP fallback say "ours"; wake it and check that it would.
-    EXPECT_TRUE(http_get_loopback(os(), platform::LoopbackAddress::ipv4, listener.port, "/api/app-status", std::chrono::seconds(5))
-                    .value_or(HttpAnswer{}).status == 200);
+    EXPECT_TRUE(http_get_loopback(os(), platform::LoopbackAddress::ipv4, listener.port, "/api/app-status",
+                                  std::chrono::seconds(5))
+                    .value_or(HttpAnswer{})
+                    .status == 200);
     answerer.join();
 }
 

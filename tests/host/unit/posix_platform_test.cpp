@@ -5,8 +5,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,7 +83,7 @@ TEST(PosixKill, KillsARunningChildAndCountsAnEndedOneAsKilled) {
     Result<std::unique_ptr<platform::ChildProcess>> quick = os().spawn_server({"true", {}, std::nullopt});
     ASSERT_TRUE(quick);
     EXPECT_EQ(read_all(*quick.value()->take_stderr()), "");  // it has ended: its pipe is closed
-    EXPECT_TRUE(quick.value()->kill());  // not reaped yet
+    EXPECT_TRUE(quick.value()->kill());                      // not reaped yet
     ::waitpid(static_cast<pid_t>(quick.value()->id()), nullptr, 0);
     EXPECT_TRUE(quick.value()->kill());  // reaped: ESRCH counts as killed too
 }
@@ -183,8 +183,7 @@ TEST(PosixNet, ListenerOnTheIpv6LoopbackCountsForThePort) {
     if (v6.port == 0) GTEST_SKIP() << "no IPv6 loopback here, or the port is taken on it";
     EXPECT_TRUE(os().connect_loopback(LoopbackAddress::ipv6, v6.port, std::chrono::milliseconds(500)));
     const auto self = static_cast<platform::ProcessId>(::getpid());
-    EXPECT_EQ(os().port_listeners(v4.port),
-              std::optional(std::vector<PortListener>{{{self}, false}, {{self}, false}}));
+    EXPECT_EQ(os().port_listeners(v4.port), std::optional(std::vector<PortListener>{{{self}, false}, {{self}, false}}));
 }
 
 TEST(PosixNet, ListenerOfAnotherAccountIsMarkedSo) {
@@ -271,7 +270,8 @@ std::string start_with_closed_streams(const std::set<int>& closed, const std::st
         if (::fstat(fd, &now) != 0) return "standard stream " + std::to_string(fd) + " is still closed";
         const struct stat& expected = closed.count(fd) != 0 ? null_device : before[fd];
         if (now.st_dev != expected.st_dev || now.st_ino != expected.st_ino) {
-            return "standard stream " + std::to_string(fd) + (closed.count(fd) ? " is not the null device" : " changed");
+            return "standard stream " + std::to_string(fd) +
+                   (closed.count(fd) ? " is not the null device" : " changed");
         }
     }
     struct stat written {};
@@ -295,7 +295,8 @@ TEST_P(ClosedStandardStreams, GetTheNullDeviceBeforeAnythingIsOpened) {
     ::close(report[1]);
     std::string problem;
     char buffer[256];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) problem.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        problem.append(buffer, static_cast<std::size_t>(n));
     ::close(report[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -303,6 +304,7 @@ TEST_P(ClosedStandardStreams, GetTheNullDeviceBeforeAnythingIsOpened) {
     EXPECT_EQ(problem, "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, ClosedStandardStreams,
                          ::testing::Values(std::set<int>{0, 1, 2}, std::set<int>{2}, std::set<int>{0}, std::set<int>{1, 2},
                                            std::set<int>{}),
@@ -311,6 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClosedStandardStreams,
                              for (int fd : info.param) name += "_" + std::to_string(fd);
                              return info.param.empty() ? std::string("none_closed") : name;
                          });
+// clang-format on
 
 }  // namespace
 }  // namespace ostrelo

@@ -12,7 +12,8 @@ using testing::FakePlatform;
 using testing::Probe;
 
 constexpr platform::ProcessId kServer = 4242;
-const std::string kStatusOk = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n\r\n{\"ready\":false}";
+const std::string kStatusOk =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n\r\n{\"ready\":false}";
 const std::string kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found";
 const std::string kForeignLine = "[ostrelo] Port 8000 is held by another program; not opening it";
 const std::string kTimedOutLine = "[ostrelo] Timed out waiting for server on port 8000\n";
@@ -153,6 +154,7 @@ TEST_P(PeerCheck, JudgesTheListeners) {
 
 const std::vector<PortListener> kHidden{held_by({})};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Owners, PeerCheck,
     ::testing::Values(
@@ -182,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         PeerCase{"nothing_listens_any_more", std::vector<PortListener>{}, kStatusOk, kStatusOk, kServer,
                  PeerVerdict::gone, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct StatusCase {
     const char* name;
@@ -202,6 +205,7 @@ TEST_P(UnreadableTables, AskForTheAppStatus) {
     EXPECT_EQ(confirm_peer(os, kServer, {}), c.verdict);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnreadableTables,
     ::testing::Values(
@@ -212,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"closes_without_answer", "", PeerVerdict::foreign},
         StatusCase{"refuses_the_check", std::nullopt, PeerVerdict::gone}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace ostrelo

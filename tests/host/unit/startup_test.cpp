@@ -34,6 +34,7 @@ TEST_P(RootSearch, FindsTheFirstFolderHoldingThePackage) {
     EXPECT_EQ(find_project_root(os), c.root);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, RootSearch,
     ::testing::Values(
@@ -50,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"executable_unknown", PathStyle::posix, std::nullopt, {"/pelmar"}, {}, std::nullopt},
         RootCase{"no_parent_folder", PathStyle::posix, "ostrelo", {"pelmar"}, {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct InterpreterCase {
     const char* name;
@@ -74,6 +76,7 @@ TEST_P(InterpreterChoice, PrefersVenvThenCondaThenPath) {
     EXPECT_EQ(os.stderr_text, c.log_line + "\n");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, InterpreterChoice,
     ::testing::Values(
@@ -99,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"C:\\Users\\an\xED\xA0\x80\\AppData/Local/Programs/Miniconda3/python.exe"}, "python",
                         "[ostrelo] Using conda python: C:\\Users\\an\xEF\xBF\xBD\\AppData/Local/Programs/Miniconda3/python.exe"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Interpreter, WithoutRootLogsToTheErrorStreamOnly) {
     FakePlatform os(PathStyle::posix);
@@ -134,10 +138,10 @@ TEST(ServerLaunch, FailureIsLoggedAndGivesNoChild) {
 TEST(ServerEnvironment, SetsTheThreeVariablesInOrder) {
     FakePlatform os(PathStyle::posix);
     ASSERT_TRUE(prepare_server_environment(os));
-    EXPECT_EQ(os.env_set, (std::vector<std::pair<std::string, std::string>>{
-                              {"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK", "TRUE"},
-                              {"TQDM_DISABLE", "1"},
-                              {"HF_HUB_DISABLE_PROGRESS_BARS", "1"}}));
+    EXPECT_EQ(os.env_set,
+              (std::vector<std::pair<std::string, std::string>>{{"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK", "TRUE"},
+                                                                {"TQDM_DISABLE", "1"},
+                                                                {"HF_HUB_DISABLE_PROGRESS_BARS", "1"}}));
 }
 
 TEST(ServerEnvironment, ReportsAFailure) {

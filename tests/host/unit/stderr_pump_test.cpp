@@ -33,6 +33,7 @@ TEST_P(Splitter, CutsAtLineFeeds) { EXPECT_EQ(split(GetParam().chunks, GetParam(
 
 const std::string kEuro = "\xE2\x82\xAC";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Splitter,
     ::testing::Values(SplitCase{"crlf_then_last_line_without_lf", {"progress\r\ndone"}, {"progress", "done"}},
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"stray_continuation_bytes_do_not_move_the_cut", {"abcdef\x80\x80z\n"}, {"abcdef\x80\x80", "z"}, 8},
                       SplitCase{"trailing_cr_at_the_end_is_text", {"a\r"}, {"a\r"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // What reaches the error stream (and the log) for one whole stream of the server.
 struct CopyCase {
@@ -81,6 +83,7 @@ TEST_P(Copy, WritesWhatTheServerSaid) {
 const std::string k64KiB(kMaxServerLine, 'x');
 const Error kIoError{5, "Input/output error"};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Copy,
     ::testing::Values(
@@ -102,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"read_error_keeps_the_lines_of_its_last_chunk", {"one\ntwo\nthr"}, kIoError,
                  "[server] one\n[server] two\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(StderrPump, CopiesEveryLineWithThePrefixIntoTheLog) {
     FakePlatform os(platform::PathStyle::posix);
@@ -118,8 +122,13 @@ TEST(StderrPump, CopiesEveryLineWithThePrefixIntoTheLog) {
 TEST(StderrPump, InvalidUtf8LineIsRepairedAndCopyingGoesOn) {
     FakePlatform os(platform::PathStyle::posix);
     pump_backend_stderr(os, std::nullopt,
-                        std::make_unique<FakeReader>(std::vector<std::string>{"before\n", "Fehler: Gr\xF6\xDF" "e\n", "after\n"}));
-    EXPECT_EQ(os.stderr_text, "[server] before\n[server] Fehler: Gr\xEF\xBF\xBD\xEF\xBF\xBD" "e\n[server] after\n");
+                        std::make_unique<FakeReader>(std::vector<std::string>{"before\n",
+                                                                              "Fehler: Gr\xF6\xDF"
+                                                                              "e\n",
+                                                                              "after\n"}));
+    EXPECT_EQ(os.stderr_text,
+              "[server] before\n[server] Fehler: Gr\xEF\xBF\xBD\xEF\xBF\xBD"
+              "e\n[server] after\n");
 }
 
 // The pipe is read through 8 KiB; a character cut by that boundary must come out whole.

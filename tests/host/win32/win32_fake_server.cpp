@@ -8,7 +8,9 @@
 //           the report as "worker=" and waits to be killed
 //   listen  listens on 127.0.0.1 (a free port, named in the report) and answers every request
 //           as the server's readiness route does
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <optional>
@@ -70,8 +72,9 @@ void serve_one(SOCKET listener) {
     }
     if (request.find("\r\n\r\n") != std::string::npos) {
         const std::string body = "{\"ready\": false}";
-        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
         ::send(peer, answer.data(), static_cast<int>(answer.size()), 0);
     }
     ::closesocket(peer);
@@ -109,7 +112,8 @@ int wmain(int argc, wchar_t** argv) {
     report += "cwd=" + from_wide(std::wstring_view(buffer, n)) + "\n";
     n = ::GetModuleFileNameW(nullptr, buffer, 4096);
     report += "exe=" + from_wide(std::wstring_view(buffer, n)) + "\n";
-    for (const wchar_t* name : {L"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK", L"TQDM_DISABLE", L"HF_HUB_DISABLE_PROGRESS_BARS"}) {
+    for (const wchar_t* name :
+         {L"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK", L"TQDM_DISABLE", L"HF_HUB_DISABLE_PROGRESS_BARS"}) {
         report += "env:" + from_wide(name) + "=" + env(name) + "\n";
     }
     report += "stdin=" + handle_kind(STD_INPUT_HANDLE) + "\n";

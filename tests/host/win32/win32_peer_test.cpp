@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "supervisor/readiness.h"
 #include "loopback_listener.h"
+#include "supervisor/readiness.h"
 #include "win32_test_support.h"
 
 namespace ostrelo {
@@ -28,10 +28,13 @@ TEST(SocketOwners, OwnListenerAndAClosedPort) {
             EXPECT_EQ(found.owners, (std::vector<platform::ProcessId>{::GetCurrentProcessId()}));
         }
         EXPECT_FALSE(found.other_account) << "our own socket is of our account";
-        EXPECT_TRUE(os.connect_loopback(platform::LoopbackAddress::ipv4, listener.port(), std::chrono::milliseconds(2000)).ok());
+        EXPECT_TRUE(
+            os.connect_loopback(platform::LoopbackAddress::ipv4, listener.port(), std::chrono::milliseconds(2000))
+                .ok());
     }
     EXPECT_EQ(os.port_listeners(closed_port), std::vector<platform::PortListener>{});
-    EXPECT_FALSE(os.connect_loopback(platform::LoopbackAddress::ipv4, closed_port, std::chrono::milliseconds(2000)).ok());
+    EXPECT_FALSE(
+        os.connect_loopback(platform::LoopbackAddress::ipv4, closed_port, std::chrono::milliseconds(2000)).ok());
 }
 
 TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {

@@ -57,8 +57,8 @@ TEST_F(ProgramResources, VersionFixedPartAndTranslation) {
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
     WORD* translation = nullptr;
-    ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                                 &length));
+    ASSERT_TRUE(
+        ::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u) << "exactly one language and code page pair";
     EXPECT_EQ(translation[0], 0x0000);
     EXPECT_EQ(translation[1], 0x04B0);
@@ -68,8 +68,8 @@ TEST_F(ProgramResources, VersionStrings) {
     std::vector<char> block = version_block();
     ASSERT_FALSE(block.empty());
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"CompanyName", L"ostrelo"},   {L"FileDescription", L"Ostrelo"}, {L"FileVersion", L"0.6.1"},
-        {L"ProductName", L"Ostrelo"},   {L"ProductVersion", L"0.6.1"},
+        {L"CompanyName", L"ostrelo"}, {L"FileDescription", L"Ostrelo"}, {L"FileVersion", L"0.6.1"},
+        {L"ProductName", L"Ostrelo"}, {L"ProductVersion", L"0.6.1"},
     };
     for (const auto& [key, value] : expected) {
         wchar_t* text = nullptr;
@@ -129,9 +129,9 @@ TEST_F(ProgramResources, ManifestIsTheCommonControlsDependencyAlone) {
     EXPECT_EQ(manifests, 1);
     const std::string manifest = resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
     ASSERT_FALSE(manifest.empty());
-    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
-                             "processorArchitecture=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\"",
-                             "type=\"win32\""}) {
+    for (const char* part :
+         {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"", "processorArchitecture=\"*\"",
+          "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\"", "type=\"win32\""}) {
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
     }
     // Nothing else: no privilege level, no compatibility list, no second dependency.

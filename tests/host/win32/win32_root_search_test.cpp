@@ -15,8 +15,8 @@ struct Layout {
     const char* name;
     std::vector<std::string> folders;  // relative to the base
     std::vector<std::string> files;
-    std::string exe;                   // where the program copy goes
-    std::optional<std::string> root;   // the expected root, relative ("" is the base itself)
+    std::string exe;                  // where the program copy goes
+    std::optional<std::string> root;  // the expected root, relative ("" is the base itself)
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -70,6 +70,7 @@ TEST_P(RootSearch, RealProgramInLayout) {
     check_start_up(base, GetParam());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RootSearch,
     ::testing::Values(
@@ -81,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"fifth_ancestor_is_the_last_tested", {"a\\b\\pelmar"}, {}, "a\\b\\c\\d\\e\\f\\g\\ostrelo.exe", "a\\b"},
         Layout{"sixth_ancestor_is_not_tested", {"a\\pelmar"}, {}, "a\\b\\c\\d\\e\\f\\g\\ostrelo.exe", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A drive root has no parent: the search tests it and stops. The runner maps a spare drive
 // letter to an empty folder and names it in OSTRELO_TEST_DRIVE.
@@ -95,11 +97,13 @@ TEST_P(DriveRootSearch, ProgramAtDriveRoot) {
     check_start_up(base, GetParam());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layouts, DriveRootSearch,
     ::testing::Values(Layout{"root_holds_pelmar", {"pelmar"}, {}, "ostrelo.exe", ""},
                       Layout{"nothing_above_a_drive_root", {}, {}, "ostrelo.exe", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The whole start-up as the program writes it, without any interpreter on the machine.
 TEST(StartUp, LinesOfARunWithoutPython) {

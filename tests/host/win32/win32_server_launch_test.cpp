@@ -52,7 +52,8 @@ struct Watched {
     explicit Watched(platform::ProcessId pid)
         : handle(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid))) {}
     std::optional<DWORD> exit_code_within(std::chrono::milliseconds deadline) const {
-        if (::WaitForSingleObject(handle.get(), static_cast<DWORD>(deadline.count())) != WAIT_OBJECT_0) return std::nullopt;
+        if (::WaitForSingleObject(handle.get(), static_cast<DWORD>(deadline.count())) != WAIT_OBJECT_0)
+            return std::nullopt;
         DWORD code = 0;
         ::GetExitCodeProcess(handle.get(), &code);
         return code;

@@ -90,8 +90,8 @@ void make_folders(const std::string& path) {
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-    UniqueHandle file(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(
+        ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) fail("CreateFileW", path);
     DWORD written = 0;
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -147,8 +147,8 @@ std::string own_folder() {
 
 std::string built_program(const std::string& file_name) { return own_folder() + "\\" + file_name; }
 
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& working_dir, std::chrono::milliseconds deadline) {
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& working_dir,
+                       std::chrono::milliseconds deadline) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!::CreatePipe(&read_end, &write_end, &inheritable, 0)) fail("CreatePipe", program);
@@ -174,7 +174,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     std::thread reader([&] {
         char buffer[4096];
         DWORD got = 0;
-        while (::ReadFile(out_read.get(), buffer, sizeof buffer, &got, nullptr) && got != 0) run.output.append(buffer, got);
+        while (::ReadFile(out_read.get(), buffer, sizeof buffer, &got, nullptr) && got != 0)
+            run.output.append(buffer, got);
     });
     if (::WaitForSingleObject(process.get(), static_cast<DWORD>(deadline.count())) != WAIT_OBJECT_0) {
         run.timed_out = true;

@@ -50,8 +50,8 @@ struct ProgramRun {
     bool timed_out = false;
 };
 // Runs `program` with `args` in `working_dir`, waiting at most `deadline`.
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& working_dir, std::chrono::milliseconds deadline);
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& working_dir,
+                       std::chrono::milliseconds deadline);
 
 // Waits until `path` exists, at most `deadline`.
 bool wait_for_file(const std::string& path, std::chrono::milliseconds deadline);

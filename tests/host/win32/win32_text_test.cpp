@@ -1,6 +1,8 @@
 // The pure pieces of the Win32 layer: text conversion, command lines, the program search
 // order and the kill rule.
+// windows.h must come before the other Windows headers.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -16,8 +18,11 @@ using namespace platform;
 
 TEST(WideText, RoundTripsKeepUnpairedSurrogates) {
     const std::wstring cases[] = {
-        L"C:\\work\\studio", L"caf\u00e9 \u4e2d", L"\U0001F600 pair",
-        std::wstring(L"lone ") + wchar_t(0xD800) + L" high", std::wstring(L"lone ") + wchar_t(0xDC00) + L" low",
+        L"C:\\work\\studio",
+        L"caf\u00e9 \u4e2d",
+        L"\U0001F600 pair",
+        std::wstring(L"lone ") + wchar_t(0xD800) + L" high",
+        std::wstring(L"lone ") + wchar_t(0xDC00) + L" low",
         std::wstring(1, wchar_t(0xDBFF)),
     };
     for (const std::wstring& text : cases) EXPECT_EQ(to_wide(from_wide(text)), text);
@@ -26,9 +31,11 @@ TEST(WideText, RoundTripsKeepUnpairedSurrogates) {
 }
 
 TEST(WideText, BytesThatAreNotUtf8BecomeReplacementCharacters) {
-    EXPECT_EQ(to_wide("a\xFF" "b"), L"a\uFFFDb");
-    EXPECT_EQ(to_wide("\xC3"), L"\uFFFD");             // cut short
-    EXPECT_EQ(to_wide("\xC0\xAF"), L"\uFFFD");         // overlong
+    EXPECT_EQ(to_wide("a\xFF"
+                      "b"),
+              L"a\uFFFDb");
+    EXPECT_EQ(to_wide("\xC3"), L"\uFFFD");              // cut short
+    EXPECT_EQ(to_wide("\xC0\xAF"), L"\uFFFD");          // overlong
     EXPECT_EQ(to_wide("\xF4\x90\x80\x80"), L"\uFFFD");  // above U+10FFFF
 }
 

@@ -1,0 +1,11 @@
+# The three formatters and what each one covers; sourced by format.sh and lint.sh.
+# Each tool reads its settings from the tree: .clang-format, frontend/.prettierrc.json
+# (with frontend/.prettierignore) and pyproject.toml.
+
+CLANG_FORMAT=${CLANG_FORMAT:-clang-format-14}  # the version the settings were tuned against
+
+# The host's C++: tracked files and new ones git does not ignore.
+cxx_files() {
+  git ls-files --cached --others --exclude-standard -- src tests/host |
+    grep -E '\.(cpp|cc|h|hpp)$' | while read -r f; do [ -f "$f" ] && echo "$f"; done
+}
