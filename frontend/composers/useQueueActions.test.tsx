@@ -62,7 +62,7 @@ describe('useQueueActions', () => {
   ] as const)('%s posts to %s and leaves the store to the event stream', async (name, path) => {
     const net = recordingFetch({ [`POST ${path}`]: { json: { id: 'x', status: 'pending' } } });
     const { result } = renderHook(() => useQueueActions());
-    await act(() => result.current[name]({ video_path: 'generations/a.mp4', prompt: 'p' }));
+    await act(() => result.current[name]({ video_path: 'generations/a.mp4', prompt: 'p' } as never));
     expect(net.sent('POST', path)[0].body).toEqual({ video_path: 'generations/a.mp4', prompt: 'p' });
     expect(useQueueStore.getState().items).toEqual([]);
   });

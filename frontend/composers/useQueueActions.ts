@@ -1,7 +1,7 @@
 // The one place where a composer turns a finished request into a queued job.
 import { useMemo } from 'react';
 import * as client from '../shell/api/client';
-import type { ImageJob, JsonBody, QueueItem, VideoJob } from '../shell/api/types';
+import type { ImageJob, LofteEditJob, QueueItem, VeluntJob, VideoJob } from '../shell/api/types';
 import { useQueueStore, useSettingsStore } from '../shell/stores';
 
 export type ImageRequest = Omit<ImageJob, 'enhance' | 'language'> & Partial<Pick<ImageJob, 'enhance' | 'language'>>;
@@ -9,8 +9,8 @@ export type ImageRequest = Omit<ImageJob, 'enhance' | 'language'> & Partial<Pick
 export interface QueueActions {
   submitImage(request: ImageRequest): Promise<QueueItem>;
   submitVideo(request: VideoJob): Promise<QueueItem>;
-  submitVelunt(request: JsonBody): Promise<unknown>;
-  submitLofteEdit(request: JsonBody): Promise<unknown>;
+  submitVelunt(request: VeluntJob): Promise<unknown>;
+  submitLofteEdit(request: LofteEditJob): Promise<unknown>;
 }
 
 export type QueueActionsClient = Pick<typeof client, 'queueImage' | 'queueVideo' | 'queueVelunt' | 'queueLofteEdit'>;

@@ -9,28 +9,48 @@ import type {
   CatalogueSearchPage,
   DependencyCheck,
   DetectedFace,
+  FaceSwapRequest,
+  FaceSwapVideoRequest,
+  FoleyJob,
   GpuStatus,
   ImageJob,
   ImageModel,
   InstalledStyle,
-  JsonBody,
+  LofteEditJob,
   ModelStatus,
   MusicGenre,
+  MusicJob,
   MusicLanguage,
   OutputRecord,
   QueueItem,
   RestyleStyle,
+  RetouchEditRequest,
+  RetouchEnhanceRequest,
+  RetouchMultiRefRequest,
+  RetouchReframeRequest,
+  RetouchRestyleRequest,
   RetouchResult,
+  RetouchSaveRequest,
+  RetouchUpscaleRequest,
+  RetouchZoomOutRequest,
+  RetouchZoomScaleRequest,
+  SaveVoiceRequest,
   SavedVoice,
   ServerSettings,
+  SmartSelectRequest,
   SoundModelStatus,
   StyleCatalogue,
   StyleEntry,
   UploadResult,
+  VeluntJob,
   VeluntPreset,
+  VideoEnhanceJob,
   VideoInfo,
+  VideoInterpJob,
   VideoJob,
+  VideoUpscaleJob,
   VoiceCatalogue,
+  VoiceJob,
   VramFlushResult,
 } from './types';
 
@@ -111,34 +131,34 @@ export const downloadModel = (key: string) => http.sendJson<unknown>('POST', '/m
 
 export const fetchVeluntPresets = () =>
   http.get<{ presets: VeluntPreset[]; categories: string[] }>('/velunt/presets');
-export const queueVelunt = (job: JsonBody) => http.sendJson<unknown>('POST', '/velunt/queue', job);
-export const queueLofteEdit = (job: JsonBody) => http.sendJson<unknown>('POST', '/lofte-edit/queue', job);
+export const queueVelunt = (job: VeluntJob) => http.sendJson<unknown>('POST', '/velunt/queue', job);
+export const queueLofteEdit = (job: LofteEditJob) => http.sendJson<unknown>('POST', '/lofte-edit/queue', job);
 
 // Retouch
 
 export const loadBrisquelImage = (filename: string) =>
   http.sendJson<{ image_b64: string }>('POST', '/brisquel/load', { filename });
 export const uploadBrisquelImage = (file: Blob) => http.upload<{ image_b64: string }>('/brisquel/upload', { file });
-export const postBrisquelEdit = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/edit', req);
+export const postBrisquelEdit = (req: RetouchEditRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/edit', req);
 export const fetchRestyleStyles = () => http.get<RestyleStyle[]>('/brisquel/restyle-styles');
-export const postBrisquelRestyle = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/restyle', req);
-export const postBrisquelSave = (req: JsonBody) => http.sendJson<{ filename: string }>('POST', '/brisquel/save', req);
-export const postBrisquelUpscale = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/upscale', req);
-export const postBrisquelEnhance = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/enhance', req);
-export const postBrisquelReframe = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/reframe', req);
-export const postBrisquelZoomOut = (req: JsonBody) => http.sendJson<RetouchResult>('POST', '/brisquel/zoom-out', req);
-export const postBrisquelZoomScale = (req: JsonBody) =>
+export const postBrisquelRestyle = (req: RetouchRestyleRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/restyle', req);
+export const postBrisquelSave = (req: RetouchSaveRequest) => http.sendJson<{ filename: string }>('POST', '/brisquel/save', req);
+export const postBrisquelUpscale = (req: RetouchUpscaleRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/upscale', req);
+export const postBrisquelEnhance = (req: RetouchEnhanceRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/enhance', req);
+export const postBrisquelReframe = (req: RetouchReframeRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/reframe', req);
+export const postBrisquelZoomOut = (req: RetouchZoomOutRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/zoom-out', req);
+export const postBrisquelZoomScale = (req: RetouchZoomScaleRequest) =>
   http.sendJson<RetouchResult>('POST', '/brisquel/zoom-scale', req);
-export const postBrisquelMultiRef = (req: JsonBody) =>
+export const postBrisquelMultiRef = (req: RetouchMultiRefRequest) =>
   http.sendJson<RetouchResult>('POST', '/brisquel/multi-ref', req);
-export const postSmartSelect = (req: JsonBody) =>
+export const postSmartSelect = (req: SmartSelectRequest) =>
   http.sendJson<{ mask_b64: string }>('POST', '/brisquel/smart-select', req);
 export const postRemoveBackground = (image: string) =>
   http.sendJson<{ result_b64: string }>('POST', '/brisquel/remove-bg', { image });
 export const postDetectFaces = (image: string) =>
   http.sendJson<{ faces: DetectedFace[] }>('POST', '/brisquel/detect-faces', { image });
-export const postFaceSwap = (req: JsonBody) => http.sendJson<{ result_b64: string }>('POST', '/brisquel/face-swap', req);
-export const postFaceSwapVideo = (req: JsonBody) => http.sendJson<unknown>('POST', '/brisquel/face-swap/video', req);
+export const postFaceSwap = (req: FaceSwapRequest) => http.sendJson<{ result_b64: string }>('POST', '/brisquel/face-swap', req);
+export const postFaceSwapVideo = (req: FaceSwapVideoRequest) => http.sendJson<unknown>('POST', '/brisquel/face-swap/video', req);
 export const unloadBrisquel = () => http.fireAndForget('/brisquel/unload');
 export const unloadSmartSelect = () => http.fireAndForget('/brisquel/smart-select/unload');
 
@@ -148,9 +168,9 @@ export const fetchMusicGenres = () => http.get<{ genres: MusicGenre[] }>('/harno
 export const fetchMusicLanguages = () => http.get<{ languages: MusicLanguage[] }>('/harnoval/music/languages');
 export const fetchSoundModels = () => http.get<SoundModelStatus>('/harnoval/models');
 export const fetchVoiceSpeakers = () => http.get<VoiceCatalogue>('/harnoval/voice/speakers');
-export const generateMusic = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/harnoval/music/generate', job);
-export const generateFoley = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/harnoval/foley/generate', job);
-export const generateVoice = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/harnoval/voice/generate', job);
+export const generateMusic = (job: MusicJob) => http.sendJson<QueueItem>('POST', '/harnoval/music/generate', job);
+export const generateFoley = (job: FoleyJob) => http.sendJson<QueueItem>('POST', '/harnoval/foley/generate', job);
+export const generateVoice = (job: VoiceJob) => http.sendJson<QueueItem>('POST', '/harnoval/voice/generate', job);
 export const uploadSoundAudio = (file: Blob) => http.upload<{ path: string }>('/harnoval/upload-audio', { file });
 
 export function uploadVoiceReference(file: Blob, transcript?: string): Promise<{ path: string }> {
@@ -159,7 +179,7 @@ export function uploadVoiceReference(file: Blob, transcript?: string): Promise<{
   return http.upload<{ path: string }>('/harnoval/voice/upload-reference', fields);
 }
 
-export const saveVoice = (voice: JsonBody) => http.sendJson<SavedVoice>('POST', '/harnoval/voice/save', voice);
+export const saveVoice = (voice: SaveVoiceRequest) => http.sendJson<SavedVoice>('POST', '/harnoval/voice/save', voice);
 export const renameVoice = (id: string, name: string) =>
   http.send('PATCH', `/harnoval/voice/saved/${enc(id)}`, { name });
 export const deleteVoice = (id: string) => http.send('DELETE', `/harnoval/voice/saved/${enc(id)}`);
@@ -167,9 +187,9 @@ export const unloadHarnoval = () => http.fireAndForget('/harnoval/unload');
 
 // Enhance
 
-export const queueVideoEnhance = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/queue/video-enhance', job);
-export const queueVideoUpscale = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/queue/video-upscale', job);
-export const queueVideoInterp = (job: JsonBody) => http.sendJson<QueueItem>('POST', '/queue/video-interp', job);
+export const queueVideoEnhance = (job: VideoEnhanceJob) => http.sendJson<QueueItem>('POST', '/queue/video-enhance', job);
+export const queueVideoUpscale = (job: VideoUpscaleJob) => http.sendJson<QueueItem>('POST', '/queue/video-upscale', job);
+export const queueVideoInterp = (job: VideoInterpJob) => http.sendJson<QueueItem>('POST', '/queue/video-interp', job);
 export const unloadQuimbel = () => http.fireAndForget('/quimbel/unload');
 export const unloadRtxSr = () => http.fireAndForget('/rtx-sr/unload');
 export const unloadRife = () => http.fireAndForget('/rife/unload');
