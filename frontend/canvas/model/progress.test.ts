@@ -1,67 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  phaseLabel, progressInputs, queueStatusText, shouldFlash, stepPercent, videoProgressPercent, isStoppable,
-} from './progress';
-
-describe('queue status text', () => {
-  it.each([
-    ['pending', 'Queued'],
-    ['image_done', 'Image complete'],
-    ['lofte_edit_progress', 'Contextual editing...'],
-    ['audio_loading', 'Starting ACE-Step...'],
-    ['cancelled', 'Cancelled'],
-    ['velunt_assembling', 'Velunt Assembling'],
-    ['some-odd_state', 'Some Odd State'],
-    ['constructor', 'Constructor'],
-  ])('%s reads %s', (status, text) => {
-    expect(queueStatusText(status)).toBe(text);
-  });
-});
-
-describe('phase labels', () => {
-  it.each([
-    ['image', false, 'Image'],
-    ['velunt_depth', false, 'Edge Maps'],
-    ['video_stage1', false, 'Video Stage1'],
-    ['video_stage1', true, 'Generating'],
-    ['lofte_edit_upscaling', true, 'Upscaling'],
-    ['video_unknown', true, 'Video Unknown'],
-    ['velunt_depth', true, 'Velunt Depth'],
-    [undefined, true, ''],
-    ['', false, ''],
-  ])('%s (video %s) reads %j', (phase, isVideo, label) => {
-    expect(phaseLabel(phase, isVideo)).toBe(label);
-  });
-});
-
-describe('videoProgressPercent', () => {
-  it.each([
-    ['video_stage1', 30, 20, 55],
-    ['video_stage2', 5, 0, 65],
-    ['video_stage2', 5, 10, 72.5],
-    ['video_stage2', 0, 10, 65],
-    ['video_encoding', 10, 10, 100],
-    ['lofte_edit_progress', 35, 50, 59],
-    ['video_loading', undefined, undefined, 0],
-    ['video_decode', undefined, 4, 88],
-    ['video_unknown', 3, 4, 0],
-    [undefined, 3, 4, 0],
-  ])('%s at %s of %s gives %s', (phase, step, total, expected) => {
-    expect(videoProgressPercent(phase, step, total)).toBeCloseTo(expected, 9);
-  });
-});
-
-describe('step bar', () => {
-  it.each([
-    [5, 20, 25],
-    [0, 10, 0],
-    [5, 0, null],
-    [undefined, 10, null],
-    [3, undefined, null],
-  ])('step %s of %s fills %s', (step, total, expected) => {
-    expect(stepPercent(step, total)).toBe(expected);
-  });
-});
+import { progressInputs, shouldFlash } from './progress';
 
 describe('progress handed to the bar', () => {
   it.each([
@@ -89,14 +27,7 @@ describe('progress handed to the bar', () => {
   });
 });
 
-describe('stop and flash rules', () => {
-  it('offers Stop for the seven waiting and running statuses only', () => {
-    const all = ['pending', 'image_loading', 'image_generating', 'image_done', 'video_loading', 'video_generating',
-      'audio_loading', 'audio_generating', 'complete', 'failed', 'cancelled'];
-    expect(all.filter(isStoppable)).toEqual(['pending', 'image_loading', 'image_generating', 'video_loading',
-      'video_generating', 'audio_loading', 'audio_generating']);
-  });
-
+describe('flash rule', () => {
   it.each([
     [null, 'complete', false],
     ['video_generating', 'complete', true],

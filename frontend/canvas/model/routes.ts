@@ -1,6 +1,6 @@
 // Which actions an output offers, by where it is shown, its kind, mode and status.
 import type { OutputRecord, QueueItem } from '../../shell/api/types';
-import { isDone } from './progress';
+import { isDone } from '../../shell/format';
 import { lastSegment, mediaKindOfName, type MediaKind } from './media';
 
 /** The "Send to" routes; each names the mode it hands the output to. */

@@ -1,5 +1,5 @@
 import { motion } from 'motion/react';
-import { phaseLabel, stepPercent, videoProgressPercent } from '../model/progress';
+import { phaseLabel, stepPercent, videoProgressPercent } from '../../shell/format';
 import styles from './GenerationProgress.module.css';
 
 interface Props {

@@ -1,4 +1,4 @@
-import { queueStatusText } from '../model/progress';
+import { queueStatusText } from '../../shell/format';
 import styles from './OutputCanvas.module.css';
 
 export function QueueStatusLabel({ status }: { status: string }) {

@@ -1,10 +1,9 @@
 import { cancelQueueItem } from '../api/client';
 import { serverUrl } from '../api/config';
 import type { QueueItem } from '../api/types';
-import { CARD_PHASE_LABELS, cardPercent, formatDuration, ownEntry } from '../format/labels';
+import { CARD_PHASE_LABELS, cardPercent, formatDuration, ownEntry, statusGroup } from '../format';
 import { jobLabel } from '../layout/modeSpec';
 import { useQueueStore } from '../stores/queueStore';
-import { statusGroup } from '../stores/statuses';
 import { useUiStore } from '../stores/uiStore';
 import styles from './Dropdown.module.css';
 

@@ -1,7 +1,7 @@
 import { AnimatePresence, motion } from 'motion/react';
 import { useCallback, useRef } from 'react';
 import { useQueueStore } from '../stores/queueStore';
-import { isActive } from '../stores/statuses';
+import { isActive } from '../format';
 import { useUiStore } from '../stores/uiStore';
 import { GenerationCard } from './GenerationCard';
 import { GenerationsIcon } from './icons';

@@ -1,9 +1,8 @@
 import type { QueueItem } from '../api/types';
-import { humanizeKey, ownEntry, PHASE_LABEL_KEYS, statusBarPercent } from '../format/labels';
+import { GENERATING_STATUSES, humanizeKey, isActive, ownEntry, PHASE_LABEL_KEYS, statusBarPercent } from '../format';
 import { useI18n } from '../i18n/context';
 import type { Translate } from '../i18n/translate';
 import { useQueueStore } from '../stores/queueStore';
-import { GENERATING_STATUSES, isActive } from '../stores/statuses';
 import styles from './StatusBar.module.css';
 
 export function statusBarJob(items: readonly QueueItem[]): QueueItem | undefined {

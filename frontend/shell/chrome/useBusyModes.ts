@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useQueueStore } from '../stores/queueStore';
-import { isRunning } from '../stores/statuses';
+import { isRunning } from '../format';
 
 /** The modes of the queue items that are running right now. */
 export function useBusyModes(): ReadonlySet<string> {

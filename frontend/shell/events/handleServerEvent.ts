@@ -4,7 +4,7 @@ import { friendlyError } from '../feedback/friendlyError';
 import { jobLabel } from '../layout/modeSpec';
 import type { ToastType } from '../feedback/toast';
 import { withItem, type QueueState } from '../stores/queueStore';
-import { isRunning } from '../stores/statuses';
+import { isRunning } from '../format';
 import { parseServerEvent } from './parseServerEvent';
 import type { UiState } from '../stores/uiStore';
 

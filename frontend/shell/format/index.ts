@@ -1,1 +1,2 @@
 export * from './labels';
+export * from './jobVocabulary';

@@ -1,4 +1,3 @@
 export { useQueueStore, createQueueStore, type QueueState } from './queueStore';
 export { useSettingsStore, createSettingsStore, SETTING_DEFAULTS, type UserSettings, type ThemeSetting } from './settingsStore';
 export { useUiStore, createUiStore, type UiState, type QuimbelCompare } from './uiStore';
-export { ACTIVE_STATUSES, RUNNING_STATUSES, GENERATING_STATUSES, statusGroup, isRunning, isActive } from './statuses';

@@ -2,7 +2,7 @@ import { create } from 'zustand';
 import * as client from '../api/client';
 import { isQueueItem } from '../api/guards';
 import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
-import { isRunning } from './statuses';
+import { isRunning } from '../format';
 import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
 
 export interface QueueState {
