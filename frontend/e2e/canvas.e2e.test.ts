@@ -51,7 +51,7 @@ describe('output canvas in Chromium', () => {
 
     const picture = page.getByAltText('Generated output');
     await picture.waitFor({ timeout: 30_000 });
-    expect(await picture.getAttribute('src')).toMatch(/^\/api\/outputs\/[\w.-]+\.png$/);
+    expect(await picture.getAttribute('src')).toMatch(/^http:\/\/localhost:8000\/api\/outputs\/[\w.-]+\.png$/);
     await page.getByText('Complete', { exact: true }).waitFor();
     expect(await page.getByRole('button', { name: 'Stop generation' }).count()).toBe(0);
     await canvas().getByText('a lighthouse at dusk').waitFor();
@@ -100,7 +100,7 @@ describe('output canvas in Chromium', () => {
     await page.getByText('Generating video...').waitFor({ timeout: 20_000 });
     const video = canvas().locator('video');
     await video.waitFor({ timeout: 60_000 });
-    expect(await video.getAttribute('src')).toMatch(/^\/api\/outputs\/[\w.-]+\.mp4$/);
+    expect(await video.getAttribute('src')).toMatch(/^http:\/\/localhost:8000\/api\/outputs\/[\w.-]+\.mp4$/);
 
     const facts = await video.evaluate(async (v: HTMLVideoElement) => {
       const once = (name: string) => new Promise((resolve) => v.addEventListener(name, resolve, { once: true }));
@@ -141,7 +141,7 @@ describe('output canvas in Chromium', () => {
     const audio = canvas().locator('audio');
     await audio.waitFor({ timeout: 30_000 });
     const src = (await audio.getAttribute('src'))!;
-    expect(src).toMatch(/^\/api\/outputs\/[\w.-]+\.(wav|mp3|flac|m4a)$/);
+    expect(src).toMatch(/^http:\/\/localhost:8000\/api\/outputs\/[\w.-]+\.(wav|mp3|flac|m4a)$/);
     await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration), { timeout: 10_000 }).toBeGreaterThan(1);
     expect(await canvas().getByRole('link', { name: 'Download' }).getAttribute('download')).toBe(src.split('/').pop());
     expect(await canvas().getByRole('button', { name: 'Animate' }).count()).toBe(0);
@@ -169,7 +169,7 @@ describe('output canvas in Chromium', () => {
     await expect.poll(() => page.locator('header h1').textContent()).toBe('Animate');
     const frame = page.getByAltText('First frame');
     await frame.waitFor();
-    expect(new URL((await frame.getAttribute('src'))!).pathname).toBe(src);
+    expect(new URL((await frame.getAttribute('src'))!).pathname).toBe(new URL(src).pathname);
     expect(await canvas().getAttribute('data-view')).toBe('empty');
     await saveScreenshot(page, 'canvas-send-to-animate');
   });

@@ -1,5 +1,5 @@
 // Values of the info panel and of the gallery's details rows.
-import { SERVER_ORIGIN } from '../../shell/api/config';
+import { resolveServerUrl } from '../../shell/api/config';
 import type { CharacterReference, QueueItem } from '../../shell/api/types';
 import { itemPromptText } from './view';
 
@@ -27,7 +27,7 @@ export function characterChips(characters: readonly CharacterLike[], ids: readon
     if (!c) continue;
     const refs = c.references ?? [];
     const ref = refs.find((r) => r.type === 'closeup') ?? refs.find((r) => r.type === 'front');
-    chips.push({ id, name: c.name, thumbnailUrl: ref ? SERVER_ORIGIN + ref.url : null });
+    chips.push({ id, name: c.name, thumbnailUrl: ref ? resolveServerUrl(ref.url) : null });
   }
   return chips;
 }

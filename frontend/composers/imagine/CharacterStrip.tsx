@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { serverUrl } from '../../shell/api/config';
+import { resolveServerUrl } from '../../shell/api/config';
 import type { Character } from '../../storyboard/storyboardRecords';
 import { characterTitle, firstWord, stripCharacters } from '../prompt/characterMentions';
 import styles from './CharacterStrip.module.css';
@@ -68,7 +68,7 @@ export function CharacterStrip({ heading, characters, selectedIds, onCardClick }
                 data-character-id={character.character_id}
                 onClick={() => onCardClick(character)}
               >
-                <img src={serverUrl(ref.url)} alt={character.name} draggable={false} />
+                <img src={resolveServerUrl(ref.url)} alt={character.name} draggable={false} />
                 <span className={styles.name}>{firstWord(character.name)}</span>
               </button>
             );

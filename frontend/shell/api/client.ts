@@ -1,7 +1,7 @@
 // BackendClient: one small function per endpoint of the generation server under API_BASE.
 // Nothing here catches, caches or retries; callers decide how failures reach the user.
 import { API_BASE } from './config';
-import { isOutputRecord, isQueueItem } from './guards';
+import { isOutputRecord, readQueueItem } from './guards';
 import { createHttp } from './http';
 import type {
   AspectRatio,
@@ -77,7 +77,7 @@ export async function fetchAspectRatios(): Promise<AspectRatio[]> {
 export async function fetchQueue(): Promise<QueueItem[]> {
   // Records of the wrong shape are left out (the event stream checks its items the same way).
   const answer = await http.get<{ items?: unknown }>('/queue');
-  return Array.isArray(answer.items) ? answer.items.filter(isQueueItem) : [];
+  return Array.isArray(answer.items) ? answer.items.flatMap((value) => readQueueItem(value) ?? []) : [];
 }
 
 export async function fetchOutputs(): Promise<OutputRecord[]> {

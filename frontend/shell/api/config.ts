@@ -5,7 +5,11 @@ export const API_BASE = `${SERVER_ORIGIN}/api`;
 export const ORBEK_API_BASE = `${API_BASE}/orbek`;
 export const FISKAREL_API_BASE = `${API_BASE}/fiskarel`;
 
-/** Root-relative addresses in the server's answers ("/api/outputs/...") resolve here. */
-export function serverUrl(rootRelative: string): string {
-  return rootRelative.startsWith('/') ? `${SERVER_ORIGIN}${rootRelative}` : rootRelative;
+/**
+ * The one place a server address becomes one the page can load: root-relative addresses
+ * in the server's answers ("/api/outputs/...") resolve under SERVER_ORIGIN, whatever origin
+ * the page itself was loaded from. Full addresses, data and blob URLs pass unchanged.
+ */
+export function resolveServerUrl(address: string): string {
+  return address.startsWith('/') && !address.startsWith('//') ? `${SERVER_ORIGIN}${address}` : address;
 }

@@ -1,5 +1,6 @@
 // Shape checks for what the server sends, used where its records enter the page. A record
 // that fails them is dropped there, so no component meets a field of the wrong type.
+import { resolveServerUrl } from './config';
 import type { OutputRecord, QueueItem } from './types';
 
 export type Check = (value: unknown) => boolean;
@@ -67,6 +68,23 @@ const isQueueItemShape = shape({
 });
 
 export const isQueueItem = (value: unknown): value is QueueItem => isQueueItemShape(value);
+
+const FILE_ADDRESSES = ['image_url', 'video_url', 'audio_url'] as const;
+
+/**
+ * A queue item as it enters the page (queue list, event stream, POST answer): checked, and
+ * its file addresses resolved once, so no view builds them again. Null when it is no item.
+ */
+export function readQueueItem(value: unknown): QueueItem | null {
+  if (!isQueueItem(value)) return null;
+  if (!FILE_ADDRESSES.some((field) => value[field])) return value;
+  const item = { ...value };
+  for (const field of FILE_ADDRESSES) {
+    const address = item[field];
+    if (address) item[field] = resolveServerUrl(address);
+  }
+  return item;
+}
 
 const isOutputRecordShape = shape({
   filename: isKey,

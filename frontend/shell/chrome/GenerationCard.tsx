@@ -1,5 +1,4 @@
 import { cancelQueueItem } from '../api/client';
-import { serverUrl } from '../api/config';
 import type { QueueItem } from '../api/types';
 import { CARD_PHASE_LABELS, cardPercent, formatDuration, ownEntry, statusGroup } from '../format';
 import { jobLabel } from '../layout/modeSpec';
@@ -23,7 +22,7 @@ function stepLine(item: QueueItem): string {
 }
 
 function thumbnail(item: QueueItem): string | null {
-  if (item.image_url) return serverUrl(item.image_url);
+  if (item.image_url) return item.image_url;
   if (item.progress?.preview_b64) return `data:image/jpeg;base64,${item.progress.preview_b64}`;
   return null;
 }

@@ -209,6 +209,34 @@ describe('batched item updates', () => {
     expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
   });
 
+  it('a finished job and its output_ready in one batch read the outputs once', async () => {
+    let flush: (() => void) | null = null;
+    const batcher = createItemBatcher(deps, (next) => {
+      flush = next;
+      return () => (flush = null);
+    });
+    const streamDeps = { ...deps, enqueueItem: batcher.enqueue, enqueueOutputsChanged: batcher.enqueueOutputsChanged };
+    // The server announces the file just before the job's last status.
+    handleServerMessage(JSON.stringify({ type: 'output_ready', data: { filename: 'a.png' } }), streamDeps);
+    handleServerMessage(JSON.stringify({ type: 'item_updated', data: item('a', 'complete') }), streamDeps);
+    expect(api.fetchOutputs).not.toHaveBeenCalled();
+    flush!();
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
+    // An output_ready alone still reloads the list.
+    handleServerMessage(JSON.stringify({ type: 'output_ready', data: {} }), streamDeps);
+    flush!();
+    await vi.waitFor(() => expect(api.fetchOutputs).toHaveBeenCalledTimes(2));
+  });
+
+  it('an item enters with its file addresses resolved, once', () => {
+    send('item_updated', item('a', 'complete', { image_url: '/api/outputs/a.png', video_url: 'http://elsewhere/v.mp4', audio_url: null }));
+    expect(queue.getState().items[0]).toMatchObject({
+      image_url: 'http://localhost:8000/api/outputs/a.png',
+      video_url: 'http://elsewhere/v.mp4',
+      audio_url: null,
+    });
+  });
+
   it('the batcher waits for its flush and keeps arrival order', () => {
     let flush: (() => void) | null = null;
     const batcher = createItemBatcher(deps, (next) => {

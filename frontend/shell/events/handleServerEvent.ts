@@ -3,8 +3,8 @@ import type { CharacterReference, QueueItem, QueueStatus, ServerEvent } from '..
 import { friendlyError } from '../feedback/friendlyError';
 import { jobLabel } from '../layout/modeSpec';
 import type { ToastType } from '../feedback/toast';
-import { withItem, type QueueState } from '../stores/queueStore';
-import { isRunning } from '../format';
+import type { QueueState } from '../stores/queueStore';
+import { isDone, isGenerating, isRunning } from '../format';
 import { parseServerEvent } from './parseServerEvent';
 import type { UiState } from '../stores/uiStore';
 
@@ -29,50 +29,46 @@ export interface EventDeps {
    * without it each item is applied as it comes.
    */
   enqueueItem?: (item: QueueItem) => void;
+  /** Folds an "output_ready" into the same batch, so a finished job reads the outputs once. */
+  enqueueOutputsChanged?: () => void;
 }
 
 /** Canvas statuses that leave the canvas free for a new job. */
 const CANVAS_FREE: ReadonlySet<QueueStatus> = new Set(['complete', 'failed', 'pending']);
 /** Statuses that keep the item on the canvas when the canvas already shows it. */
-const CANVAS_FOLLOW: ReadonlySet<QueueStatus> = new Set([
-  'image_generating',
-  'video_generating',
-  'audio_generating',
-  'image_done',
-  'complete',
-]);
+const canvasFollows = (status: QueueStatus) => isGenerating(status) || isDone(status);
 
 const ignore = () => undefined;
 
 /**
  * Applies "item_updated" items in arrival order with the rules of one event each (store
  * update, canvas rule, outcome), but writes the stores once for the whole run: a busy
- * server sends hundreds of updates a second.
+ * server sends hundreds of updates a second. `outputsChanged` is an "output_ready" of the
+ * same run; the outputs list is read at most once for all of it.
  */
-export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps): void {
-  if (updates.length === 0) return;
+export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps, outputsChanged = false): void {
+  if (updates.length === 0 && !outputsChanged) return;
   const ui = deps.ui();
-  let items: QueueItem[] = deps.queue().items;
+  const listed = deps.queue().items;
+  // The newest status of each id seen so far in this run; the list itself is folded once, by the store.
+  const seen = new Map<string, QueueStatus>();
+  const statusOf = (id: string) => seen.get(id) ?? listed.find((existing) => existing.id === id)?.status;
   let canvasItemId = ui.canvasItemId;
   let selectedOutputFilename = ui.selectedOutputFilename;
   let canvasChanged = false;
-  let outputsChanged = false;
   const outcomes: (() => void)[] = [];
 
   for (const item of updates) {
-    items = withItem(items, item);
+    seen.set(item.id, item.status);
     const status = item.status;
-    const canvasItem = canvasItemId ? items.find((existing) => existing.id === canvasItemId) : undefined;
-    const canvasBusy = canvasItem !== undefined && !CANVAS_FREE.has(canvasItem.status);
-    if (
-      (isRunning(status) && !canvasBusy && !selectedOutputFilename) ||
-      (canvasItemId === item.id && CANVAS_FOLLOW.has(status))
-    ) {
+    const canvasStatus = canvasItemId ? statusOf(canvasItemId) : undefined;
+    const canvasBusy = canvasStatus !== undefined && !CANVAS_FREE.has(canvasStatus);
+    if ((isRunning(status) && !canvasBusy && !selectedOutputFilename) || (canvasItemId === item.id && canvasFollows(status))) {
       canvasItemId = item.id;
       selectedOutputFilename = null;
       canvasChanged = true;
     }
-    if (status === 'complete' || status === 'image_done') {
+    if (isDone(status)) {
       outputsChanged = true;
       outcomes.push(() => deps.toast(`${jobLabel(item, 'completion')} generation complete`, 'success'));
     } else if (status === 'failed') {
@@ -102,8 +98,9 @@ export function createItemBatcher(
   deps: EventDeps,
   schedule: FlushScheduler = frameOrTimer,
   now: () => number = () => performance.now(),
-): { enqueue: (item: QueueItem) => void; flush: () => void; dispose: () => void } {
+): { enqueue: (item: QueueItem) => void; enqueueOutputsChanged: () => void; flush: () => void; dispose: () => void } {
   let pending: QueueItem[] = [];
+  let outputsChanged = false;
   let cancel: (() => void) | null = null;
   let lastFlush = -Infinity;
   const flush = () => {
@@ -111,19 +108,29 @@ export function createItemBatcher(
     cancel = null;
     lastFlush = now();
     const batch = pending;
+    const outputs = outputsChanged;
     pending = [];
-    applyItemUpdates(batch, deps);
+    outputsChanged = false;
+    applyItemUpdates(batch, deps, outputs);
+  };
+  const wake = () => {
+    cancel ??= schedule(flush, Math.max(0, ITEM_FLUSH_INTERVAL_MS - (now() - lastFlush)));
   };
   return {
     enqueue(item) {
       pending.push(item);
-      cancel ??= schedule(flush, Math.max(0, ITEM_FLUSH_INTERVAL_MS - (now() - lastFlush)));
+      wake();
+    },
+    enqueueOutputsChanged() {
+      outputsChanged = true;
+      wake();
     },
     flush,
     dispose() {
       cancel?.();
       cancel = null;
       pending = [];
+      outputsChanged = false;
     },
   };
 }
@@ -150,7 +157,8 @@ function dispatch(event: ServerEvent, deps: EventDeps): void {
       deps.updateCharacterRef(event.data.character_id, event.data.ref);
       return;
     case 'output_ready':
-      deps.queue().refreshOutputs().catch(ignore);
+      if (deps.enqueueOutputsChanged) deps.enqueueOutputsChanged();
+      else deps.queue().refreshOutputs().catch(ignore);
       return;
     case 'model_download_complete':
       deps.ui().onModelDownloadComplete();

@@ -1,7 +1,18 @@
 // The one door of the event stream: a message becomes a ServerEvent only when its data has
 // the shape its type promises. Anything else (not JSON, an unknown type, missing or
 // mistyped data) is dropped here, before it reaches a store.
-import { anything, isBoolean, isNumber, isQueueItem, isRecord, isString, optional, shape, type Check } from '../api/guards';
+import {
+  anything,
+  isBoolean,
+  isNumber,
+  isQueueItem,
+  isRecord,
+  isString,
+  optional,
+  readQueueItem,
+  shape,
+  type Check,
+} from '../api/guards';
 import type { ServerEvent } from '../api/types';
 
 const EVENT_DATA: Record<ServerEvent['type'], Check> = {
@@ -29,5 +40,7 @@ export function parseServerEvent(text: string): ServerEvent | null {
     return null;
   }
   if (!isRecord(message) || !knownType(message.type)) return null;
-  return EVENT_DATA[message.type](message.data) ? (message as ServerEvent) : null;
+  if (!EVENT_DATA[message.type](message.data)) return null;
+  const event = message as ServerEvent;
+  return event.type === 'item_updated' ? { type: event.type, data: readQueueItem(event.data)! } : event;
 }

@@ -23,7 +23,11 @@ export interface EventStreamOptions {
 export function useEventStream({ open, deps = liveDeps }: EventStreamOptions = {}): void {
   useEffect(() => {
     const batcher = createItemBatcher(deps);
-    const streamDeps: EventDeps = { ...deps, enqueueItem: batcher.enqueue };
+    const streamDeps: EventDeps = {
+      ...deps,
+      enqueueItem: batcher.enqueue,
+      enqueueOutputsChanged: batcher.enqueueOutputsChanged,
+    };
     const stream = startReconnectingStream({
       url: `${API_BASE}/events`,
       open: open ?? ((url) => new EventSource(url)),

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { OutputRecord, QueueItem, QueueStatus } from '../api/types';
+import { SERVER_ORIGIN } from '../api/config';
 import { createQueueStore, type QueueClient } from './queueStore';
 
 const item = (id: string, status: QueueStatus = 'pending', extra: Partial<QueueItem> = {}): QueueItem => ({
@@ -160,9 +161,56 @@ describe('queue store', () => {
     const store = createQueueStore({ api, imageModel: () => '' });
     const first = store.getState().refreshOutputs();
     const second = store.getState().refreshOutputs();
-    answers[1]([{ filename: 'new.png', type: 'image' }]);
+    // The second waits for the first, so the newer answer can only come after the older one.
     answers[0]([{ filename: 'old.png', type: 'image' }]);
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
+    answers[1]([{ filename: 'new.png', type: 'image' }]);
     await Promise.all([first, second]);
     expect(store.getState().outputs.map((o) => o.filename)).toEqual(['new.png']);
+  });
+
+  it('a burst of output refreshes keeps one request in flight and one queued', async () => {
+    const answers: ((value: OutputRecord[]) => void)[] = [];
+    const api = fakeApi({ fetchOutputs: vi.fn(() => new Promise<OutputRecord[]>((resolve) => answers.push(resolve))) });
+    const store = createQueueStore({ api, imageModel: () => '' });
+    const calls = [1, 2, 3, 4].map(() => store.getState().refreshOutputs());
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
+    answers[0]([{ filename: 'a.png', type: 'image' }]);
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
+    answers[1]([{ filename: 'b.png', type: 'image' }]);
+    await Promise.all(calls);
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(2);
+    expect(store.getState().outputs.map((o) => o.filename)).toEqual(['b.png']);
+    // Quiet again: the next refresh goes out at once.
+    void store.getState().refreshOutputs();
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(3);
+  });
+
+  it('a failed refresh rejects its caller and lets the queued one run', async () => {
+    const api = fakeApi({
+      fetchOutputs: vi
+        .fn<() => Promise<OutputRecord[]>>()
+        .mockRejectedValueOnce(new Error('offline'))
+        .mockResolvedValueOnce([{ filename: 'late.png', type: 'image' }]),
+    });
+    const store = createQueueStore({ api, imageModel: () => '' });
+    const first = store.getState().refreshOutputs();
+    const second = store.getState().refreshOutputs();
+    await expect(first).rejects.toThrow('offline');
+    await second;
+    expect(store.getState().outputs.map((o) => o.filename)).toEqual(['late.png']);
+  });
+
+  it('updateItems folds a run of updates in order, the last update of an id winning', () => {
+    const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
+    store.setState({ items: [item('a'), item('b')] });
+    store.getState().updateItems([item('c'), item('a', 'image_loading'), item('c', 'complete'), item('a', 'image_generating')]);
+    expect(store.getState().items.map((i) => `${i.id}:${i.status}`)).toEqual(['a:image_generating', 'b:pending', 'c:complete']);
+  });
+
+  it('a queue answer enters with its file addresses resolved', () => {
+    const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
+    store.getState().addItem(item('a', 'complete', { image_url: '/api/outputs/a.png', video_url: null }));
+    expect(store.getState().items[0]).toMatchObject({ image_url: `${SERVER_ORIGIN}/api/outputs/a.png`, video_url: null });
   });
 });

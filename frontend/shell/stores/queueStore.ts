@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import * as client from '../api/client';
-import { isQueueItem } from '../api/guards';
+import { readQueueItem } from '../api/guards';
 import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
 import { isRunning } from '../format';
 import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
@@ -21,7 +21,8 @@ export interface QueueState {
   updateItem(item: QueueItem): void;
   /** updateItem for each item in order, as one store update. */
   updateItems(items: readonly QueueItem[]): void;
-  addItem(item: QueueItem): void;
+  /** Takes a POST answer as it came: anything but a new queue item adds nothing. */
+  addItem(answer: unknown): void;
   removeItem(id: string): void;
   clearGenerating(): void;
 }
@@ -63,81 +64,122 @@ function latestOnly() {
   };
 }
 
-/** The list with the item replaced in place, or appended when its id is new. */
-export function withItem(items: readonly QueueItem[], item: QueueItem): QueueItem[] {
-  const index = items.findIndex((existing) => existing.id === item.id);
-  return index < 0 ? [...items, item] : items.map((existing, i) => (i === index ? item : existing));
+/**
+ * The list with each update applied in order: an item replaces the one with its id in
+ * place, a new id is appended. One pass over the list, however many updates.
+ */
+export function foldItems(items: readonly QueueItem[], updates: readonly QueueItem[]): QueueItem[] {
+  const next = [...items];
+  const index = new Map(next.map((item, i) => [item.id, i]));
+  for (const update of updates) {
+    const at = index.get(update.id);
+    if (at === undefined) index.set(update.id, next.push(update) - 1);
+    else next[at] = update;
+  }
+  return next;
+}
+
+/**
+ * One request in flight and at most one queued behind it: calls made while a request
+ * runs share the queued one, which starts once the running one has answered, so a burst
+ * of refreshes costs two requests at most and the last answer is never older than the call.
+ */
+export function oneInFlight(run: () => Promise<void>): () => Promise<void> {
+  let current: Promise<void> | null = null;
+  let queued: Promise<void> | null = null;
+  const start = (): Promise<void> => {
+    const request: Promise<void> = run().finally(() => {
+      if (current === request) current = null;
+    });
+    current = request;
+    return request;
+  };
+  return () => {
+    if (!current) return start();
+    queued ??= current
+      .catch(() => undefined)
+      .then(() => {
+        queued = null;
+        return start();
+      });
+    return queued;
+  };
 }
 
 export function createQueueStore({ api, imageModel, setImageModel = () => undefined }: QueueStoreDeps) {
   const itemsGuard = latestOnly();
-  const outputsGuard = latestOnly();
   const stylesGuard = latestOnly();
 
-  return create<QueueState>()((set, get) => ({
-    items: [],
-    outputs: [],
-    styles: [],
-    styleCategories: [],
-    aspectRatios: [],
-    imageModels: [],
-    initialized: false,
+  return create<QueueState>()((set, get) => {
+    // The one write path of the queue list.
+    const writeItems = (items: QueueItem[]) => set({ items });
+    const refreshOutputs = oneInFlight(async () => set({ outputs: await api.fetchOutputs() }));
+    return {
+      items: [],
+      outputs: [],
+      styles: [],
+      styleCategories: [],
+      aspectRatios: [],
+      imageModels: [],
+      initialized: false,
 
-    async init() {
-      if (get().initialized) return;
-      const applyStyles = ({ styles, categories }: StyleCatalogue) => set({ styles, styleCategories: categories });
-      const storedModel = () => imageModel() || DEFAULT_IMAGE_MODEL;
-      // Each list lands on its own: one refused request must not cost the others.
-      const models = api.fetchImageModels().then((imageModels) => {
-        set({ imageModels });
-        const fallback = fallbackImageModel(storedModel(), imageModels);
-        if (fallback) setImageModel(fallback);
-        return fallback;
-      });
-      const styles = stylesGuard(api.fetchStyles(storedModel()), applyStyles).catch(async (error: unknown) => {
-        // The server refuses the styles of a model it does not know; once the models list
-        // says so, the fallback model's styles stand in.
-        const fallback = await models.catch(() => null);
-        if (!fallback) throw error;
-        await stylesGuard(api.fetchStyles(fallback), applyStyles);
-      });
-      const results = await Promise.allSettled([
-        styles,
-        api.fetchAspectRatios().then((aspectRatios) => set({ aspectRatios })),
-        itemsGuard(api.fetchQueue(), (items) => set({ items })),
-        outputsGuard(api.fetchOutputs(), (outputs) => set({ outputs })),
-        models,
-      ]);
-      const failure = results.find((result): result is PromiseRejectedResult => result.status === 'rejected');
-      if (failure) throw failure.reason;
-      set({ initialized: true });
-    },
-    syncItems: () => itemsGuard(api.fetchQueue(), (items) => set({ items })),
-    refreshOutputs: () => outputsGuard(api.fetchOutputs(), (outputs) => set({ outputs })),
-    refreshStyles: (model) =>
-      stylesGuard(api.fetchStyles(model), ({ styles, categories }) => set({ styles, styleCategories: categories })),
-    updateItem(item) {
-      set({ items: withItem(get().items, item) });
-    },
-    updateItems(updates) {
-      if (updates.length) set({ items: updates.reduce(withItem, get().items) });
-    },
-    addItem(item) {
-      // A queue answer that is no job (or one already listed) adds nothing.
-      if (!isQueueItem(item) || get().items.some((existing) => existing.id === item.id)) return;
-      set({ items: [...get().items, item] });
-    },
-    removeItem(id) {
-      set({ items: get().items.filter((item) => item.id !== id) });
-    },
-    clearGenerating() {
-      set({
-        items: get().items.map((item) =>
-          isRunning(item.status) ? { ...item, status: 'failed', error: 'Server disconnected' } : item,
-        ),
-      });
-    },
-  }));
+      async init() {
+        if (get().initialized) return;
+        const applyStyles = ({ styles, categories }: StyleCatalogue) => set({ styles, styleCategories: categories });
+        const storedModel = () => imageModel() || DEFAULT_IMAGE_MODEL;
+        // Each list lands on its own: one refused request must not cost the others.
+        const models = api.fetchImageModels().then((imageModels) => {
+          set({ imageModels });
+          const fallback = fallbackImageModel(storedModel(), imageModels);
+          if (fallback) setImageModel(fallback);
+          return fallback;
+        });
+        const styles = stylesGuard(api.fetchStyles(storedModel()), applyStyles).catch(async (error: unknown) => {
+          // The server refuses the styles of a model it does not know; once the models list
+          // says so, the fallback model's styles stand in.
+          const fallback = await models.catch(() => null);
+          if (!fallback) throw error;
+          await stylesGuard(api.fetchStyles(fallback), applyStyles);
+        });
+        const results = await Promise.allSettled([
+          styles,
+          api.fetchAspectRatios().then((aspectRatios) => set({ aspectRatios })),
+          itemsGuard(api.fetchQueue(), writeItems),
+          refreshOutputs(),
+          models,
+        ]);
+        const failure = results.find((result): result is PromiseRejectedResult => result.status === 'rejected');
+        if (failure) throw failure.reason;
+        set({ initialized: true });
+      },
+      syncItems: () => itemsGuard(api.fetchQueue(), writeItems),
+      refreshOutputs,
+      refreshStyles: (model) =>
+        stylesGuard(api.fetchStyles(model), ({ styles, categories }) => set({ styles, styleCategories: categories })),
+      updateItem(item) {
+        writeItems(foldItems(get().items, [item]));
+      },
+      updateItems(updates) {
+        if (updates.length) writeItems(foldItems(get().items, updates));
+      },
+      addItem(answer) {
+        // A queue answer that is no job (or one already listed) adds nothing.
+        const item = readQueueItem(answer);
+        if (!item || get().items.some((existing) => existing.id === item.id)) return;
+        writeItems([...get().items, item]);
+      },
+      removeItem(id) {
+        writeItems(get().items.filter((item) => item.id !== id));
+      },
+      clearGenerating() {
+        writeItems(
+          get().items.map((item) =>
+            isRunning(item.status) ? { ...item, status: 'failed', error: 'Server disconnected' } : item,
+          ),
+        );
+      },
+    };
+  });
 }
 
 export const useQueueStore = createQueueStore({
