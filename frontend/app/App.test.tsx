@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MALFORMED_EVENTS } from '../test/malformedEvents';
-import { installRecordingFetch, jsonResponse, type RecordedRequest } from '../test/recordingFetch';
+import { installFakeServer, jsonResponse, type SentRequest } from '../test/fakeServer';
 import type { StudioMode } from '../shell/api/types';
 import { provideModes, type ModeSpec } from '../shell/layout/modeSpec';
 import { useQueueStore } from '../shell/stores/queueStore';
@@ -52,12 +52,12 @@ const ANSWERS: Record<string, unknown> = {
   '/image-models': { models: [] },
 };
 
-let requests: RecordedRequest[];
+let requests: SentRequest[];
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.stubGlobal('EventSource', FakeEventSource);
-  ({ requests } = installRecordingFetch((request) => {
+  ({ requests } = installFakeServer({}, (request) => {
     const path = new URL(request.url).pathname.replace('/api', '');
     return jsonResponse(ANSWERS[path] ?? {});
   }));
@@ -99,7 +99,7 @@ describe('studio start', () => {
   it('a stored image model the server refuses costs the start load nothing', async () => {
     useSettingsStore.setState({ imageModel: 'retired-model' });
     useQueueStore.setState({ items: [], outputs: [] });
-    ({ requests } = installRecordingFetch((request) => {
+    ({ requests } = installFakeServer({}, (request) => {
       const url = new URL(request.url);
       const path = url.pathname.replace('/api', '');
       if (path === '/styles' && url.searchParams.get('model') !== 'z-image') {

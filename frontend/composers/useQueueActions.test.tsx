@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useQueueStore, useSettingsStore } from '../shell/stores';
-import { recordingFetch } from './testSupport/recordingFetch';
+import { installFakeServer } from '../test/fakeServer';
 import { useQueueActions } from './useQueueActions';
 
 const item = (id: string) => ({ id, mode: 'image', status: 'pending' });
@@ -17,7 +17,7 @@ afterEach(() => vi.unstubAllGlobals());
 
 describe('useQueueActions', () => {
   it('submitImage: the settings override the caller, also after they change', async () => {
-    const net = recordingFetch({ 'POST /api/queue/image': { json: item('j1') } });
+    const net = installFakeServer({ 'POST /api/queue/image': { json: item('j1') } });
     const { result } = renderHook(() => useQueueActions());
     await act(() => result.current.submitImage({ ...imageRequest, enhance: false, language: 'de' }));
     act(() => {
@@ -32,7 +32,7 @@ describe('useQueueActions', () => {
   });
 
   it('an item that arrived through the event stream first is not listed twice', async () => {
-    recordingFetch({
+    installFakeServer({
       'POST /api/queue/image': () => {
         useQueueStore.getState().updateItem({ ...item('j1'), status: 'image_generating' });
         return { json: item('j1') };
@@ -45,7 +45,7 @@ describe('useQueueActions', () => {
   });
 
   it('submitVideo sends the body unchanged, without undefined fields, and lists the item', async () => {
-    const net = recordingFetch({ 'POST /api/queue/video': { json: item('v1') } });
+    const net = installFakeServer({ 'POST /api/queue/video': { json: item('v1') } });
     const { result } = renderHook(() => useQueueActions());
     await act(() =>
       result.current.submitVideo({
@@ -60,7 +60,7 @@ describe('useQueueActions', () => {
     ['submitVelunt', '/api/velunt/queue'],
     ['submitLofteEdit', '/api/lofte-edit/queue'],
   ] as const)('%s posts to %s and leaves the store to the event stream', async (name, path) => {
-    const net = recordingFetch({ [`POST ${path}`]: { json: { id: 'x', status: 'pending' } } });
+    const net = installFakeServer({ [`POST ${path}`]: { json: { id: 'x', status: 'pending' } } });
     const { result } = renderHook(() => useQueueActions());
     await act(() => result.current[name]({ video_path: 'generations/a.mp4', prompt: 'p' } as never));
     expect(net.sent('POST', path)[0].body).toEqual({ video_path: 'generations/a.mp4', prompt: 'p' });
@@ -68,7 +68,7 @@ describe('useQueueActions', () => {
   });
 
   it('a rejected request adds nothing and passes the server text on', async () => {
-    recordingFetch({ 'POST /api/queue/image': { status: 422, json: { detail: 'prompt too long' } } });
+    installFakeServer({ 'POST /api/queue/image': { status: 422, json: { detail: 'prompt too long' } } });
     const { result } = renderHook(() => useQueueActions());
     await expect(result.current.submitImage(imageRequest)).rejects.toThrow('prompt too long');
     expect(useQueueStore.getState().items).toEqual([]);

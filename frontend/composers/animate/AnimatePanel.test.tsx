@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { AnimatePanel } from './AnimatePanel';
-import { recordingFetch, type Answer } from '../testSupport/recordingFetch';
+import { installFakeServer, type Answer, type FakeServer } from '../../test/fakeServer';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
@@ -14,10 +14,10 @@ const OUTPUTS = [
   { filename: 'song.wav', type: 'audio' },
 ];
 
-let net: ReturnType<typeof recordingFetch>;
+let net: FakeServer;
 
 function routes(over: Record<string, Answer> = {}) {
-  return recordingFetch({
+  return installFakeServer({
     'GET /api/outputs': { json: { outputs: OUTPUTS } },
     'POST /api/upload/image': { json: { upload_id: 'up_img', path: 'uploads/up_img.png', filename: 'up_img.png' } },
     'POST /api/upload/video': { json: { upload_id: 'up_vid', path: 'uploads/up_vid.mp4', filename: 'up_vid.mp4' } },

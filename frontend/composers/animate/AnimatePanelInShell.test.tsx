@@ -7,7 +7,7 @@ import { composeStudio } from '../../app/compose';
 import { RightPanel } from '../../shell/layout/RightPanel';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { useGlobalShortcuts } from '../../shell/theme/useGlobalShortcuts';
-import { recordingFetch } from '../testSupport/recordingFetch';
+import { installFakeServer } from '../../test/fakeServer';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
@@ -24,7 +24,7 @@ beforeEach(() => {
   useSettingsStore.setState({ enhancePrompt: true, videoMode: 'fast' });
   useQueueStore.setState({ items: [], outputs: [] });
   useUiStore.setState({ mode: 'video', panelCollapsed: {}, reusePayload: null, selectedOutputFilename: null, generationsOpen: false, settingsOpen: false });
-  recordingFetch({ 'GET /api/outputs': { json: { outputs: [{ filename: 'img_a.png', type: 'image' }] } } });
+  installFakeServer({ 'GET /api/outputs': { json: { outputs: [{ filename: 'img_a.png', type: 'image' }] } } });
 });
 afterEach(() => vi.unstubAllGlobals());
 

@@ -7,7 +7,7 @@ import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores'
 import { useStoryboardStore } from '../../storyboard/storyboardStore';
 import type { Character } from '../../storyboard/storyboardRecords';
 import { ImaginePanel } from './ImaginePanel';
-import { recordingFetch } from '../testSupport/recordingFetch';
+import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
@@ -23,7 +23,7 @@ const withRef = (id: string, name: string): Character => ({
   references: [{ type: 'front', url: `/api/outputs/${id}.png`, shot_number: 1 }],
 });
 
-let net: ReturnType<typeof recordingFetch>;
+let net: FakeServer;
 let jobs = 0;
 
 beforeEach(() => {
@@ -34,7 +34,7 @@ beforeEach(() => {
   useQueueStore.setState({ items: [], styles: [], styleCategories: [], imageModels: [{ key: 'z-image', name: 'Z-Image' }, { key: 'klein-9b', name: 'Klein' }] });
   useUiStore.setState({ reusePayload: null });
   useStoryboardStore.setState({ characters: [] });
-  net = recordingFetch({
+  net = installFakeServer({
     'GET /api/styles': { json: { styles: STYLES, categories: ['Base', 'Film', 'Your Styles'] } },
     'GET /api/orbek/characters': { json: { characters: [withRef('c1', 'Mira Vale'), withRef('c2', 'Red Fox')] } },
     'POST /api/queue/image': () => ({ json: { id: `job${++jobs}`, mode: 'image', status: 'pending' } }),
@@ -147,7 +147,7 @@ describe('Imagine panel', () => {
   });
 
   it('a queue failure shows the worded error and keeps the prompt', async () => {
-    net = recordingFetch({
+    net = installFakeServer({
       'GET /api/styles': { json: { styles: STYLES, categories: [] } },
       'GET /api/orbek/characters': { json: { characters: [withRef('c1', 'Mira Vale')] } },
       'POST /api/queue/image': { status: 500, json: { detail: 'CUDA out of memory' } },

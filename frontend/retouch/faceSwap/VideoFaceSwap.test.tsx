@@ -5,13 +5,13 @@ import { FACE_SWAP_DEFAULTS, useRetouchStore, videoFacesOrigin } from '../store'
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
 import { VideoFaceSwap } from './VideoFaceSwap';
-import { recordingFetch } from '../../composers/testSupport/recordingFetch';
+import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
 const VIDEO = 'generations/vid_a.mp4';
 const face = (index: number, score = 0.9) => ({ index, score, thumbnail_b64: 'THUMB' });
-let net: ReturnType<typeof recordingFetch>;
+let net: FakeServer;
 let toDataURL: () => string;
 
 beforeEach(() => {
@@ -23,7 +23,7 @@ beforeEach(() => {
   vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockImplementation(() => toDataURL());
   Object.defineProperty(HTMLVideoElement.prototype, 'videoWidth', { configurable: true, get: () => 320 });
   Object.defineProperty(HTMLVideoElement.prototype, 'videoHeight', { configurable: true, get: () => 180 });
-  net = recordingFetch({
+  net = installFakeServer({
     'GET /api/outputs': { json: { outputs: [{ filename: 'vid_b.mp4', type: 'video' }] } },
     'POST /api/brisquel/detect-faces': { json: { faces: [face(0), face(1)] } },
     'POST /api/brisquel/face-swap': { json: { result_b64: 'SWAPPED' } },

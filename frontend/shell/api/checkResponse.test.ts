@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { jsonResponse, textResponse } from '../../test/recordingFetch';
+import { jsonResponse, textResponse } from '../../test/fakeServer';
 import { checkResponse } from './checkResponse';
 
 describe('checkResponse', () => {

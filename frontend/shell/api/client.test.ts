@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installRecordingFetch, jsonResponse, type RecordedRequest } from '../../test/recordingFetch';
+import { installFakeServer, jsonResponse, type SentRequest } from '../../test/fakeServer';
 import * as client from './client';
 import { API_BASE } from './config';
 
@@ -92,15 +92,13 @@ const CONTRACT: Row[] = [
   ['saveCivitaiToken', () => client.saveCivitaiToken(''), 'POST', '/civitai/token', { token: '' }, JSON_TYPE],
 ];
 
-function bodyOf(request: RecordedRequest): unknown {
-  if (request.body === undefined || request.body === null) return undefined;
-  if (request.body instanceof FormData) return [...request.body.keys()];
-  return JSON.parse(String(request.body));
+function bodyOf(request: SentRequest): unknown {
+  return request.form ? [...request.form.keys()] : request.body;
 }
 
 describe('BackendClient contract', () => {
   it.each(CONTRACT)('%s', async (_name, call, method, path, body, headers = {}) => {
-    const { requests } = installRecordingFetch(() => jsonResponse({}));
+    const { requests } = installFakeServer({}, () => jsonResponse({}));
     await call();
     await vi.waitFor(() => expect(requests).toHaveLength(1));
     const [request] = requests;
@@ -139,17 +137,17 @@ describe('answers', () => {
     ['fetchOutputDir returns the folder', () => client.fetchOutputDir(), { output_dir: '/o' }, '/o'],
     ['fetchRestyleStyles returns the bare list', () => client.fetchRestyleStyles(), [{ key: 'k' }], [{ key: 'k' }]],
   ])('%s', async (_name, call, answer, expected) => {
-    installRecordingFetch(() => jsonResponse(answer));
+    installFakeServer({}, () => jsonResponse(answer));
     expect(await call()).toEqual(expected);
   });
 
   it('rejects with the error rule text', async () => {
-    installRecordingFetch(() => jsonResponse({ detail: 'No such job' }, 404));
+    installFakeServer({}, () => jsonResponse({ detail: 'No such job' }, 404));
     await expect(client.cancelQueueItem('x')).rejects.toThrow('No such job');
   });
 
   it('a failing unload does not reach the caller', async () => {
-    installRecordingFetch(() => Promise.reject(new TypeError('Failed to fetch')));
+    installFakeServer({}, () => Promise.reject(new TypeError('Failed to fetch')));
     const unhandled = vi.fn();
     process.on('unhandledRejection', unhandled);
     expect(client.unloadHarnoval()).toBeUndefined();

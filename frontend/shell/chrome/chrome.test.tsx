@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installRecordingFetch, jsonResponse } from '../../test/recordingFetch';
+import { installFakeServer, jsonResponse } from '../../test/fakeServer';
 import type { QueueItem, QueueStatus } from '../api/types';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
@@ -90,7 +90,7 @@ describe('status bar and badge', () => {
 
 describe('generations menu', () => {
   it('lists newest first and cancels an active job', async () => {
-    const { requests } = installRecordingFetch(() => jsonResponse({}));
+    const { requests } = installFakeServer({}, () => jsonResponse({}));
     useQueueStore.setState({ items: [item('old', 'complete', { prompt: 'first' }), item('new', 'image_generating', { prompt: 'second' })] });
     render(<GenerationsMenu />);
     fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
@@ -103,7 +103,7 @@ describe('generations menu', () => {
   });
 
   it('keeps the item when the cancel fails', async () => {
-    installRecordingFetch(() => jsonResponse({ detail: 'gone' }, 404));
+    installFakeServer({}, () => jsonResponse({ detail: 'gone' }, 404));
     useQueueStore.setState({ items: [item('a', 'pending')] });
     render(<GenerationsMenu />);
     fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
@@ -172,7 +172,7 @@ describe('graphics-card poll', () => {
   it('asks at once and every 5 s, hiding the readout while the server fails', async () => {
     vi.useFakeTimers();
     let healthy = true;
-    const { requests } = installRecordingFetch(() =>
+    const { requests } = installFakeServer({}, () =>
       healthy ? jsonResponse({ temp_c: 50, vram_used_gb: 1, vram_total_gb: 8 }) : jsonResponse({ detail: 'down' }, 503),
     );
     const { GpuReadout } = await import('./GpuReadout');

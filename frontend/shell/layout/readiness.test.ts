@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { jsonResponse } from '../../test/recordingFetch';
+import { jsonResponse } from '../../test/fakeServer';
 import { startReadinessPoll, type ReadinessDeps } from './readiness';
 
 beforeEach(() => vi.useFakeTimers());

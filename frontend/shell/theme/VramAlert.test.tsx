@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installRecordingFetch, jsonResponse } from '../../test/recordingFetch';
+import { installFakeServer, jsonResponse } from '../../test/fakeServer';
 import { useUiStore } from '../stores/uiStore';
 import { VramAlert } from './VramAlert';
 
@@ -16,7 +16,7 @@ afterEach(() => vi.unstubAllGlobals());
 describe('VRAM alert', () => {
   it('flushes, says how much is free and closes', async () => {
     let answer!: (response: Response) => void;
-    const { requests } = installRecordingFetch(() => new Promise((resolve) => (answer = resolve)));
+    const { requests } = installFakeServer({}, () => new Promise((resolve) => (answer = resolve)));
     render(<VramAlert />);
     fireEvent.click(screen.getByRole('button', { name: 'Flush VRAM' }));
     const busy = await screen.findByRole('button', { name: 'Flushing...' });
@@ -28,7 +28,7 @@ describe('VRAM alert', () => {
   });
 
   it('stays open when the flush fails and enables the button again', async () => {
-    installRecordingFetch(() => jsonResponse({ detail: 'busy' }, 500));
+    installFakeServer({}, () => jsonResponse({ detail: 'busy' }, 500));
     render(<VramAlert />);
     fireEvent.click(screen.getByRole('button', { name: 'Flush VRAM' }));
     expect(await screen.findByRole('button', { name: 'Flush VRAM' })).toBeEnabled();
@@ -37,7 +37,7 @@ describe('VRAM alert', () => {
   });
 
   it('"Switch to Gallery" closes it and changes the mode without unloading', () => {
-    const { requests } = installRecordingFetch();
+    const { requests } = installFakeServer();
     useUiStore.setState({ mode: 'quimbel' });
     render(<VramAlert />);
     fireEvent.click(screen.getByRole('button', { name: 'Switch to Gallery' }));

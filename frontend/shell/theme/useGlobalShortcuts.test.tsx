@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installRecordingFetch, jsonResponse } from '../../test/recordingFetch';
+import { installFakeServer, jsonResponse } from '../../test/fakeServer';
 import { Modal } from '../dialogs/Modal';
 import { useUiStore } from '../stores/uiStore';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
@@ -28,7 +28,7 @@ afterEach(() => vi.unstubAllGlobals());
 
 describe('global shortcuts', () => {
   it('Delete removes the selected output, clears it and reloads the list', async () => {
-    const { requests } = installRecordingFetch((request) => jsonResponse(request.method === 'GET' ? { outputs: [] } : {}));
+    const { requests } = installFakeServer({}, (request) => jsonResponse(request.method === 'GET' ? { outputs: [] } : {}));
     useUiStore.setState({ selectedOutputFilename: 'my shot.png' });
     render(<Harness />);
     fireEvent.keyDown(document.body, { key: 'Delete' });
@@ -38,7 +38,7 @@ describe('global shortcuts', () => {
   });
 
   it('a failed delete keeps the selection and toasts the wording', async () => {
-    installRecordingFetch(() => jsonResponse({ detail: 'Request failed (403)' }, 403));
+    installFakeServer({}, () => jsonResponse({ detail: 'Request failed (403)' }, 403));
     useUiStore.setState({ selectedOutputFilename: 'a.png' });
     render(<Harness />);
     fireEvent.keyDown(document.body, { key: 'Delete' });
@@ -47,7 +47,7 @@ describe('global shortcuts', () => {
   });
 
   it('Delete typed in a field deletes nothing', () => {
-    const { requests } = installRecordingFetch();
+    const { requests } = installFakeServer();
     useUiStore.setState({ selectedOutputFilename: 'a.png' });
     render(<Harness />);
     fireEvent.keyDown(screen.getByLabelText('prompt'), { key: 'Delete' });
