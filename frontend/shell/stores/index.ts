@@ -2,3 +2,4 @@ export { useQueueStore, createQueueStore, type QueueState } from './queueStore';
 export { useSettingsStore, createSettingsStore, SETTING_DEFAULTS, type UserSettings, type ThemeSetting } from './settingsStore';
 export { useUiStore, createUiStore, type UiState, type QuimbelCompare } from './uiStore';
 export { submitJob, createSubmitJob, type JobBodies, type JobEndpoint } from './submitJob';
+export { createAutoSave, type AutoSave, type AutoSaveOptions, type TimerSeam } from './autoSave';
