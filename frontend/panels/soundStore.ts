@@ -1,6 +1,7 @@
 // The sound studio's store. For now it holds only the hand-over of a video sent to
 // video-to-audio from the canvas or the gallery; the sound panel adds its form fields here.
 import { create } from 'zustand';
+import { registerStoreReset } from '../shell/stores/storeReset';
 
 export type SoundSubMode = 'music' | 'voice' | 'foley';
 
@@ -22,4 +23,4 @@ export function createSoundStore() {
   }));
 }
 
-export const useSoundStore = createSoundStore();
+export const useSoundStore = registerStoreReset(createSoundStore());

@@ -5,6 +5,7 @@ import { registerCharacterRefReceiver } from '../shell/events/characterRefs';
 import { friendlyError } from '../shell/feedback';
 import * as storyboardClient from './storyboardClient';
 import type { Character } from './storyboardRecords';
+import { registerStoreReset } from '../shell/stores/storeReset';
 
 export interface StoryboardState {
   characters: Character[];
@@ -42,7 +43,7 @@ export function createStoryboardStore(api: StoryboardClient = storyboardClient) 
   }));
 }
 
-export const useStoryboardStore = createStoryboardStore();
+export const useStoryboardStore = registerStoreReset(createStoryboardStore());
 
 // New reference pictures announced on the event stream land in the library.
 registerCharacterRefReceiver((characterId, ref) => useStoryboardStore.getState()._updateCharacterRef(characterId, ref));

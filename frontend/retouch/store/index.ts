@@ -1,6 +1,7 @@
 // useRetouchStore: one store made of slices, so each retouch tool adds its own.
 import { create } from 'zustand';
 import * as client from '../../shell/api/client';
+import { registerStoreReset } from '../../shell/stores/storeReset';
 import { createFaceSwapSlice, type FaceSwapClient, type FaceSwapSlice } from './faceSwapSlice';
 import { createImageSlice, type ImageSlice } from './imageSlice';
 
@@ -24,4 +25,4 @@ export function createRetouchStore(api: RetouchClient = client) {
   }));
 }
 
-export const useRetouchStore = createRetouchStore();
+export const useRetouchStore = registerStoreReset(createRetouchStore());

@@ -4,6 +4,7 @@ import { readQueueItem } from '../api/guards';
 import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
 import { isRunning } from '../format';
 import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
+import { registerStoreReset } from './storeReset';
 
 export interface QueueState {
   items: QueueItem[];
@@ -182,8 +183,10 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
   });
 }
 
-export const useQueueStore = createQueueStore({
-  api: client,
-  imageModel: () => useSettingsStore.getState().imageModel,
-  setImageModel: (key) => useSettingsStore.getState().setImageModel(key),
-});
+export const useQueueStore = registerStoreReset(
+  createQueueStore({
+    api: client,
+    imageModel: () => useSettingsStore.getState().imageModel,
+    setImageModel: (key) => useSettingsStore.getState().setImageModel(key),
+  }),
+);

@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import { localStore, readJson, type StorageSource } from './storage';
+import { registerStoreReset } from './storeReset';
 
 export type ThemeSetting = 'dark' | 'light' | 'system';
 export type LanguageCode = 'en' | 'it' | 'es' | 'fr' | 'de';
@@ -67,4 +68,4 @@ export function createSettingsStore(source: StorageSource = localStore) {
   });
 }
 
-export const useSettingsStore = createSettingsStore();
+export const useSettingsStore = registerStoreReset(createSettingsStore());

@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import type { ConsoleLine, ReusePayload, StudioMode } from '../api/types';
 import { localStore, readJson, readText, sessionStore, writeTextQuietly, type StorageSource } from './storage';
+import { registerStoreReset } from './storeReset';
 
 export const UI_KEYS = {
   quimbelSub: 'ostrelo_quimbel_sub',
@@ -179,4 +180,4 @@ export function createUiStore({ local, session }: UiStorage = { local: localStor
   }));
 }
 
-export const useUiStore = createUiStore();
+export const useUiStore = registerStoreReset(createUiStore());
