@@ -1,31 +1,17 @@
 // The output canvas in Chromium against the real stand-in: a job's live progress and
 // result, a video that plays and seeks, download, and the hand-over to Animate.
 import { readFileSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, openStudio, saveScreenshot, startPelmar, submitImageJob, toast, type Browser, type Pelmar } from './harness';
+import { describe, expect, it } from 'vitest';
+import { saveScreenshot, submitImageJob, toast } from './harness';
+import { studioLifecycle } from './studioLifecycle';
 
-let server: Pelmar;
-let browser: Browser;
+// Slow enough steps that the running state is seen for a while.
+const studio = studioLifecycle({ pelmar: { stepSeconds: 0.25, warmupSeconds: 0 }, open: true });
 
-beforeAll(async () => {
-  // Slow enough steps that the running state is seen for a while.
-  server = await startPelmar({ stepSeconds: 0.25, warmupSeconds: 0 });
-});
-afterAll(async () => {
-  await server?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  await openStudio(browser.page);
-});
-afterEach(async () => {
-  await browser?.close();
-});
-
-const canvas = () => browser.page.getByTestId('output-canvas');
+const canvas = () => studio.browser.page.getByTestId('output-canvas');
 
 async function finishedPicture(prompt: string) {
-  const { page } = browser;
+  const { page } = studio.browser;
   await submitImageJob(page, prompt);
   const picture = page.getByAltText('Generated output');
   await picture.waitFor({ state: 'visible', timeout: 30_000 });
@@ -36,7 +22,7 @@ async function finishedPicture(prompt: string) {
 
 describe('output canvas in Chromium', () => {
   it('follows a queued image job through its progress and preview to the finished picture', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     expect(await canvas().getAttribute('data-view')).toBe('empty');
     await submitImageJob(page, 'a lighthouse at dusk');
 
@@ -60,7 +46,7 @@ describe('output canvas in Chromium', () => {
   });
 
   it('downloads the finished picture under its own name', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const picture = await finishedPicture('a red kite');
     const name = (await picture.getAttribute('src'))!.split('/').pop()!;
     const [download] = await Promise.all([
@@ -73,7 +59,7 @@ describe('output canvas in Chromium', () => {
   });
 
   it('zooms the picture with the wheel and comes back to fit', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const picture = await finishedPicture('a quiet harbour');
     const zoomBox = page.locator('[data-zoom]');
     await picture.hover();
@@ -87,7 +73,7 @@ describe('output canvas in Chromium', () => {
   });
 
   it('plays a finished video and seeks in it', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await page.evaluate(async () => {
       const res = await fetch('/api/queue/video', {
         method: 'POST',
@@ -127,7 +113,7 @@ describe('output canvas in Chromium', () => {
   });
 
   it('shows a sound job as a note while it runs, then its player and download', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await page.evaluate(async () => {
       const res = await fetch('/api/harnoval/music/generate', {
         method: 'POST',
@@ -148,7 +134,7 @@ describe('output canvas in Chromium', () => {
   });
 
   it('saves the picture as a character draft at the chosen angle', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await finishedPicture('a portrait in profile');
     await canvas().getByRole('button', { name: 'Save as Character' }).click();
     await page.getByRole('menuitem', { name: 'Profile' }).click();
@@ -162,7 +148,7 @@ describe('output canvas in Chromium', () => {
   });
 
   it('sends the picture to Animate, which takes it as its first frame', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const picture = await finishedPicture('a paper boat');
     const src = (await picture.getAttribute('src'))!;
     await canvas().getByRole('button', { name: 'Animate' }).click();

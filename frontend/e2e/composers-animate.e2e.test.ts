@@ -2,29 +2,21 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { makeVideo, solidPng } from './fixtureFiles';
-import { launchBrowser, openStudio, recordPosts, saveScreenshot, startPelmar, waitForJob, type Browser, type Pelmar } from './harness';
+import { openStudio, recordPosts, saveScreenshot, waitForJob } from './harness';
+import { studioLifecycle } from './studioLifecycle';
 
-let server: Pelmar;
-let browser: Browser;
 let scratch: string;
 let clip: string;
 
-beforeAll(async () => {
-  scratch = mkdtempSync(join(tmpdir(), 'composers-animate-'));
-  clip = makeVideo(join(scratch, 'street.mp4'), 2);
-  server = await startPelmar({ stepSeconds: 0.02 });
-});
-afterAll(async () => {
-  await server?.stop();
-  rmSync(scratch, { recursive: true, force: true });
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await browser?.close();
+const studio = studioLifecycle({
+  pelmar: () => {
+    scratch = mkdtempSync(join(tmpdir(), 'composers-animate-'));
+    clip = makeVideo(join(scratch, 'street.mp4'), 2);
+    return { stepSeconds: 0.02 };
+  },
+  cleanUp: () => rmSync(scratch, { recursive: true, force: true }),
 });
 
 async function openAnimate(page: Page) {
@@ -37,7 +29,7 @@ const panel = (page: Page) => page.getByTestId('animate-panel');
 
 describe('Animate composer in Chromium', () => {
   it('an uploaded picture becomes the first frame of a queued video job that completes', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const jobs = recordPosts(page, '/api/queue/video');
     const uploads = recordPosts(page, '/api/upload/image');
     await openAnimate(page);
@@ -72,7 +64,7 @@ describe('Animate composer in Chromium', () => {
   });
 
   it('one Escape closes one thing, and collapsing the panel keeps the prompt and the frame', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await openAnimate(page);
     await page.getByTestId('file-first').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [200, 90, 40]) });
     await page.getByText('Image uploaded').waitFor();
@@ -105,7 +97,7 @@ describe('Animate composer in Chromium', () => {
   });
 
   it('a text-to-video job, then an edit of its result picked from the gallery', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const jobs = recordPosts(page, '/api/queue/video');
     const edits = recordPosts(page, '/api/lofte-edit/queue');
     await openAnimate(page);
@@ -133,7 +125,7 @@ describe('Animate composer in Chromium', () => {
   });
 
   it('face swap: upload a video, detect faces on its frame, preview, and queue the swap', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const swaps = recordPosts(page, '/api/brisquel/face-swap/video');
     const previews = recordPosts(page, '/api/brisquel/face-swap');
     await openAnimate(page);

@@ -2,29 +2,20 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { writeCharacterLibrary } from './fixtureFiles';
-import { launchBrowser, openStudio, saveScreenshot, startPelmar, waitForJob, type Browser, type Pelmar } from './harness';
+import { openStudio, saveScreenshot, waitForJob } from './harness';
+import { studioLifecycle } from './studioLifecycle';
 
-let server: Pelmar;
-let browser: Browser;
-
-beforeAll(async () => {
-  const dataDir = mkdtempSync(join(tmpdir(), 'pelmar-composers-'));
-  writeCharacterLibrary(dataDir, [
-    { id: 'ch_fox', name: 'Red Fox' },
-    { id: 'ch_mira', name: 'Mira Vale', handle: 'mira_v' },
-  ]);
-  server = await startPelmar({ dataDir, stepSeconds: 0.02 });
-});
-afterAll(async () => {
-  await server?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await browser?.close();
+const studio = studioLifecycle({
+  pelmar: () => {
+    const dataDir = mkdtempSync(join(tmpdir(), 'pelmar-composers-'));
+    writeCharacterLibrary(dataDir, [
+      { id: 'ch_fox', name: 'Red Fox' },
+      { id: 'ch_mira', name: 'Mira Vale', handle: 'mira_v' },
+    ]);
+    return { dataDir, stepSeconds: 0.02 };
+  },
 });
 
 /** Bodies of the image jobs the page posts, and the ids the server gave them. */
@@ -54,7 +45,7 @@ async function generate(page: Page) {
 
 describe('Imagine composer in Chromium', () => {
   it('mentions make pills; removing a pill by keyboard or "×" deselects its character; the job carries what is left', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const jobs = recordImageJobs(page);
     await openStudio(page);
     await card(page, 'Red Fox').waitFor();
@@ -115,7 +106,7 @@ describe('Imagine composer in Chromium', () => {
   });
 
   it('the builder queues one job per Ctrl+Enter, and the job completes on the canvas', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const jobs = recordImageJobs(page);
     await openStudio(page);
     await page.getByRole('button', { name: 'Builder' }).click();

@@ -2,9 +2,10 @@
 import { existsSync, mkdtempSync, unlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { seedOutputs, type SeedRecord } from './fixtureFiles';
-import { launchBrowser, openStudio, saveScreenshot, startPelmar, toast, type Browser, type Pelmar } from './harness';
+import { saveScreenshot, toast } from './harness';
+import { studioLifecycle } from './studioLifecycle';
 
 // 60 outputs, newest first: pictures, videos and sounds in turn, so a page of 50 leaves 10.
 const kinds = [
@@ -25,41 +26,34 @@ const library: SeedRecord[] = Array.from({ length: 60 }, (_, i) => {
   };
 });
 
-let server: Pelmar;
-let browser: Browser;
 let dataDir: string;
 
-beforeAll(async () => {
-  dataDir = mkdtempSync(join(tmpdir(), 'pelmar-gallery-e2e-'));
-  seedOutputs(dataDir, library);
-  server = await startPelmar({ dataDir, warmupSeconds: 0 });
-});
-afterAll(async () => {
-  await server?.stop();
+const studio = studioLifecycle({
+  pelmar: () => {
+    dataDir = mkdtempSync(join(tmpdir(), 'pelmar-gallery-e2e-'));
+    seedOutputs(dataDir, library);
+    return { dataDir, warmupSeconds: 0 };
+  },
+  open: true,
 });
 beforeEach(async () => {
-  browser = await launchBrowser();
-  await openStudio(browser.page);
   await openGallery();
-});
-afterEach(async () => {
-  await browser?.close();
 });
 
 async function openGallery() {
-  const { page } = browser;
+  const { page } = studio.browser;
   await page.getByRole('button', { name: 'Gallery', exact: true }).first().click();
   await page.getByTestId('gallery-view').waitFor();
 }
-const tiles = () => browser.page.getByTestId('gallery-view').locator('[data-filename]');
-const countText = () => browser.page.getByTestId('gallery-count').textContent();
-const tile = (name: string) => browser.page.locator(`[data-filename="${name}"]`).first();
+const tiles = () => studio.browser.page.getByTestId('gallery-view').locator('[data-filename]');
+const countText = () => studio.browser.page.getByTestId('gallery-count').textContent();
+const tile = (name: string) => studio.browser.page.locator(`[data-filename="${name}"]`).first();
 const serverNames = async () =>
   ((await (await fetch('http://127.0.0.1:8000/api/outputs')).json()) as { outputs: { filename: string }[] }).outputs.map((o) => o.filename);
 
 describe('gallery in Chromium', () => {
   it('pages, filters and opens the detail', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await expect.poll(countText).toBe(`${library.length} items`);
     expect(await tiles().count()).toBe(50);
     expect(await tile('g01.mp4').locator('video').getAttribute('src')).toMatch(/\/api\/outputs\/g01\.mp4#t=0\.5$/);
@@ -108,7 +102,7 @@ describe('gallery in Chromium', () => {
   });
 
   it('comes back from the detail to the same place in the grid', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await page.getByRole('button', { name: 'Load More' }).click();
     await expect.poll(() => tiles().count()).toBe(60);
     const grid = page.getByTestId('gallery-view');
@@ -122,7 +116,7 @@ describe('gallery in Chromium', () => {
   });
 
   it('keeps favourites across a reload', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await tile('g07.png').hover();
     await tile('g07.png').getByRole('button', { name: 'Add to favorites' }).click();
     await tile('g09.mp4').hover();
@@ -142,7 +136,7 @@ describe('gallery in Chromium', () => {
   });
 
   it('downloads from the detail under the file name', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await tile('g02.wav').click();
     const [download] = await Promise.all([
       page.waitForEvent('download'),
@@ -152,7 +146,7 @@ describe('gallery in Chromium', () => {
   });
 
   it('moves an output to the trash only after confirmation', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     const before = await countText();
     await tile('g10.wav').click();
     const detail = page.getByTestId('gallery-detail');
@@ -168,16 +162,16 @@ describe('gallery in Chromium', () => {
     expect(await countText()).not.toBe(before);
     expect(await tile('g10.wav').count()).toBe(0);
     expect(await serverNames()).not.toContain('g10.wav');
-    const trash = join(server.dataDir, 'xdg', 'Trash');
+    const trash = join(studio.server.dataDir, 'xdg', 'Trash');
     expect(existsSync(join(trash, 'files', 'g10.wav'))).toBe(true);
     expect(existsSync(join(trash, 'info', 'g10.wav.trashinfo'))).toBe(true);
   });
 
   it('says so when the deletion fails, and keeps the output open', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await tile('g11.png').click();
     // The file goes behind the studio's back, so the server refuses the deletion.
-    const path = join(server.dataDir, 'outputs', 'g11.png');
+    const path = join(studio.server.dataDir, 'outputs', 'g11.png');
     unlinkSync(path);
     expect(existsSync(path)).toBe(false);
     await page.getByTestId('gallery-detail').getByRole('button', { name: 'Delete' }).click();

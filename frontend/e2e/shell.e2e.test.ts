@@ -1,21 +1,8 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, openStudio, ORIGIN, saveScreenshot, startPelmar, submitImageJob, toast, type Browser, type Pelmar } from './harness';
+import { describe, expect, it } from 'vitest';
+import { openStudio, ORIGIN, saveScreenshot, submitImageJob, toast } from './harness';
+import { studioLifecycle } from './studioLifecycle';
 
-let server: Pelmar;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startPelmar({ warmupSeconds: 0.5 });
-});
-afterAll(async () => {
-  await server?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await browser?.close();
-});
+const studio = studioLifecycle({ pelmar: { warmupSeconds: 0.5 } });
 
 const RAIL_LABELS = [
   ['image', 'Imagine', 'Imagine'],
@@ -32,7 +19,7 @@ const RAIL_LABELS = [
 
 describe('studio shell in Chromium', () => {
   it('starts at the splash, then shows the landing page, then the studio', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await page.goto(`${ORIGIN}/`);
     expect(await page.title()).toBe('Ostrelo');
     await page.getByTestId('splash').waitFor({ state: 'visible' });
@@ -55,7 +42,7 @@ describe('studio shell in Chromium', () => {
   });
 
   it('selects every rail mode', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await openStudio(page);
     for (const [mode, label, title] of RAIL_LABELS) {
       await page.getByRole('button', { name: label, exact: true }).first().click();
@@ -65,7 +52,7 @@ describe('studio shell in Chromium', () => {
   });
 
   it('shows a submitted job moving through its statuses live', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await openStudio(page);
     const seen = new Set<string>();
     await page.exposeFunction('reportStatus', (status: string) => seen.add(status));
@@ -86,7 +73,7 @@ describe('studio shell in Chromium', () => {
   });
 
   it('a failed job shows its wording in a toast; a memory failure opens the alert', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await openStudio(page);
     await submitImageJob(page, 'cat [[fail:Model weights not found]]');
     await toast(page, 'Required model not found — check model setup').waitFor({ timeout: 30_000 });
@@ -97,7 +84,7 @@ describe('studio shell in Chromium', () => {
   });
 
   it('switches theme and language from stored settings, and follows the system theme live', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await openStudio(page);
     await page.evaluate(() => {
       localStorage.setItem('pelmar.theme', '"light"');
@@ -120,7 +107,7 @@ describe('studio shell in Chromium', () => {
   });
 
   it('sizes follow the window: composer width tokens and the 960 px floor', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await openStudio(page);
     const token = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--composer-width').trim());
     const rootWidth = () => page.evaluate(() => document.getElementById('root')!.getBoundingClientRect().width);
@@ -136,11 +123,11 @@ describe('studio shell in Chromium', () => {
   });
 
   it('reconnects the event stream after the server restarts', async () => {
-    const { page } = browser;
+    const { page } = studio.browser;
     await openStudio(page);
-    await server.stop();
-    await toast(page, 'Connection lost, reconnecting...').waitFor({ timeout: 15_000 });
-    server = await startPelmar({ dataDir: server.dataDir, warmupSeconds: 0 });
+    await studio.restartServer({ warmupSeconds: 0 }, () =>
+      toast(page, 'Connection lost, reconnecting...').waitFor({ timeout: 15_000 }),
+    );
     await toast(page, 'Reconnected').waitFor({ timeout: 20_000 });
     await submitImageJob(page, 'after the restart');
     await toast(page, 'Image generation complete').waitFor({ timeout: 30_000 });
