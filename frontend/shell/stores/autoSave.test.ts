@@ -62,7 +62,7 @@ describe('auto-save', () => {
 
   it('a change made while a save runs waits for it, then saves the newest value', async () => {
     let release!: () => void;
-    const save = vi.fn((_value: string) => new Promise<void>((done) => (release = done)));
+    const save: Mock<(value: string) => Promise<void>> = vi.fn(() => new Promise<void>((done) => (release = done)));
     const { autoSave } = setUp(save);
     autoSave.schedule('one');
     const first = autoSave.flush();
