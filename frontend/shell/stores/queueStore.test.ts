@@ -201,6 +201,23 @@ describe('queue store', () => {
     expect(store.getState().outputs.map((o) => o.filename)).toEqual(['late.png']);
   });
 
+  it('after forgetRequests a late answer is not written, and the next refresh goes out at once', async () => {
+    const answers: ((value: OutputRecord[]) => void)[] = [];
+    const api = fakeApi({ fetchOutputs: vi.fn(() => new Promise<OutputRecord[]>((resolve) => answers.push(resolve))) });
+    const store = createQueueStore({ api, imageModel: () => '' });
+    const stale = store.getState().refreshOutputs();
+    store.getState().refreshOutputs();
+    store.forgetRequests();
+    const fresh = store.getState().refreshOutputs();
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(2);
+    answers[1]([{ filename: 'fresh.png', type: 'image' }]);
+    await fresh;
+    answers[0]([{ filename: 'stale.png', type: 'image' }]);
+    await stale;
+    expect(store.getState().outputs.map((o) => o.filename)).toEqual(['fresh.png']);
+    expect(api.fetchOutputs).toHaveBeenCalledTimes(2);
+  });
+
   it('updateItems folds a run of updates in order, the last update of an id winning', () => {
     const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
     store.setState({ items: [item('a'), item('b')] });

@@ -54,15 +54,16 @@ export function fallbackImageModel(current: string, models: readonly ImageModel[
 
 /**
  * Only the newest request of a list may write it: an older answer arriving late
- * would otherwise put stale data over fresh.
+ * would otherwise put stale data over fresh. `forget` turns away every answer still due.
  */
 function latestOnly() {
   let issued = 0;
-  return async <T>(request: Promise<T>, apply: (value: T) => void) => {
+  const guard = async <T>(request: Promise<T>, apply: (value: T) => void) => {
     const ticket = ++issued;
     const value = await request;
     if (ticket === issued) apply(value);
   };
+  return Object.assign(guard, { forget: () => void ++issued });
 }
 
 /**
@@ -84,37 +85,53 @@ export function foldItems(items: readonly QueueItem[], updates: readonly QueueIt
  * One request in flight and at most one queued behind it: calls made while a request
  * runs share the queued one, which starts once the running one has answered, so a burst
  * of refreshes costs two requests at most and the last answer is never older than the call.
+ * `forget` drops both, and the answers still due are not applied.
  */
-export function oneInFlight(run: () => Promise<void>): () => Promise<void> {
+export function oneInFlight<T>(request: () => Promise<T>, apply: (value: T) => void) {
   let current: Promise<void> | null = null;
   let queued: Promise<void> | null = null;
+  let epoch = 0;
   const start = (): Promise<void> => {
-    const request: Promise<void> = run().finally(() => {
-      if (current === request) current = null;
-    });
-    current = request;
-    return request;
+    const started = epoch;
+    const run: Promise<void> = request()
+      .then((value) => {
+        if (started === epoch) apply(value);
+      })
+      .finally(() => {
+        if (current === run) current = null;
+      });
+    current = run;
+    return run;
   };
-  return () => {
+  const call = (): Promise<void> => {
     if (!current) return start();
+    const started = epoch;
     queued ??= current
       .catch(() => undefined)
       .then(() => {
         queued = null;
-        return start();
+        return started === epoch ? start() : undefined;
       });
     return queued;
   };
+  return Object.assign(call, {
+    forget() {
+      epoch++;
+      current = null;
+      queued = null;
+    },
+  });
 }
 
 export function createQueueStore({ api, imageModel, setImageModel = () => undefined }: QueueStoreDeps) {
   const itemsGuard = latestOnly();
   const stylesGuard = latestOnly();
+  let refreshOutputs: ReturnType<typeof oneInFlight<OutputRecord[]>>;
 
-  return create<QueueState>()((set, get) => {
+  const store = create<QueueState>()((set, get) => {
     // The one write path of the queue list.
     const writeItems = (items: QueueItem[]) => set({ items });
-    const refreshOutputs = oneInFlight(async () => set({ outputs: await api.fetchOutputs() }));
+    refreshOutputs = oneInFlight(() => api.fetchOutputs(), (outputs) => set({ outputs }));
     return {
       items: [],
       outputs: [],
@@ -181,12 +198,18 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
       },
     };
   });
+  /** Turns away every answer still due, so none lands after a reset. */
+  const forgetRequests = () => {
+    itemsGuard.forget();
+    stylesGuard.forget();
+    refreshOutputs.forget();
+  };
+  return Object.assign(store, { forgetRequests });
 }
 
-export const useQueueStore = registerStoreReset(
-  createQueueStore({
-    api: client,
-    imageModel: () => useSettingsStore.getState().imageModel,
-    setImageModel: (key) => useSettingsStore.getState().setImageModel(key),
-  }),
-);
+export const useQueueStore = createQueueStore({
+  api: client,
+  imageModel: () => useSettingsStore.getState().imageModel,
+  setImageModel: (key) => useSettingsStore.getState().setImageModel(key),
+});
+registerStoreReset(useQueueStore, useQueueStore.forgetRequests);

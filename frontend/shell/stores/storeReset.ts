@@ -4,9 +4,13 @@ import type { StoreApi } from 'zustand';
 
 const resets = new Set<() => void>();
 
-export function registerStoreReset<S extends StoreApi<object>>(store: S): S {
+/** `forget` drops what the store keeps outside its state, such as requests still due. */
+export function registerStoreReset<S extends StoreApi<object>>(store: S, forget: () => void = () => undefined): S {
   const initial = store.getState();
-  resets.add(() => store.setState(initial, true));
+  resets.add(() => {
+    forget();
+    store.setState(initial, true);
+  });
   return store;
 }
 
