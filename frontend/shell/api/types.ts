@@ -7,6 +7,6 @@ export * from './types/characters';
 export * from './types/system';
 export * from './types/events';
 export * from './types/retexture';
-export * from './types/retouch';
+export * from './types/imageEdits';
 export * from './types/sound';
 export * from './types/enhance';
