@@ -29,7 +29,7 @@ const modelFree = [
 /** A feature reaches another only through its index.ts (a panel counts as a feature of its own). */
 const throughIndex = (self) => [
   {
-    regex: `(^|/)${NO_INDEX_YET}(${anyOf(FEATURES.filter((f) => f !== self && f !== 'panels'))})/(?!index(\\.tsx?)?$)`,
+    regex: `(^|/)${NO_INDEX_YET}(${anyOf([...FEATURES, 'widgets'].filter((f) => f !== self && f !== 'panels'))})/(?!index(\\.tsx?)?$)`,
     message: 'Import another feature through its index.ts.',
   },
   { regex: '(^|/)panels/[^/]+/(?!index(\\.tsx?)?$)', message: 'Import a panel through its index.ts.' },
@@ -49,7 +49,10 @@ const restrict = (files, patterns, ignores = []) => ({
 const boundaries = [
   restrict(['**/model/**'], modelFree),
   restrict(['shell/**'], [
-    { regex: `(^|/)(${anyOf([...FEATURES, 'app'])})(/|$)`, message: 'The shell imports no feature: it is handed what it hosts.' },
+    { regex: `(^|/)(${anyOf([...FEATURES, 'widgets', 'app'])})(/|$)`, message: 'The shell imports no feature: it is handed what it hosts.' },
+  ]),
+  restrict(['widgets/**'], [
+    { regex: `(^|/)(${anyOf([...FEATURES, 'app'])})(/|$)`, message: 'Shared widgets build on the shell alone and import no feature.' },
   ]),
   ...FEATURES.filter((f) => f !== 'panels').flatMap((feature) => [
     restrict([`${feature}/**`], throughIndex(feature), [`${feature}/**/model/**`]),

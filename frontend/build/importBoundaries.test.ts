@@ -30,6 +30,10 @@ describe('import boundaries', () => {
     ['the shell imports the composition root', 'shell/chrome/X.tsx', "import { MODES } from '../../app/modes';", 'imports no feature'],
     ['the shell imports itself', 'shell/chrome/X.tsx', "import { useUiStore } from '../stores/uiStore';", null],
     ['the composition root imports features', 'app/X.tsx', "import { AnimatePanel } from '../composers/AnimatePanel';", null],
+    ['a shared widget imports a feature', 'widgets/X.tsx', "import { AnimatePanel } from '../composers';", 'import no feature'],
+    ['a feature reaches into the shared widgets', 'canvas/views/X.tsx', "import { Toggle } from '../../widgets/Toggle';", 'through its index.ts'],
+    ['the shell imports the shared widgets', 'shell/layout/X.tsx', "import { Toggle } from '../../widgets';", 'imports no feature'],
+    ['a feature uses the shared widgets', 'retouch/faceSwap/X.tsx', "import { Toggle } from '../../widgets';", null],
     ['a shell test stands the composition up', 'shell/chrome/X.test.tsx', "import { composeStudio } from '../../app/compose';", null],
   ])('%s', async (_name, file, line, expected) => {
     const messages = await restricted(file, line);

@@ -1,4 +1,4 @@
-import { GuideExample, GuideSection } from '../widgets/GuideSection';
+import { GuideExample, GuideSection } from '../../widgets';
 
 export function AnimateGuide() {
   return (

@@ -1,7 +1,7 @@
 // The Animate prompt: builder blocks or free text, with the hints under it.
 import { useState, type KeyboardEvent } from 'react';
 import { buildAnimatePrompt, defaultAnimateBlocks, type PromptBlock } from '../prompt/promptBlocks';
-import controls from '../widgets/controls.module.css';
+import { controls } from '../../widgets';
 import { AnimatePromptBuilder } from './AnimatePromptBuilder';
 import { REFERENCE_ADVICE } from './AnimateGuide';
 import type { PipelineSpec } from './pipelines';

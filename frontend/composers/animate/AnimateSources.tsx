@@ -1,7 +1,7 @@
 // The media an Animate pipeline starts from: audio, the frame pair, an edit's video and reference.
-import { FrameSlot } from '../slot/FrameSlot';
-import { SourceChip, VideoIcon } from '../slot/SourceChip';
-import controls from '../widgets/controls.module.css';
+import { FrameSlot } from '../../widgets';
+import { SourceChip, VideoIcon } from '../../widgets';
+import { controls } from '../../widgets';
 import { AudioChip } from './AudioChip';
 import type { AnimateSlots } from './useAnimateSlots';
 import styles from './AnimatePanel.module.css';

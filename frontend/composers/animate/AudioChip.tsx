@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import controls from '../widgets/controls.module.css';
-import { SourceChip } from '../slot/SourceChip';
-import type { MediaSlot } from '../slot/useMediaSlot';
+import { controls } from '../../widgets';
+import { SourceChip } from '../../widgets';
+import type { MediaSlot } from '../../widgets';
 import type { AudioChoice } from './animateJob';
 
 export interface AudioChipProps {

@@ -2,8 +2,8 @@
 import { useI18n } from '../../shell/i18n';
 import { useSettingsStore } from '../../shell/stores';
 import { cameraMovements, videoDurations } from '../composerOptions';
-import controls from '../widgets/controls.module.css';
-import { Toggle } from '../widgets/Toggle';
+import { controls } from '../../widgets';
+import { Toggle } from '../../widgets';
 import styles from './AnimatePanel.module.css';
 
 export interface MotionSettingsProps {

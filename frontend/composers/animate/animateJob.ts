@@ -1,7 +1,7 @@
 // Animate pipelines: model choice, input checks and the job bodies they send.
 import type { VideoJob } from '../../shell/api/types';
 import { parseSeed, videoDurations, VIDEO_FPS } from '../composerOptions';
-import type { StoredVideo } from '../slot/videoSlot';
+import type { StoredVideo } from '../../widgets';
 
 export type AnimatePipeline = 'i2v' | 't2v' | 'a2v' | 'v2v' | 'face';
 export type VideoModelChoice = string; // "fast" | "quality", or a stored value kept as is

@@ -1,8 +1,8 @@
 // The five media slots of the Animate composer.
 import { outputUrl, uploadAudio, uploadImage } from '../../shell/api/client';
 import { generationsPath, localPreview } from '../../shell/media';
-import { useMediaSlot } from '../slot/useMediaSlot';
-import { storedVideoSlot } from '../slot/videoSlot';
+import { useMediaSlot } from '../../widgets';
+import { storedVideoSlot } from '../../widgets';
 import type { AudioChoice, ImageFrame, ReferenceImage } from './animateJob';
 
 const frameSlot = (uploadedToast: string) => ({

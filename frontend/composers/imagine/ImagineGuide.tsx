@@ -1,4 +1,4 @@
-import { GuideSection } from '../widgets/GuideSection';
+import { GuideSection } from '../../widgets';
 
 export function ImagineGuide() {
   return (

@@ -1,6 +1,6 @@
 // The faces found on the frame, the target among them and the face to put in.
 import { useShallow } from 'zustand/react/shallow';
-import { controls, SlotButtons, type MediaSlot } from '../../composers';
+import { controls, SlotButtons, type MediaSlot } from '../../widgets';
 import type { DetectedFace } from '../../shell/api/types';
 import { useRetouchStore } from '../store';
 import { faceThumbUrl, faceTitle, facesFoundLine } from './faceSwapFlow';

@@ -1,6 +1,6 @@
 // The tuning of a face swap: model, face weight and the enhancer.
 import { useShallow } from 'zustand/react/shallow';
-import { controls } from '../../composers';
+import { controls } from '../../widgets';
 import { useRetouchStore } from '../store';
 import { weightPercent } from './faceSwapFlow';
 import styles from './VideoFaceSwap.module.css';

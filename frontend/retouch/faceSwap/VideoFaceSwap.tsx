@@ -14,7 +14,7 @@ import {
   storedVideoSlot,
   useMediaSlot,
   VideoIcon,
-} from '../../composers';
+} from '../../widgets';
 import { useRetouchStore, videoFacesOrigin, videoTargetIndex } from '../store';
 import { DetectedFaces } from './DetectedFaces';
 import { FaceSwapSettings } from './FaceSwapSettings';

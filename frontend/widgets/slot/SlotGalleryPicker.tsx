@@ -1,5 +1,5 @@
 import { useQueueStore } from '../../shell/stores';
-import { GalleryPicker } from '../widgets/GalleryPicker';
+import { GalleryPicker } from '../GalleryPicker';
 import { slotOutputs } from './mediaSlot';
 import type { MediaSlot } from './useMediaSlot';
 

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import controls from '../widgets/controls.module.css';
+import controls from '../controls.module.css';
 import type { MediaSlot } from './useMediaSlot';
 
 /** "From Gallery" and "Upload" for an empty slot. */

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import { outputUrl } from '../../shell/api/client';
-import type { OutputRecord } from '../../shell/api/types';
-import { useEscapeKey } from '../../shell/dialogs';
+import { outputUrl } from '../shell/api/client';
+import type { OutputRecord } from '../shell/api/types';
+import { useEscapeKey } from '../shell/dialogs';
 import styles from './GalleryPicker.module.css';
 
 export const galleryPickerPageSize = 15;

@@ -1,4 +1,4 @@
-import controls from './controls.module.css';
+import { controls } from '../../widgets';
 import styles from './SeedRow.module.css';
 
 export interface SeedRowProps {

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { useI18n } from '../../shell/i18n';
+import { useI18n } from '../shell/i18n';
 import styles from './GuideSection.module.css';
 
 /** The collapsible help box of a panel; closed on every mount. */

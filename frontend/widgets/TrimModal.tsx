@@ -14,7 +14,7 @@ import {
   trimBounds,
   type TrimSelection,
 } from './trimMath';
-import { dialogFrame, useEscapeKey } from '../../shell/dialogs';
+import { dialogFrame, useEscapeKey } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {

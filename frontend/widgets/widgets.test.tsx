@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import type { OutputRecord } from '../../shell/api/types';
+import type { OutputRecord } from '../shell/api/types';
 import { GalleryPicker } from './GalleryPicker';
 import { GuideSection } from './GuideSection';
 import { Toggle } from './Toggle';
