@@ -657,7 +657,9 @@ class HostileInputTest(unittest.TestCase):
                 with self.subTest(label):
                     reader.wait_log(shown)
                     self.assertIn(shown, err.getvalue())
-            self.assertIn('"GET /api/outputs/a\\x1b[2J\\x07b" 400', err.getvalue(), "the request line as well")
+            # The access line is written once the answer has gone out, so it may trail the reply.
+            access = '"GET /api/outputs/a\\x1b[2J\\x07b" 400'
+            wait_for(lambda: access in err.getvalue(), what="the request line as well")
         for char in "\x1b\x00\x07\r\x9b":
             self.assertNotIn(char, err.getvalue())
             self.assertFalse([m for m in reader.log_messages() if char in m])
