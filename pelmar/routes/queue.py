@@ -1,7 +1,7 @@
 """The job queue: listing, cancelling, and every queued job kind of the core client."""
 import re
 
-from ..catalog.catalogues import IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_PRESETS, nearest_ratio
+from ..catalog.catalogues import IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_CATEGORIES, VELUNT_PRESETS, nearest_ratio
 from ..errors import HttpError
 from ..jobs import kinds
 from ..jobs.params import enhance_prompt, seed_or_new
@@ -12,9 +12,8 @@ from ..media.picture_check import picture_size
 from ..web.router import DELETE, GET, POST
 from . import fields
 
-# The page's colour field takes "#" and up to six digits as typed; its swatch shows black
-# for a colour not yet complete, and so does the job.
-HEX_COLOUR = re.compile(r"^#([0-9a-fA-F]{0,6})$")
+# A colour parameter as an <input type=color> gives it; the page sends none half typed.
+WHOLE_COLOUR = re.compile(r"^#([0-9a-fA-F]{6})$")
 
 
 def frame_ratio(picture) -> str:
@@ -122,6 +121,25 @@ def queue_interp(app, req):
     return app.submit_job("quimbel_interp", params, enhance.interpolate(app, params, speed, fps), load_gb=1.5)
 
 
+def colour_parameters(preset: dict, sent) -> dict:
+    """The preset's colour parameters by name, each as sent or else its default, as six
+    hexadecimal digits; other parameters the page sends are not read."""
+    if sent is None:
+        sent = {}
+    if not isinstance(sent, dict):
+        raise HttpError(400, "parameters must be an object")
+    colours = {}
+    for param in preset.get("parameters", ()):
+        if param["type"] != "color":
+            continue
+        value = sent.get(param["name"], param["default"])
+        m = WHOLE_COLOUR.match(value) if isinstance(value, str) else None
+        if not m:
+            raise HttpError(400, f"{param['name']} must be a whole colour like {param['default']}")
+        colours[param["name"]] = m.group(1).lower()
+    return colours
+
+
 def queue_velunt(app, req):
     b = req.body
     preset_key = fields.text(b, "preset", required=True, max_len=100)
@@ -129,16 +147,7 @@ def queue_velunt(app, req):
     if preset is None:
         raise HttpError(400, "Unknown preset")
     start, end = fields.time_range(b)
-    parameters = b.get("parameters") or {}
-    if not isinstance(parameters, dict):
-        raise HttpError(400, "parameters must be an object")
-    if preset_key == "recolour":
-        m = HEX_COLOUR.match(str(parameters.get("color", "#d4915a")))
-        if not m:
-            raise HttpError(400, "color must be a colour like #d4915a")
-        vf = restyle.recolour_filter(m.group(1) if len(m.group(1)) == 6 else "000000")
-    else:
-        vf = restyle.PRESET_FILTERS[preset_key]
+    vf = restyle.look(preset_key, colour_parameters(preset, b.get("parameters")))
     prompt = fields.text(b, "prompt", "")
     seed = seed_or_new(fields.seed(b))
     params = {"source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
@@ -161,7 +170,7 @@ def queue_lofte(app, req):
 
 
 def velunt_presets(app, req):
-    return {"presets": VELUNT_PRESETS, "categories": ["Stylise", "Relight", "Colour"]}
+    return {"presets": VELUNT_PRESETS, "categories": VELUNT_CATEGORIES}
 
 
 ROUTES = (
