@@ -7,7 +7,7 @@ from ..jobs import kinds
 from ..jobs.params import enhance_prompt, seed_or_new
 from ..jobs.recipes import enhance, restyle
 from ..media.camera import CAMERA_PATHS
-from ..media.ffmpeg import media_info
+from ..media.ffmpeg import MediaError, media_info
 from ..media.picture_check import picture_size
 from ..web.router import DELETE, GET, POST
 from . import fields
@@ -117,7 +117,10 @@ def queue_interp(app, req):
     params = {"source_path": source, "submode": "interpolate"}
     speed = slow if slow and slow > 1 else 1.0
     # Slow motion alone keeps the source's frame rate, filling the stretched time with blends.
-    fps = target or media_info(source)["fps"] or 24
+    try:
+        fps = target or media_info(source)["fps"] or 24
+    except MediaError:
+        raise HttpError(422, "The source video could not be read")
     return app.submit_job("quimbel_interp", params, enhance.interpolate(app, params, speed, fps), load_gb=1.5)
 
 
@@ -166,7 +169,10 @@ def queue_lofte(app, req):
     params = {"source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
               "prompt": prompt, "seed": seed, "trim_start": start, "trim_end": end, "submode": "contextual"}
     overlay = app.resolve(ref, "image", "reference image") if ref else None
-    return app.submit_job("lofte_edit", params, restyle.contextual_edit(app, params, overlay), [prompt], 16.0)
+    # The panel's Edit Strength: 1 regenerates fully, lower keeps more of the original.
+    strength = fields.number(b, "strength", 1.0, 0.3, 1.0)
+    return app.submit_job("lofte_edit", params, restyle.contextual_edit(app, params, overlay, strength), [prompt],
+                          16.0)
 
 
 def velunt_presets(app, req):

@@ -4,7 +4,7 @@ import base64
 import unittest
 
 from pelmar.media.png import decode_png, encode_png
-from pelmar.tests.support import LiveJobsCase, probe
+from pelmar.tests.support import LiveJobsCase, make_video, probe
 
 
 def gradient(width, height):
@@ -83,14 +83,20 @@ class VideoChainTest(LiveJobsCase):
                 self.assertEqual((found["video"]["width"], found["video"]["height"]), size)
                 self.assertEqual(found["video"]["r_frame_rate"], rate)
                 self.assertAlmostEqual(found["duration"], seconds, delta=0.2)
-        refused = [("interpolation with nothing to do", "/api/queue/video-interp", {}),
-                   ("an unknown upscale preset", "/api/queue/video-upscale", {"preset": "wild"}),
-                   ("a picture as the source", "/api/queue/video-enhance",
-                    {"source_video_id": self.srv.upload("/api/upload/image", "p.png", gradient(8, 8)).json()["filename"]})]
-        for label, path, body in refused:
+        picture = self.srv.upload("/api/upload/image", "p.png", gradient(8, 8)).json()["filename"]
+        # Its header says MP4, then the index and frames are gone.
+        head = make_video(self.srv.root / "whole.mp4", seconds=0.2).read_bytes()[:32]
+        damaged = self.srv.upload("/api/upload/video", "cut.mp4", head + bytes(4096), "video/mp4").json()
+        refused = [("interpolation with nothing to do", "/api/queue/video-interp", {}, 400),
+                   ("an unknown upscale preset", "/api/queue/video-upscale", {"preset": "wild"}, 400),
+                   ("a picture as the source", "/api/queue/video-enhance", {"source_video_id": picture}, 400),
+                   ("slow motion of a damaged video", "/api/queue/video-interp",
+                    {"source_video_id": damaged["filename"], "slow_motion": 2}, 422)]
+        for label, path, body, status in refused:
             with self.subTest(label):
                 answer = self.srv.post(path, {"source_video_id": source["filename"], **body})
-                self.assertEqual(answer.status, 400, answer.body)
+                self.assertEqual(answer.status, status, answer.body)
+                self.assertTrue(answer.json()["detail"])
 
 
 if __name__ == "__main__":

@@ -8,11 +8,15 @@ from pelmar.tests.support import LiveJobsCase, probe
 from pelmar.tests.test_queue import collapsed
 
 
-def mean_rgb(path, x=0, y=0, w=None, h=None):
-    """The mean red, green and blue of the first frame, or of a box of it."""
+def first_frame(path, x=0, y=0, w=None, h=None) -> bytes:
+    """The first frame, or a box of it, as RGB bytes."""
     crop = ["-vf", f"crop={w}:{h}:{x}:{y}"] if w else []
-    raw = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", str(path), *crop, "-frames:v", "1", "-f", "rawvideo",
-                          "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=60, check=True).stdout
+    return subprocess.run(["ffmpeg", "-loglevel", "error", "-i", str(path), *crop, "-frames:v", "1", "-f", "rawvideo",
+                           "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=60, check=True).stdout
+
+
+def mean_rgb(path, **box):
+    raw = first_frame(path, **box)
     return [sum(raw[i::3]) / (len(raw) / 3) for i in range(3)]
 
 
@@ -66,6 +70,18 @@ class RetextureTest(LiveJobsCase):
         whole = self.run_job("/api/velunt/queue", self.restyle(upload["path"]))
         self.assertAlmostEqual(probe(self.output_path(whole["video_url"]))["duration"], 2.0, delta=0.15,
                                msg="untrimmed (null trims) is the whole video")
+
+    def test_the_trim_dialog_finds_length_and_preview_of_both_kinds_of_source(self):
+        upload = self.upload_video(seconds=1.5)
+        made = self.run_job("/api/velunt/queue", self.restyle(upload["path"]))
+        gallery = made["video_url"].rsplit("/", 1)[1]
+        for label, ref in [("a gallery video by its bare name", gallery), ("an upload by its path", upload["path"])]:
+            with self.subTest(label):
+                info = self.srv.get(f"/api/video-info?path={ref}")
+                self.assertEqual(info.status, 200, info.body)
+                self.assertAlmostEqual(info.json()["duration"], 1.5, delta=0.15)
+        preview = self.srv.get(f"/api/outputs/{upload['filename']}")
+        self.assertEqual((preview.status, preview.headers["content-type"]), (200, "video/mp4"))
 
     def test_colour_parameters_are_whole_colours_and_tint_the_video(self):
         source = self.upload_video(seconds=0.3)["path"]
@@ -126,6 +142,22 @@ class RetextureTest(LiveJobsCase):
         self.assertNotAlmostEqual(boxes["without one"][0], r, delta=20)
         refused = self.srv.post("/api/lofte-edit/queue", {"video_path": source, "prompt": "   "})
         self.assertEqual(refused.status, 400, "an edit needs an instruction")
+
+    def test_a_lower_edit_strength_keeps_more_of_the_original(self):
+        upload = self.upload_video(seconds=0.3, audio=False)
+        original = first_frame(self.srv.app.resolve(upload["path"]))
+        changed = {}
+        for strength in (0.3, 1.0):
+            done = self.run_job("/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "autumn", "seed": 120,
+                                                          "strength": strength})
+            edited = first_frame(self.output_path(done["video_url"]))
+            changed[strength] = sum(abs(a - b) for a, b in zip(edited, original)) / len(original)
+        self.assertLess(changed[0.3] * 2, changed[1.0])
+        for strength in (0.2, 1.5, "full"):
+            with self.subTest(strength=strength):
+                answer = self.srv.post("/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "autumn",
+                                                                 "strength": strength})
+                self.assertEqual(answer.status, 400, answer.body)
 
 
 if __name__ == "__main__":

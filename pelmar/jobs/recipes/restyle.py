@@ -45,8 +45,8 @@ def restyle(app, params: dict, vf: str, fps: Optional[float]):
         ("velunt_assembling", 1)], vf, fps=fps)
 
 
-def contextual_edit(app, params: dict, overlay):
+def contextual_edit(app, params: dict, overlay, strength: float = 1.0):
+    change = f"hue=h={(params['seed'] % 360) * strength:.1f}:s={1 + 0.2 * strength:.2f}"
     return kinds.video_transform(app, {**params, "mode": "lofte_edit"}, [
         "lofte_edit_loading", ("lofte_edit_extracting", 1), ("lofte_edit_progress", 5),
-        ("lofte_edit_assembling", 1), ("lofte_edit_upscaling", 1)],
-        f"hue=h={params['seed'] % 360}:s=1.2", overlay_image=overlay)
+        ("lofte_edit_assembling", 1), ("lofte_edit_upscaling", 1)], change, overlay_image=overlay)
