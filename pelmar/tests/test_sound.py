@@ -75,7 +75,8 @@ class SoundTest(LiveJobsCase):
     def test_every_kind_of_voice_speaks_and_a_voice_needs_what_its_mode_needs(self):
         preset = self.srv.get("/api/harnoval/voice/speakers").json()["voice_presets"][0]
         uploaded = self.upload_reference()
-        recorded = self.upload_reference("mic_1.webm", ("-c:a", "libopus"))
+        # As a browser records it: Opus in WebM written live, with no length or index.
+        recorded = self.upload_reference("mic_1.webm", ("-c:a", "libopus", "-live", "1"))
         self.assertTrue(recorded.endswith(".wav"), "a browser recording is kept as WAV")
         cloned = self.save_voice({"name": "Mine", "type": "clone", "reference_audio_path": uploaded,
                                   "reference_transcript": "hello there"})
