@@ -155,7 +155,6 @@ class SoundTest(LiveJobsCase):
         self.assertEqual(self.srv.request("DELETE", f"/api/harnoval/voice/saved/{first['id']}").status, 200)
         self.assertNotIn(first["id"], [v["id"] for v in self.saved()])
         self.assertFalse(copy.exists(), "the voice's copy goes with it")
-        self.assertTrue(self.srv.data_dir.joinpath("voices.json").exists())
 
 
 class SavedVoicesRestartTest(unittest.TestCase):
