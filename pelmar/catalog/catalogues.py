@@ -68,6 +68,9 @@ VELUNT_PRESETS = [
     {"key": "night_city", "name": "Night City", "category": "Relight", "prompt_sample": "neon night"},
     {"key": "recolour", "name": "Recolour", "category": "Colour", "prompt_sample": "",
      "parameters": [{"name": "color", "type": "color", "label": "Target colour", "default": "#d4915a"}]},
+    {"key": "duotone", "name": "Duotone", "category": "Colour", "prompt_sample": "two-tone print",
+     "parameters": [{"name": "shadows", "type": "color", "label": "Shadows", "default": "#1d2b53"},
+                    {"name": "highlights", "type": "color", "label": "Highlights", "default": "#ffd6a5"}]},
 ]
 VELUNT_CATEGORIES = ["Stylise", "Relight", "Colour"]
 
@@ -88,18 +91,21 @@ MUSIC_GENRES = [{"key": k, "name": n} for k, n in [
 MUSIC_LANGUAGES = [{"code": c, "name": n} for c, n in [
     ("en", "English"), ("it", "Italian"), ("es", "Spanish"), ("fr", "French"), ("de", "German"),
     ("ja", "Japanese"), ("zh", "Chinese"), ("ko", "Korean")]]
-VOICE_LANGUAGES = ["English", "Italian", "Spanish", "French", "German", "Japanese", "Chinese"]
+# The code is what a voice job sends as its language; "Auto" is the page's default choice.
+VOICE_LANGUAGES = [{"code": "Auto", "name": "Auto-detect"}] + [{"code": n, "name": n} for n in (
+    "English", "Italian", "Spanish", "French", "German", "Japanese", "Chinese")]
 VOICE_SPEAKERS = [
     {"id": "Vivian", "name": "Vivian", "tag": "warm"}, {"id": "Ryan", "name": "Ryan", "tag": "calm"},
     {"id": "Serena", "name": "Serena", "tag": "bright"}, {"id": "Dylan", "name": "Dylan", "tag": "deep"},
     {"id": "Aiden", "name": "Aiden"},
 ]
-# (id, name, language, country, gender, pitch in Hz of the synthetic reference)
+# (id, name, language (a voice language code), two-letter country code (the page shows its
+# flag), gender, pitch in Hz of the synthetic reference)
 VOICE_PRESETS = [
-    ("narrator_uk", "Narrator", "English", "United Kingdom", "M", 110),
-    ("giulia", "Giulia", "Italian", "Italy", "F", 210),
-    ("lucia", "Lucía", "Spanish", "Spain", "F", 220),
-    ("louis", "Louis", "French", "France", "M", 120),
+    ("narrator_uk", "Narrator", "English", "GB", "M", 110),
+    ("giulia", "Giulia", "Italian", "IT", "F", 210),
+    ("lucia", "Lucía", "Spanish", "ES", "F", 220),
+    ("louis", "Louis", "French", "FR", "M", 120),
 ]
 
 # (key, display name, tier, size in MB, installed at first start)

@@ -1,4 +1,6 @@
 """Sound: music, voice and video-to-audio jobs, their catalogues, uploads and saved voices."""
+import time
+
 from ..catalog.catalogues import (MUSIC_GENRES, MUSIC_LANGUAGES, SOUND_MODEL_KEYS, VOICE_LANGUAGES,
                                   VOICE_PRESETS, VOICE_SPEAKERS)
 from ..errors import HttpError
@@ -35,8 +37,9 @@ def speakers(app, req):
             continue
         presets.append({"id": pid, "name": name, "language": language, "country": country,
                         "gender": gender, "reference_audio_path": path})
-    return {"speakers": VOICE_SPEAKERS, "languages": VOICE_LANGUAGES,
-            "saved_voices": app.saved_voices.values(), "voice_presets": presets}
+    # Newest first, as the page lists them after a save.
+    saved = sorted(app.saved_voices.values(), key=lambda v: v.get("created") or 0, reverse=True)
+    return {"speakers": VOICE_SPEAKERS, "languages": VOICE_LANGUAGES, "saved_voices": saved, "voice_presets": presets}
 
 
 def models(app, req):
@@ -75,6 +78,8 @@ def voice(app, req):
         if not ref:
             raise HttpError(400, "A reference recording is needed to clone a voice")
         app.resolve(ref, "audio", "reference audio")
+    if mode == "design" and not fields.text(b, "voice_description", "").strip():
+        raise HttpError(400, "A voice description is needed to design a voice")
     speaker = fields.text(b, "speaker", "Vivian", 100)
     pitch = 90 + sum(map(ord, (speaker or "") + (ref or "") + (fields.text(b, "voice_description", "") or ""))) % 170
     duration = min(120.0, 1.5 + len(words.split()) * 0.4)
@@ -113,7 +118,7 @@ def save_voice(app, req):
     if kind not in ("clone", "design"):
         raise HttpError(400, 'type must be "clone" or "design"')
     record = {"id": new_id("voice_"), "name": name, "type": kind, "voice_description": "",
-              "reference_audio_path": "", "reference_transcript": ""}
+              "reference_audio_path": "", "reference_transcript": "", "created": time.time()}
     if kind == "design":
         record["voice_description"] = fields.text(b, "voice_description", required=True)
     else:

@@ -1,20 +1,19 @@
 """The job queue: listing, cancelling, and every queued job kind of the core client."""
 import re
 
-from ..catalog.catalogues import IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_PRESETS, nearest_ratio
+from ..catalog.catalogues import IMAGE_MODEL_KEYS, RATIO_BY_KEY, VELUNT_CATEGORIES, VELUNT_PRESETS, nearest_ratio
 from ..errors import HttpError
 from ..jobs import kinds
 from ..jobs.params import enhance_prompt, seed_or_new
 from ..jobs.recipes import enhance, restyle
 from ..media.camera import CAMERA_PATHS
-from ..media.ffmpeg import media_info
+from ..media.ffmpeg import MediaError, media_info
 from ..media.picture_check import picture_size
 from ..web.router import DELETE, GET, POST
 from . import fields
 
-# The page's colour field takes "#" and up to six digits as typed; its swatch shows black
-# for a colour not yet complete, and so does the job.
-HEX_COLOUR = re.compile(r"^#([0-9a-fA-F]{0,6})$")
+# A colour parameter as an <input type=color> gives it; the page sends none half typed.
+WHOLE_COLOUR = re.compile(r"^#([0-9a-fA-F]{6})$")
 
 
 def frame_ratio(picture) -> str:
@@ -118,8 +117,30 @@ def queue_interp(app, req):
     params = {"source_path": source, "submode": "interpolate"}
     speed = slow if slow and slow > 1 else 1.0
     # Slow motion alone keeps the source's frame rate, filling the stretched time with blends.
-    fps = target or media_info(source)["fps"] or 24
+    try:
+        fps = target or media_info(source)["fps"] or 24
+    except MediaError:
+        raise HttpError(422, "The source video could not be read")
     return app.submit_job("quimbel_interp", params, enhance.interpolate(app, params, speed, fps), load_gb=1.5)
+
+
+def colour_parameters(preset: dict, sent) -> dict:
+    """The preset's colour parameters by name, each as sent or else its default, as six
+    hexadecimal digits; other parameters the page sends are not read."""
+    if sent is None:
+        sent = {}
+    if not isinstance(sent, dict):
+        raise HttpError(400, "parameters must be an object")
+    colours = {}
+    for param in preset.get("parameters", ()):
+        if param["type"] != "color":
+            continue
+        value = sent.get(param["name"], param["default"])
+        m = WHOLE_COLOUR.match(value) if isinstance(value, str) else None
+        if not m:
+            raise HttpError(400, f"{param['name']} must be a whole colour like {param['default']}")
+        colours[param["name"]] = m.group(1).lower()
+    return colours
 
 
 def queue_velunt(app, req):
@@ -129,16 +150,7 @@ def queue_velunt(app, req):
     if preset is None:
         raise HttpError(400, "Unknown preset")
     start, end = fields.time_range(b)
-    parameters = b.get("parameters") or {}
-    if not isinstance(parameters, dict):
-        raise HttpError(400, "parameters must be an object")
-    if preset_key == "recolour":
-        m = HEX_COLOUR.match(str(parameters.get("color", "#d4915a")))
-        if not m:
-            raise HttpError(400, "color must be a colour like #d4915a")
-        vf = restyle.recolour_filter(m.group(1) if len(m.group(1)) == 6 else "000000")
-    else:
-        vf = restyle.PRESET_FILTERS[preset_key]
+    vf = restyle.look(preset_key, colour_parameters(preset, b.get("parameters")))
     prompt = fields.text(b, "prompt", "")
     seed = seed_or_new(fields.seed(b))
     params = {"source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
@@ -157,11 +169,14 @@ def queue_lofte(app, req):
     params = {"source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
               "prompt": prompt, "seed": seed, "trim_start": start, "trim_end": end, "submode": "contextual"}
     overlay = app.resolve(ref, "image", "reference image") if ref else None
-    return app.submit_job("lofte_edit", params, restyle.contextual_edit(app, params, overlay), [prompt], 16.0)
+    # The panel's Edit Strength: 1 regenerates fully, lower keeps more of the original.
+    strength = fields.number(b, "strength", 1.0, 0.3, 1.0)
+    return app.submit_job("lofte_edit", params, restyle.contextual_edit(app, params, overlay, strength), [prompt],
+                          16.0)
 
 
 def velunt_presets(app, req):
-    return {"presets": VELUNT_PRESETS, "categories": ["Stylise", "Relight", "Colour"]}
+    return {"presets": VELUNT_PRESETS, "categories": VELUNT_CATEGORIES}
 
 
 ROUTES = (

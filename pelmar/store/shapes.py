@@ -42,7 +42,8 @@ def any_record(value) -> bool:
 OPTIONAL_TEXT = optional(text)
 
 SAVED_VOICE = record(id=text, name=text, type=text, voice_description=OPTIONAL_TEXT,
-                     reference_audio_path=OPTIONAL_TEXT, reference_transcript=OPTIONAL_TEXT)
+                     reference_audio_path=OPTIONAL_TEXT, reference_transcript=OPTIONAL_TEXT,
+                     created=optional(number))
 
 INSTALLED_STYLE = record(key=text, name=text, strength=optional(number), thumbnail_url=OPTIONAL_TEXT,
                          trigger_words=optional(text_list), trigger_words_text=OPTIONAL_TEXT,

@@ -29,14 +29,27 @@ def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
 
 
-def make_video(path: Path, seconds: float = 1.0, audio: bool = True) -> Path:
+def make_video(path: Path, seconds: float = 1.0, audio: bool = True, size: str = "160x120", rate: int = 24) -> Path:
     args = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-            f"testsrc=size=160x120:rate=24:duration={seconds}"]
+            f"testsrc=size={size}:rate={rate}:duration={seconds}"]
     if audio:
         args += ["-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}", "-c:a", "aac"]
     subprocess.run(args + ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", str(path)],
                    check=True, timeout=60)
     return path
+
+
+def probe(path: Path) -> dict:
+    """What ffprobe finds in a media file: "duration", and the first stream of each kind
+    ("video", "audio") with its frames counted."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                          "format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames",
+                          "-of", "json", str(path)], capture_output=True, text=True, timeout=60, check=True).stdout
+    info = json.loads(out)
+    found = {"duration": float(info["format"]["duration"])}
+    for stream in info.get("streams", []):
+        found.setdefault(stream["codec_type"], stream)
+    return found
 
 
 class FakeFfmpeg:
@@ -263,6 +276,22 @@ class LiveJobsCase(unittest.TestCase):
 
     def submit(self, path, body):
         answer = self.srv.post(path, body)
+        self.assertEqual(answer.status, 200, answer.body)
+        return answer.json()
+
+    def run_job(self, path, body):
+        """The finished item of a job that must complete."""
+        done = self.events.wait_status(self.submit(path, body)["id"], ("complete", "failed", "cancelled"))
+        self.assertEqual(done["status"], "complete", done["error"])
+        return done
+
+    def output_path(self, url):
+        return self.srv.app.outputs.path_of(url.rsplit("/", 1)[1])
+
+    def upload_video(self, **made):
+        """An uploaded clip made by make_video (its options as keywords); the upload's answer."""
+        clip = make_video(self.srv.root / "upload-source.mp4", **made)
+        answer = self.srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4")
         self.assertEqual(answer.status, 200, answer.body)
         return answer.json()
 

@@ -5,7 +5,7 @@ import unittest
 
 from pelmar.catalog.catalogues import ASPECT_RATIOS
 from pelmar.media.png import encode_png, png_size
-from pelmar.tests.support import LiveJobsCase, make_video
+from pelmar.tests.support import LiveJobsCase
 
 
 def shape(key):
@@ -28,17 +28,9 @@ def video_size(path):
 class PageOptionsTest(LiveJobsCase):
     STEP_SECONDS = 0.005
 
-    def run_job(self, path, body):
-        done = self.events.wait_status(self.submit(path, body)["id"], ("complete", "failed", "cancelled"), timeout=60)
-        self.assertEqual(done["status"], "complete", done["error"])
-        return done
-
     def drop(self, job_id):
         """Only acceptance matters here: the job is cancelled unless it already ended."""
         self.assertIn(self.srv.request("DELETE", f"/api/queue/{job_id}").status, (200, 409))
-
-    def output_path(self, url):
-        return self.srv.app.outputs.path_of(url.rsplit("/", 1)[1])
 
     def upload_frame(self, width, height):
         data = encode_png(width, height, bytes([90, 140, 200]) * width * height)
@@ -148,17 +140,6 @@ class PageOptionsTest(LiveJobsCase):
         for label, body, status in cases:
             with self.subTest(label):
                 answer = self.srv.post("/api/harnoval/music/generate", body)
-                self.assertEqual(answer.status, status, answer.body)
-                if status == 200:
-                    self.drop(answer.json()["id"])
-
-    def test_retexture_colour_as_typed(self):
-        clip = make_video(self.srv.root / "clip.mp4", seconds=0.5)
-        path = self.srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4").json()["path"]
-        for colour, status in (("#12", 200), ("#", 200), ("#1a2b3c", 200), ("#12G", 400), ("red", 400)):
-            with self.subTest(colour):
-                answer = self.srv.post("/api/velunt/queue", {"video_path": path, "preset": "recolour",
-                                                            "parameters": {"color": colour}})
                 self.assertEqual(answer.status, status, answer.body)
                 if status == 200:
                     self.drop(answer.json()["id"])

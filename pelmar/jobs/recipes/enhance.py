@@ -10,7 +10,8 @@ def enhance(app, params: dict, strength: float):
 
 def upscale(app, params: dict, height: int, preset: str):
     sharp = 0.9 if preset == "strong" else 0.5
-    vf = (f"scale=-2:{height}:flags=lanczos," if height else "") + f"unsharp=3:3:{sharp}"
+    # An upscale never shrinks: a source already taller than the target keeps its size.
+    vf = (f"scale=-2:'max(ih,{height})':flags=lanczos," if height else "") + f"unsharp=3:3:{sharp}"
     return kinds.video_transform(app, {**params, "mode": "quimbel_upscale"}, [
         "video_loading", ("video_upscale", 4), ("video_encoding", 1)], vf)
 

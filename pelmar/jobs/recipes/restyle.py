@@ -1,5 +1,5 @@
 """Video restyle by preset and the contextual video edit."""
-from typing import Optional
+from typing import Dict, Optional
 
 from .. import kinds
 
@@ -13,20 +13,40 @@ PRESET_FILTERS = {
 }
 
 
-def recolour_filter(digits: str) -> str:
-    """Six hex digits of the chosen colour."""
-    r, g, b = (int(digits[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return f"colorbalance=rm={r - 0.5:.2f}:gm={g - 0.5:.2f}:bm={b - 0.5:.2f}"
+def _rgb(digits: str):
+    return tuple(int(digits[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def recolour_filter(color: str) -> str:
+    """Each channel scaled towards the colour's share of it, so every tone takes its cast."""
+    r, g, b = (0.5 + 0.5 * c / 255 for c in _rgb(color))
+    return f"colorchannelmixer=rr={r:.3f}:gg={g:.3f}:bb={b:.3f}"
+
+
+def duotone_filter(shadows: str, highlights: str) -> str:
+    """Brightness mapped onto the line from the shadow colour to the highlight colour."""
+    ramps = [f"{lo}+({hi}-{lo})*val/255" for lo, hi in zip(_rgb(shadows), _rgb(highlights))]
+    return "format=gray,format=rgb24,lutrgb=r={}:g={}:b={}".format(*ramps)
+
+
+# Presets with colour parameters: each gets them by name, as six hexadecimal digits.
+COLOUR_LOOKS = {"recolour": recolour_filter, "duotone": duotone_filter}
+
+
+def look(preset_key: str, colours: Dict[str, str]) -> str:
+    if preset_key in COLOUR_LOOKS:
+        return COLOUR_LOOKS[preset_key](**colours)
+    return PRESET_FILTERS[preset_key]
 
 
 def restyle(app, params: dict, vf: str, fps: Optional[float]):
     return kinds.video_transform(app, {**params, "mode": "velunt"}, [
-        "velunt_loading", ("velunt_extracting", 1), ("velunt_progress", 5), ("velunt_assembling", 1)],
-        vf, fps=fps)
+        "velunt_loading", ("velunt_extracting", 1), ("velunt_depth", 1), ("velunt_progress", 5),
+        ("velunt_assembling", 1)], vf, fps=fps)
 
 
-def contextual_edit(app, params: dict, overlay):
+def contextual_edit(app, params: dict, overlay, strength: float = 1.0):
+    change = f"hue=h={(params['seed'] % 360) * strength:.1f}:s={1 + 0.2 * strength:.2f}"
     return kinds.video_transform(app, {**params, "mode": "lofte_edit"}, [
         "lofte_edit_loading", ("lofte_edit_extracting", 1), ("lofte_edit_progress", 5),
-        ("lofte_edit_assembling", 1), ("lofte_edit_upscaling", 1)],
-        f"hue=h={params['seed'] % 360}:s=1.2", overlay_image=overlay)
+        ("lofte_edit_assembling", 1), ("lofte_edit_upscaling", 1)], change, overlay_image=overlay)

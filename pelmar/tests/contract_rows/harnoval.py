@@ -6,8 +6,11 @@ ROWS = [
     ("GET", "/api/harnoval/music/languages", None, 200, ["languages[0].code", "languages[0].name"]),
     ("GET", "/api/harnoval/models", None, 200, ["ace_step_sft", "ace_step_base", "ace_step_lm", "hunyuan_foley",
                                                  "qwen_tts"]),
-    ("GET", "/api/harnoval/voice/speakers", None, 200, ["speakers[0].id", "speakers[0].name", "languages",
-                                                         "saved_voices", "voice_presets[0].reference_audio_path"]),
+    ("GET", "/api/harnoval/voice/speakers", None, 200, [
+        "speakers[0].id", "speakers[0].name", "languages[0].code", "languages[0].name", "saved_voices[0].id",
+        "saved_voices[0].name", "saved_voices[0].type", "voice_presets[0].id", "voice_presets[0].name",
+        "voice_presets[0].language", "voice_presets[0].country", "voice_presets[0].gender",
+        "voice_presets[0].reference_audio_path"]),
     ("POST", "/api/harnoval/music/generate", {"prompt": "calm piano", "lyrics": "", "genre": "ambient",
                                               "duration": 10, "bpm": 90, "key": "Cm", "time_signature": "4/4",
                                               "vocal_language": "en", "enhance_prompt": False, "instrumental": True,

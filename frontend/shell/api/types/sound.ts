@@ -32,9 +32,15 @@ export interface SavedVoice {
   reference_transcript?: string;
 }
 
+/** A language of the voice form: `code` is what a voice job sends, `name` what the list shows. */
+export interface VoiceLanguage {
+  code: string;
+  name: string;
+}
+
 export interface VoiceCatalogue {
   speakers: VoiceSpeaker[];
-  languages: string[];
+  languages: VoiceLanguage[];
   saved_voices?: SavedVoice[];
   voice_presets?: VoicePreset[];
 }
