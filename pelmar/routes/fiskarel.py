@@ -79,7 +79,7 @@ def import_path(app, req):
     ref = fields.text(req.body, "path", required=True, max_len=4096)
     path = media.find(ref) or app.resolve(ref)
     if media.is_upload(path):
-        return media.add_upload(path, display_name(path.name, path.name))
+        return media.add_upload(path, path.name)
     return media.item(path, path.name)
 
 
@@ -144,7 +144,7 @@ def start_export(app, req):
             return app.keep_output(made, "fiskarel", ext, {"mode": "fiskarel"}, name=name)
     answer = editor.exports.start(plan, ext, keep_as)
     app.log("info", f"export {answer['job_id']} queued: {len(plan.clips)} clips, {plan.seconds:.2f} s")
-    return {**answer, "duration": round(plan.seconds, 3)}
+    return answer
 
 
 def export_status(app, req):

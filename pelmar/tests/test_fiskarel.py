@@ -11,7 +11,7 @@ from pathlib import Path
 from pelmar.media.picture import picture_png
 from pelmar.media.render import plan_render
 from pelmar.errors import HttpError
-from pelmar.tests.support import DEADLINE, LiveServer, make_video, multipart, wait_for
+from pelmar.tests.support import LiveServer, make_video, multipart, wait_for
 
 FPS = 24
 
