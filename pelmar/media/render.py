@@ -65,6 +65,7 @@ class Clip:
 class Junction:
     xfade: Optional[str]   # None: a cut
     duration: float
+    matte: Optional[Path] = None   # a luma matte: the picture whose light parts change first
 
 
 @dataclass
@@ -203,8 +204,11 @@ def plan_render(manifest, container: str, find_media: Callable[[str], Optional[P
         if kind != LUMA_MATTE and kind not in XFADE_TRANSITIONS:
             refuse(f"transition {n + 1} has an unknown type")
         duration = _number(raw.get("duration", 0.5), f"transition {n + 1} duration", 0, 10)
-        # A luma matte is drawn as a dissolve: xfade takes no matte picture.
-        transitions.append(Junction(XFADE_TRANSITIONS.get(kind, "fade"), duration))
+        matte = None
+        if kind == LUMA_MATTE and raw.get("luma_matte_path") not in (None, ""):
+            matte = _media(find_media, raw["luma_matte_path"], f"The matte of transition {n + 1}", ("image",))
+        # A luma matte without its picture is drawn as a dissolve.
+        transitions.append(Junction(XFADE_TRANSITIONS.get(kind, "fade"), duration, matte))
     if len(transitions) > len(clips) - 1:
         refuse("v1 holds more transitions than junctions")
     # The manifest lists only the junctions that have a transition, in order, without saying
@@ -271,13 +275,6 @@ def _fit_frames(plan: RenderPlan) -> None:
     plan.overlaps = overlaps
 
 
-def _clip_input(clip: Clip, frames: int, fps: int) -> List[str]:
-    seconds = f"{frames / fps + 1:.6f}"   # a second to spare; the graph cuts the exact frames
-    if clip.still:
-        return ["-loop", "1", "-framerate", str(fps), "-t", seconds, "-i", str(clip.path)]
-    return ["-ss", f"{clip.in_point:.6f}", "-t", f"{float(seconds) * clip.speed:.6f}", "-i", str(clip.path)]
-
-
 def _clip_chain(index: int, clip: Clip, frames: int, out: Output) -> str:
     speed = "" if clip.still or clip.speed == 1 else f"setpts=PTS/{clip.speed:.6f},"
     # A source that ends early holds its last frame, so every clip is exactly as long as planned.
@@ -318,48 +315,86 @@ def _has_audio(path: Path) -> bool:
         return False
 
 
+def _matte_wipe(first: str, second: str, matte: int, running: int, overlap: int, out: Output, label: str) -> str:
+    """A luma-matte transition: the second clip shows through where the matte is lighter than a
+    level that falls from white to black over the overlap, so the light parts change first."""
+    soft = 32
+    level = f"({255 + soft})*(1-(N+0.5)/{overlap})"
+    mask = f"clip((lum(X,Y)+{soft}-{level})*255/{soft},0,255)"
+    return (f"[{first}]split[{label}a][{label}b];"
+            f"[{label}a]trim=end_frame={running - overlap},setpts=PTS-STARTPTS[{label}body];"
+            f"[{label}b]trim=start_frame={running - overlap},setpts=PTS-STARTPTS[{label}tail];"
+            f"[{second}]split[{label}c][{label}d];"
+            f"[{label}c]trim=end_frame={overlap},setpts=PTS-STARTPTS,format=yuva420p[{label}head];"
+            f"[{label}d]trim=start_frame={overlap},setpts=PTS-STARTPTS[{label}rest];"
+            f"[{matte}:v]scale={out.width}:{out.height},format=gray,trim=end_frame={overlap},"
+            f"setpts=PTS-STARTPTS,geq=lum='{mask}'[{label}mask];"
+            f"[{label}head][{label}mask]alphamerge[{label}in];"
+            f"[{label}tail][{label}in]overlay=format=auto,format=yuv420p[{label}mix];"
+            f"[{label}body][{label}mix][{label}rest]concat=n=3:v=1:a=0[{label}]")
+
+
+class _Inputs:
+    """The command's inputs in order, each answering its index."""
+
+    def __init__(self) -> None:
+        self.args: List[str] = []
+        self.count = 0
+
+    def add(self, *args: str) -> int:
+        self.args += [*args[:-1], "-i", args[-1]]
+        self.count += 1
+        return self.count - 1
+
+    def still(self, path: Path, fps: int, seconds: float) -> int:
+        return self.add("-loop", "1", "-framerate", str(fps), "-t", f"{seconds:.6f}", str(path))
+
+
 def command(plan: RenderPlan, target: Path) -> List[str]:
     """The ffmpeg arguments that render the plan into `target`."""
     out = plan.output
-    args: List[str] = []
+    inputs = _Inputs()
     graph: List[str] = []
-    for i, (clip, frames) in enumerate(zip(plan.clips, plan.frames)):
-        args += _clip_input(clip, frames, out.fps)
-        graph.append(_clip_chain(i, clip, frames, out))
+    for clip, frames in zip(plan.clips, plan.frames):
+        spare = frames / out.fps + 1   # a second to spare; the graph cuts the exact frames
+        if clip.still:
+            index = inputs.still(clip.path, out.fps, spare)
+        else:
+            index = inputs.add("-ss", f"{clip.in_point:.6f}", "-t", f"{spare * clip.speed:.6f}", str(clip.path))
+        graph.append(_clip_chain(index, clip, frames, out))
     current, running = "c0", plan.frames[0]
     for k, junction in enumerate(plan.junctions):
         nxt, label = f"c{k + 1}", f"s{k + 1}"
         overlap = plan.overlaps[k]
         if junction.xfade is None:
             graph.append(f"[{current}][{nxt}]concat=n=2:v=1:a=0[{label}]")
+        elif junction.matte is not None:
+            matte = inputs.still(junction.matte, out.fps, overlap / out.fps + 1)
+            graph.append(_matte_wipe(current, nxt, matte, running, overlap, out, label))
         else:
             graph.append(f"[{current}][{nxt}]xfade=transition={junction.xfade}:duration={overlap / out.fps:.6f}:"
                          f"offset={(running - overlap) / out.fps:.6f}[{label}]")
         running += plan.frames[k + 1] - overlap
         current = label
-    index = len(plan.clips)
     for n, overlay in enumerate(plan.overlays):
-        args += ["-loop", "1", "-framerate", str(out.fps), "-t", f"{plan.seconds + 1:.6f}", "-i", str(overlay.path)]
+        index = inputs.still(overlay.path, out.fps, plan.seconds + 1)
         graph.append(f"[{index}:v]format=rgba[o{n}];[{current}][o{n}]overlay=x={overlay.x}:y={overlay.y}:"
                      f"enable='between(t,{overlay.start:.3f},{overlay.end:.3f})'[v{n}]")
         current = f"v{n}"
-        index += 1
     graph.append(f"[{current}]format=yuv420p[video]")
     labels = []
     for n, bed in enumerate(b for b in plan.beds if _has_audio(b.path)):
-        args += ["-i", str(bed.path)]
+        index = inputs.add(str(bed.path))
         graph.append(_audio_chain(index, bed, plan.seconds, f"bed{n}"))
         labels.append(f"bed{n}")
-        index += 1
     maps = ["-map", "[video]"]
-    codec = CODECS[out.codec]
     if labels:
         parts, final = _ducked_mix(labels, plan.ducking)
         graph += parts
-        maps += ["-map", f"[{final}]", *codec.audio]
+        maps += ["-map", f"[{final}]", *CODECS[out.codec].audio]
     else:
         maps += ["-an"]
-    return [*args, "-filter_complex", ";".join(graph), *maps, *_video_codec(out),
+    return [*inputs.args, "-filter_complex", ";".join(graph), *maps, *_video_codec(out),
             "-frames:v", str(plan.total_frames), "-r", str(out.fps), str(target)]
 
 

@@ -77,10 +77,7 @@ def import_path(app, req):
     reference other answers give ("generations/<name>", "uploads/<name>")."""
     media = _editor(app).media
     ref = fields.text(req.body, "path", required=True, max_len=4096)
-    path = media.find(ref) or app.resolve(ref)
-    if media.is_upload(path):
-        return media.add_upload(path, path.name)
-    return media.item(path, path.name)
+    return media.add_existing(media.find(ref) or app.resolve(ref))
 
 
 def import_upload(app, req):

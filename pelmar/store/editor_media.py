@@ -102,8 +102,14 @@ class EditorMedia:
         self.imported.put(stored.name, {"name": name, "type": media_type(stored.name), "imported_at": time.time()})
         return self.item(stored, name)
 
-    def is_upload(self, path: Path) -> bool:
-        return self._uploads.find(path.name) == path
+    def add_existing(self, path: Path) -> dict:
+        """A file the server already has, as the editor lists it; an upload joins the listing."""
+        entry = self.imported.get(path.name)
+        if entry is not None:
+            return self.item(path, entry["name"])
+        if self._uploads.find(path.name) == path:
+            return self.add_upload(path, path.name)
+        return self.item(path, path.name)
 
 
 def public_path(path: Path) -> str:

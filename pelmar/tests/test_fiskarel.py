@@ -156,6 +156,7 @@ class MediaTest(EditorCase):
         self.assertTrue(item["path"].startswith(str(self.srv.data_dir / "uploads")), item["path"])
         self.assertNotIn("evil", item["path"])
         self.assertIn(item, self.ok(self.srv.get("/api/fiskarel/media"))["media"])
+        self.assertEqual(self.ok(self.srv.post("/api/fiskarel/import", {"path": item["path"]})), item)
 
         upload = self.ok(self.srv.upload("/api/upload/video", "x.mp4", data, "video/mp4"))
         imported = self.ok(self.srv.post("/api/fiskarel/import", {"path": upload["path"]}))
@@ -208,6 +209,29 @@ class RenderTest(EditorCase):
         # The same name again is a second film beside the first, never over it.
         again, _ = self.finish(self.export(body)["job_id"])
         self.assertEqual(again["output"]["filename"], "Film_2.mp4")
+
+    def test_a_luma_matte_changes_the_light_parts_first(self):
+        made = {}
+        for name, source in (("img_red.png", "color=red"), ("img_blue.png", "color=blue"),
+                             ("img_matte.png", "gradients=c0=black:c1=white:x0=0:y0=60:x1=159:y1=60:nb_colors=2")):
+            made[name] = self.srv.root / name
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", f"{source}:s=160x120",
+                            "-frames:v", "1", str(made[name])], check=True, timeout=60)
+            self.srv.app.outputs.add(made[name], name, {"mode": "image"})
+        media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
+        wipe = {"type": "luma-matte", "duration": 0.5, "luma_matte_path": media["img_matte.png"]}
+        body = manifest([clip(media["img_red.png"], 0, 1), clip(media["img_blue.png"], 0, 1)], [wipe])
+        final, _ = self.finish(self.export({"manifest": body})["job_id"])
+        self.assertEqual(final["status"], "done", final)
+        film = self.srv.app.outputs.path_of(final["output"]["filename"])
+        # Halfway through the overlap: the light (right) half shows the second clip, the dark half the first.
+        left, right = [subprocess.run(["ffmpeg", "-loglevel", "error", "-ss", "0.75", "-i", str(film), "-frames:v", "1",
+                                       "-vf", f"crop=iw/4:ih:{x}:0,scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                       "-"], check=True, capture_output=True, timeout=60).stdout
+                       for x in ("0", "iw*3/4")]
+        self.assertGreater(left[0], left[2])
+        self.assertGreater(right[2], right[0])
+        self.assertAlmostEqual(float(probe(film)["format"]["duration"]), 1.5, delta=1 / FPS)
 
     def test_cuts_and_a_silent_timeline(self):
         clips = [clip(self.path("vid_clip_b.mp4"), 0.0, 0.5), clip(self.path("vid_clip_b.mp4"), 1.0, 0.5)]
@@ -263,6 +287,8 @@ class RenderTest(EditorCase):
             "transition by its xfade name": ({"manifest": manifest(good, [transition("wipeleft")])}),
             "transition as a number": ({"manifest": manifest(good, [transition(3)])}),
             "more transitions than junctions": ({"manifest": manifest(good, [transition("fade")] * 2)}),
+            "luma matte outside": ({"manifest": manifest(good, [{"type": "luma-matte", "duration": 0.5,
+                                                                 "luma_matte_path": "/etc/hosts"}])}),
             "overlay x expression": ({"manifest": manifest(good, overlays=[
                 {"rendered_png": self.path("img_still.png"), "start": 0, "end": 1, "x": "0[x];movie=/etc/passwd",
                  "y": "(H-h)/2"}])}),
