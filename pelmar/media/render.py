@@ -294,14 +294,15 @@ def _audio_chain(index: int, bed: Bed, seconds: float, label: str) -> str:
 
 
 def _ducked_mix(labels: List[str], ducking: Dict[str, float]) -> Tuple[List[str], str]:
-    """The first bed leads; the others duck under it while it is louder than the target level."""
+    """The first bed leads; the others are pressed down (ratio 20) while it is louder than the
+    target level, with the attack and release of the ducking settings."""
     if len(labels) == 1:
         return [], labels[0]
     parts = [f"[{labels[0]}]asplit={len(labels)}[lead]" + "".join(f"[key{i}]" for i in range(1, len(labels)))]
     threshold = max(0.000977, min(1.0, 10 ** (ducking["target_db"] / 20)))
     mixed = ["lead"]
     for i, label in enumerate(labels[1:], start=1):
-        parts.append(f"[{label}][key{i}]sidechaincompress=threshold={threshold:.6f}:ratio=8:"
+        parts.append(f"[{label}][key{i}]sidechaincompress=threshold={threshold:.6f}:ratio=20:"
                      f"attack={ducking['attack_ms']:.3f}:release={ducking['release_ms']:.3f}[duck{i}]")
         mixed.append(f"duck{i}")
     parts.append("".join(f"[{m}]" for m in mixed) + f"amix=inputs={len(mixed)}:normalize=0:duration=first[mix]")

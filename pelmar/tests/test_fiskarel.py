@@ -210,6 +210,19 @@ class RenderTest(EditorCase):
         again, _ = self.finish(self.export(body)["job_id"])
         self.assertEqual(again["output"]["filename"], "Film_2.mp4")
 
+    def test_trims_and_speeds_pick_the_source_frames(self):
+        source = self.srv.app.outputs.path_of("vid_clip_a.mp4")
+        body = manifest([clip(self.path("vid_clip_a.mp4"), 0.5, 0.5, speed=2.0)], width=160, height=120)
+        body["output"]["crf"] = 12
+        final, _ = self.finish(self.export({"manifest": body})["job_id"])
+        self.assertEqual(final["status"], "done", final)
+        film = self.srv.app.outputs.path_of(final["output"]["filename"])
+        for at in (0.125, 0.375):
+            with self.subTest(at=at):
+                shown = gray_frame(film, at)
+                self.assertLess(difference(shown, gray_frame(source, 0.5 + 2 * at)),
+                                difference(shown, gray_frame(source, 0.5 + at)) / 2)
+
     def test_a_luma_matte_changes_the_light_parts_first(self):
         made = {}
         for name, source in (("img_red.png", "color=red"), ("img_blue.png", "color=blue"),
@@ -232,6 +245,29 @@ class RenderTest(EditorCase):
         self.assertGreater(left[0], left[2])
         self.assertGreater(right[2], right[0])
         self.assertAlmostEqual(float(probe(film)["format"]["duration"]), 1.5, delta=1 / FPS)
+
+    def test_later_beds_duck_under_the_first(self):
+        for name, expr, seconds in (("aud_lead.wav", "0.9*sin(2*PI*880*t)", 1.5), ("aud_bed.wav", "0.3*sin(2*PI*220*t)", 3)):
+            made = self.srv.root / name
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            f"aevalsrc={expr}:s=48000:d={seconds}", str(made)], check=True, timeout=60)
+            self.srv.app.outputs.add(made, name, {"mode": "harnoval"})
+        media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
+        beds = {"a1": {"source": media["aud_lead.wav"], "volume": 1, "fade_in": 0, "fade_out": 0},
+                "a2": {"source": media["aud_bed.wav"], "volume": 1, "fade_in": 0, "fade_out": 0}}
+        final, _ = self.finish(self.export({"manifest": manifest([clip(self.path("img_still.png"), 0, 3)],
+                                                                 audio=beds)})["job_id"])
+        self.assertEqual(final["status"], "done", final)
+        film = self.srv.app.outputs.path_of(final["output"]["filename"])
+
+        def bed_level(start, seconds):
+            """The mean level of the bed's own tone, in dB."""
+            out = subprocess.run(["ffmpeg", "-hide_banner", "-ss", str(start), "-t", str(seconds), "-i", str(film),
+                                  "-af", "bandpass=f=220:width_type=h:w=60,volumedetect", "-f", "null", "-"],
+                                 capture_output=True, text=True, timeout=60).stderr
+            return float(out.split("mean_volume:")[1].split("dB")[0])
+        # While the lead sounds the bed is well below its level once the lead has stopped.
+        self.assertGreater(bed_level(2.2, 0.6) - bed_level(0.6, 0.6), 6)
 
     def test_cuts_and_a_silent_timeline(self):
         clips = [clip(self.path("vid_clip_b.mp4"), 0.0, 0.5), clip(self.path("vid_clip_b.mp4"), 1.0, 0.5)]
@@ -342,6 +378,15 @@ class PlanTest(unittest.TestCase):
         with self.assertRaises(HttpError) as caught:
             plan_render(manifest([clip("/m/0.mp4", 0, 1)]), ".mp4", lambda path: None)
         self.assertEqual(caught.exception.status, 400)
+
+
+def gray_frame(path: Path, at: float) -> bytes:
+    return subprocess.run(["ffmpeg", "-loglevel", "error", "-ss", f"{at:.4f}", "-i", str(path), "-frames:v", "1",
+                           "-f", "rawvideo", "-pix_fmt", "gray", "-"], check=True, capture_output=True, timeout=60).stdout
+
+
+def difference(a: bytes, b: bytes) -> float:
+    return sum(abs(x - y) for x, y in zip(a, b)) / max(1, len(a))
 
 
 def ffmpeg_children():
