@@ -1,6 +1,7 @@
 """The timeline editor's projects: a small record per project (name, dates) and the document
 the page saves, each in a file of its own, so an auto-save writes one document and not all."""
 import datetime
+import json
 import math
 import re
 import threading
@@ -8,7 +9,7 @@ from pathlib import Path
 from typing import Optional
 
 from . import confine
-from .files import atomic_write_json, read_json
+from .files import atomic_write_bytes, read_json
 from .names import new_id
 from .records import JsonDict, RecordResource
 from .shapes import record, text
@@ -52,6 +53,11 @@ class EditorProjects:
     def _document_path(self, project_id: str) -> Path:
         return confine.within(self._root, FOLDER, "documents", project_id + ".json")
 
+    def _write_document(self, project_id: str, document: dict) -> None:
+        # Compact: an auto-save of a long timeline rewrites the whole document every time.
+        data = json.dumps(with_timeline_ends(document), separators=(",", ":")).encode("utf-8")
+        atomic_write_bytes(self._document_path(project_id), data, what="the project")
+
     def _document(self, project_id: str) -> Optional[dict]:
         return read_json(self._document_path(project_id), None, self._log)
 
@@ -72,21 +78,22 @@ class EditorProjects:
         stamp = now_text()
         with self._lock:
             if document is not None:
-                atomic_write_json(self._document_path(project_id), with_timeline_ends(document), what="the project")
+                self._write_document(project_id, document)
             self.records.put(project_id, {"id": project_id, "name": name, "created_at": stamp, "updated_at": stamp})
         return self.get(project_id)
 
     def update(self, project_id: str, name: Optional[str], document: Optional[dict]) -> dict:
-        """Changes only what is given: a rename keeps the document, a save keeps the name."""
+        """Changes only what is given: a rename keeps the document, a save keeps the name.
+        Answers the record without the document, which the page has just sent."""
         with self._lock:
             self.resource.find(project_id)
             if document is not None:
-                atomic_write_json(self._document_path(project_id), with_timeline_ends(document), what="the project")
+                self._write_document(project_id, document)
             changes = {"updated_at": now_text()}
             if name is not None:
                 changes["name"] = name
             self.resource.patch(project_id, **changes)
-        return self.get(project_id)
+            return dict(self.records.get(project_id))
 
     def delete(self, project_id: str) -> None:
         with self._lock:
