@@ -69,17 +69,20 @@ class ExportJobs:
 
     def cancel(self, job_id: str) -> dict:
         job = self._find(job_id)
-        if job.status in ("done", "error"):
-            raise HttpError(409, "The export has already finished")
-        job.stop.set()
+        with self._lock:
+            if job.status in ("done", "error"):
+                raise HttpError(409, "The export has already finished")
+            job.stop.set()
+            if job.status == "queued":   # it never starts; a running one ends with its ffmpeg
+                job.status, job.error = "error", CANCELLED
         return {"ok": True, "job_id": job.id}
 
     def _run(self, job: Export, suffix: str, keep_as: Callable[[Path], dict]) -> None:
         with self._turn:
-            if job.stop.is_set():
-                job.status, job.error = "error", CANCELLED
-                return
-            job.status = "running"
+            with self._lock:
+                if job.stop.is_set():
+                    return
+                job.status = "running"
             try:
                 with self._temp_dir() as tmp:
                     target = Path(tmp) / ("render" + suffix)

@@ -275,13 +275,13 @@ def _fit_frames(plan: RenderPlan) -> None:
     plan.overlaps = overlaps
 
 
-def _clip_chain(index: int, clip: Clip, frames: int, out: Output) -> str:
+def _clip_chain(index: int, n: int, clip: Clip, frames: int, out: Output) -> str:
     speed = "" if clip.still or clip.speed == 1 else f"setpts=PTS/{clip.speed:.6f},"
     # A source that ends early holds its last frame, so every clip is exactly as long as planned.
     return (f"[{index}:v]setpts=PTS-STARTPTS,{speed}fps={out.fps},"
             f"scale={out.width}:{out.height}:force_original_aspect_ratio=decrease,"
             f"pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black,setsar=1,format=yuv420p,"
-            f"tpad=stop_mode=clone:stop={frames},trim=end_frame={frames},setpts=PTS-STARTPTS[c{index}]")
+            f"tpad=stop_mode=clone:stop={frames},trim=end_frame={frames},setpts=PTS-STARTPTS[c{n}]")
 
 
 def _audio_chain(index: int, bed: Bed, seconds: float, label: str) -> str:
@@ -356,13 +356,13 @@ def command(plan: RenderPlan, target: Path) -> List[str]:
     out = plan.output
     inputs = _Inputs()
     graph: List[str] = []
-    for clip, frames in zip(plan.clips, plan.frames):
+    for n, (clip, frames) in enumerate(zip(plan.clips, plan.frames)):
         spare = frames / out.fps + 1   # a second to spare; the graph cuts the exact frames
         if clip.still:
             index = inputs.still(clip.path, out.fps, spare)
         else:
             index = inputs.add("-ss", f"{clip.in_point:.6f}", "-t", f"{spare * clip.speed:.6f}", str(clip.path))
-        graph.append(_clip_chain(index, clip, frames, out))
+        graph.append(_clip_chain(index, n, clip, frames, out))
     current, running = "c0", plan.frames[0]
     for k, junction in enumerate(plan.junctions):
         nxt, label = f"c{k + 1}", f"s{k + 1}"

@@ -284,8 +284,9 @@ class RenderTest(EditorCase):
         wait_for(lambda: self.ok(self.srv.get(f"/api/fiskarel/export/{running}"))["progress"] > 0,
                  what="the render to start")
         self.assertEqual(self.ok(self.srv.get(f"/api/fiskarel/export/{waiting}"))["status"], "queued")
-        for job in (waiting, running):
-            self.ok(self.srv.post(f"/api/fiskarel/export/{job}/cancel"))
+        self.ok(self.srv.post(f"/api/fiskarel/export/{waiting}/cancel"))
+        self.assertEqual(self.ok(self.srv.get(f"/api/fiskarel/export/{waiting}"))["status"], "error")
+        self.ok(self.srv.post(f"/api/fiskarel/export/{running}/cancel"))
         for job in (running, waiting):
             final, _ = self.finish(job)
             self.assertEqual((final["status"], final["error"]), ("error", "Export cancelled"))
