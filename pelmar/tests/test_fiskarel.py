@@ -112,6 +112,16 @@ class ProjectsTest(EditorCase):
         finally:
             again.close()
 
+    def test_a_damaged_document_opens_empty_instead_of_failing_the_list(self):
+        pid = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "Torn", "data": {"clips": []}}))["id"]
+        (self.srv.data_dir / "fiskarel" / "documents" / f"{pid}.json").write_bytes(b'{"clips": [')
+        self.assertIsNone(self.ok(self.srv.get(f"/api/fiskarel/projects/{pid}"))["data"])
+        self.assertIn(pid, [p["id"] for p in self.ok(self.srv.get("/api/fiskarel/projects"))["projects"]])
+        self.assertTrue(any("damaged" in line for line in self.srv.app.logged))
+        # The next save writes it whole again.
+        self.ok(self.srv.request("PUT", f"/api/fiskarel/projects/{pid}", body={"data": {"clips": []}}))
+        self.assertEqual(self.ok(self.srv.get(f"/api/fiskarel/projects/{pid}"))["data"], {"clips": []})
+
     def test_the_list_is_newest_first(self):
         first = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "One", "data": None}))["id"]
         second = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "Two", "data": None}))["id"]
