@@ -10,7 +10,6 @@ from ..media.render import plan_render
 from ..media.sniff import sniff
 from ..store.editor_media import EditorMedia, display_name
 from ..store.editor_projects import EditorProjects
-from ..store.names import SAFE_NAME
 from ..web.router import DELETE, GET, MULTIPART, NO_BODY, POST, Endpoint
 from . import fields
 
@@ -86,14 +85,16 @@ def import_upload(app, req):
     uploads = [*req.files.get("files", []), *req.files.get("file", [])]
     if not uploads:
         raise HttpError(400, 'Missing file field "files"')
+    kinds = []
+    for upload in uploads:   # all are checked before any is kept
+        found = sniff(upload.data)
+        if found is None:
+            raise HttpError(400, f"{display_name(upload.filename, 'The file')} is not media this server reads")
+        kinds.append("video" if found[0] == "webm" else found[0])
     media = _editor(app).media
     items = []
-    for upload in uploads:
-        found = sniff(upload.data)
-        kind = found[0] if found else ""
-        if kind not in ("image", "video", "audio", "webm"):
-            raise HttpError(400, f"{display_name(upload.filename, 'The file')} is not media this server reads")
-        stored = app.uploads.save(upload.data, "video" if kind == "webm" else kind)
+    for upload, kind in zip(uploads, kinds):
+        stored = app.uploads.save(upload.data, kind)
         path = app.uploads.find(stored["filename"])
         items.append(media.add_upload(path, display_name(upload.filename, stored["filename"])))
         app.log("info", f"imported {stored['filename']} into the editor")
@@ -125,8 +126,6 @@ def _free_name(app, stem: str, ext: str) -> str:
     while app.outputs.path_of(candidate) is not None or (app.outputs.folder / candidate).exists():
         n += 1
         candidate = f"{stem}_{n}{ext}"
-    if not SAFE_NAME.match(candidate):
-        raise HttpError(400, "output_path must be a plain file name, without folders")
     return candidate
 
 

@@ -184,8 +184,11 @@ class MediaTest(EditorCase):
                      "C:\\Windows\\win.ini", str(self.srv.data_dir / "settings.json"), ""]:
             with self.subTest(path=path):
                 self.assertIn(self.srv.post("/api/fiskarel/import", {"path": path}).status, (400, 404))
-        raw, ctype = multipart(files={"files": ("notes.txt", b"just text", "text/plain")})
+        listed = self.ok(self.srv.get("/api/fiskarel/media"))["media"]
+        raw, ctype = multipart(files={"files": ("clip.mp4", make_video(self.srv.root / "ok.mp4", 1).read_bytes(),
+                                                "video/mp4"), "file": ("notes.txt", b"just text", "text/plain")})
         self.assertEqual(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype).status, 400)
+        self.assertEqual(self.ok(self.srv.get("/api/fiskarel/media"))["media"], listed)
 
 
 class RenderTest(EditorCase):
