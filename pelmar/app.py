@@ -115,9 +115,10 @@ class App:
         return item
 
     def keep_output(self, made: Union[Path, bytes], prefix: str, ext: str, fields: dict,
-                    log_lines: Sequence[str] = ()) -> dict:
-        """Stores a finished file (moved in) or its bytes as a new output and tells the page."""
-        name = new_name(prefix, ext)
+                    log_lines: Sequence[str] = (), name: Optional[str] = None) -> dict:
+        """Stores a finished file (moved in) or its bytes as a new output and tells the page.
+        `name`, when given, is a checked name that no output has yet."""
+        name = name or new_name(prefix, ext)
         if isinstance(made, bytes):
             record = self.outputs.add_bytes(made, name, fields, log_lines)
         else:

@@ -15,6 +15,11 @@ import { startLivePelmar, type LivePelmar } from './livePelmar';
 import { LANGUAGES } from '../shell/i18n/loaders';
 import { SETTING_DEFAULTS } from '../shell/stores/settingsStore';
 import * as client from '../shell/api/client';
+import { FISKAREL_API_BASE } from '../shell/api/config';
+import { createHttp } from '../shell/api/http';
+import { buildProjectDocument, buildRenderManifest, defaultDuckingSettings, readStoredDocument } from '../editor/model';
+import { defaultSubtitleStyle } from '../editor/model/defaults';
+import { A1, V1, V2, clip, timeline } from '../editor/model/testing/fixtures';
 import type { ImageJob, QueueItem } from '../shell/api/types';
 
 const PICKED_IMAGE = 'img_contract_1.png';
@@ -195,4 +200,49 @@ describe('gallery and canvas', () => {
       await expect(createCharacterFromImage(picture, undefined, shot)).resolves.toBeDefined();
     }
   });
+});
+
+describe('timeline editor', () => {
+  const editor = createHttp(FISKAREL_API_BASE);
+  interface Media { path: string; name: string }
+  interface Status { job_id: string; status: string; progress: number; error: string | null }
+
+  async function editorTimeline() {
+    const { media } = await editor.get<{ media: Media[] }>('/media');
+    const source = (name: string) => media.find((m) => m.name === name)!.path;
+    return timeline([
+      clip('a', V1, 0, 0.5, { sourcePath: source(PICKED_VIDEO), transitionOut: { type: 'dip-to-black', duration: 0.2 } }),
+      clip('b', V1, 0.5, 0.5, { sourcePath: source(PICKED_IMAGE), type: 'image', lut: 'warm' }),
+      clip('title', V2, 0, 1, { type: 'text', sourcePath: '' }),
+      clip('bed', A1, 0, 1, { sourcePath: source(PICKED_AUDIO) }),
+    ]);
+  }
+
+  it('keeps the document the page saves, and gives its clips their timeline ends', async () => {
+    const s = await editorTimeline();
+    const parts = { ...s, subtitleStyle: { ...defaultSubtitleStyle }, duckingSettings: { ...defaultDuckingSettings } };
+    const project = await editor.sendJson<{ id: string }>('POST', '/projects', { name: 'Untitled', data: null });
+    await editor.sendJson('PUT', `/projects/${encodeURIComponent(project.id)}`, { data: buildProjectDocument(parts) });
+    const stored = await editor.get<{ data: { clips: { timeline_end: number }[] } }>(`/projects/${encodeURIComponent(project.id)}`);
+    expect(stored.data.clips.map((c) => c.timeline_end)).toEqual([0.5, 1, 1, 1]);
+    expect(readStoredDocument(stored, defaultSubtitleStyle).clips.map(({ id, startTime }) => [id, startTime])).toEqual(
+      s.clips.map(({ id, startTime }) => [id, startTime]),
+    );
+  });
+
+  it('renders the manifest the page builds', async () => {
+    const s = await editorTimeline();
+    const manifest = buildRenderManifest(
+      { ...s, duckingSettings: { ...defaultDuckingSettings } },
+      { codec: 'libx264', crf: 28, preset: 'ultrafast', width: 160, height: 120, fps: 24 },
+    );
+    const started = await editor.sendJson<Status>('POST', '/export', { manifest, output_path: 'contract_film.mp4' });
+    expect(['queued', 'running']).toContain(started.status);
+    let status = started;
+    for (let tries = 0; tries < 600 && !['done', 'error'].includes(status.status); tries++) {
+      await new Promise((done) => setTimeout(done, 100));
+      status = await editor.get<Status>(`/export/${encodeURIComponent(started.job_id)}`);
+    }
+    expect(status).toMatchObject({ status: 'done', progress: 100 });
+  }, 90_000);
 });

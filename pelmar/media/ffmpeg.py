@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 from collections import deque
 from pathlib import Path
 from typing import Callable, Deque, Dict, List, Optional, Tuple
@@ -138,6 +139,65 @@ def run_ffmpeg(args: List[str], timeout: float = 300) -> None:
     if code != 0:
         lines = err.decode("utf-8", "replace").strip().splitlines()
         raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
+
+
+def run_ffmpeg_watched(args: List[str], on_seconds: Callable[[float], None], stop: threading.Event,
+                       timeout: float = 6 * 3600) -> bool:
+    """Runs ffmpeg, telling `on_seconds` how far into the output it has written; `stop` ends
+    it at once. True when it finished, False when it was stopped; a failure raises MediaError."""
+    exe = ffmpeg_path()
+    if not exe:
+        raise MediaError("ffmpeg is not installed")
+    gate = _gate
+    if not gate.acquire(timeout=GATE_WAIT_SECONDS):
+        raise MediaError("the media workers are busy; try again")
+    try:
+        if stop.is_set():
+            return False
+        proc = subprocess.Popen([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-nostats",
+                                 "-progress", "pipe:1", *args],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                preexec_fn=_die_with(os.getpid()))
+        errors: List[bytes] = []
+        drain = threading.Thread(target=lambda: errors.append(proc.stderr.read()), daemon=True)
+        drain.start()
+        finished = threading.Event()
+        timed_out = []
+
+        def watch() -> None:
+            deadline = time.monotonic() + timeout
+            while not finished.wait(0.05):
+                if stop.is_set() or time.monotonic() > deadline:
+                    timed_out.append(not stop.is_set())
+                    proc.kill()
+                    return
+        watcher = threading.Thread(target=watch, daemon=True)
+        watcher.start()
+        try:
+            for line in proc.stdout:
+                key, _, value = line.decode("ascii", "replace").strip().partition("=")
+                if key == "out_time_us" and value.isdigit():
+                    on_seconds(int(value) / 1e6)
+            code = proc.wait()
+        finally:
+            finished.set()
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            watcher.join()
+            drain.join(5)
+            proc.stdout.close()
+            proc.stderr.close()
+        if timed_out and timed_out[0]:
+            raise MediaError("ffmpeg took too long")
+        if stop.is_set():
+            return False
+        if code != 0:
+            lines = b"".join(errors).decode("utf-8", "replace").strip().splitlines()
+            raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
+        return True
+    finally:
+        gate.release()
 
 
 def probe(path: Path) -> dict:

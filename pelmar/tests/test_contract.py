@@ -1,5 +1,6 @@
 """The API contract table driven against a running server."""
 import base64
+import os
 import re
 import subprocess
 import unittest
@@ -8,6 +9,7 @@ from pelmar import routes
 from pelmar.media.picture import picture_png
 from pelmar.tests import contract_rows
 from pelmar.tests.contract_rows import ROWS
+from pelmar.tests.contract_rows import fiskarel as fiskarel_rows
 from pelmar.tests.support import LiveServer, make_video
 from pelmar.web.router import HttpError, Router
 
@@ -65,6 +67,11 @@ class ContractTest(unittest.TestCase):
             "installed_key": "custom_ink_poster", "spare_installed_key": "custom_rust_film",
             "output_dir": str(srv.data_dir / "outputs"),
         }
+        editor = [srv.post("/api/fiskarel/projects", {"name": n, "data": None}).json()["id"] for n in ("Cut", "Spare")]
+        cls.names.update(editor_project=editor[0], spare_editor_project=editor[1],
+                         editor_video=os.path.abspath(srv.app.outputs.path_of(video_out["filename"])))
+        started = srv.post("/api/fiskarel/export", fill({"manifest": fiskarel_rows.MANIFEST}, cls.names)).json()
+        cls.names["editor_export"] = started["job_id"]
 
     @staticmethod
     def _slow_job(job):

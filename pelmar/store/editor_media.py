@@ -1,0 +1,116 @@
+"""The timeline editor's media: every output, and the uploads imported into the editor.
+
+A media path is the file's absolute path as the listing gives it. A path the page sends back
+is honoured only when it is exactly one of those: its last component names one of our files
+and the rest is the folder we listed it from. Nothing else the page names is ever opened."""
+import os
+import re
+import threading
+import time
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+from typing import Dict, Optional, Tuple
+
+from ..media import ffmpeg
+from .names import SAFE_NAME, media_type
+from .outputs import OutputLibrary
+from .records import JsonDict
+from .shapes import record, text
+from .uploads import Uploads
+
+IMPORTED = record(name=text, type=text)
+_UNSAFE_NAME_CHARS = re.compile(r"[\x00-\x1f\x7f]")
+MAX_NAME = 120
+
+
+def display_name(client_name: str, fallback: str) -> str:
+    """A client's file name as a plain base name to show: no folders, no control characters."""
+    base = re.split(r"[\\/]", client_name or "")[-1]
+    base = _UNSAFE_NAME_CHARS.sub("", base).strip().lstrip(".")
+    return base[:MAX_NAME] or fallback
+
+
+def last_component(path: str) -> str:
+    return re.split(r"[\\/]", path)[-1]
+
+
+class EditorMedia:
+    def __init__(self, data_dir: Path, outputs: OutputLibrary, uploads: Uploads, log):
+        self._outputs = outputs
+        self._uploads = uploads
+        self.imported = JsonDict(data_dir, "fiskarel/imports.json", log, IMPORTED)
+        self._facts: Dict[Tuple[str, int, int], Tuple[float, int, int]] = {}
+        self._facts_lock = threading.Lock()
+
+    # --- what the page may name -------------------------------------------------------------
+
+    def _imported_path(self, name: str) -> Optional[Path]:
+        return self._uploads.find(name) if name in self.imported else None
+
+    def find(self, path: str) -> Optional[Path]:
+        """Our file for a media path the listing gave out, else None."""
+        if not isinstance(path, str) or "\x00" in path:
+            return None
+        name = last_component(path)
+        if not SAFE_NAME.match(name) or ".." in name:
+            return None
+        for found in (self._outputs.path_of(name), self._imported_path(name)):
+            if found is not None and public_path(found) == path:
+                return found
+        return None
+
+    # --- the listing ------------------------------------------------------------------------
+
+    def _facts_of(self, path: Path) -> Tuple[float, int, int]:
+        """Duration, width and height (0 when unknown), probed once per version of the file."""
+        try:
+            st = path.stat()
+        except OSError:
+            return 0.0, 0, 0
+        key = (str(path), st.st_mtime_ns, st.st_size)
+        with self._facts_lock:
+            if key in self._facts:
+                return self._facts[key]
+        try:
+            info = ffmpeg.media_info(path)
+        except ffmpeg.MediaError:
+            info = {}
+        facts = (float(info.get("duration") or 0) if media_type(path.name) != "image" else 0.0,
+                 int(info.get("width") or 0), int(info.get("height") or 0))
+        with self._facts_lock:
+            self._facts[key] = facts
+        return facts
+
+    def item(self, path: Path, name: str) -> dict:
+        duration, width, height = self._facts_of(path)
+        return {"path": public_path(path), "name": name, "type": media_type(path.name),
+                "duration": duration, "width": width, "height": height}
+
+    def items(self) -> list:
+        found = [(self._outputs.path_of(r["filename"]), r["filename"]) for r in self._outputs.list()
+                 if r.get("type") in ("video", "image", "audio")]
+        for name, entry in self.imported.items():
+            found.append((self._imported_path(name), entry["name"]))
+        found = [(path, name) for path, name in found if path is not None]
+        # Probing is the slow part of a first listing; the ffmpeg gate bounds it.
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            return list(pool.map(lambda pair: self.item(*pair), found))
+
+    # --- imports ----------------------------------------------------------------------------
+
+    def add_upload(self, stored: Path, name: str) -> dict:
+        self.imported.put(stored.name, {"name": name, "type": media_type(stored.name), "imported_at": time.time()})
+        return self.item(stored, name)
+
+    def add_existing(self, path: Path) -> dict:
+        """A file the server already has, as the editor lists it; an upload joins the listing."""
+        entry = self.imported.get(path.name)
+        if entry is not None:
+            return self.item(path, entry["name"])
+        if self._uploads.find(path.name) == path:
+            return self.add_upload(path, path.name)
+        return self.item(path, path.name)
+
+
+def public_path(path: Path) -> str:
+    return os.path.abspath(os.fspath(path))
