@@ -19,6 +19,7 @@ from .store import shapes
 from .store.outputs import OutputLibrary
 from .store.records import JsonDict
 from .store.settings import Settings, TokenStore
+from .store.storyboard import Projects
 from .store.trash import Trash
 from .store.uploads import Uploads
 from .store.voices import VoiceFiles
@@ -64,6 +65,7 @@ class App:
         self.models = InstalledModels(data, self.log, {key: shipped and key not in config.missing_models
                                                         for key, _, _, _, shipped in MODEL_INVENTORY})
         self.characters = character_library(data, self.log)
+        self.storyboard = Projects(data, self.log)
         self.work_dir = data / "tmp"
         if self.work_dir.is_symlink():   # a planted link is cleared like any leftover, never followed
             self.work_dir.unlink()

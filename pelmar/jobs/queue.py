@@ -17,7 +17,8 @@ from .markers import failure_for
 ITEM_FIELDS = ("prompt", "video_prompt", "enhanced_prompt", "style", "aspect_ratio", "camera_movement",
                "character_ids", "seed", "image_url", "video_url", "audio_url", "orbek_project_id",
                "orbek_shot_number")
-FINISHED = ("complete", "failed", "cancelled")
+# A storyboard shot picture ends at "image_done": it is finished too.
+FINISHED = ("complete", "image_done", "failed", "cancelled")
 KEEP_FINISHED = 200   # finished items kept for GET /queue; older ones are forgotten
 
 

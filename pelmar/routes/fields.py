@@ -94,3 +94,49 @@ def checked_picture(data: bytes, key: str, limits: PictureLimits) -> bytes:
     except PictureError as err:
         raise HttpError(err.status, f"{key}: {err}")
     return data
+
+
+def path_number(req, key: str = "n") -> int:
+    """A shot or reference number from the path: plain decimal digits."""
+    value = req.params.get(key, "")
+    if not (value.isascii() and value.isdigit()) or len(value) > 6:
+        raise HttpError(400, f"{key} must be a whole number")
+    return int(value)
+
+
+def one_of(body: dict, key: str, choices, default: Optional[str] = None) -> Optional[str]:
+    value = body.get(key)
+    if value is None:
+        return default
+    if value not in choices:
+        raise HttpError(400, f"{key} must be one of: " + ", ".join(choices))
+    return value
+
+
+def json_object(body: dict, key: str, required: bool = False) -> Optional[dict]:
+    value = body.get(key)
+    if value is None and not required:
+        return None
+    if not isinstance(value, dict):
+        raise HttpError(400, f"{key} must be an object")
+    return value
+
+
+# A photo or a saved picture as base64 text: far above any camera's, far below a body that
+# would take the server's memory.
+MAX_CHARACTER_PICTURE_B64 = 40 * 1024 * 1024
+
+
+def character_picture(body: dict, key: str, limits: PictureLimits) -> bytes:
+    value = body.get(key)
+    if isinstance(value, str) and len(value) > MAX_CHARACTER_PICTURE_B64:
+        raise HttpError(413, f"{key} is too large (limit {MAX_CHARACTER_PICTURE_B64 * 3 // 4 // 2**20} MB)")
+    return b64_image(value, key, limits)
+
+
+def guided_choices(body: dict, max_groups: int = 20) -> dict:
+    """The character form's choices: group key to the chosen option's label."""
+    choices = json_object(body, "guided_choices") or {}
+    if len(choices) > max_groups or not all(isinstance(v, str) and len(v) <= 100 for v in choices.values()):
+        raise HttpError(400, "guided_choices must map groups to option labels")
+    return choices

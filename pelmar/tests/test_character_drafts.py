@@ -25,11 +25,20 @@ class CharacterDraftTest(unittest.TestCase):
         self.assertEqual(answer.status, 200)
         draft = answer.json()
         self.assertEqual(draft["name"], "New character")
-        self.assertEqual([(r["type"], r["shot_number"]) for r in draft["references"]], [("closeup", 5)])
+        self.assertEqual([(r["type"], r["shot_number"]) for r in draft["references"]], [("closeup", 4)])
         listed = {c["character_id"]: c for c in self.srv.get("/api/orbek/characters").json()["characters"]}
         self.assertEqual(listed[draft["character_id"]]["references"], draft["references"])
         picture = self.srv.get(draft["references"][0]["url"])
         self.assertEqual((picture.status, picture.body), (200, base64.b64decode(PNG)))
+
+    def test_each_angle_number_becomes_the_librarys_reference_of_that_angle(self):
+        """The canvas numbers Front 1, Three-Quarter 2, Back 3, Profile 4, Close-up 5; the
+        library's set numbers front 1, back 2, profile 3, closeup 4 and keeps that."""
+        for sent, kept in ((1, ("front", 1)), (2, ("three_quarter", 5)), (3, ("back", 2)), (4, ("profile", 3)),
+                           (5, ("closeup", 4))):
+            with self.subTest(sent):
+                ref = self.save({"image": PNG, "shot_number": sent}).json()["references"][0]
+                self.assertEqual((ref["type"], ref["shot_number"]), kept)
 
     def test_a_data_url_and_a_name_are_taken_as_given(self):
         answer = self.save({"image": "data:image/png;base64," + PNG, "shot_number": 1, "name": "  Mira "})

@@ -10,6 +10,7 @@ from pelmar.media.picture import picture_png
 from pelmar.tests import contract_rows
 from pelmar.tests.contract_rows import ROWS
 from pelmar.tests.contract_rows import fiskarel as fiskarel_rows
+from pelmar.tests.contract_rows.placeholders import storyboard_names
 from pelmar.tests.support import LiveServer, make_video
 from pelmar.web.router import HttpError, Router
 
@@ -72,6 +73,7 @@ class ContractTest(unittest.TestCase):
                          editor_video=os.path.abspath(srv.app.outputs.path_of(video_out["filename"])))
         started = srv.post("/api/fiskarel/export", fill({"manifest": fiskarel_rows.MANIFEST}, cls.names)).json()
         cls.names["editor_export"] = started["job_id"]
+        cls.names.update(storyboard_names(srv.app, out["filename"], video_out["filename"]))
 
     @staticmethod
     def _slow_job(job):

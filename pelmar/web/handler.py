@@ -5,6 +5,7 @@ import time
 import traceback
 from http.server import BaseHTTPRequestHandler
 from pathlib import Path
+from typing import Optional
 from urllib.parse import parse_qs, unquote, urlsplit
 
 from .. import logline
@@ -195,9 +196,12 @@ class StudioHandler(BaseHTTPRequestHandler):
             return
         self._body_read = length == 0
 
-    def send_bytes(self, data: bytes, content_type: str, status: int = 200) -> int:
+    def send_bytes(self, data: bytes, content_type: str, status: int = 200,
+                   attachment: Optional[str] = None) -> int:
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        if attachment:
+            self.send_header("Content-Disposition", f'attachment; filename="{attachment}"')
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
         self.cors_headers()
@@ -269,7 +273,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         if isinstance(result, JsonResponse):
             return self.send_json(result.data, result.status)
         if isinstance(result, BytesResponse):
-            return self.send_bytes(result.data, result.content_type, result.status)
+            return self.send_bytes(result.data, result.content_type, result.status, result.attachment)
         if isinstance(result, FileResponse):
             return self.send_file_response(result.path, result.content_type, result.cache_control)
         if isinstance(result, StreamResponse):

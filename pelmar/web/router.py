@@ -53,6 +53,7 @@ class BytesResponse:
     data: bytes
     content_type: str
     status: int = 200
+    attachment: Optional[str] = None   # a file name of safe characters: saved, not shown
 
 
 @dataclass
@@ -101,6 +102,10 @@ def GET(template: str, handler, side_effects: bool = False) -> Endpoint:
 
 def POST(template: str, handler, body: Optional[str] = None) -> Endpoint:
     return Endpoint("POST", template, handler, body)
+
+
+def PUT(template: str, handler) -> Endpoint:
+    return Endpoint("PUT", template, handler)
 
 
 def PATCH(template: str, handler) -> Endpoint:
