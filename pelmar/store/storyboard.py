@@ -12,7 +12,7 @@ from ..errors import HttpError
 from .names import new_id
 from .outputs import output_url
 from .records import JsonDict, RecordResource
-from .shapes import a_list, optional, record, text
+from .shapes import a_list, record, text
 
 # The stages a project can be stored at ("project-list" is the page's home, never stored).
 STAGES = ("concept", "duration", "characters", "synopses", "style", "breakdown", "storyboard",
@@ -22,7 +22,7 @@ VIDEO_MODES = ("fast", "quality", "best")
 SHOT_META_FIELDS = ("shot_type", "camera_angle")
 TAKE_KINDS = {"image": ("image_takes", "image_url"), "video": ("video_takes", "video_url")}
 
-PROJECT = record(id=text, name=text, mode=text, stage=text, shots=optional(a_list))
+PROJECT = record(id=text, name=text, mode=text, stage=text, shots=a_list)
 _INTERNAL_SHOT_FIELDS = ("image_takes", "video_takes")
 
 
