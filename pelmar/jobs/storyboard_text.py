@@ -5,7 +5,7 @@ project; a new call gives new wording."""
 import random
 import re
 import secrets
-from typing import List, Optional
+from typing import Callable, List, Optional
 
 from ..catalog.catalogues import BUILTIN_STYLES, KLEIN_ONLY, ZIMAGE_ONLY
 from ..store.names import new_id
@@ -149,6 +149,14 @@ def motion_prompt(shot: dict) -> str:
     rng = _rng()
     subject = (shot.get("image_prompt") or "the scene").split(",")[0].strip() or "the scene"
     return f"{rng.choice(_MOVES).capitalize()} on {subject}; subtle natural motion, steady exposure."
+
+
+def style_name(key: Optional[str], installed: Callable[[str], Optional[dict]]) -> str:
+    """The display name of a style key: a built-in one, an installed one, else the key itself."""
+    if not key:
+        return ""
+    builtin = next((s["name"] for s in BUILTIN_STYLES if s["key"] == key), None)
+    return builtin or (installed(key) or {}).get("name") or key
 
 
 def refine(prompt: str, style_name: str) -> str:

@@ -3,7 +3,6 @@ once, and each moves the stored stage on), motion prompts, and the shot picture 
 jobs, which run in the queue and come back through the event stream."""
 from typing import List, Optional
 
-from ..catalog.catalogues import BUILTIN_STYLES
 from ..errors import HttpError
 from ..jobs import storyboard_text as writer
 from ..jobs.params import new_seed
@@ -29,14 +28,6 @@ def _cast(b: dict) -> List[dict]:
             isinstance(c, dict) and isinstance(c.get("name"), str) for c in value):
         raise HttpError(400, "character_info must be a list of {name, description}")
     return [{"name": c["name"][:100], "description": str(c.get("description") or "")[:2000]} for c in value]
-
-
-def _style_name(app, key: Optional[str]) -> str:
-    if not key:
-        return ""
-    builtin = next((s["name"] for s in BUILTIN_STYLES if s["key"] == key), None)
-    installed = app.installed_styles.get(key)
-    return builtin or (installed or {}).get("name") or key
 
 
 def synopses(app, req):
@@ -74,7 +65,7 @@ def breakdown(app, req):
     duration = fields.number(b, "duration_seconds", project.get("duration_seconds"), 1, 3600, integer=True)
     skip = fields.boolean(b, "skip_characters", bool(project.get("skip_characters")))
     shots = sb.renumber([sb.new_shot(s.pop("image_prompt"), s.pop("recommended_duration"), **s)
-                         for s in writer.breakdown(synopsis, _style_name(app, lora), duration, skip)])
+                         for s in writer.breakdown(synopsis, writer.style_name(lora, app.installed_styles.get), duration, skip)])
     app.storyboard.change(pid, lambda p: p.update(
         shots=shots, selected_synopsis=synopsis, selected_style=lora, duration_seconds=duration,
         skip_characters=skip, stage="storyboard", status="prompts-ready"))

@@ -162,7 +162,7 @@ def shot_prompt(app, req):
     prompt = fields.text(req.body, "prompt", "", 20000)
     if fields.boolean(req.body, "refine"):
         project = app.storyboard.get(req.params["id"])
-        prompt = writer.refine(prompt, project.get("selected_style") or "")
+        prompt = writer.refine(prompt, writer.style_name(project.get("selected_style"), app.installed_styles.get))
     _edit_shot(app, req, {"image_prompt": prompt})
     return {"prompt": prompt}
 
@@ -175,7 +175,9 @@ def shot_motion_prompt(app, req):
 
 def frame_config(app, req):
     b = req.body
-    changes = {"frame_mode": fields.one_of(b, "frame_mode", sb.FRAME_MODES, "first")}
+    changes = {}
+    if "frame_mode" in b:
+        changes["frame_mode"] = fields.one_of(b, "frame_mode", sb.FRAME_MODES, "first")
     if "custom_last_frame_path" in b:
         ref = fields.text(b, "custom_last_frame_path", None, 300) or None
         if ref:   # only a picture this server handed out (an output or an upload), never a path as given

@@ -299,7 +299,10 @@ class HostileIdsTest(StoryboardCase):
             with self.subTest(ref):
                 self.call("PATCH", f"/shots/{pid}/1/frame-config",
                           {"frame_mode": "both", "custom_last_frame_path": ref}, status=status)
-        self.assertEqual(self.shots(pid)[0]["custom_last_frame_path"], f"generations/{still.rsplit('/', 1)[1]}")
+        self.call("PATCH", f"/shots/{pid}/1/frame-config", {"custom_last_frame_path": f"generations/{still.rsplit('/', 1)[1]}"})
+        shot = self.shots(pid)[0]
+        self.assertEqual((shot["frame_mode"], shot["custom_last_frame_path"]),
+                         ("both", f"generations/{still.rsplit('/', 1)[1]}"), "a path alone keeps the mode")
         job = self.call("POST", "/generate/videos", {"project_id": pid, "shot_numbers": [1]})["jobs"][0]
         self.assertEqual(self.finish(job)["status"], "complete")
 
