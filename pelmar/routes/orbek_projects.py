@@ -7,6 +7,7 @@ import zipfile
 from ..catalog.catalogues import IMAGE_MODEL_KEYS
 from ..errors import HttpError
 from ..jobs import storyboard_text as writer
+from ..jobs.queue import FINISHED
 from ..store import storyboard as sb
 from ..web.router import DELETE, GET, NO_BODY, PATCH, POST, PUT, BytesResponse
 from . import fields
@@ -72,7 +73,14 @@ def update_project(app, req):
 
 
 def delete_project(app, req):
-    app.storyboard.delete(req.params["id"])
+    pid = app.storyboard.delete(req.params["id"])["id"]
+    # Its waiting and running shot jobs would only make files nobody can place.
+    for item in app.queue.items():
+        if item.get("orbek_project_id") == pid and item["status"] not in FINISHED:
+            try:
+                app.queue.cancel(item["id"])
+            except HttpError:   # it ended meanwhile
+                pass
     return {"ok": True}
 
 

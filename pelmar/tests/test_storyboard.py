@@ -229,7 +229,7 @@ class ShotJobsTest(StoryboardCase):
 
     def test_a_result_follows_its_shot_through_a_reorder_and_a_deleted_shot_takes_none(self):
         pid = self.project(prompts="abc")
-        self.srv.app.queue.submit("image", {}, self._hold)   # keeps the shot jobs waiting
+        self.hold_worker()
         moved, dropped = self.call("POST", "/generate/images", {"project_id": pid, "shot_numbers": [1, 3]})["jobs"]
         self.call("POST", f"/projects/{pid}/shots/reorder", {"from_number": 1, "to_after": 2})   # b a c
         self.call("DELETE", f"/projects/{pid}/shots/3")
@@ -239,7 +239,24 @@ class ShotJobsTest(StoryboardCase):
         self.assertEqual([(s["image_prompt"], bool(s["image_url"])) for s in self.shots(pid)], [("b", False), ("a", True)])
         self.assertEqual(self.finish(dropped)["status"], "cancelled")
 
+    def test_deleting_a_project_cancels_its_shot_jobs(self):
+        pid, other = self.project(prompts="ab"), self.project(prompts="c")
+        self.hold_worker()
+        mine = self.call("POST", "/generate/images", {"project_id": pid, "shot_numbers": None})["jobs"]
+        kept = self.call("POST", "/generate/images", {"project_id": other, "shot_numbers": None})["jobs"]
+        self.call("DELETE", f"/projects/{pid}")
+        type(self).release = True
+        self.assertEqual([self.finish(j)["status"] for j in mine], ["cancelled", "cancelled"])
+        self.assertEqual(self.finish(kept[0])["status"], "image_done")
+        self.call("GET", f"/projects/{pid}", status=404)
+
     release = False
+
+    def hold_worker(self):
+        """Keeps the shot jobs queued after this waiting, until `release` is set."""
+        type(self).release = False
+        self.addCleanup(setattr, type(self), "release", True)
+        self.srv.app.queue.submit("image", {}, self._hold)
 
     @classmethod
     def _hold(cls, job):
