@@ -64,8 +64,8 @@ def breakdown(app, req):
     project = app.storyboard.get(pid)
     duration = fields.number(b, "duration_seconds", project.get("duration_seconds"), 1, 3600, integer=True)
     skip = fields.boolean(b, "skip_characters", bool(project.get("skip_characters")))
-    shots = sb.renumber([sb.new_shot(s.pop("image_prompt"), s.pop("recommended_duration"), **s)
-                         for s in writer.breakdown(synopsis, writer.style_name(lora, app.installed_styles.get), duration, skip)])
+    written = writer.breakdown(synopsis, writer.style_name(lora, app.installed_styles.get), duration, skip)
+    shots = sb.renumber([sb.new_shot(s.pop("image_prompt"), s.pop("recommended_duration"), **s) for s in written])
     app.storyboard.change(pid, lambda p: p.update(
         shots=shots, selected_synopsis=synopsis, selected_style=lora, duration_seconds=duration,
         skip_characters=skip, stage="storyboard", status="prompts-ready"))

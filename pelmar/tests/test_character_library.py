@@ -46,7 +46,8 @@ class CharacterLibraryTest(unittest.TestCase):
             with self.subTest(field):
                 self.assertEqual(self.call("PUT", f"/{cid}", body)[field], value)
         listed = {c["character_id"]: c for c in self.call("GET", "")["characters"]}
-        self.assertEqual((listed[cid]["name"], listed[cid]["tags"], listed[cid]["description"]), ("Owl", ["a", "b"], "short"))
+        self.assertEqual((listed[cid]["name"], listed[cid]["tags"], listed[cid]["description"]),
+                         ("Owl", ["a", "b"], "short"))
         self.call("POST", f"/{cid}/generate-refs?phase=front")
         self.assertTrue(self.ref_files())
         before = set(self.ref_files())

@@ -9,7 +9,7 @@ import zipfile
 from pathlib import Path
 from urllib.parse import quote
 
-from pelmar.tests.support import LiveJobsCase, LiveServer, wait_for
+from pelmar.tests.support import LiveJobsCase, LiveServer
 
 ORBEK = "/api/orbek"
 
@@ -75,7 +75,8 @@ class StagesTest(StoryboardCase):
                 pid = self.project()
                 self.call("PUT", f"/projects/{pid}", {"image_model": model})
                 listed = {s["key"] for s in self.srv.get(f"/api/styles?mode=image&model={model}").json()["styles"]}
-                rec = self.call("POST", "/generate/style", {"project_id": pid, "synopsis": {"id": 1, "summary": "noir"}})
+                rec = self.call("POST", "/generate/style",
+                                {"project_id": pid, "synopsis": {"id": 1, "summary": "noir"}})
                 picks = [rec["recommended_lora"], rec["alternative_1"], rec["alternative_2"]]
                 self.assertEqual(len(set(picks)), 3)
                 self.assertLessEqual(set(picks), listed)
@@ -84,7 +85,8 @@ class StagesTest(StoryboardCase):
     def test_new_projects_start_where_their_mode_begins(self):
         for mode, stage in (("ai", "concept"), ("manual", "style")):
             with self.subTest(mode):
-                created = self.call("POST", "/projects", {"name": "", "concept": "", "mode": mode, "medium": "freeform"})
+                created = self.call("POST", "/projects",
+                                    {"name": "", "concept": "", "mode": mode, "medium": "freeform"})
                 self.assertEqual((created["stage"], created["shots"], created["skip_characters"]), (stage, [], False))
                 listed = {p["id"]: p for p in self.call("GET", "/projects")["projects"]}
                 self.assertEqual(listed[created["id"]]["mode"], mode)
@@ -170,7 +172,8 @@ class ShotOrderTest(StoryboardCase):
         self.assertTrue(refined.startswith("a gull, ") and refined != "a gull")
         self.assertEqual(again, refined, "refining twice does not pile the words up")
         self.assertEqual(one["image_prompt"], refined)
-        self.assertEqual((two["recommended_duration"], two["shot_type"], two["motion_prompt"]), (45, "wide", "slow pan"))
+        self.assertEqual((two["recommended_duration"], two["shot_type"], two["motion_prompt"]),
+                         (45, "wide", "slow pan"))
         self.assertEqual(self.call("PUT", f"/shots/{pid}/2/prompt", {"prompt": "plain", "refine": False})["prompt"],
                          "plain")
         written = self.call("POST", "/generate/motion-prompts", {"project_id": pid, "shot_numbers": None})["results"]
@@ -236,7 +239,8 @@ class ShotJobsTest(StoryboardCase):
         type(self).release = True
         item = self.finish(moved)
         self.assertEqual(item["orbek_shot_number"], 2)
-        self.assertEqual([(s["image_prompt"], bool(s["image_url"])) for s in self.shots(pid)], [("b", False), ("a", True)])
+        self.assertEqual([(s["image_prompt"], bool(s["image_url"])) for s in self.shots(pid)],
+                         [("b", False), ("a", True)])
         self.assertEqual(self.finish(dropped)["status"], "cancelled")
 
     def test_deleting_a_project_cancels_its_shot_jobs(self):
@@ -316,15 +320,21 @@ class HostileIdsTest(StoryboardCase):
             with self.subTest(ref):
                 self.call("PATCH", f"/shots/{pid}/1/frame-config",
                           {"frame_mode": "both", "custom_last_frame_path": ref}, status=status)
-        self.call("PATCH", f"/shots/{pid}/1/frame-config", {"custom_last_frame_path": f"generations/{still.rsplit('/', 1)[1]}"})
+        kept = f"generations/{still.rsplit('/', 1)[1]}"
+        self.call("PATCH", f"/shots/{pid}/1/frame-config", {"custom_last_frame_path": kept})
         shot = self.shots(pid)[0]
-        self.assertEqual((shot["frame_mode"], shot["custom_last_frame_path"]),
-                         ("both", f"generations/{still.rsplit('/', 1)[1]}"), "a path alone keeps the mode")
+        self.assertEqual((shot["frame_mode"], shot["custom_last_frame_path"]), ("both", kept),
+                         "a path alone keeps the mode")
         job = self.call("POST", "/generate/videos", {"project_id": pid, "shot_numbers": [1]})["jobs"][0]
         self.assertEqual(self.finish(job)["status"], "complete")
 
 
 class RestartTest(unittest.TestCase):
+    @staticmethod
+    def state(server, pid):
+        return tuple(server.get(ORBEK + path).json()
+                     for path in (f"/projects/{pid}", f"/shots/{pid}/1/image-takes", "/characters"))
+
     def test_projects_shots_takes_and_characters_survive(self):
         root = Path(tempfile.mkdtemp(prefix="pelmar-storyboard-"))
         self.addCleanup(shutil.rmtree, root, True)
@@ -339,14 +349,12 @@ class RestartTest(unittest.TestCase):
             events.close()
             cid = first.post(f"{ORBEK}/characters", {"name": "Mira", "description": "tall"}).json()["character_id"]
             first.post(f"{ORBEK}/characters/{cid}/generate-refs?phase=front")
-            before = (first.get(f"{ORBEK}/projects/{pid}").json(), first.get(f"{ORBEK}/shots/{pid}/1/image-takes").json(),
-                      first.get(f"{ORBEK}/characters").json())
+            before = self.state(first, pid)
         finally:
             first.close()   # its own folders go; the data folder given here stays
         second = LiveServer(data_dir=root / "data")
         try:
-            after = (second.get(f"{ORBEK}/projects/{pid}").json(), second.get(f"{ORBEK}/shots/{pid}/1/image-takes").json(),
-                     second.get(f"{ORBEK}/characters").json())
+            after = self.state(second, pid)
             self.assertEqual(after, before)
             self.assertEqual((after[0]["stage"], after[0]["selected_style"]), ("motion-prompts", "noir"))
             self.assertEqual(second.get(after[0]["shots"][0]["image_url"]).status, 200)
