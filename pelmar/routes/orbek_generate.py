@@ -139,14 +139,9 @@ def regenerate_shot(app, req):
     return _queue_image(app, project, sb.shot_at(project, fields.path_number(req)))
 
 
-def _picture_of(app, shot: dict):
-    url = shot.get("image_url") or ""
-    return app.outputs.path_of(url.rsplit("/", 1)[-1]) if url.startswith("/api/outputs/") else None
-
-
 def _video_params(app, project: dict, shot: dict, fps: float, mode: str) -> dict:
     """The clip is conditioned on the shot's picture as its frame mode says."""
-    picture = _picture_of(app, shot)
+    picture = sb.shot_file(app.outputs, shot, "image")
     frame_mode = shot.get("frame_mode") or "first"
     last = None
     if frame_mode == "last":

@@ -96,9 +96,8 @@ def download(app, req):
     count = 0
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as archive:
         for shot in project["shots"]:
-            for kind, url_key in (("image", "image_url"), ("video", "video_url")):
-                url = shot.get(url_key) or ""
-                path = app.outputs.path_of(url.rsplit("/", 1)[-1]) if url.startswith("/api/outputs/") else None
+            for kind in ("image", "video"):
+                path = sb.shot_file(app.outputs, shot, kind)
                 if path is None:   # never made, or removed from the gallery since
                     continue
                 archive.write(path, f"shot_{shot['shot_number']:02d}_{kind}{path.suffix.lower()}")

@@ -119,6 +119,12 @@ def refresh_status(project: dict) -> None:
         project["status"] = "prompts-ready"
 
 
+def shot_file(outputs, shot: dict, kind: str) -> Optional[Path]:
+    """The stored output behind a shot's current picture or video, if it is still there."""
+    url, prefix = shot.get(TAKE_KINDS[kind][1]), output_url("")
+    return outputs.path_of(url[len(prefix):]) if isinstance(url, str) and url.startswith(prefix) else None
+
+
 def add_take(shot: dict, kind: str, filename: str) -> dict:
     """A finished picture or video becomes the shot's newest take and its current one."""
     takes_key, url_key = TAKE_KINDS[kind]
