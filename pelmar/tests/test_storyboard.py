@@ -9,6 +9,7 @@ import zipfile
 from pathlib import Path
 from urllib.parse import quote
 
+from pelmar.jobs import storyboard_text as writer
 from pelmar.tests.support import LiveJobsCase, LiveServer
 
 ORBEK = "/api/orbek"
@@ -117,6 +118,20 @@ class StagesTest(StoryboardCase):
             with self.subTest(path):
                 self.call("POST", path, body, status=404)
         self.call("POST", "/generate/images", {"project_id": self.project(), "shot_numbers": None}, status=400)
+
+
+class BreakdownLengthTest(unittest.TestCase):
+    def test_shot_lengths_add_up_to_the_film_for_any_duration(self):
+        # (film seconds, fewest shots, most shots)
+        for seconds, fewest, most in ((10, 2, 3), (15, 3, 5), (45, 8, 15), (300, 20, writer.MAX_SHOTS),
+                                      (3600, writer.MAX_SHOTS, writer.MAX_SHOTS)):
+            with self.subTest(seconds):
+                shots = writer.breakdown({"key_moments": ["a", "b"]}, "Noir", seconds, True)
+                lengths = [s["recommended_duration"] for s in shots]
+                self.assertTrue(fewest <= len(shots) <= most, len(shots))
+                self.assertAlmostEqual(sum(lengths), seconds, delta=0.05)
+                self.assertGreater(min(lengths), 0)
+                self.assertTrue(all(s["characters"] == [] for s in shots), "no cast when characters are skipped")
 
 
 class ShotOrderTest(StoryboardCase):
