@@ -101,6 +101,16 @@ def motion_prompts(app, req):
     return {"results": app.storyboard.change(pid, run)}
 
 
+def _where(app, pid: str, shot_id: str):
+    def where() -> Optional[int]:
+        try:
+            shot = sb.shot_with_id(app.storyboard.get(pid), shot_id)
+        except HttpError:   # the project is gone
+            return None
+        return shot["shot_number"] if shot else None
+    return where
+
+
 def _attach(app, pid: str, shot_id: str, kind: str):
     def attach(filename: str) -> Optional[int]:
         def run(project):
@@ -125,7 +135,8 @@ def _job_fields(project: dict, shot: dict) -> dict:
 
 def _queue_image(app, project: dict, shot: dict) -> dict:
     params = {**_job_fields(project, shot), "model": project.get("image_model") or "z-image", "mode": "image"}
-    run = shot_jobs.shot_image(app, params, _attach(app, project["id"], shot["shot_id"], "image"))
+    pid, shot_id = project["id"], shot["shot_id"]
+    run = shot_jobs.shot_image(app, params, _where(app, pid, shot_id), _attach(app, pid, shot_id, "image"))
     return app.submit_job("image", params, run, [params["prompt"]])
 
 
@@ -178,7 +189,8 @@ def videos(app, req):
     app.storyboard.change(pid, remember)
     jobs = []
     for shot, params in planned:
-        run = shot_jobs.shot_video(app, params, _attach(app, pid, shot["shot_id"], "video"))
+        where, attach = _where(app, pid, shot["shot_id"]), _attach(app, pid, shot["shot_id"], "video")
+        run = shot_jobs.shot_video(app, params, where, attach)
         jobs.append(app.submit_job("video", params, run, [params["prompt"], params["video_prompt"]], 12.0)["id"])
     return {"jobs": jobs}
 

@@ -254,6 +254,8 @@ class ShotJobsTest(StoryboardCase):
         type(self).release = True
         item = self.finish(moved)
         self.assertEqual(item["orbek_shot_number"], 2)
+        running = [e["data"] for e in self.events.of_type("item_updated", moved) if e["data"]["status"] != "pending"]
+        self.assertEqual({u["orbek_shot_number"] for u in running}, {2}, "its progress shows on the moved shot too")
         self.assertEqual([(s["image_prompt"], bool(s["image_url"])) for s in self.shots(pid)],
                          [("b", False), ("a", True)])
         self.assertEqual(self.finish(dropped)["status"], "cancelled")
