@@ -7,6 +7,7 @@ from typing import List, Optional, Sequence, Tuple
 from . import ffmpeg
 from .picture import mask_png, picture_png, rng_for
 from .picture_check import picture_size
+from .png import png_header
 from .sniff import sniff
 
 REFRAME_TARGET_SIZES = {
@@ -15,6 +16,7 @@ REFRAME_TARGET_SIZES = {
     "2:3": (768, 1152),
 }
 UPSCALE_LONG_SIDE = {"HD": 1920, "2K": 2560, "4K": 3840}
+MIN_FACE_PICTURE = 32   # pictures smaller than this on either side hold no face to find
 
 
 class Workspace:
@@ -48,6 +50,20 @@ def _even(n: float) -> int:
     return ffmpeg.even(n)
 
 
+def has_alpha(data: bytes) -> bool:
+    """Whether the picture may carry transparency: PNGs with an alpha channel or a palette,
+    GIF and WebP. JPEGs and plain grey or RGB PNGs have none."""
+    if data.startswith(b"\x89PNG"):
+        return png_header(data)[3] in (3, 4, 6)
+    return data[:3] in (b"GIF", b"RIF")
+
+
+# Geometry work stays in full RGB with alpha: the filters' default of 4:2:0 would blur the
+# colours of the whole picture and round odd sizes down to even ones.
+_RGBA = "format=rgba"
+_OVERLAY = "format=rgb"
+
+
 def to_png(ws: Workspace, data: bytes) -> bytes:
     if data.startswith(b"\x89PNG"):
         return data
@@ -61,9 +77,16 @@ def tint(ws: Workspace, data: bytes, mask: Optional[bytes], words: str, seed) ->
     if mask is None:
         return ws.run([ws.put(data)], f"[0:v]{change}[out]")
     w, h = picture_size(data)
+    # The page paints its mask opaque on a transparent canvas, so its alpha is the mask;
+    # a mask without alpha counts by its brightness.
+    pick = "format=rgba,alphaextract" if has_alpha(mask) else "format=gray"
+    graph = (f"[0:v]{_RGBA},split=3[a][b][c];[a]format=gbrp[base];[b]{change},format=gbrp[t];"
+             f"[1:v]scale={w}:{h},{pick},format=gbrp[m];[base][t][m]maskedmerge")
+    if not has_alpha(data):
+        return ws.run([ws.put(data), ws.put(mask)], f"{graph}[out];[c]nullsink")
+    # maskedmerge works on the colour planes only: the picture's own alpha is put back.
     return ws.run([ws.put(data), ws.put(mask)],
-                  f"[0:v]format=gbrp,split[a][b];[b]{change},format=gbrp[t];"
-                  f"[1:v]scale={w}:{h},format=gray,format=gbrp[m];[a][t][m]maskedmerge[out]")
+                  f"{graph},{_RGBA}[rgb];[c]alphaextract[alpha];[rgb][alpha]alphamerge[out]")
 
 
 def restyle(ws: Workspace, data: bytes, hue_shift: float, saturation: float, strength: float) -> bytes:
@@ -75,8 +98,12 @@ def restyle(ws: Workspace, data: bytes, hue_shift: float, saturation: float, str
 def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
     w, h = picture_size(data)
     long_side = UPSCALE_LONG_SIDE.get(target, 1920)
-    scale = max(1.0, long_side / max(w, h))
-    return ws.run([ws.put(data)], f"[0:v]scale={_even(w * scale)}:{_even(h * scale)}:flags=lanczos,unsharp=3:3:0.4[out]")
+    scale = long_side / max(w, h)
+    if scale <= 1:   # already as large: sharpened only, at its own size
+        tw, th = w, h
+    else:
+        tw, th = max(1, round(w * scale)), max(1, round(h * scale))
+    return ws.run([ws.put(data)], f"[0:v]scale={tw}:{th}:flags=lanczos,unsharp=3:3:0.4[out]")
 
 
 def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
@@ -87,10 +114,11 @@ def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
 
 def _fit_over_blur(ws: Workspace, data: bytes, tw: int, th: int, fw: int, fh: int, x: int, y: int) -> bytes:
     """The picture at (x, y) over a blurred, stretched copy of itself filling the new frame."""
-    radius = max(1, min(24, min(tw, th) // 4 - 1))  # the blur refuses radii beyond the chroma planes
+    radius = max(1, min(24, min(tw, th) // 4 - 1))  # the blur refuses radii beyond half a plane
     return ws.run([ws.put(data)],
-                  f"[0:v]split[a][b];[a]scale={tw}:{th}:force_original_aspect_ratio=increase,crop={tw}:{th},"
-                  f"boxblur={radius}:2[bg];[b]scale={fw}:{fh}[fg];[bg][fg]overlay={x}:{y}[out]")
+                  f"[0:v]{_RGBA},split[a][b];[a]scale={tw}:{th}:force_original_aspect_ratio=increase,"
+                  f"crop={tw}:{th}:exact=1,boxblur={radius}:2,{_RGBA}[bg];[b]scale={fw}:{fh},{_RGBA}[fg];"
+                  f"[bg][fg]overlay={x}:{y}:{_OVERLAY}[out]")
 
 
 def reframe(ws: Workspace, data: bytes, target_ar: str, offset_x: float, offset_y: float) -> bytes:
@@ -124,10 +152,11 @@ def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: st
     w, h = picture_size(base)
     inputs = [ws.put(base)] + [ws.put(r) for r in refs[:4]]
     size = _even(min(w, h) * 0.22)
-    graph, last = "", "0:v"
+    graph, last = f"[0:v]{_RGBA}[o0];", "o0"
     for i in range(1, len(inputs)):
-        graph += f"[{i}:v]scale={size}:{size}:force_original_aspect_ratio=increase,crop={size}:{size}[r{i}];"
-        graph += f"[{last}][r{i}]overlay={16 + (i - 1) * (size + 12)}:{h - size - 16}[o{i}];"
+        graph += (f"[{i}:v]scale={size}:{size}:force_original_aspect_ratio=increase,crop={size}:{size}:exact=1,"
+                  f"{_RGBA}[r{i}];")
+        graph += f"[{last}][r{i}]overlay={16 + (i - 1) * (size + 12)}:{h - size - 16}:{_OVERLAY}[o{i}];"
         last = f"o{i}"
     graph += f"[{last}]hue=h={rng_for('multi', words, seed).randint(0, 359)}:s=1.1[out]"
     return ws.run(inputs, graph)
@@ -136,7 +165,9 @@ def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: st
 def smart_select_mask(data: bytes, points: List[Tuple[float, float]], labels: List[int]) -> bytes:
     w, h = picture_size(data)
     r = max(4.0, min(w, h) * 0.12)
-    return mask_png(w, h, [(x, y, r, bool(lab)) for (x, y), lab in zip(points, labels)])
+    discs = [(x, y, r, bool(lab)) for (x, y), lab in zip(points, labels)]
+    # Points to leave out win over points to keep, whatever order they were clicked in.
+    return mask_png(w, h, [d for d in discs if d[3]] + [d for d in discs if not d[3]])
 
 
 def remove_background(ws: Workspace, data: bytes) -> bytes:
@@ -149,6 +180,8 @@ def remove_background(ws: Workspace, data: bytes) -> bytes:
 def face_boxes(data: bytes) -> List[Tuple[int, int, int, int]]:
     """Where this stand-in 'finds' faces: one in the upper middle, a second on wide pictures."""
     w, h = picture_size(data)
+    if min(w, h) < MIN_FACE_PICTURE:
+        return []
     side = _even(min(w, h) * 0.28)
     boxes = [((w - side) // 2, int(h * 0.18), side, side)]
     if w > h * 1.2:
@@ -163,10 +196,10 @@ def face_thumbnail(ws: Workspace, data: bytes, box) -> bytes:
 
 def face_swap(ws: Workspace, target: bytes, face: bytes, boxes, weight: float) -> bytes:
     inputs = [ws.put(target), ws.put(face)]
-    graph = f"[1:v]format=rgba,colorchannelmixer=aa={max(0.0, min(1.0, weight)):.2f},split={len(boxes)}"
+    graph = f"[0:v]{_RGBA}[o];[1:v]format=rgba,colorchannelmixer=aa={max(0.0, min(1.0, weight)):.2f},split={len(boxes)}"
     graph += "".join(f"[f{i}]" for i in range(len(boxes))) + ";"
-    last = "0:v"
+    last = "o"
     for i, (x, y, s, _) in enumerate(boxes):
-        graph += f"[f{i}]scale={s}:{s}[s{i}];[{last}][s{i}]overlay={x}:{y}[o{i}];"
+        graph += f"[f{i}]scale={s}:{s},{_RGBA}[s{i}];[{last}][s{i}]overlay={x}:{y}:{_OVERLAY}[o{i}];"
         last = f"o{i}"
     return ws.run(inputs, graph + f"[{last}]null[out]")

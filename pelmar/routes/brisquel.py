@@ -9,27 +9,18 @@ from ..errors import HttpError
 from ..jobs.params import new_seed
 from ..jobs.recipes.face_swap import face_swap_video as face_swap_recipe
 from ..media import ffmpeg, retouch
+from ..media.cube import cube_text
 from ..media.picture import picture_png
+from ..media.picture_check import PictureError, PictureTooLarge, picture_size
 from ..store import confine
 from ..store.names import new_name
 from ..web.router import GET, MULTIPART, POST, BytesResponse
 from . import fields
 
 LUT_KEY = re.compile(r"^[a-z0-9][a-z0-9_-]{0,63}$")
-LUT_SIZE = 17
 MAX_REFERENCES = 8
-BUILTIN_LUTS = {key: (label, fn) for key, label, fn in LUTS}
-
-
-def cube_text(label: str, fn) -> str:
-    n = LUT_SIZE
-    lines = [f'TITLE "{label}"', f"LUT_3D_SIZE {n}", "DOMAIN_MIN 0.0 0.0 0.0", "DOMAIN_MAX 1.0 1.0 1.0"]
-    for b in range(n):
-        for g in range(n):
-            for r in range(n):   # red changes fastest
-                out = fn(r / (n - 1), g / (n - 1), b / (n - 1))
-                lines.append(" ".join(f"{max(0.0, min(1.0, c)):.6f}" for c in out))
-    return "\n".join(lines) + "\n"
+BUILTIN_LUTS = {key: (label, size, fn) for key, label, size, fn in LUTS}
+CUBE_TYPE = "text/plain; charset=utf-8"
 
 
 def b64(data: bytes) -> str:
@@ -71,7 +62,22 @@ def _image_from(app, body, key="image_b64", source_key="source_filename"):
     raise HttpError(400, f"{key} is required")
 
 
+def _within_limits(app, png: bytes) -> bytes:
+    """A result grown past the picture limits (which the page could not send back for the
+    next step) is refused before it is kept."""
+    try:
+        size = picture_size(png)
+    except PictureError:
+        raise HttpError(422, "The picture could not be processed")
+    try:
+        app.config.picture_limits.check(*size)
+    except PictureTooLarge as err:
+        raise HttpError(413, f"The result would be too large to edit further: {err}")
+    return png
+
+
 def _result(app, png: bytes, submode: str, prompt: str = "") -> dict:
+    png = _within_limits(app, png)
     return {"result_b64": b64(png), "filename": _keep(app, png, submode, prompt)}
 
 
@@ -110,8 +116,14 @@ def save(app, req):
     b = req.body
     data = _image_from(app, b, source_key=None)
     png = _run_op(app, lambda ws: retouch.to_png(ws, data))
-    if b.get("source_filename"):
-        app.resolve(b["source_filename"], "image", "source picture")
+    source = fields.text(b, "source_filename", "", max_len=300)
+    if source:
+        try:
+            app.resolve(source, "image", "source picture")
+        except HttpError as err:
+            # The picture it came from may have been deleted since: the edit is still saved.
+            if err.status != 404:
+                raise
     return {"filename": _keep(app, png, "save", fields.text(b, "instruction", ""))}
 
 
@@ -216,6 +228,8 @@ def face_swap(app, req):
     face = _picture(app, b.get("source_face"), "source_face")
     boxes = _run_op(app, lambda ws: retouch.face_boxes(target))
     index = fields.number(b, "target_face_index", 0, 0, 64, integer=True)
+    if not boxes:
+        raise HttpError(400, "No faces detected")
     if not fields.boolean(b, "swap_all"):
         if index >= len(boxes):
             raise HttpError(400, "No face with that index")
@@ -255,7 +269,7 @@ def restyle_thumbnail(app, req):
 def lut_list(app, req):
     data = app.config.data_dir
     luts_dir = data / "luts"
-    entries = [{"key": k, "label": label} for k, (label, _) in BUILTIN_LUTS.items()]
+    entries = [{"key": k, "label": label} for k, (label, _, _) in BUILTIN_LUTS.items()]
     if luts_dir.is_dir():
         for path in sorted(luts_dir.glob("*.cube")):
             key = path.stem.lower()
@@ -265,17 +279,25 @@ def lut_list(app, req):
     return {"luts": entries}
 
 
+def _builtin_cube(app, key: str) -> bytes:
+    """Our own tables, written once per server (the finest takes a moment to sample)."""
+    made = app.area_state("cube-tables", dict)
+    if key not in made:
+        label, size, fn = BUILTIN_LUTS[key]
+        made[key] = cube_text(label, size, fn).encode("utf-8")
+    return made[key]
+
+
 def lut_file(app, req):
     key = req.params["key"]
     if not LUT_KEY.match(key):
         raise HttpError(400, "Invalid table key")
     if key in BUILTIN_LUTS:
-        label, fn = BUILTIN_LUTS[key]
-        return BytesResponse(cube_text(label, fn).encode("utf-8"), "text/plain; charset=utf-8")
+        return BytesResponse(_builtin_cube(app, key), CUBE_TYPE)
     path = confine.existing_file(app.config.data_dir, "luts", f"{key}.cube")
     if path is None:
         raise HttpError(404, "No such table")
-    return BytesResponse(path.read_bytes(), "text/plain; charset=utf-8")
+    return BytesResponse(path.read_bytes(), CUBE_TYPE)
 
 
 ROUTES = (

@@ -41,4 +41,5 @@ ROWS = [
                                                "enhancer_enabled": False}, 200, []),
     ("GET", "/api/brisquel/luts", None, 200, ["luts[0].key", "luts[0].label"]),
     ("GET", "/api/brisquel/luts/warm_sunset", None, 200, []),
+    ("GET", "/api/brisquel/luts/faded_film", None, 200, []),
 ]
