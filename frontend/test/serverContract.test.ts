@@ -10,12 +10,13 @@ import { cameraAngles, cameraMovements, imageAspectRatios, videoAspectRatios, vi
 import { buildImageJob, modelDefaultStyle, type ImagineChoices } from '../composers/imagine/imagineJob';
 import { seedOutputs, silentWav, smallMp4, solidPng } from '../e2e/fixtureFiles';
 import { createRetouchStore } from '../retouch';
+import { parseCubeLut, REFRAME_ASPECT_ORDER, reframeTargetSize } from '../retouch/model';
 import { createCharacterFromImage } from '../storyboard/storyboardClient';
 import { startLivePelmar, type LivePelmar } from './livePelmar';
 import { LANGUAGES } from '../shell/i18n/loaders';
 import { SETTING_DEFAULTS } from '../shell/stores/settingsStore';
 import * as client from '../shell/api/client';
-import { FISKAREL_API_BASE } from '../shell/api/config';
+import { API_BASE, FISKAREL_API_BASE } from '../shell/api/config';
 import { createHttp } from '../shell/api/http';
 import { buildProjectDocument, buildRenderManifest, defaultDuckingSettings, readStoredDocument } from '../editor/model';
 import { defaultSubtitleStyle } from '../editor/model/defaults';
@@ -245,4 +246,33 @@ describe('timeline editor', () => {
     }
     expect(status).toMatchObject({ status: 'done', progress: 100 });
   }, 90_000);
+});
+
+describe('retouch', () => {
+  /** Width and height from a PNG's header. */
+  const pngSize = (b64: string) => {
+    const bytes = Buffer.from(b64, 'base64');
+    return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+  };
+
+  it('every look-up table the server lists reads with the page\'s reader', async () => {
+    const { luts } = (await (await fetch(`${API_BASE}/brisquel/luts`)).json()) as { luts: { key: string; label: string }[] };
+    expect(luts.length).toBeGreaterThan(0);
+    const sizes = new Set<number>();
+    for (const { key } of luts) {
+      const answer = await fetch(`${API_BASE}/brisquel/luts/${encodeURIComponent(key)}`);
+      expect(answer.status, key).toBe(200);
+      sizes.add(parseCubeLut(await answer.text()).size);
+    }
+    expect([...sizes].sort()).toEqual([17, 33]);
+  });
+
+  it('a reframe answers the size the page previews for every aspect it offers', async () => {
+    const image = solidPng(40, 30, [90, 60, 30]).toString('base64');
+    for (const aspect of REFRAME_ASPECT_ORDER) {
+      const answer = await client.postBrisquelReframe({ image_b64: image, target_ar: aspect, offset_x: 0, offset_y: 0, prompt: '', seed: 1, model: 'quality' });
+      const { width, height } = reframeTargetSize(aspect);
+      expect(pngSize(answer.result_b64), aspect).toEqual({ width, height });
+    }
+  });
 });
