@@ -1,5 +1,6 @@
 """Picture operations of the retouch editor: real, visible changes made with ffmpeg filters
 whose values are numbers of ours. Inputs are picture bytes; outputs are PNG bytes."""
+import math
 import tempfile
 from pathlib import Path
 from typing import List, Optional, Sequence, Tuple
@@ -7,7 +8,7 @@ from typing import List, Optional, Sequence, Tuple
 from . import ffmpeg
 from .picture import mask_png, picture_png, rng_for
 from .picture_check import picture_size
-from .png import png_header
+from .png import encode_png, png_header
 from .sniff import sniff
 
 REFRAME_TARGET_SIZES = {
@@ -170,11 +171,26 @@ def smart_select_mask(data: bytes, points: List[Tuple[float, float]], labels: Li
     return mask_png(w, h, [d for d in discs if d[3]] + [d for d in discs if not d[3]])
 
 
+def _subject_ellipse(width: int, height: int) -> bytes:
+    """A grey mask, white inside the ellipse round the centre where the subject usually
+    stands, built row by row from whole slices."""
+    out = bytearray(width * height)
+    cx, cy, rx, ry = width / 2, height / 2, width * 0.36, height * 0.46
+    for y in range(height):
+        dy = (y - cy) / ry
+        if dy * dy <= 1:
+            half = rx * math.sqrt(1 - dy * dy)
+            x0, x1 = max(0, math.ceil(cx - half)), min(width, math.floor(cx + half) + 1)
+            out[y * width + x0:y * width + x1] = b"\xff" * (x1 - x0)
+    return encode_png(width, height, bytes(out), channels=1)
+
+
 def remove_background(ws: Workspace, data: bytes) -> bytes:
-    # Keeps an ellipse around the centre (where the subject usually stands) and clears the rest.
-    return ws.run([ws.put(data)],
-                  "[0:v]format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
-                  "a='if(lte(pow((X-W/2)/(W*0.36),2)+pow((Y-H/2)/(H*0.46),2),1),255,0)'[out]")
+    # Clears what lies outside the subject; pixels already cleared (erased, cut) stay clear.
+    w, h = picture_size(data)
+    return ws.run([ws.put(data), ws.put(_subject_ellipse(w, h))],
+                  f"[0:v]{_RGBA},split[p][q];[q]alphaextract[a];[1:v]format=gray[m];"
+                  "[a][m]blend=all_mode=darken[keep];[p][keep]alphamerge[out]")
 
 
 def face_boxes(data: bytes) -> List[Tuple[int, int, int, int]]:

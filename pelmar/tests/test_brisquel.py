@@ -52,12 +52,12 @@ def page_mask(width: int, height: int, painted) -> bytes:
     return encode_png(width, height, bytes(px), 4)
 
 
-def with_clear_left(png: bytes, clear_before: int) -> bytes:
-    """The picture with its columns left of `clear_before` fully transparent."""
+def with_cleared(png: bytes, columns) -> bytes:
+    """The picture with these columns fully transparent."""
     w, h, px = rgba_of(png)
     out = bytearray(px)
     for y in range(h):
-        for x in range(clear_before):
+        for x in columns:
             out[(y * w + x) * 4 + 3] = 0
     return encode_png(w, h, bytes(out), 4)
 
@@ -233,7 +233,7 @@ class MaskTest(RetouchCase):
                 self.assertGreater(len(changed), half - 3)
 
     def test_transparency_survives_every_later_edit(self):
-        clear = with_clear_left(self.picture, 10)
+        clear = with_cleared(self.picture, range(10))
         pic = b64(clear)
         rows = [("edit", "/api/brisquel/edit", {"image_b64": pic, "instruction": "warmer", "seed": 2}),
                 ("edit with a mask", "/api/brisquel/edit", {"image_b64": pic, "instruction": "warmer", "seed": 2,
@@ -248,6 +248,15 @@ class MaskTest(RetouchCase):
                 self.assertEqual(pixel(px, w, 0, 0)[3], 0, "a cleared pixel came back")
                 if label.startswith("edit"):
                     self.assertEqual(px[3::4], rgba_of(clear)[2][3::4])
+
+
+    def test_background_removal_clears_round_the_subject_and_keeps_what_was_cleared(self):
+        w, h, px = self.result("/api/brisquel/remove-bg", {"image": b64(with_cleared(self.picture, [22]))})
+        alpha = lambda x, y: pixel(px, w, x, y)[3]
+        self.assertEqual([alpha(0, 0), alpha(W - 1, H - 1), alpha(W // 2, 0)], [0, 0, 0], "outside the subject")
+        self.assertEqual([alpha(21, 16), alpha(23, 16)], [255, 255], "the subject")
+        self.assertEqual(alpha(22, 16), 0, "a column erased before")
+        self.assertEqual(pixel(px, w, 21, 16)[:3], pixel(self.pixels, W, 21, 16)[:3])
 
 
 class SmartSelectTest(RetouchCase):
