@@ -134,7 +134,9 @@ LUTS = [
     ("warm_sunset", "Warm Sunset", 17, lambda r, g, b: (min(1, r * 1.12 + 0.03), g * 1.02, b * 0.85)),
     ("cool_morning", "Cool Morning", 17, lambda r, g, b: (r * 0.88, g * 0.98, min(1, b * 1.12 + 0.03))),
     ("teal_orange", "Teal & Orange", 33, lambda r, g, b: (min(1, r * 1.1), g, min(1, b * 0.9 + (1 - r) * 0.12))),
-    ("bleach_bypass", "Bleach Bypass", 17, lambda r, g, b: tuple(0.6 * c + 0.4 * (0.3 * r + 0.59 * g + 0.11 * b) for c in (r, g, b))),
+    ("bleach_bypass", "Bleach Bypass", 17,
+     lambda r, g, b: tuple(0.6 * c + 0.4 * (0.3 * r + 0.59 * g + 0.11 * b) for c in (r, g, b))),
     ("mono_silver", "Mono Silver", 17, lambda r, g, b: (0.3 * r + 0.59 * g + 0.11 * b,) * 3),
-    ("faded_film", "Faded Film", 33, lambda r, g, b: tuple(0.06 + 0.88 * (3 * c * c - 2 * c * c * c) for c in (r, g, b))),
+    ("faded_film", "Faded Film", 33,
+     lambda r, g, b: tuple(0.06 + 0.88 * (3 * c * c - 2 * c * c * c) for c in (r, g, b))),
 ]

@@ -202,7 +202,8 @@ class OperationsTest(RetouchCase):
                     "target_face_index": index, "swap_all": swap_all, "swap_weight": 1})
                 boxes = [faces[i]["box"] for i in touched]
                 inside = lambda x, y: any(bx <= x < bx + s and by <= y < by + s for bx, by, s, _ in boxes)
-                changed = {(x, y) for y in range(h) for x in range(w) if pixel(after, w, x, y) != pixel(before, w, x, y)}
+                changed = {(x, y) for y in range(h) for x in range(w)
+                           if pixel(after, w, x, y) != pixel(before, w, x, y)}
                 self.assertTrue(changed)
                 self.assertEqual({p for p in changed if not inside(*p)}, set())
 
@@ -300,7 +301,8 @@ class LookUpTableTest(RetouchCase):
     def test_tables_of_the_lut_folder_and_hostile_keys(self):
         folder = self.srv.data_dir / "luts"
         folder.mkdir(exist_ok=True)
-        table = "TITLE \"Mine\"\nLUT_3D_SIZE 2\n" + "".join(f"{r} {g} {b}\n" for b in (0, 1) for g in (0, 1) for r in (0, 1))
+        lines = "".join(f"{r} {g} {b}\n" for b in (0, 1) for g in (0, 1) for r in (0, 1))
+        table = f'TITLE "Mine"\nLUT_3D_SIZE 2\n{lines}'
         (folder / "my_look.cube").write_text(table)
         (folder / "Shouting.cube").write_text(table)   # not a key the page can name
         (self.srv.data_dir / "settings.json").write_text("{}")
@@ -334,17 +336,23 @@ class LoadAndSaveTest(RetouchCase):
 
     def test_hostile_names_reach_nothing(self):
         (self.srv.data_dir / "settings.json").write_text("{}")
-        for name in ("../settings.json", "/etc/hosts", "generations/../../settings.json", "uploads/../settings.json",
-                     "C:\\Windows\\win.ini", "..\\settings.json", "voices/../../settings.json", "\x00.png",
-                     "generations/", "settings.json"):
-            for path, body in (("/api/brisquel/load", {"filename": name}),
-                               ("/api/brisquel/save", {"image_b64": b64(self.picture), "source_filename": name}),
-                               ("/api/brisquel/upscale", {"source_filename": name, "target": "HD"})):
+        # (name, status when the picture is read from it, status when it is only the saved edit's source)
+        rows = [(name, 400, 400) for name in (
+            "../settings.json", "/etc/hosts", "generations/../../settings.json", "uploads/../settings.json",
+            "C:\\Windows\\win.ini", "..\\settings.json", "voices/../../settings.json", "\x00.png", "generations/")]
+        rows.append(("settings.json", 404, 200))   # a file of the data folder, but no output or upload
+        for name, read, source in rows:
+            calls = [("/api/brisquel/load", {"filename": name}, read),
+                     ("/api/brisquel/upscale", {"source_filename": name, "target": "HD"}, read),
+                     ("/api/brisquel/save", {"image_b64": b64(self.picture), "source_filename": name}, source)]
+            for path, body, status in calls:
                 with self.subTest(path=path, name=name):
                     answer = self.srv.post(path, body)
-                    if path.endswith("/save") and answer.status == 200:
-                        continue   # a source that is not found is only not remembered
-                    self.assertIn(answer.status, (400, 403, 404), answer.body[:200])
+                    self.assertEqual(answer.status, status, answer.body[:200])
+                    if status == 200:
+                        saved = self.post_ok("/api/brisquel/load", {"filename": answer.json()["filename"]})
+                        self.assertEqual(base64.b64decode(saved["image_b64"]), self.picture,
+                                         "the edit itself is what was saved")
 
     def test_save_keeps_the_edit_even_when_its_source_is_gone(self):
         self.srv.app.outputs.add_bytes(self.picture, "img_gone_1.png", {"mode": "image"})
