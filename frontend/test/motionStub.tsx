@@ -16,5 +16,7 @@ const motion = new Proxy({} as Record<string, ReturnType<typeof plain>>, {
 
 export const motionStub = {
   motion,
+  m: motion,
+  LazyMotion: ({ children }: { children?: ReactNode }) => children,
   AnimatePresence: ({ children }: { children?: ReactNode }) => children,
 };

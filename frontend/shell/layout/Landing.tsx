@@ -1,4 +1,4 @@
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import { SettingsIcon } from '../chrome/icons';
 import { useI18n } from '../i18n/context';
 import { useUiStore } from '../stores/uiStore';
@@ -12,7 +12,7 @@ export function Landing() {
   const setSettingsOpen = useUiStore((state) => state.setSettingsOpen);
 
   return (
-    <motion.div
+    <m.div
       className={styles.landing}
       data-testid="landing"
       initial={{ opacity: 0 }}
@@ -56,6 +56,6 @@ export function Landing() {
           </section>
         ))}
       </div>
-    </motion.div>
+    </m.div>
   );
 }

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useEffect, useState } from 'react';
 import styles from './Splash.module.css';
 
@@ -15,32 +15,32 @@ export function Splash() {
   }, []);
 
   return (
-    <motion.div
+    <m.div
       className={styles.splash}
       data-testid="splash"
       initial={{ opacity: 1 }}
       exit={{ opacity: 0, transition: { duration: 0.5 } }}
     >
-      <motion.span
+      <m.span
         className={styles.initial}
         initial={{ opacity: 0 }}
         animate={{ opacity: 1 }}
         transition={{ duration: 0.6, delay: 0.1 }}
       >
         O
-      </motion.span>
-      <motion.span
+      </m.span>
+      <m.span
         className={styles.loading}
         initial={{ opacity: 0 }}
         animate={{ opacity: 0.6 }}
         transition={{ duration: 0.5, delay: 0.4 }}
       >
         Loading
-      </motion.span>
+      </m.span>
       <span className={styles.hintLine}>
         <AnimatePresence mode="wait">
           {hint && (
-            <motion.span
+            <m.span
               key={hint}
               className={styles.hint}
               initial={{ opacity: 0, y: 4 }}
@@ -49,10 +49,10 @@ export function Splash() {
               transition={{ duration: 0.4 }}
             >
               {hint}
-            </motion.span>
+            </m.span>
           )}
         </AnimatePresence>
       </span>
-    </motion.div>
+    </m.div>
   );
 }
