@@ -18,5 +18,6 @@ export const motionStub = {
   motion,
   m: motion,
   LazyMotion: ({ children }: { children?: ReactNode }) => children,
+  usePresence: () => [true, null],
   AnimatePresence: ({ children }: { children?: ReactNode }) => children,
 };

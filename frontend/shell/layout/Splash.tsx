@@ -1,5 +1,6 @@
 import { AnimatePresence, m } from 'motion/react';
 import { useEffect, useState } from 'react';
+import { useLeaving } from './useLeaving';
 import styles from './Splash.module.css';
 
 export const SPLASH_HINTS: readonly { afterMs: number; text: string }[] = [
@@ -14,29 +15,12 @@ export function Splash() {
     return () => timers.forEach(clearTimeout);
   }, []);
 
+  const leaving = useLeaving(500);
+
   return (
-    <m.div
-      className={styles.splash}
-      data-testid="splash"
-      initial={{ opacity: 1 }}
-      exit={{ opacity: 0, transition: { duration: 0.5 } }}
-    >
-      <m.span
-        className={styles.initial}
-        initial={{ opacity: 0 }}
-        animate={{ opacity: 1 }}
-        transition={{ duration: 0.6, delay: 0.1 }}
-      >
-        O
-      </m.span>
-      <m.span
-        className={styles.loading}
-        initial={{ opacity: 0 }}
-        animate={{ opacity: 0.6 }}
-        transition={{ duration: 0.5, delay: 0.4 }}
-      >
-        Loading
-      </m.span>
+    <div className={styles.splash} data-testid="splash" data-leaving={leaving || undefined}>
+      <span className={styles.initial}>O</span>
+      <span className={styles.loading}>Loading</span>
       <span className={styles.hintLine}>
         <AnimatePresence mode="wait">
           {hint && (
@@ -53,6 +37,6 @@ export function Splash() {
           )}
         </AnimatePresence>
       </span>
-    </m.div>
+    </div>
   );
 }
