@@ -13,8 +13,14 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
-    // Scripts are split per mode; the style sheet stays one, in the order it always had.
+    // Scripts are split per mode; the style sheet stays one file, named as it always was.
     cssCodeSplit: false,
+    rolldownOptions: {
+      output: {
+        assetFileNames: (asset) =>
+          asset.names.includes('style.css') ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
+      },
+    },
   },
   test: {
     environment: 'jsdom',
