@@ -1,10 +1,10 @@
 import { join } from 'node:path';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
-import { fixedFonts, inlineLibraryChunks } from './build/singleBundle.ts';
+import { fixedFonts } from './build/fixedFonts.ts';
 
 export default defineConfig({
-  plugins: [react(), inlineLibraryChunks(), fixedFonts(join(import.meta.dirname, 'fonts'))],
+  plugins: [react(), fixedFonts(join(import.meta.dirname, 'fonts'))],
   // Absolute asset paths: the page is served at "/" by the host and by the server alike.
   base: '/',
   publicDir: false,
@@ -13,6 +13,14 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // Scripts are split per mode; the style sheet stays one file, named as it always was.
+    cssCodeSplit: false,
+    rolldownOptions: {
+      output: {
+        assetFileNames: (asset) =>
+          asset.names.includes('style.css') ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
+      },
+    },
   },
   test: {
     environment: 'jsdom',

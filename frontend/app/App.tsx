@@ -1,3 +1,4 @@
+import { LazyMotion } from 'motion/react';
 import { useEffect } from 'react';
 import { I18nProvider } from '../shell/i18n/I18nProvider';
 import { SettingsDialogPlaceholder } from '../shell/layout/SettingsDialogPlaceholder';
@@ -5,6 +6,9 @@ import { StudioShell } from '../shell/layout/StudioShell';
 import { composeStudio } from './compose';
 
 composeStudio();
+
+// Until it arrives, animated elements show their first frame; then they animate as written.
+const motionFeatures = () => import('./motionFeatures').then((module) => module.default);
 
 export function App() {
   useEffect(() => {
@@ -14,8 +18,10 @@ export function App() {
     return () => document.removeEventListener('contextmenu', block);
   }, []);
   return (
-    <I18nProvider>
-      <StudioShell settingsDialog={SettingsDialogPlaceholder} />
-    </I18nProvider>
+    <LazyMotion features={motionFeatures}>
+      <I18nProvider>
+        <StudioShell settingsDialog={SettingsDialogPlaceholder} />
+      </I18nProvider>
+    </LazyMotion>
   );
 }

@@ -1,8 +1,5 @@
 // One record per mode: everything the shell, the canvas and the labels know about it.
-// A subsystem that lands replaces its placeholders by its own components here.
-// Components are imported directly (no lazy import): the build must stay one script.
-import { GalleryView, OutputCanvas } from '../canvas';
-import { AnimatePanel, ImaginePanel } from '../composers';
+// A subsystem that lands replaces its placeholders by its own views here, each through lazyView.
 import {
   AnimateIcon,
   CharactersIcon,
@@ -19,6 +16,13 @@ import { showToast } from '../shell/feedback';
 import { placeholderFor } from '../shell/layout/ModePlaceholder';
 import type { ModeRegistry } from '../shell/layout/modeSpec';
 import { useUiStore } from '../shell/stores';
+import { lazyView } from './lazyView';
+
+// Each view is a chunk of its own, so the first script holds the shell and the landing page.
+const OutputCanvas = lazyView(() => import('../canvas/views/OutputCanvas'), 'OutputCanvas');
+const GalleryView = lazyView(() => import('../canvas/gallery/GalleryView'), 'GalleryView');
+const ImaginePanel = lazyView(() => import('../composers/imagine/ImaginePanel'), 'ImaginePanel');
+const AnimatePanel = lazyView(() => import('../composers/animate/AnimatePanel'), 'AnimatePanel');
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 

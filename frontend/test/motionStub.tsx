@@ -16,5 +16,8 @@ const motion = new Proxy({} as Record<string, ReturnType<typeof plain>>, {
 
 export const motionStub = {
   motion,
+  m: motion,
+  LazyMotion: ({ children }: { children?: ReactNode }) => children,
+  usePresence: () => [true, null],
   AnimatePresence: ({ children }: { children?: ReactNode }) => children,
 };

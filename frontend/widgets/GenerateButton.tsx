@@ -1,4 +1,4 @@
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import styles from './GenerateButton.module.css';
 
 export interface GenerateButtonProps {
@@ -11,7 +11,7 @@ export interface GenerateButtonProps {
 /** The panel's large accent button; a four-pointed star follows its text. */
 export function GenerateButton({ label, disabled, onClick, height }: GenerateButtonProps) {
   return (
-    <motion.button
+    <m.button
       type="button"
       className={styles.button}
       style={{ height }}
@@ -23,6 +23,6 @@ export function GenerateButton({ label, disabled, onClick, height }: GenerateBut
       <span className={styles.star} aria-hidden="true">
         ✦
       </span>
-    </motion.button>
+    </m.button>
   );
 }

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   clampEnd,
@@ -183,14 +183,14 @@ export function TrimModal({
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <m.div
           className={`${dialogFrame.backdrop} ${styles.overlay}`}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
           transition={{ duration: 0.2 }}
         >
-          <motion.div
+          <m.div
             className={`${dialogFrame.box} ${styles.dialog}`}
             role="dialog"
             aria-label={title}
@@ -283,8 +283,8 @@ export function TrimModal({
                 </button>
               </div>
             </div>
-          </motion.div>
-        </motion.div>
+          </m.div>
+        </m.div>
       )}
     </AnimatePresence>
   );

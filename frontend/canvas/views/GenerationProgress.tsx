@@ -1,4 +1,4 @@
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import { phaseLabel, stepPercent, videoProgressPercent } from '../../shell/format';
 import styles from './GenerationProgress.module.css';
 
@@ -19,14 +19,14 @@ export function GenerationProgress({ step, total, phase, isVideo, complete = fal
       {percent != null && (
         <div className={styles.track} role="progressbar" aria-valuenow={Math.round(percent)} aria-valuemin={0} aria-valuemax={100}>
           {isVideo ? (
-            <motion.div
+            <m.div
               className={`${styles.fill} ${styles.videoFill}`}
               animate={{ width: `${percent}%` }}
               initial={false}
               transition={{ duration: 2, ease: [0.4, 0, 0.2, 1] }}
             />
           ) : (
-            <motion.div
+            <m.div
               className={styles.fill}
               initial={{ width: 0 }}
               animate={{ width: `${percent}%` }}

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { cancelQueueItem, outputUrl, uploadImage, uploadVideo } from '../../shell/api/client';
 import type { QueueItem, StudioMode } from '../../shell/api/types';
@@ -63,7 +63,7 @@ export function OutputCanvas() {
   } else if (item) {
     content = (
       <AnimatePresence mode="wait">
-        <motion.div
+        <m.div
           key={item.id}
           className={styles.itemBlock}
           initial={{ opacity: 0 }}
@@ -72,7 +72,7 @@ export function OutputCanvas() {
           transition={{ duration: 0.2 }}
         >
           <ItemView item={item} mode={mode} flash={flash} infoOpen={infoOpen} setInfoOpen={setInfoOpen} />
-        </motion.div>
+        </m.div>
       </AnimatePresence>
     );
   } else {

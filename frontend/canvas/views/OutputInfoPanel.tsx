@@ -1,4 +1,4 @@
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
 import { useStoryboardStore } from '../../storyboard/storyboardStore';
@@ -25,7 +25,7 @@ export function OutputInfoPanel({ item, onClose }: Props) {
   const velunt = item.mode === 'velunt';
 
   return (
-    <motion.div
+    <m.div
       className={styles.sheet}
       role="dialog"
       aria-label="Output info"
@@ -80,7 +80,7 @@ export function OutputInfoPanel({ item, onClose }: Props) {
           </>
         )}
       </div>
-    </motion.div>
+    </m.div>
   );
 }
 

@@ -11,7 +11,11 @@ import { installFakeServer } from '../../test/fakeServer';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
-beforeAll(composeStudio);
+beforeAll(async () => {
+  composeStudio();
+  // Fetched ahead, as a loaded machine may take longer than a query waits to transform it.
+  await import('./AnimatePanel');
+});
 
 function Studio() {
   useGlobalShortcuts();
@@ -28,13 +32,19 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllGlobals());
 
+// The panel is a chunk of its own, in place once it has arrived.
+async function renderStudio() {
+  render(<Studio />);
+  await screen.findByTestId('frame-slot-first');
+}
+
 const escape = () => fireEvent.keyDown(document.body, { key: 'Escape' });
 const collapsed = () => useUiStore.getState().panelCollapsed.video === true;
 const firstSlot = () => screen.getByTestId('frame-slot-first');
 
 describe('Animate panel in the studio', () => {
   it('Escape with the frame-slot menu open closes the menu only', async () => {
-    render(<Studio />);
+    await renderStudio();
     await userEvent.click(firstSlot());
     expect(screen.getByRole('menu')).toBeInTheDocument();
     escape();
@@ -43,7 +53,7 @@ describe('Animate panel in the studio', () => {
   });
 
   it('Escape with the gallery picker open closes the picker only; the next one collapses the panel', async () => {
-    render(<Studio />);
+    await renderStudio();
     await userEvent.click(firstSlot());
     await userEvent.click(screen.getByRole('menuitem', { name: 'Gallery' }));
     expect(await screen.findByRole('dialog', { name: 'Select First Frame' })).toBeInTheDocument();
@@ -55,7 +65,7 @@ describe('Animate panel in the studio', () => {
   });
 
   it('collapsing and reopening keeps the typed prompt and the chosen frame', async () => {
-    render(<Studio />);
+    await renderStudio();
     await userEvent.click(screen.getByRole('tab', { name: 'Image' }));
     await userEvent.click(firstSlot());
     await userEvent.click(screen.getByRole('menuitem', { name: 'Gallery' }));

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useCallback, useLayoutEffect, useRef } from 'react';
 import { useUiStore } from '../stores/uiStore';
 import { TerminalIcon } from './icons';
@@ -34,7 +34,7 @@ export function ConsoleMenu() {
       </button>
       <AnimatePresence>
         {open && (
-          <motion.div
+          <m.div
             ref={panel}
             className={`${styles.dropdown} ${styles.console}`}
             initial={{ opacity: 0, y: -8 }}
@@ -64,7 +64,7 @@ export function ConsoleMenu() {
                 ))
               )}
             </div>
-          </motion.div>
+          </m.div>
         )}
       </AnimatePresence>
     </div>

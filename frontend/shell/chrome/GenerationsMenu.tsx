@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useCallback, useRef } from 'react';
 import { useQueueStore } from '../stores/queueStore';
 import { isActive } from '../format';
@@ -28,7 +28,7 @@ export function GenerationsMenu() {
       </button>
       <AnimatePresence>
         {open && (
-          <motion.div
+          <m.div
             ref={panel}
             className={`${styles.dropdown} ${styles.generations}`}
             data-testid="generations-list"
@@ -42,7 +42,7 @@ export function GenerationsMenu() {
             ) : (
               [...items].reverse().map((item) => <GenerationCard key={item.id} item={item} />)
             )}
-          </motion.div>
+          </m.div>
         )}
       </AnimatePresence>
     </div>

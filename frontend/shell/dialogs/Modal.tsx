@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useEffect, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
@@ -32,7 +32,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
   return createPortal(
     <AnimatePresence>
       {open && (
-        <motion.div
+        <m.div
           className={`${frame.backdrop} ${styles.backdrop}`}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -42,7 +42,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
             if (event.target === event.currentTarget) onClose();
           }}
         >
-          <motion.div
+          <m.div
             role="dialog"
             aria-modal="true"
             aria-label={title}
@@ -61,8 +61,8 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
               </div>
             )}
             <div className={styles.body}>{children}</div>
-          </motion.div>
-        </motion.div>
+          </m.div>
+        </m.div>
       )}
     </AnimatePresence>,
     document.body,

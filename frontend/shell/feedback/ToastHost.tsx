@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { MAX_TOASTS, TOAST_LIFETIME_MS, registerToastReceiver, type Toast, type ToastType } from './toast';
 import styles from './ToastHost.module.css';
@@ -35,7 +35,7 @@ export function ToastHost() {
     <div className={styles.container} aria-live="polite" data-testid="toasts">
       <AnimatePresence initial={false}>
         {toasts.map((toast) => (
-          <motion.div
+          <m.div
             key={toast.id}
             role="status"
             data-type={toast.type}
@@ -48,7 +48,7 @@ export function ToastHost() {
           >
             <span className={styles.dot} data-type={toast.type} aria-hidden="true" />
             <span className={styles.message}>{toast.message}</span>
-          </motion.div>
+          </m.div>
         ))}
       </AnimatePresence>
     </div>

@@ -1,8 +1,8 @@
-import { motion } from 'motion/react';
 import { SettingsIcon } from '../chrome/icons';
 import { useI18n } from '../i18n/context';
 import { useUiStore } from '../stores/uiStore';
 import { entryGroups } from './modeSpec';
+import { useLeaving } from './useLeaving';
 import styles from './Landing.module.css';
 
 export function Landing() {
@@ -10,16 +10,10 @@ export function Landing() {
   const setMode = useUiStore((state) => state.setMode);
   const setShowLanding = useUiStore((state) => state.setShowLanding);
   const setSettingsOpen = useUiStore((state) => state.setSettingsOpen);
+  const leaving = useLeaving(250);
 
   return (
-    <motion.div
-      className={styles.landing}
-      data-testid="landing"
-      initial={{ opacity: 0 }}
-      animate={{ opacity: 1 }}
-      exit={{ opacity: 0 }}
-      transition={{ duration: 0.25 }}
-    >
+    <div className={styles.landing} data-testid="landing" data-leaving={leaving || undefined}>
       <button
         type="button"
         className={styles.settings}
@@ -56,6 +50,6 @@ export function Landing() {
           </section>
         ))}
       </div>
-    </motion.div>
+    </div>
   );
 }

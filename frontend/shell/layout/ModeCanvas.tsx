@@ -1,13 +1,13 @@
 import { useUiStore } from '../stores/uiStore';
 import { modeSpec } from './modeSpec';
-import { ViewBoundary } from './ViewBoundary';
+import { ModeView } from './ModeView';
 
 export function ModeCanvas() {
   const mode = useUiStore((state) => state.mode);
   const Canvas = modeSpec(mode).canvas;
   return (
-    <ViewBoundary key={mode} name={`${mode} canvas`}>
+    <ModeView key={mode} name={`${mode} canvas`}>
       <Canvas />
-    </ViewBoundary>
+    </ModeView>
   );
 }

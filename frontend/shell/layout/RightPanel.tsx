@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useUiStore } from '../stores/uiStore';
 import { modeSpec } from './modeSpec';
-import { ViewBoundary } from './ViewBoundary';
+import { ModeView } from './ModeView';
 import styles from './RightPanel.module.css';
 
 function Chevron({ pointing }: { pointing: 'left' | 'right' }) {
@@ -48,9 +48,9 @@ export function RightPanel() {
       </button>
       {collapsed && Strip && <Strip expand={toggle} />}
       <div ref={content} className={styles.content} hidden={collapsed} data-testid="right-panel-content">
-        <ViewBoundary key={mode} name={`${mode} panel`}>
+        <ModeView key={mode} name={`${mode} panel`}>
           <Panel />
-        </ViewBoundary>
+        </ModeView>
       </div>
     </aside>
   );

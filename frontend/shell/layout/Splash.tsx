@@ -1,5 +1,6 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useEffect, useState } from 'react';
+import { useLeaving } from './useLeaving';
 import styles from './Splash.module.css';
 
 export const SPLASH_HINTS: readonly { afterMs: number; text: string }[] = [
@@ -14,33 +15,16 @@ export function Splash() {
     return () => timers.forEach(clearTimeout);
   }, []);
 
+  const leaving = useLeaving(500);
+
   return (
-    <motion.div
-      className={styles.splash}
-      data-testid="splash"
-      initial={{ opacity: 1 }}
-      exit={{ opacity: 0, transition: { duration: 0.5 } }}
-    >
-      <motion.span
-        className={styles.initial}
-        initial={{ opacity: 0 }}
-        animate={{ opacity: 1 }}
-        transition={{ duration: 0.6, delay: 0.1 }}
-      >
-        O
-      </motion.span>
-      <motion.span
-        className={styles.loading}
-        initial={{ opacity: 0 }}
-        animate={{ opacity: 0.6 }}
-        transition={{ duration: 0.5, delay: 0.4 }}
-      >
-        Loading
-      </motion.span>
+    <div className={styles.splash} data-testid="splash" data-leaving={leaving || undefined}>
+      <span className={styles.initial}>O</span>
+      <span className={styles.loading}>Loading</span>
       <span className={styles.hintLine}>
         <AnimatePresence mode="wait">
           {hint && (
-            <motion.span
+            <m.span
               key={hint}
               className={styles.hint}
               initial={{ opacity: 0, y: 4 }}
@@ -49,10 +33,10 @@ export function Splash() {
               transition={{ duration: 0.4 }}
             >
               {hint}
-            </motion.span>
+            </m.span>
           )}
         </AnimatePresence>
       </span>
-    </motion.div>
+    </div>
   );
 }

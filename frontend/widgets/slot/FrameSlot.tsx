@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useEffect, useRef, useState, type DragEvent } from 'react';
 import { useEscapeKey } from '../../shell/dialogs';
 import type { MediaSlot } from './useMediaSlot';
@@ -78,7 +78,7 @@ export function FrameSlot({ label, optional, slot }: FrameSlotProps) {
       </div>
       <AnimatePresence>
         {menuOpen && (
-          <motion.div
+          <m.div
             className={styles.menu}
             role="menu"
             initial={{ opacity: 0 }}
@@ -110,7 +110,7 @@ export function FrameSlot({ label, optional, slot }: FrameSlotProps) {
             <button type="button" role="menuitem" className={styles.cancel} onClick={() => setMenuOpen(false)}>
               Cancel
             </button>
-          </motion.div>
+          </m.div>
         )}
       </AnimatePresence>
     </div>

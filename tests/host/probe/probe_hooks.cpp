@@ -47,6 +47,15 @@ return {
   text: document.body ? document.body.innerText.trim().slice(0, 200) : null,
   paint: await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
     .then(() => performance.getEntriesByType('paint')).then((entries) => entries.map((e) => ({ name: e.name, epochMs: performance.timeOrigin + e.startTime }))),
+  // The mode's views are chunks of their own, fetched from the same origin as the page.
+  views: await (async () => {
+    for (let i = 0; i < 100 && document.querySelector('[data-loading-view]'); i++) {
+      await new Promise((done) => setTimeout(done, 50));
+    }
+    const names = (attribute) => [...document.querySelectorAll(`[${attribute}]`)].map((el) => el.getAttribute(attribute));
+    const canvas = document.querySelector('main > section > :not([data-loading-view]):not([data-failed-view])');
+    return { loading: names('data-loading-view'), failed: names('data-failed-view'), canvas: canvas !== null };
+  })(),
   bodyBackground: bg(document.body),
   rootBackground: bg(document.documentElement),
   bridgeGlobals: Object.getOwnPropertyNames(window).filter((k) => /ostrelo|bridge|ipc|invoke|native/i.test(k)),
