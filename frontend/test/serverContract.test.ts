@@ -274,5 +274,6 @@ describe('retouch', () => {
       const { width, height } = reframeTargetSize(aspect);
       expect(pngSize(answer.result_b64), aspect).toEqual({ width, height });
     }
-  });
+    // Eleven ffmpeg runs in a row: room for a small machine running every suite at once.
+  }, 120_000);
 });
