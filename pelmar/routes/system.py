@@ -18,13 +18,19 @@ UNLOADS = {"/api/brisquel/unload": ("retouch", 2.5), "/api/brisquel/smart-select
            "/api/rtx-sr/unload": ("RTX super resolution", 0.8), "/api/rife/unload": ("frame interpolation", 0.4)}
 
 
+NO_OPENER = "No browser is available on this desktop to open the address"
+
+
 def default_open_url(url: str) -> bool:
     """Hands the address to the desktop's opener; without a desktop nothing is opened."""
     opener = shutil.which("xdg-open")
     if not opener or not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
         return False
-    subprocess.Popen([opener, url], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        subprocess.Popen([opener, url], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, start_new_session=True)
+    except OSError:
+        return False
     return True
 
 
@@ -113,7 +119,10 @@ def pick(app, req):
 
 def open_external(app, req):
     url = fields.outside_address(fields.text(req.body, "url", required=True, max_len=4096))
-    return {"ok": True, "opened": bool((app.open_url or default_open_url)(url))}
+    # An address nothing could open is a failure, not an "ok".
+    if not (app.open_url or default_open_url)(url):
+        raise HttpError(501, NO_OPENER)
+    return {"ok": True, "opened": True}
 
 
 def unload(app, req):

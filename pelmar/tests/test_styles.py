@@ -8,7 +8,7 @@ import unittest.mock
 from urllib.parse import quote, urlencode
 
 from pelmar.catalog.civitai import CATALOGUE, PAGE_SIZE, style_key
-from pelmar.routes.system import NO_CHOOSER, default_pick_folder
+from pelmar.routes.system import NO_CHOOSER, NO_OPENER, default_open_url, default_pick_folder
 from pelmar.errors import HttpError
 from pelmar.tests.support import LiveServer
 
@@ -221,7 +221,9 @@ class InstalledStylesTest(unittest.TestCase):
         self.assertEqual(again.get(after[key]["thumbnail_url"]).body, picture)
 
 
-class FolderChooserTest(unittest.TestCase):
+class DesktopTest(unittest.TestCase):
+    """The folder chooser and the address opener, which a desktop may lack."""
+
     def test_a_cancel_and_a_missing_chooser_are_told_apart(self):
         srv = LiveServer()
         self.addCleanup(srv.close)
@@ -247,7 +249,17 @@ class FolderChooserTest(unittest.TestCase):
         with unittest.mock.patch.dict("os.environ", {"DISPLAY": "", "WAYLAND_DISPLAY": ""}):
             with self.assertRaises(HttpError) as caught:
                 default_pick_folder()
+            self.assertFalse(default_open_url("https://example.org/"))
         self.assertEqual((caught.exception.status, caught.exception.detail), (501, NO_CHOOSER))
+
+    def test_an_address_nothing_could_open_is_no_success(self):
+        srv = LiveServer()
+        self.addCleanup(srv.close)
+        srv.app.open_url = lambda url: False
+        answer = srv.post("/api/open-external", {"url": "https://civitai.com/models/400100"})
+        self.assertEqual((answer.status, answer.json()["detail"]), (501, NO_OPENER))
+        refused = srv.post("/api/open-external", {"url": "file:///etc/passwd"})
+        self.assertEqual(refused.status, 400, "the address is checked before any opener is asked")
 
 
 if __name__ == "__main__":
