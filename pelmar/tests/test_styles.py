@@ -91,7 +91,8 @@ class CatalogueTest(unittest.TestCase):
     def test_entries_carry_html_descriptions_and_local_pictures(self):
         entries = [r for p in self.all_pages(nsfw=True) for r in p["results"]]
         self.assertTrue(all("<p>" in r["description"] for r in entries))
-        self.assertTrue(any("onerror" in r["description"] for r in entries), "hostile markup for the page to show as text")
+        self.assertTrue(any("onerror" in r["description"] for r in entries),
+                        "hostile markup for the page to show as text")
         for r in entries[:3]:
             for url in [r["thumbnail_url"], *(s["url"] for s in r["sample_images"])]:
                 self.assertTrue(url.startswith("/api/civitai/thumbnails/"), url)
