@@ -20,6 +20,7 @@ from .store.outputs import OutputLibrary
 from .store.records import JsonDict
 from .store.settings import Settings, TokenStore
 from .store.storyboard import Projects
+from .store.style_previews import StylePreviews
 from .store.trash import Trash
 from .store.uploads import Uploads
 from .store.voices import VoiceFiles
@@ -61,6 +62,7 @@ class App:
         self.tokens = TokenStore(data)
         self.saved_voices = JsonDict(data, "voices.json", self.log, shapes.SAVED_VOICE)
         self.installed_styles = JsonDict(data, "styles/installed.json", self.log, shapes.INSTALLED_STYLE)
+        self.style_previews = StylePreviews(data)
         self.style_strengths = JsonDict(data, "styles/strengths.json", self.log, shapes.number)
         self.models = InstalledModels(data, self.log, {key: shipped and key not in config.missing_models
                                                         for key, _, _, _, shipped in MODEL_INVENTORY})

@@ -1,18 +1,34 @@
-"""A small local style catalogue: no outside network is reachable, so search, paging and
-downloads work against these entries."""
+"""A local style catalogue of our own making: no outside network is reachable, so search,
+paging and downloads work against these entries. Descriptions carry HTML, as catalogue
+descriptions do, some of it hostile, so the page's text-only display is exercised."""
 from ..media.picture import rng_for
 
-BASE_MODELS = ["ZImageTurbo", "Flux.2 Klein 9B", "ZImageBase", "Flux.1 D"]
+BASE_MODELS = ["ZImageTurbo", "Flux.2 Klein 9B", "ZImageBase", "Flux.1 D", "SDXL 1.0"]
 THEMES = ["Ink", "Neon", "Velvet", "Paper", "Glass", "Rust", "Bloom", "Frost", "Dune", "Coral", "Ember", "Moss"]
 FORMS = ["Portrait", "Landscape", "Comic", "Poster", "Sketch", "Film", "Pixel", "Mosaic"]
+EDITIONS = ["", " XL", " Lite", " v2"]
 CREATORS = ["lumen_lab", "kiroshi", "marta.v", "pixelwright", "old_harbour", "studio_nine"]
+HOSTILE = ['<img src="x" onerror="alert(1)">', "<script>alert('catalogue')</script>",
+           '<a href="javascript:alert(1)">more</a>']
+COUNT = 320
+
+# Hand-made entries for the page's edge cases: two names that differ only in case and
+# punctuation (one installed key), and a name outside ASCII.
+SPECIAL_NAMES = {300: "Ink Style!", 301: "ink style?", 302: "Café Nuit ✨"}
+
+
+def _description(i: int, name: str, theme: str, form: str, word: str) -> str:
+    text = (f"<p><strong>{name}</strong>: a {theme.lower()} look for {form.lower()} pictures.</p>"
+            f"<ul><li>Trigger: <code>{word}</code></li><li>Strength 0.6 &ndash; 1.0</li></ul>")
+    return text + HOSTILE[i % len(HOSTILE)] if i % 25 == 3 else text
 
 
 def _entry(i: int) -> dict:
     rng = rng_for("catalogue", i)
-    theme, form = THEMES[i % len(THEMES)], FORMS[(i * 5) % len(FORMS)]
+    theme, form = THEMES[i % len(THEMES)], FORMS[(i // len(THEMES)) % len(FORMS)]
+    edition = EDITIONS[(i // (len(THEMES) * len(FORMS))) % len(EDITIONS)]
     cid = 400100 + i * 37
-    name = f"{theme} {form}" + (" XL" if i % 7 == 0 else "")
+    name = SPECIAL_NAMES.get(i, f"{theme} {form}{edition}")
     words = [f"{theme.lower()} style", form.lower()]
     return {
         "id": cid, "name": name, "creator": CREATORS[i % len(CREATORS)],
@@ -23,19 +39,20 @@ def _entry(i: int) -> dict:
         "civitai_url": f"https://civitai.com/models/{cid}",
         "sample_images": [{"url": f"/api/civitai/thumbnails/{cid}-{n}.png",
                            "prompt": f"{words[0]}, a {form.lower()} of a lighthouse, variation {n}"} for n in range(3)],
-        "description": f"{name}: a {theme.lower()} look for {form.lower()} pictures.",
-        "tags": [theme.lower(), form.lower(), "style"], "published": 1000 + i,
+        "description": _description(i, name, theme, form, words[0]),
+        "tags": [theme.lower(), form.lower(), "style"], "published": 1000 + (i * 7919) % COUNT,
     }
 
 
-CATALOGUE = [_entry(i) for i in range(36)]
+CATALOGUE = [_entry(i) for i in range(COUNT)]
 BY_ID = {e["id"]: e for e in CATALOGUE}
+# Ties fall back to the id, so a page boundary never moves between two requests.
 SORTS = {
-    "Most Downloaded": lambda e: -e["downloads"],
-    "Newest": lambda e: -e["published"],
-    "Highest Rated": lambda e: -e["rating"],
+    "Most Downloaded": lambda e: (-e["downloads"], e["id"]),
+    "Newest": lambda e: (-e["published"], e["id"]),
+    "Highest Rated": lambda e: (-e["rating"], e["id"]),
 }
-PAGE_SIZE = 12
+PAGE_SIZE = 24
 
 
 def style_key(name: str) -> str:

@@ -1,7 +1,9 @@
 """Checks of body fields: wrong types give a 400 with a readable detail."""
 import base64
 import binascii
+import unicodedata
 from typing import Any, List, Optional
+from urllib.parse import urlsplit
 
 from ..media.picture_check import PictureError, PictureLimits, check_picture
 from ..errors import HttpError
@@ -140,3 +142,19 @@ def guided_choices(body: dict, max_groups: int = 20) -> dict:
     if len(choices) > max_groups or not all(isinstance(v, str) and len(v) <= 100 for v in choices.values()):
         raise HttpError(400, "guided_choices must map groups to option labels")
     return choices
+
+
+def outside_address(url: str) -> str:
+    """The address to hand to the desktop's opener, checked and passed as one string. The
+    URL parser silently drops tabs, line breaks and leading controls that the opener would
+    keep, and then reads the text as a local path; so any of those is refused outright."""
+    if any(ch.isspace() or unicodedata.category(ch) == "Cc" for ch in url):
+        raise HttpError(400, "The address must not hold spaces or control characters")
+    try:
+        parts = urlsplit(url)
+        host = parts.hostname
+    except ValueError:
+        raise HttpError(400, "The address is not a valid URL")
+    if parts.scheme not in ("http", "https") or not host:
+        raise HttpError(400, "Only http and https addresses can be opened")
+    return parts.geturl()

@@ -1,4 +1,5 @@
-"""The model inventory with simulated downloads that report their end on the event stream."""
+"""The model inventory with simulated downloads that report their progress and their end on
+the event stream."""
 import threading
 
 from ..catalog.catalogues import MODEL_INVENTORY, MODEL_TIERS
@@ -37,10 +38,16 @@ def status(app, req):
 
 
 def _fetch(app, key: str) -> None:
+    """Runs one download in steps, each reported on the event stream; a download the test
+    switch fails breaks off halfway, as a lost connection would."""
     name = _BY_KEY[key][1]
-    for _ in range(DOWNLOAD_STEPS):
+    failing = key in app.config.failing_downloads
+    steps = DOWNLOAD_STEPS // 2 if failing else DOWNLOAD_STEPS
+    for step in range(1, steps + 1):
         threading.Event().wait(app.config.step_seconds)
-    failed = key in app.config.failing_downloads
+        app.hub.publish("model_download_progress",
+                        {"name": name, "key": key, "percent": round(100 * step / DOWNLOAD_STEPS)})
+    failed = failing
     if not failed:
         try:
             app.models.mark_installed(key)

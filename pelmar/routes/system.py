@@ -5,8 +5,6 @@ import platform
 import shutil
 import subprocess
 import threading
-import unicodedata
-from urllib.parse import urlsplit
 
 from ..media import ffmpeg
 from ..errors import HttpError
@@ -20,20 +18,7 @@ UNLOADS = {"/api/brisquel/unload": ("retouch", 2.5), "/api/brisquel/smart-select
            "/api/rtx-sr/unload": ("RTX super resolution", 0.8), "/api/rife/unload": ("frame interpolation", 0.4)}
 
 
-def outside_address(url: str) -> str:
-    """The address to hand to the desktop's opener, checked and passed as one string. The
-    URL parser silently drops tabs, line breaks and leading controls that the opener would
-    keep, and then reads the text as a local path; so any of those is refused outright."""
-    if any(ch.isspace() or unicodedata.category(ch) == "Cc" for ch in url):
-        raise HttpError(400, "The address must not hold spaces or control characters")
-    try:
-        parts = urlsplit(url)
-        host = parts.hostname
-    except ValueError:
-        raise HttpError(400, "The address is not a valid URL")
-    if parts.scheme not in ("http", "https") or not host:
-        raise HttpError(400, "Only http and https addresses can be opened")
-    return parts.geturl()
+NO_OPENER = "No browser is available on this desktop to open the address"
 
 
 def default_open_url(url: str) -> bool:
@@ -41,16 +26,23 @@ def default_open_url(url: str) -> bool:
     opener = shutil.which("xdg-open")
     if not opener or not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
         return False
-    subprocess.Popen([opener, url], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        subprocess.Popen([opener, url], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, start_new_session=True)
+    except OSError:
+        return False
     return True
 
 
+NO_CHOOSER = "No folder chooser is available on this desktop: type the folder's path and press Apply"
+
+
 def default_pick_folder():
-    """A folder chooser where the desktop has one; None when the user cancels or none exists."""
+    """The desktop's folder chooser; None when the user cancels it. Without one the page must
+    hear so plainly: a silent "No folder selected" would read as a cancel."""
     zenity = shutil.which("zenity")
     if not zenity or not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
-        return None
+        raise HttpError(501, NO_CHOOSER)
     done = subprocess.run([zenity, "--file-selection", "--directory", "--title=Choose the save location"],
                           stdin=subprocess.DEVNULL, capture_output=True)
     path = done.stdout.decode("utf-8", "replace").strip()
@@ -126,8 +118,11 @@ def pick(app, req):
 
 
 def open_external(app, req):
-    url = outside_address(fields.text(req.body, "url", required=True, max_len=4096))
-    return {"ok": True, "opened": bool((app.open_url or default_open_url)(url))}
+    url = fields.outside_address(fields.text(req.body, "url", required=True, max_len=4096))
+    # An address nothing could open is a failure, not an "ok".
+    if not (app.open_url or default_open_url)(url):
+        raise HttpError(501, NO_OPENER)
+    return {"ok": True, "opened": True}
 
 
 def unload(app, req):

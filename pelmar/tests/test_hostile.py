@@ -520,6 +520,8 @@ class HostileInputTest(unittest.TestCase):
         self.assertFalse(any("s3cr3t" in line for line in lines))
         token_file = self.srv.data_dir / "secrets" / "civitai_token"
         self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
+        holding = [p for p in self.srv.data_dir.rglob("*") if p.is_file() and b"s3cr3t" in p.read_bytes()]
+        self.assertEqual(holding, [token_file], "no other stored file holds the token")
         self.assertEqual(os.stat(token_file.parent).st_mode & 0o777, 0o700)
 
     def test_links_planted_in_the_data_folder_lead_nowhere(self):

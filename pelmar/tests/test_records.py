@@ -8,6 +8,7 @@ from types import SimpleNamespace
 from pelmar.errors import HttpError
 from pelmar.routes import civitai
 from pelmar.store.records import JsonDict
+from pelmar.store.style_previews import StylePreviews
 from pelmar.web.router import Request
 
 STYLES = {"custom_ink": {"key": "custom_ink", "name": "Ink", "strength": 1.0, "civitai_id": 7},
@@ -31,8 +32,14 @@ class RecordResourceTest(unittest.TestCase):
     def reopen(self):
         return JsonDict(self.root, "styles/installed.json", lambda level, text: self.logged.append(text))
 
+    def app(self):
+        areas = {}
+        return SimpleNamespace(installed_styles=self.styles, style_previews=StylePreviews(self.root),
+                               area_state=lambda area, make: areas.setdefault(area, make()),
+                               log=lambda level, text: None)
+
     def test_changes_keep_the_other_fields_and_reach_the_disk(self):
-        app = SimpleNamespace(installed_styles=self.styles, log=lambda level, text: None)
+        app = self.app()
         civitai.rename(app, request("PATCH", "custom_ink", {"name": "  Ink wash "}))
         civitai.strength(app, request("PATCH", "custom_ink", {"strength": 2.5}))
         civitai.remove(app, request("DELETE", "custom_rust"))
@@ -40,7 +47,7 @@ class RecordResourceTest(unittest.TestCase):
             ("custom_ink", {"key": "custom_ink", "name": "Ink wash", "strength": 2.5, "civitai_id": 7})])
 
     def test_refusals(self):
-        app = SimpleNamespace(installed_styles=self.styles, log=lambda level, text: None)
+        app = self.app()
         cases = [
             ("malformed key", civitai.rename, "custom_../x", {"name": "a"}, 400, "Invalid style key"),
             ("malformed key before missing", civitai.remove, "Custom_NONE", None, 400, "Invalid style key"),

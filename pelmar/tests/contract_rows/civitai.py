@@ -15,6 +15,7 @@ ROWS = [
                                                    "items[0].strength", "items[0].size_mb", "items[0].trigger_words"]),
     ("PATCH", "/api/civitai/installed/{installed_key}/name", {"name": "My ink"}, 200, []),
     ("PATCH", "/api/civitai/installed/{installed_key}/strength", {"strength": 0.7}, 200, []),
+    ("GET", "/api/civitai/installed/{installed_key}/preview", None, 200, []),
     ("DELETE", "/api/civitai/installed/{spare_installed_key}", None, 200, []),
     ("GET", "/api/civitai/thumbnails/400100-0.png", None, 200, []),
     ("GET", "/api/civitai/token", None, 200, ["has_token"]),
