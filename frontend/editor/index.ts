@@ -4,3 +4,5 @@ export type { EditorState, EditorFields, EditorActions, EditorMode, EditorPanel,
 export * as editorClient from './editorClient';
 export { localMediaUrl } from './editorClient';
 export type { EditorProject, MediaBinItem, EditorExportStatus } from './editorRecords';
+export { EditorExportPanel } from './export/EditorExportPanel';
+export { EditorProjectList } from './projects/EditorProjectList';
