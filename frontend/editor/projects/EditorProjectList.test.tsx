@@ -77,7 +77,9 @@ describe('opening and renaming', () => {
 
   it('a double-click renames without opening first, and Enter then leaving the field renames once', async () => {
     await showList();
+    // The clicks of a double-click, as far apart as a quick hand makes them.
     fireEvent.click(card('Old cut'));
+    await act(() => vi.advanceTimersByTimeAsync(120));
     fireEvent.click(card('Old cut'));
     fireEvent.doubleClick(card('Old cut'));
     const field = screen.getByLabelText('Project name');
