@@ -336,3 +336,37 @@ describe('the render job', () => {
     expect(console.error).toHaveBeenCalledWith('Failed to start export:', expect.any(Error));
   });
 });
+
+describe('view settings and snapping', () => {
+  // setter, value given, field, value kept
+  it.each<[string, (s: EditorState) => void, keyof EditorState, unknown]>([
+    ['zoom below the range', (s) => s.setZoomLevel(1), 'zoomLevel', 5],
+    ['zoom above the range', (s) => s.setZoomLevel(5000), 'zoomLevel', 1000],
+    ['scroll before the start', (s) => s.setScrollOffset(-20), 'scrollOffset', 0],
+    ['playhead before the start', (s) => s.setPlayheadPosition(-1), 'playheadPosition', 0],
+    ['shuttle too fast backwards', (s) => s.setShuttleSpeed(-12), 'shuttleSpeed', -8],
+    ['timeline too low', (s) => s.setTimelineHeight(50), 'timelineHeight', 120],
+    ['media pool too wide', (s) => s.setMediaPoolWidth(900), 'mediaPoolWidth', 500],
+    ['inspector too narrow', (s) => s.setInspectorWidth(10), 'inspectorWidth', 180],
+    ['the export screen opens its panel', (s) => s.setEditorMode('ship'), 'activePanel', 'ship'],
+  ])('%s', (_name, act, field, kept) => {
+    const { store } = openStore();
+    act(store.getState());
+    expect(store.getState()[field]).toEqual(kept);
+    expect(store.getState().isDirty).toBe(false);
+  });
+
+  it('snaps to the playhead, clip edges and marks the store holds, and not when snapping is off', () => {
+    const { store } = openStore();
+    const s = () => store.getState();
+    s().setPlayheadPosition(2.9);
+    s().setOutPoint(8.05);
+    // w runs 4 to 6; the playhead is 0.1 away from 3, the clip edge at 4 is further.
+    expect(s().snapToEdge(3)).toBe(2.9);
+    expect(s().snapToEdge(5.9)).toBe(6);
+    expect(s().snapToEdge(8)).toBe(8.05);
+    expect(s().snapToEdge(7)).toBe(7);
+    s().setSnapEnabled(false);
+    expect(s().snapToEdge(5.9)).toBe(5.9);
+  });
+});
