@@ -329,6 +329,13 @@ describe('the render job', () => {
     expect(s()).toMatchObject({ exportJobId: null, exportProgress: 0, exportStatus: null });
   });
 
+  it('runs one render at a time: starts while one is asked for or running are ignored', async () => {
+    const { store, server } = openStore({ [`POST ${BASE}/export`]: { json: { job_id: 'j1', status: 'queued', progress: 0 } } });
+    await Promise.all([store.getState().startExport('a.mp4'), store.getState().startExport('b.mp4')]);
+    await store.getState().startExport('c.mp4');
+    expect(server.sent('POST', `${BASE}/export`).map((r) => (r.body as { output_path: string }).output_path)).toEqual(['a.mp4']);
+  });
+
   it('a refused start leaves no job and says so on the console', async () => {
     const { store } = openStore({ [`POST ${BASE}/export`]: { status: 400, json: { detail: 'output_path must be a plain file name' } } });
     await store.getState().startExport('../x.mp4');

@@ -9,14 +9,20 @@ type ExportActions = Pick<EditorActions, 'startExport' | 'pollExportStatus' | 'c
 const finished = (status: string) => status === 'done' || status === 'error';
 
 export function exportActions({ set, get, client }: StoreKit): ExportActions {
+  // One render at a time: a second start while one is being asked for or runs is ignored.
+  let starting = false;
   return {
     async startExport(outputPath, options) {
+      if (starting || get().exportJobId) return;
       const { tracks, clips, duckingSettings } = get();
+      starting = true;
       try {
         const answer = await client.startEditorExport(model.buildRenderManifest({ tracks, clips, duckingSettings }, options), outputPath);
         set({ exportJobId: answer.job_id ?? null, exportProgress: 0, exportStatus: answer });
       } catch (err) {
         console.error('Failed to start export:', err);
+      } finally {
+        starting = false;
       }
     },
 
