@@ -1,0 +1,62 @@
+// The timeline editor's server client: projects, media and the render, under FISKAREL_API_BASE.
+// Answers pass the page's one error rule; nothing here catches, caches or retries.
+import { API_BASE, FISKAREL_API_BASE } from '../shell/api/config';
+import { createHttp } from '../shell/api/http';
+import type { EditorExportStatus, EditorProject, MediaBinItem } from './editorRecords';
+import { lastPathComponent, type EditorDocument, type RenderManifest } from './model';
+
+const http = createHttp(FISKAREL_API_BASE);
+const enc = encodeURIComponent;
+
+export async function listEditorProjects(): Promise<EditorProject[]> {
+  return (await http.get<{ projects: EditorProject[] }>('/projects')).projects;
+}
+
+export function createEditorProject(name: string): Promise<EditorProject> {
+  return http.sendJson<EditorProject>('POST', '/projects', { name, data: null });
+}
+
+export function getEditorProject(id: string): Promise<EditorProject> {
+  return http.get<EditorProject>(`/projects/${enc(id)}`);
+}
+
+/** Sends only what is given: a rename carries no document, a save no name. */
+export function updateEditorProject(id: string, name?: string, data?: EditorDocument): Promise<unknown> {
+  const body: { name?: string; data?: EditorDocument } = {};
+  if (name !== undefined) body.name = name;
+  if (data !== undefined) body.data = data;
+  return http.sendJson('PUT', `/projects/${enc(id)}`, body);
+}
+
+export function deleteEditorProject(id: string): Promise<void> {
+  return http.send('DELETE', `/projects/${enc(id)}`);
+}
+
+export async function listEditorMedia(): Promise<MediaBinItem[]> {
+  return (await http.get<{ media: MediaBinItem[] }>('/media')).media;
+}
+
+export function importEditorMedia(path: string): Promise<MediaBinItem> {
+  return http.sendJson<MediaBinItem>('POST', '/import', { path });
+}
+
+export function startEditorExport(manifest: RenderManifest, outputPath?: string): Promise<EditorExportStatus> {
+  return http.sendJson<EditorExportStatus>('POST', '/export', outputPath === undefined ? { manifest } : { manifest, output_path: outputPath });
+}
+
+export function getEditorExportStatus(jobId: string): Promise<EditorExportStatus> {
+  return http.get<EditorExportStatus>(`/export/${enc(jobId)}`);
+}
+
+export function cancelEditorExport(jobId: string): Promise<void> {
+  return http.send('POST', `/export/${enc(jobId)}/cancel`);
+}
+
+/**
+ * Where the page shows a media file of the server: its last path component under the outputs,
+ * or the whole path when that component is empty. Encoded, so "#", "?" or "%" in a file name
+ * stay part of it.
+ */
+export function localMediaUrl(path: string): string {
+  return `${API_BASE}/outputs/${enc(lastPathComponent(path) || path)}`;
+}

@@ -1,0 +1,148 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeServer, type FakeServer } from '../../test/fakeServer';
+import { A1, V1, clip } from '../model/testing/fixtures';
+import { useEditorStore } from '../store/editorStore';
+import { EditorExportPanel } from './EditorExportPanel';
+
+const BASE = '/api/fiskarel';
+const downloads: { name: string; blob: Blob }[] = [];
+
+function openProject(name = 'My Film', clips = [clip('a', V1, 0, 10), clip('s', A1, 0, 10)]) {
+  useEditorStore.setState({ currentProjectId: 'p1', projects: [{ id: 'p1', name, updated_at: '' }], clips, editorMode: 'ship' });
+}
+
+let server: FakeServer;
+beforeEach(() => {
+  downloads.length = 0;
+  server = installFakeServer({
+    [`POST ${BASE}/export`]: { json: { job_id: 'j1', status: 'queued', progress: 0 } },
+    [`GET ${BASE}/export/j1`]: { json: { status: 'running', progress: 50 } },
+    [`POST ${BASE}/export/j1/cancel`]: { json: {} },
+    [`PUT ${BASE}/projects/p1`]: { json: {} },
+  });
+  let blob: Blob | null = null;
+  vi.spyOn(URL, 'createObjectURL').mockImplementation((b) => ((blob = b as Blob), 'blob:x'));
+  vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
+  vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    downloads.push({ name: this.download, blob: blob! });
+  });
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const button = (name: string) => screen.getByRole('button', { name });
+
+describe('export panel', () => {
+  it('an empty timeline cannot be exported and has no estimates', () => {
+    openProject('My Film', []);
+    render(<EditorExportPanel />);
+    expect(button('Start Export')).toBeDisabled();
+    expect(button('Export FCPXML')).toBeDisabled();
+    expect(button('Export SRT')).toBeDisabled();
+    expect(screen.getByText('Est. Size').nextSibling).toHaveTextContent('--');
+  });
+
+  it('shows the fields each format needs', () => {
+    openProject();
+    render(<EditorExportPanel />);
+    expect(screen.getByText('Duration').nextSibling).toHaveTextContent('0:10');
+    expect(screen.getByText('Est. Size').nextSibling).toHaveTextContent('~14.3 MB');
+    fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'png_sequence' } });
+    expect(screen.getByLabelText('Folder Name')).toHaveValue('My_Film');
+    expect(screen.queryByLabelText('Audio')).toBeNull();
+    expect(screen.queryByLabelText('Quality')).toBeNull();
+    expect(screen.getByText('Est. Frames').nextSibling).toHaveTextContent('300');
+    fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'mp4' } });
+    fireEvent.change(screen.getByLabelText('Audio'), { target: { value: 'audio_only' } });
+    expect(screen.queryByLabelText('Resolution')).toBeNull();
+    expect(screen.queryByLabelText('Quality')).toBeNull();
+    fireEvent.change(screen.getByLabelText('Filename'), { target: { value: '   ' } });
+    expect(button('Start Export')).toBeDisabled();
+  });
+
+  it('renders with the chosen settings, follows the job every 500 ms and goes back to its form', async () => {
+    vi.useFakeTimers();
+    openProject();
+    render(<EditorExportPanel />);
+    fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'mov' } });
+    fireEvent.change(screen.getByLabelText('Filename'), { target: { value: ' My_Film.mov ' } });
+    await act(async () => fireEvent.click(button('Start Export')));
+    const body = server.sent('POST', `${BASE}/export`)[0].body as { output_path: string; manifest: { output: unknown } };
+    expect(body.output_path).toBe('My_Film.mov');
+    expect(body.manifest.output).toEqual({ codec: 'prores_ks', preset: 'standard', crf: 0, width: 1920, height: 1080, fps: 30 });
+    expect(screen.getByText('Exporting...')).toBeInTheDocument();
+    expect(screen.getByText('Preparing export...')).toBeInTheDocument();
+
+    await act(() => vi.advanceTimersByTimeAsync(499));
+    expect(server.sent('GET', `${BASE}/export/j1`)).toHaveLength(0);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(screen.getByText('Rendering video...')).toBeInTheDocument();
+    expect(screen.getByText('50%')).toBeInTheDocument();
+    expect(screen.getByText(/^ETA: /)).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Back to Edit' })).toBeNull();
+
+    server.route(`GET ${BASE}/export/j1`, { json: { status: 'done', progress: 100 } });
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(screen.getByText('Export complete!')).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    // Finished: no more polls.
+    expect(server.sent('GET', `${BASE}/export/j1`)).toHaveLength(2);
+
+    fireEvent.click(button('Back to Edit'));
+    expect(useEditorStore.getState().editorMode).toBe('edit');
+    expect(button('Start Export')).toBeEnabled();
+  });
+
+  it('shows a failed render with the server\'s reason, and a cancel returns to the form', async () => {
+    vi.useFakeTimers();
+    openProject();
+    render(<EditorExportPanel />);
+    await act(async () => fireEvent.click(button('Start Export')));
+    await act(async () => fireEvent.click(button('Cancel Export')));
+    expect(server.sent('POST', `${BASE}/export/j1/cancel`)).toHaveLength(1);
+    expect(button('Start Export')).toBeInTheDocument();
+
+    server.route(`GET ${BASE}/export/j1`, { json: { status: 'error', progress: 12, error: 'Clip 2 could not be read' } });
+    await act(async () => fireEvent.click(button('Start Export')));
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(screen.getByText('Export failed')).toBeInTheDocument();
+    expect(screen.getByText('Clip 2 could not be read')).toBeInTheDocument();
+  });
+
+  it('writes FCPXML and SRT under the project\'s safe name', async () => {
+    openProject('Mein Film!');
+    useEditorStore.setState({ subtitles: [{ id: 's', start: 1, end: 2, text: 'Hallo' }] });
+    render(<EditorExportPanel />);
+    fireEvent.click(button('Export FCPXML'));
+    fireEvent.click(button('Export SRT'));
+    expect(downloads.map((d) => [d.name, d.blob.type])).toEqual([
+      ['Mein_Film_.fcpxml', 'application/xml'],
+      ['Mein_Film_.srt', 'text/plain'],
+    ]);
+    const xml = await downloads[0].blob.text();
+    expect(xml).toContain('<project name="Mein Film!">');
+    expect(xml).toContain('Hallo');
+    expect(await downloads[1].blob.text()).toBe('1\n00:00:01,000 --> 00:00:02,000\nHallo\n');
+  });
+
+  it.each([
+    ['a valid file replaces the subtitles as one undo step', '1\n00:00:01,000 --> 00:00:02,000\nNew\n', ['New'], 1],
+    ['a file without valid cues changes nothing', 'no cues here\n', ['Old'], 0],
+  ])('Import SRT: %s', async (_name, text, texts, steps) => {
+    openProject();
+    useEditorStore.setState({ subtitles: [{ id: 'o', start: 0, end: 1, text: 'Old' }] });
+    render(<EditorExportPanel />);
+    const input = screen.getByTestId('srt-file') as HTMLInputElement;
+    expect(input).toHaveAttribute('accept', '.srt');
+    await act(async () => {
+      fireEvent.change(input, { target: { files: [new File([text], 'subs.srt')] } });
+      await new Promise((done) => setTimeout(done, 0));
+    });
+    expect(useEditorStore.getState().subtitles.map((s) => s.text)).toEqual(texts);
+    expect(useEditorStore.getState().undoStack).toHaveLength(steps);
+    expect(useEditorStore.getState().isDirty).toBe(steps > 0);
+  });
+});

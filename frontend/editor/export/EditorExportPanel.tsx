@@ -1,0 +1,257 @@
+// The export screen: render settings, the running render's progress, and the FCPXML and SRT
+// files written and read in the page.
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { takeChosenFile } from '../../shell/media';
+import { buildFcpxml, formatSrt, getTotalDuration } from '../model';
+import { useEditorStore } from '../store/editorStore';
+import { downloadText } from './download';
+import {
+  exportAudioModes,
+  exportEstimate,
+  exportFormats,
+  exportFrameRates,
+  exportOptions,
+  exportQualities,
+  exportResolutions,
+  formatExportClock,
+  initialExportForm,
+  qualityLabel,
+  remainingSeconds,
+  sanitizeFileStem,
+  withFormatExtension,
+  type ExportForm,
+} from './exportForm';
+import styles from './EditorExportPanel.module.css';
+
+const pollMs = 500;
+
+const statusTexts = {
+  queued: 'Preparing export...',
+  running: 'Rendering video...',
+  done: 'Export complete!',
+  error: 'Export failed',
+} as const;
+
+export function EditorExportPanel() {
+  const projectName = useEditorStore((s) => s.projects.find((p) => p.id === s.currentProjectId)?.name);
+  const tracks = useEditorStore((s) => s.tracks);
+  const clips = useEditorStore((s) => s.clips);
+  const subtitles = useEditorStore((s) => s.subtitles);
+  const exportJobId = useEditorStore((s) => s.exportJobId);
+  const exportStatus = useEditorStore((s) => s.exportStatus);
+  const exportProgress = useEditorStore((s) => s.exportProgress);
+  const [form, setForm] = useState<ExportForm>(() => initialExportForm(projectName));
+  // Local to the panel: a panel opened again during a render shows no ETA rather than a wrong one.
+  const [startedAt, setStartedAt] = useState<number | null>(null);
+  const [remaining, setRemaining] = useState<number | null>(null);
+  const importInput = useRef<HTMLInputElement>(null);
+
+  const status = exportStatus?.status;
+  const active = status === 'queued' || status === 'running';
+  useEffect(() => {
+    if (!active || !exportJobId) return;
+    const timer = setInterval(async () => {
+      const editor = useEditorStore.getState();
+      await editor.pollExportStatus();
+      const progress = useEditorStore.getState().exportProgress;
+      setRemaining(startedAt === null ? null : remainingSeconds(progress, (Date.now() - startedAt) / 1000));
+    }, pollMs);
+    return () => clearInterval(timer);
+  }, [active, exportJobId, startedAt]);
+
+  const length = getTotalDuration(clips);
+  const change = (changes: Partial<ExportForm>) => setForm((f) => ({ ...f, ...changes }));
+  const fileStem = sanitizeFileStem(projectName || 'export');
+  const frames = form.format === 'png_sequence';
+  const audioOnly = !frames && form.audio === 'audio_only';
+  const estimate = exportEstimate(form, length);
+
+  const start = () => {
+    setStartedAt(Date.now());
+    setRemaining(null);
+    const name = form.fileName.trim();
+    void useEditorStore.getState().startExport(name || undefined, exportOptions(form));
+  };
+
+  const exportFcpxml = () => {
+    const { width, height } = exportResolutions[form.resolution];
+    const xml = buildFcpxml({ projectName: projectName || 'Untitled', fps: form.fps, width, height, tracks, clips, textOverlays: subtitles });
+    downloadText(`${fileStem}.fcpxml`, xml, 'application/xml');
+  };
+
+  const backToEdit = () => {
+    const editor = useEditorStore.getState();
+    editor.dismissExport();
+    editor.setEditorMode('edit');
+  };
+
+  return (
+    <section className={styles.panel} aria-label="Export">
+      <h2 className={styles.header}>{active ? 'Exporting...' : 'Export Settings'}</h2>
+      {exportStatus ? (
+        <Progress
+          status={exportStatus.status}
+          progress={exportProgress}
+          error={exportStatus.error}
+          remaining={status === 'running' ? remaining : null}
+        />
+      ) : (
+        <div className={styles.form}>
+          <Field id="export-format" label="Format">
+            <select
+              id="export-format"
+              value={form.format}
+              onChange={(e) => {
+                const format = e.target.value as ExportForm['format'];
+                change({ format, fileName: withFormatExtension(form.fileName, format) });
+              }}
+            >
+              {exportFormats.map((f) => (
+                <option key={f.key} value={f.key}>
+                  {f.label}
+                </option>
+              ))}
+            </select>
+          </Field>
+          {!frames && (
+            <Field id="export-audio" label="Audio">
+              <select id="export-audio" value={form.audio} onChange={(e) => change({ audio: e.target.value as ExportForm['audio'] })}>
+                {exportAudioModes.map((m) => (
+                  <option key={m.key} value={m.key}>
+                    {m.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+          )}
+          {!audioOnly && (
+            <>
+              <Field id="export-resolution" label="Resolution">
+                <select id="export-resolution" value={form.resolution} onChange={(e) => change({ resolution: Number(e.target.value) })}>
+                  {exportResolutions.map((r, i) => (
+                    <option key={r.label} value={i}>
+                      {r.label}
+                    </option>
+                  ))}
+                </select>
+              </Field>
+              <Field id="export-fps" label="FPS">
+                <select id="export-fps" value={form.fps} onChange={(e) => change({ fps: Number(e.target.value) })}>
+                  {exportFrameRates.map((fps) => (
+                    <option key={fps} value={fps}>
+                      {fps}
+                    </option>
+                  ))}
+                </select>
+              </Field>
+            </>
+          )}
+          {!frames && !audioOnly && (
+            <Field id="export-quality" label="Quality">
+              <select id="export-quality" value={form.quality} onChange={(e) => change({ quality: e.target.value as ExportForm['quality'] })}>
+                {exportQualities.map((q) => (
+                  <option key={q.label} value={q.label}>
+                    {qualityLabel(q)}
+                  </option>
+                ))}
+              </select>
+            </Field>
+          )}
+          <Field id="export-name" label={frames ? 'Folder Name' : 'Filename'}>
+            <input
+              id="export-name"
+              type="text"
+              value={form.fileName}
+              placeholder={frames ? 'frames' : 'output.mp4'}
+              onChange={(e) => change({ fileName: e.target.value })}
+            />
+          </Field>
+          <dl className={styles.readouts}>
+            <dt>Duration</dt>
+            <dd>{formatExportClock(length)}</dd>
+            <dt>{estimate.label}</dt>
+            <dd>{estimate.value}</dd>
+          </dl>
+        </div>
+      )}
+      <footer className={styles.footer}>
+        {!exportStatus && (
+          <>
+            <button type="button" className={styles.primary} disabled={length === 0 || form.fileName.trim() === ''} onClick={start}>
+              Start Export
+            </button>
+            <button type="button" disabled={length === 0} title="Export FCPXML for Premiere/DaVinci/FCP" onClick={exportFcpxml}>
+              Export FCPXML
+            </button>
+            <button
+              type="button"
+              disabled={subtitles.length === 0}
+              title="Export subtitles as SRT file"
+              onClick={() => downloadText(`${fileStem}.srt`, formatSrt(subtitles), 'text/plain')}
+            >
+              Export SRT
+            </button>
+            <button type="button" title="Import SRT subtitle file" onClick={() => importInput.current?.click()}>
+              Import SRT
+            </button>
+            <input
+              ref={importInput}
+              type="file"
+              accept=".srt"
+              hidden
+              data-testid="srt-file"
+              onChange={(e) => takeChosenFile(e.currentTarget, (file) => void file.text().then(useEditorStore.getState().importSrt))}
+            />
+          </>
+        )}
+        {active && (
+          <button type="button" onClick={() => void useEditorStore.getState().cancelExport()}>
+            Cancel Export
+          </button>
+        )}
+        {exportStatus && !active && (
+          <button type="button" onClick={backToEdit}>
+            Back to Edit
+          </button>
+        )}
+      </footer>
+    </section>
+  );
+}
+
+function Field({ id, label, children }: { id: string; label: string; children: ReactNode }) {
+  return (
+    <div className={styles.field}>
+      <label htmlFor={id}>{label}</label>
+      {children}
+    </div>
+  );
+}
+
+interface ProgressProps {
+  status: keyof typeof statusTexts;
+  progress: number;
+  error?: string | null;
+  remaining: number | null;
+}
+
+function Progress({ status, progress, error, remaining }: ProgressProps) {
+  return (
+    <div className={styles.progress} data-status={status}>
+      <p>{statusTexts[status]}</p>
+      <p>{Math.round(progress)}%</p>
+      <div className={styles.track}>
+        <div className={styles.bar} style={{ width: `${Math.min(progress, 100)}%` }} />
+      </div>
+      {remaining !== null && <p>ETA: {formatExportClock(remaining)}</p>}
+      {status === 'error' && error && <p className={styles.error}>{error}</p>}
+      {status === 'done' && (
+        // The page has no way to open files or folders on this machine.
+        <div className={styles.completion}>
+          <button type="button">Open File</button>
+          <button type="button">Open Folder</button>
+        </div>
+      )}
+    </div>
+  );
+}

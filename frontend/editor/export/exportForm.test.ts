@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest';
+import {
+  exportEstimate,
+  exportOptions,
+  formatExportClock,
+  formatExportSize,
+  initialExportForm,
+  remainingSeconds,
+  withFormatExtension,
+  type ExportForm,
+} from './exportForm';
+
+const form = (over: Partial<ExportForm> = {}): ExportForm => ({ ...initialExportForm('My Film'), ...over });
+
+describe('export form', () => {
+  it('starts from the project name, made safe for a file', () => {
+    expect(initialExportForm('Mein Film!').fileName).toBe('Mein_Film_.mp4');
+    expect(initialExportForm(undefined).fileName).toBe('export.mp4');
+    expect(initialExportForm('')).toMatchObject({ fileName: 'export.mp4', fps: 30, quality: 'High', format: 'mp4', resolution: 0 });
+  });
+
+  // format, file name before, file name after, codec, preset, crf (quality High = 18)
+  it.each([
+    ['mov', 'My Film.mp4', 'My Film.mov', 'prores_ks', 'standard', 0],
+    ['webm', 'My Film.mp4', 'My Film.webm', 'libvpx-vp9', 'medium', 18],
+    ['png_sequence', 'My Film.mp4', 'My Film', 'libx264', 'medium', 18],
+    ['mp4', 'frames', 'frames.mp4', 'libx264', 'medium', 18],
+    ['mov', 'a.b.c', 'a.b.mov', 'prores_ks', 'standard', 0],
+  ] as const)('%s turns %s into %s and renders with %s', (format, before, after, codec, preset, crf) => {
+    expect(withFormatExtension(before, format)).toBe(after);
+    expect(exportOptions(form({ format }))).toEqual({ codec, preset, crf, width: 1920, height: 1080, fps: 30 });
+  });
+
+  it('sends sound-only exports with the MP4 values and the chosen size', () => {
+    expect(exportOptions(form({ audio: 'audio_only', quality: 'Low', resolution: 1, fps: 25 }))).toEqual({
+      codec: 'libx264',
+      preset: 'medium',
+      crf: 28,
+      width: 1280,
+      height: 720,
+      fps: 25,
+    });
+  });
+
+  // form, timeline seconds, read-out
+  it.each([
+    [form(), 10, 'Est. Size', '~14.3 MB'],
+    [form({ quality: 'Lossless', resolution: 2 }), 60, 'Est. Size', '~2.24 GB'],
+    [form({ quality: 'Low', resolution: 1 }), 1, 'Est. Size', '~163 KB'],
+    [form(), 0, 'Est. Size', '--'],
+    [form({ format: 'png_sequence', fps: 24 }), 2.01, 'Est. Frames', '49'],
+    [form({ format: 'png_sequence' }), 0, 'Est. Frames', '--'],
+  ])('estimate %#', (f, seconds, label, value) => {
+    expect(exportEstimate(f, seconds)).toEqual({ label, value });
+  });
+
+  it.each([
+    [1_048_575, '1024 KB'],
+    [1_048_576, '1.0 MB'],
+    [1_073_741_823, '1024.0 MB'],
+    [1_073_741_824, '1.00 GB'],
+  ])('%i bytes are %s', (bytes, text) => {
+    expect(formatExportSize(bytes)).toBe(text);
+  });
+
+  it('tells the clock and the time left', () => {
+    expect([0, 9.9, 65, 3600].map(formatExportClock)).toEqual(['0:00', '0:09', '1:05', '60:00']);
+    expect(remainingSeconds(50, 10)).toBe(10);
+    expect(remainingSeconds(0, 10)).toBeNull();
+    expect(remainingSeconds(20, 0)).toBeNull();
+  });
+});

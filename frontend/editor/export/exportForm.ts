@@ -1,0 +1,121 @@
+// The export form's tables and arithmetic: choices, file names, read-outs and the options the
+// render is started with. Plain code, so the panel only lays it out.
+import type { EditorExportOptions } from '../model';
+
+export const exportResolutions = [
+  { label: '1920x1080 (Full HD)', width: 1920, height: 1080 },
+  { label: '1280x720 (HD)', width: 1280, height: 720 },
+  { label: '3840x2160 (4K)', width: 3840, height: 2160 },
+  { label: '2560x1440 (2K)', width: 2560, height: 1440 },
+  { label: '1080x1920 (Vertical FHD)', width: 1080, height: 1920 },
+  { label: '1080x1080 (Square)', width: 1080, height: 1080 },
+] as const;
+
+export const exportFrameRates = [24, 25, 30, 60] as const;
+
+export const exportFormats = [
+  { key: 'mp4', label: 'MP4 (H.264)' },
+  { key: 'mov', label: 'MOV (ProRes)' },
+  { key: 'webm', label: 'WebM (VP9)' },
+  { key: 'png_sequence', label: 'PNG Sequence' },
+] as const;
+export type ExportFormat = (typeof exportFormats)[number]['key'];
+
+export const exportQualities = [
+  { label: 'Low', crf: 28 },
+  { label: 'Medium', crf: 23 },
+  { label: 'High', crf: 18 },
+  { label: 'Lossless', crf: 0 },
+] as const;
+export type ExportQuality = (typeof exportQualities)[number]['label'];
+
+export const qualityLabel = (q: (typeof exportQualities)[number]) => `${q.label} (CRF ${q.crf})`;
+
+export const exportAudioModes = [
+  { key: 'include', label: 'Include Audio' },
+  { key: 'exclude', label: 'Video Only (No Audio)' },
+  { key: 'audio_only', label: 'Audio Only (WAV)' },
+] as const;
+export type ExportAudioMode = (typeof exportAudioModes)[number]['key'];
+
+export interface ExportForm {
+  resolution: number;
+  fps: number;
+  quality: ExportQuality;
+  format: ExportFormat;
+  audio: ExportAudioMode;
+  fileName: string;
+}
+
+/** Letters A-Z and a-z, digits, "_" and "-" stay; everything else becomes "_". */
+export function sanitizeFileStem(name: string): string {
+  return name.replace(/[^A-Za-z0-9_-]/g, '_');
+}
+
+export function initialExportForm(projectName: string | undefined): ExportForm {
+  return {
+    resolution: 0,
+    fps: 30,
+    quality: 'High',
+    format: 'mp4',
+    audio: 'include',
+    fileName: `${sanitizeFileStem(projectName || 'export')}.mp4`,
+  };
+}
+
+const formatExtension: Record<ExportFormat, string> = { mp4: '.mp4', mov: '.mov', webm: '.webm', png_sequence: '' };
+
+/** The name with its last extension replaced by the format's (none for a frame folder). */
+export function withFormatExtension(fileName: string, format: ExportFormat): string {
+  const dot = fileName.lastIndexOf('.');
+  return (dot >= 0 ? fileName.slice(0, dot) : fileName) + formatExtension[format];
+}
+
+/** Minutes, ":" and two-digit seconds. */
+export function formatExportClock(seconds: number): string {
+  const whole = Math.max(0, Math.floor(seconds));
+  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
+}
+
+export function estimateBitrateMbps(width: number, height: number, crf: number): number {
+  const base = crf === 0 ? 80 : crf <= 18 ? 12 : crf <= 23 ? 6 : 3;
+  return (base * width * height) / (1920 * 1080);
+}
+
+export function formatExportSize(bytes: number): string {
+  if (bytes < 1_048_576) return `${Math.round(bytes / 1024)} KB`;
+  if (bytes < 1_073_741_824) return `${(bytes / 1_048_576).toFixed(1)} MB`;
+  return `${(bytes / 1_073_741_824).toFixed(2)} GB`;
+}
+
+const crfOf = (quality: ExportQuality) => exportQualities.find((q) => q.label === quality)!.crf;
+
+/** "Est. Frames" or "Est. Size" of the form for a timeline of this length; "--" when it is empty. */
+export function exportEstimate(form: ExportForm, seconds: number): { label: string; value: string } {
+  if (form.format === 'png_sequence') {
+    return { label: 'Est. Frames', value: seconds > 0 ? String(Math.ceil(seconds * form.fps)) : '--' };
+  }
+  const { width, height } = exportResolutions[form.resolution];
+  const bytes = ((estimateBitrateMbps(width, height, crfOf(form.quality)) * 1_000_000) / 8) * seconds;
+  return { label: 'Est. Size', value: seconds > 0 ? `~${formatExportSize(bytes)}` : '--' };
+}
+
+/** The render options of the form. Frame folders and sound-only exports go with the MP4 values. */
+export function exportOptions(form: ExportForm): EditorExportOptions {
+  const { width, height } = exportResolutions[form.resolution];
+  const crf = crfOf(form.quality);
+  const codec =
+    form.format === 'mov'
+      ? { codec: 'prores_ks', preset: 'standard', crf: 0 }
+      : form.format === 'webm'
+        ? { codec: 'libvpx-vp9', preset: 'medium', crf }
+        : { codec: 'libx264', preset: 'medium', crf };
+  return { ...codec, width, height, fps: form.fps };
+}
+
+/** Seconds still to go at the rate so far; null while nothing can be told. */
+export function remainingSeconds(progress: number, elapsedSeconds: number): number | null {
+  if (!(progress > 0) || !(elapsedSeconds > 0)) return null;
+  const rate = progress / elapsedSeconds;
+  return rate > 0 ? (100 - progress) / rate : null;
+}

@@ -1,0 +1,40 @@
+// What a project card says about a project: its date, its length and its clip count, read
+// from the stored document as the list answers it.
+import type { EditorProject } from '../editorRecords';
+
+type StoredClip = { timeline_end?: unknown };
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+function storedClips(project: EditorProject): StoredClip[] {
+  const doc: unknown = isRecord(project.manifest) ? project.manifest : project.data;
+  const clips = isRecord(doc) ? doc.clips : undefined;
+  return Array.isArray(clips) ? clips.filter(isRecord) : [];
+}
+
+/** The largest `timeline_end` the server gave the clips, as MM:SS; "00:00" without clips. */
+export function formatEditorProjectDuration(project: EditorProject): string {
+  const end = storedClips(project).reduce<number>(
+    (longest, clip) => (typeof clip.timeline_end === 'number' && Number.isFinite(clip.timeline_end) ? Math.max(longest, clip.timeline_end) : longest),
+    0,
+  );
+  const seconds = Math.floor(end);
+  return `${String(Math.floor(seconds / 60)).padStart(2, '0')}:${String(seconds % 60).padStart(2, '0')}`;
+}
+
+export function projectClipCount(project: EditorProject): string {
+  const n = storedClips(project).length;
+  return `${n} clip${n === 1 ? '' : 's'}`;
+}
+
+/** For example "Mar 5, 2025"; empty for a date the page cannot read. */
+export function formatProjectDate(updatedAt: string): string {
+  const date = new Date(updatedAt);
+  return Number.isNaN(date.getTime()) ? '' : date.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
+}
+
+/** Newest first by `updated_at`. */
+export function newestFirst(projects: readonly EditorProject[]): EditorProject[] {
+  return [...projects].sort((a, b) => (Date.parse(b.updated_at) || 0) - (Date.parse(a.updated_at) || 0));
+}

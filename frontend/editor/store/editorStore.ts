@@ -1,0 +1,69 @@
+// useEditorStore: the timeline editor's one store. The open document lives in separate fields;
+// every change to it marks it dirty and is saved 2 s after the last one, never two saves at
+// once, and a change made while a save runs is saved by the next.
+import { create } from 'zustand';
+import { createAutoSave, type TimerSeam } from '../../shell/stores/autoSave';
+import { registerStoreReset } from '../../shell/stores/storeReset';
+import * as editorClient from '../editorClient';
+import * as model from '../model';
+import { editActions } from './editActions';
+import { autosaveDelayMs, initialEditorFields, type EditorState } from './editorState';
+import { exportActions } from './exportActions';
+import { projectActions, type DocumentSaves } from './projectActions';
+import { makeKit, type EditorClientApi } from './storeKit';
+import { viewActions } from './viewActions';
+
+export interface EditorStoreOptions {
+  client?: EditorClientApi;
+  timers?: TimerSeam;
+}
+
+export function createEditorStore({ client = editorClient, timers }: EditorStoreOptions = {}) {
+  // Counts changes, so a save can tell whether the document moved on while it was sent.
+  let changes = 0;
+  let autoSave: ReturnType<typeof createAutoSave<void>>;
+
+  const store = create<EditorState>()((set, get) => {
+    const write = async () => {
+      const s = get();
+      if (!s.currentProjectId || !s.isDirty) return;
+      const id = s.currentProjectId;
+      const sentAt = changes;
+      try {
+        await client.updateEditorProject(id, undefined, model.buildProjectDocument(s));
+        if (get().currentProjectId !== id) return;
+        set(changes === sentAt ? { isDirty: false, lastSavedAt: Date.now() } : { lastSavedAt: Date.now() });
+      } catch (err) {
+        // Still dirty: the next change schedules the next attempt.
+        console.error('Failed to save project:', err);
+      }
+    };
+    autoSave = createAutoSave<void>({ save: write, delayMs: autosaveDelayMs, timers });
+    const saves: DocumentSaves = {
+      flush: () => autoSave.flush(),
+      cancel: () => autoSave.cancel(),
+      write: () => {
+        autoSave.schedule();
+        return autoSave.flush();
+      },
+    };
+    const markDirty = () => {
+      changes += 1;
+      set({ isDirty: true });
+      autoSave.schedule();
+    };
+    const kit = makeKit(set, get, client, markDirty);
+    return {
+      ...initialEditorFields(),
+      ...projectActions(kit, saves),
+      ...editActions(kit),
+      ...viewActions(kit),
+      ...exportActions(kit),
+    };
+  });
+  return { store, forget: () => autoSave.cancel() };
+}
+
+const editor = createEditorStore();
+
+export const useEditorStore = registerStoreReset(editor.store, editor.forget);

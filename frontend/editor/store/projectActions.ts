@@ -1,0 +1,110 @@
+// Projects and media: the list, opening, creating, renaming, deleting and saving. Failures go
+// to the developer console and leave the state as it was.
+import * as model from '../model';
+import type { EditorProject } from '../editorRecords';
+import type { EditorActions, EditorFields } from './editorState';
+import type { StoreKit } from './storeKit';
+
+type ProjectActions = Pick<
+  EditorActions,
+  'init' | 'loadProject' | 'createProject' | 'renameProject' | 'deleteProject' | 'saveProject' | 'refreshMediaBin'
+>;
+
+/** The saving side the store keeps outside its state. */
+export interface DocumentSaves {
+  /** Saves a pending change now, after any save already running. */
+  flush(): Promise<void>;
+  /** Drops a pending change, as when its project is deleted. */
+  cancel(): void;
+  /** Writes the document as it is now; the dirty mark clears only if nothing changed meanwhile. */
+  write(): Promise<void>;
+}
+
+/**
+ * What opening a document resets. Nothing of the project open before survives: its
+ * selection, subtitles and their style, ducking, history and dirty mark all go.
+ */
+function opened(id: string | null, parts: model.DocumentParts): Partial<EditorFields> {
+  return {
+    currentProjectId: id,
+    ...parts,
+    playheadPosition: 0,
+    selectedClipIds: new Set(),
+    inspectedClipId: null,
+    isDirty: false,
+    lastSavedAt: null,
+    undoStack: [],
+    redoStack: [],
+    editorMode: 'edit',
+  };
+}
+
+export function projectActions({ set, get, client }: StoreKit, saves: DocumentSaves): ProjectActions {
+  return {
+    async init() {
+      try {
+        set({ projects: await client.listEditorProjects() });
+      } catch {
+        // The list stays as it was; the next visit asks again.
+      }
+    },
+
+    async loadProject(id) {
+      try {
+        // The open project's last edits are written before another replaces it.
+        await saves.flush();
+        const project = await client.getEditorProject(id);
+        set(opened(project.id ?? id, model.readStoredDocument(project, model.defaultSubtitleStyle)));
+      } catch (err) {
+        console.error('Failed to load project:', err);
+      }
+    },
+
+    async createProject(name) {
+      try {
+        await saves.flush();
+        const project: EditorProject = await client.createEditorProject(name);
+        set({ projects: [...get().projects, project], ...opened(project.id, model.emptyDocumentParts()) });
+      } catch (err) {
+        console.error('Failed to create project:', err);
+      }
+    },
+
+    async renameProject(id, name) {
+      try {
+        await client.updateEditorProject(id, name);
+        set({ projects: get().projects.map((p) => (p.id === id ? { ...p, name } : p)) });
+      } catch (err) {
+        console.error('Failed to rename project:', err);
+      }
+    },
+
+    async deleteProject(id) {
+      // A pending save of the project being deleted has nowhere to go.
+      if (get().currentProjectId === id) saves.cancel();
+      try {
+        await client.deleteEditorProject(id);
+        set({
+          projects: get().projects.filter((p) => p.id !== id),
+          ...(get().currentProjectId === id ? opened(null, model.emptyDocumentParts()) : {}),
+        });
+      } catch (err) {
+        console.error('Failed to delete project:', err);
+      }
+    },
+
+    async saveProject() {
+      const s = get();
+      if (!s.currentProjectId || !s.isDirty) return;
+      await saves.write();
+    },
+
+    async refreshMediaBin() {
+      try {
+        set({ mediaBin: await client.listEditorMedia() });
+      } catch {
+        // The pool keeps what it listed.
+      }
+    },
+  };
+}
