@@ -16,6 +16,8 @@ import { showToast } from '../shell/feedback';
 import { placeholderFor } from '../shell/layout/ModePlaceholder';
 import type { ModeRegistry } from '../shell/layout/modeSpec';
 import { useUiStore } from '../shell/stores';
+// The drop's hand-over is a small store, kept out of the panel's chunk.
+import { dropIntoRetexture } from '../panels/retexture/retextureInbox';
 import { lazyView } from './lazyView';
 
 // Each view is a chunk of its own, so the first script holds the shell and the landing page.
@@ -23,6 +25,9 @@ const OutputCanvas = lazyView(() => import('../canvas/views/OutputCanvas'), 'Out
 const GalleryView = lazyView(() => import('../canvas/gallery/GalleryView'), 'GalleryView');
 const ImaginePanel = lazyView(() => import('../composers/imagine/ImaginePanel'), 'ImaginePanel');
 const AnimatePanel = lazyView(() => import('../composers/animate/AnimatePanel'), 'AnimatePanel');
+const RetexturePanel = lazyView(() => import('../panels/retexture/RetexturePanel'), 'RetexturePanel');
+const SoundPanel = lazyView(() => import('../panels/sound/SoundPanel'), 'SoundPanel');
+const EnhancePanel = lazyView(() => import('../panels/enhance/EnhancePanel'), 'EnhancePanel');
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 
@@ -50,14 +55,17 @@ export const MODES: ModeRegistry = {
     titleKey: 'nav.retexture',
     entry: { icon: RetextureIcon, descriptionKey: 'landing.card.retexture.desc' },
     canvas: OutputCanvas,
-    panel: placeholderFor('RetexturePanel'),
+    panel: RetexturePanel,
     unloadsOnLeave: [],
     drop: {
       accepts: ['video'],
       reject: 'Retexture requires a video file',
       subtitle: 'Compose a prompt or drop a video here',
       hint: 'Drop video here',
-      uploaded: (name) => showToast(`Video uploaded: ${name}`, 'success'),
+      uploaded: (name, _kind, path) => {
+        dropIntoRetexture({ path, name });
+        showToast(`Video uploaded: ${name}`, 'success');
+      },
     },
     labels: { tag: 'Retexture', gallery: 'Retexture', info: 'Velunt', completion: 'Retexture', filter: 'Retexture' },
   },
@@ -75,7 +83,7 @@ export const MODES: ModeRegistry = {
     titleKey: 'context.soundStudio',
     entry: { icon: SoundIcon, descriptionKey: 'landing.card.sound.desc', railLabelKey: 'nav.sound' },
     canvas: OutputCanvas,
-    panel: placeholderFor('SoundPanel'),
+    panel: SoundPanel,
     unloadsOnLeave: ['unloadHarnoval'],
     labels: {
       tag: 'Audio',
@@ -90,7 +98,7 @@ export const MODES: ModeRegistry = {
     titleKey: 'nav.enhance',
     entry: { icon: EnhanceIcon, descriptionKey: 'landing.card.enhance.desc' },
     canvas: OutputCanvas,
-    panel: placeholderFor('EnhancePanel'),
+    panel: EnhancePanel,
     unloadsOnLeave: ['unloadQuimbel', 'unloadRtxSr', 'unloadRife'],
     drop: {
       accepts: ['video', 'image'],

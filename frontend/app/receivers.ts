@@ -3,7 +3,7 @@
 // list as their panels land.
 import type { SendRoute } from '../canvas/model/routes';
 import { registerReceiver, type Receiver } from '../canvas/sendTo';
-import { useSoundStore, type SoundState } from '../panels/soundStore';
+import { useSoundStore, type SoundState } from '../panels/sound/soundStore';
 import { useUiStore, type UiState } from '../shell/stores';
 
 export interface ReceiverStores {
@@ -41,7 +41,7 @@ export function receivers({ ui, loadRetouchImage, sound }: ReceiverStores): Reco
 }
 
 /** The routes whose receiving panel takes the hand-over in this build. */
-export const BUILT_RECEIVERS: readonly SendRoute[] = ['animate'];
+export const BUILT_RECEIVERS: readonly SendRoute[] = ['animate', 'retexture', 'videoToAudio', 'enhance'];
 
 export function registerReceivers(): void {
   const all = receivers({

@@ -1,5 +1,7 @@
 // Option tables and small derivations shared by the Imagine and Animate panels.
 
+export { parseSeed, queuedCount, queuedCountLabel } from '../widgets';
+
 export interface LabelledValue {
   value: string;
   label: string;
@@ -52,28 +54,6 @@ export const cameraMovements: readonly LabelledValue[] = [
 ];
 
 export const VIDEO_FPS = 24;
-
-/**
- * The seed to send: only a field holding a whole number >= 0 sends one; an empty,
- * negative, fractional or unreadable field sends none (random).
- */
-export function parseSeed(text: string): number | undefined {
-  const t = text.trim();
-  if (!/^\d+$/.test(t)) return undefined;
-  const n = Number.parseInt(t, 10);
-  return Number.isSafeInteger(n) ? n : undefined;
-}
-
-const DONE_STATUSES = new Set(['complete', 'image_done', 'failed', 'cancelled']);
-
-/** Items of any mode still waiting or running, for the Generate button's count. */
-export function queuedCount(items: readonly { status: string }[]): number {
-  return items.filter((i) => !DONE_STATUSES.has(i.status)).length;
-}
-
-export function queuedCountLabel(count: number): string {
-  return count > 5 ? '5+' : String(count);
-}
 
 /** Preview box of a ratio key, its longer side 56 px, sides in whole pixels. */
 export function ratioBox(key: string, longSide = 56): { width: number; height: number } {

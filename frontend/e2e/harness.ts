@@ -135,13 +135,14 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-export async function launchBrowser(viewport = { width: 1440, height: 900 }): Promise<Browser> {
+/** `extraArgs` joins the usual flags (the fake microphone, for one). */
+export async function launchBrowser(viewport = { width: 1440, height: 900 }, extraArgs: readonly string[] = []): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), 'chromium-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     viewport,
-    args: CHROMIUM_FLAGS,
+    args: [...CHROMIUM_FLAGS, ...extraArgs],
     timeout: 30_000,
   });
   context.setDefaultTimeout(15_000);

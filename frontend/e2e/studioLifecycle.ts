@@ -8,6 +8,8 @@ export interface StudioLifecycleOptions {
   /** Server options, or a function run once before the server starts (to seed its data folder). */
   pelmar?: PelmarOptions | (() => PelmarOptions | Promise<PelmarOptions>);
   viewport?: { width: number; height: number };
+  /** Chromium flags beyond the usual ones. */
+  browserArgs?: readonly string[];
   /** Open the studio past the splash and landing before each test. */
   open?: boolean;
   /** Runs after the server has stopped, for the file's own scratch folders. */
@@ -24,7 +26,7 @@ export interface StudioLifecycle {
   restartServer(options?: Omit<PelmarOptions, 'dataDir'>, whileDown?: () => Promise<unknown>): Promise<void>;
 }
 
-export function studioLifecycle({ pelmar = {}, viewport, open = false, cleanUp }: StudioLifecycleOptions = {}): StudioLifecycle {
+export function studioLifecycle({ pelmar = {}, viewport, browserArgs, open = false, cleanUp }: StudioLifecycleOptions = {}): StudioLifecycle {
   let server: Pelmar | undefined;
   let browser: Browser | undefined;
   const required = <T>(value: T | undefined, what: string): T => {
@@ -40,7 +42,7 @@ export function studioLifecycle({ pelmar = {}, viewport, open = false, cleanUp }
     cleanUp?.();
   });
   beforeEach(async () => {
-    browser = await launchBrowser(viewport);
+    browser = await launchBrowser(viewport, browserArgs);
     if (open) await openStudio(browser.page);
   });
   afterEach(async () => {

@@ -15,3 +15,8 @@ export { SlotButtons, SourceChip, VideoIcon, type SourceChipProps } from './slot
 export { SlotFileInput } from './slot/SlotFileInput';
 export { SlotGalleryPicker, type SlotGalleryPickerProps } from './slot/SlotGalleryPicker';
 export { storedVideoSlot, type StoredVideo } from './slot/videoSlot';
+export { useTrimDialog, measureVideo, formatTrim, type Trim, type TrimTarget, type TrimDialog } from './useTrimDialog';
+export { TrimRow } from './TrimRow';
+export { useTrimmedVideo, type TrimmedVideo, type StoredUpload, type VideoSourceKind } from './slot/useTrimmedVideo';
+export { parseSeed, queuedCount, queuedCountLabel } from './jobForms';
+export { isSubmitKey, takeSubmitKey } from './submitKey';

@@ -147,7 +147,7 @@ function useDrops(mode: StudioMode, setDragOver: (on: boolean) => void) {
       }
       try {
         const answer = decision.kind === 'video' ? await uploadVideo(file) : await uploadImage(file);
-        rule.uploaded(answer.filename, decision.kind);
+        rule.uploaded(answer.filename, decision.kind, answer.path);
       } catch (err) {
         showToast(friendlyError(err, 'Upload'), 'error');
       }

@@ -9,7 +9,7 @@ import { queuedCount, queuedCountLabel, videoAspectRatios } from '../composerOpt
 import type { PromptBlock } from '../prompt/promptBlocks';
 import { SlotFileInput } from '../../widgets';
 import { SlotGalleryPicker } from '../../widgets';
-import { takeSubmitKey } from '../submitKey';
+import { takeSubmitKey } from '../../widgets';
 import { useQueueActions } from '../../widgets';
 import { useQueueSubmit } from '../../widgets';
 import { useReusePayload } from '../useReusePayload';

@@ -18,7 +18,7 @@ import { RatioSlider } from '../controls/RatioSlider';
 import { SeedRow } from '../controls/SeedRow';
 import { StylePicker } from './StylePicker';
 import { Toggle } from '../../widgets';
-import { takeSubmitKey } from '../submitKey';
+import { takeSubmitKey } from '../../widgets';
 import { useQueueActions } from '../../widgets';
 import { useQueueSubmit } from '../../widgets';
 import { useReusePayload } from '../useReusePayload';

@@ -10,7 +10,7 @@ import {
   type DisabledRule,
   type PromptBlock,
 } from './promptBlocks';
-import { isSubmitKey } from '../submitKey';
+import { isSubmitKey } from '../../widgets';
 import styles from './PromptBlockBuilder.module.css';
 
 export interface PromptBlockBuilderProps {

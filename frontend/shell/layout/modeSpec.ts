@@ -43,8 +43,8 @@ export interface DropRule {
   subtitle: string;
   /** The overlay's text while a file is dragged over the canvas. */
   hint: string;
-  /** Hands the uploaded file to the mode. */
-  uploaded(filename: string, kind: DropKind): void;
+  /** Hands the uploaded file to the mode: its name and the server path jobs take. */
+  uploaded(filename: string, kind: DropKind, path: string): void;
 }
 
 export interface ModeSpec {

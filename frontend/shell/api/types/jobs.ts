@@ -88,13 +88,14 @@ export interface VeluntJob {
   video_path: string;
   preset: string;
   output_fps?: number;
-  trim_start?: number;
-  trim_end?: number;
+  /** Null: the whole video. */
+  trim_start?: number | null;
+  trim_end?: number | null;
   prompt?: string;
   enable_vision?: boolean;
   seed?: number;
   lock_seed?: boolean;
-  parameters?: Record<string, unknown>;
+  parameters?: Record<string, string>;
   control_type?: string;
 }
 
@@ -104,6 +105,6 @@ export interface LofteEditJob {
   prompt: string;
   ref_image_path?: string;
   seed?: number;
-  trim_start?: number;
-  trim_end?: number;
+  trim_start?: number | null;
+  trim_end?: number | null;
 }

@@ -56,7 +56,7 @@ export interface MusicLanguage {
 }
 
 export interface MusicJob {
-  prompt: string;
+  prompt?: string;
   lyrics: string;
   genre?: string;
   duration: number;
@@ -76,7 +76,7 @@ export interface MusicJob {
 
 export interface FoleyJob {
   video_path: string;
-  prompt: string;
+  prompt?: string;
   guidance_scale?: number;
   num_steps?: number;
   trim_start?: number;

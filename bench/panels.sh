@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Retexture, Sound and Enhance panels in Chromium against the stand-in: the mount of each
+# panel and one keystroke in the lyrics field holding 4,000 characters; medians over runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exec flock /tmp/ostrelo-port8000.lock node bench/panels.mjs "${PANEL_RUNS:-7}"

@@ -1,0 +1,119 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { ToastHost } from '../../shell/feedback';
+import { useQueueStore, useUiStore } from '../../shell/stores';
+import { installFakeServer, type Answer, type FakeServer } from '../../test/fakeServer';
+import { EnhancePanel } from './EnhancePanel';
+
+vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+
+const OUTPUTS = [
+  { filename: 'still.png', type: 'image' },
+  { filename: 'clip.mp4', type: 'video' },
+];
+
+let net: FakeServer;
+let jobs = 0;
+function serve(over: Record<string, Answer> = {}) {
+  net = installFakeServer({
+    'GET /api/outputs': { json: { outputs: OUTPUTS } },
+    'POST /api/brisquel/enhance': { json: { result_b64: 'RU5I', filename: 'enh_1.png' } },
+    'POST /api/brisquel/upscale': { json: { result_b64: 'VVA=', filename: 'up_1.png' } },
+    'POST /api/upload/image': { json: { upload_id: 'u1', path: 'uploads/u1.png', filename: 'u1.png' } },
+    'POST /api/queue/video-enhance': () => ({ json: { id: `v${++jobs}`, mode: 'quimbel', status: 'pending' } }),
+    ...over,
+  });
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  jobs = 0;
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  useQueueStore.setState({ items: [], outputs: OUTPUTS as never });
+  serve();
+});
+
+const mount = () =>
+  render(
+    <>
+      <ToastHost />
+      <EnhancePanel />
+    </>,
+  );
+const compare = () => useUiStore.getState().quimbelCompare;
+const sentTo = (path: string) => net.sent('POST', path).map((r) => r.body);
+
+describe('hand-over', () => {
+  it.each([
+    ['a picture while the video side shows', 'video', 'still.png', 'image', 'enhance-image-source'],
+    ['a video while the image side shows', 'image', 'clip.mp4', 'video', 'enhance-video-source'],
+  ] as const)('%s switches sides, takes the file and clears the old comparison', async (_n, from, name, to, testId) => {
+    useUiStore.setState({ quimbelSubMode: from, quimbelCompare: { sourceUrl: 'old', resultUrl: 'old2' } });
+    mount();
+    act(() => useUiStore.getState().setQuimbelSourceFilename(name));
+    expect(useUiStore.getState()).toMatchObject({ quimbelSubMode: to, quimbelSourceFilename: null, quimbelCompare: null });
+    expect(screen.getByTestId(testId)).toHaveTextContent(name);
+  });
+});
+
+describe('image', () => {
+  it('enhances a gallery picture by name, then undo and redo move the comparison', async () => {
+    useUiStore.setState({ quimbelSubMode: 'image', quimbelSourceFilename: 'still.png' });
+    mount();
+    await userEvent.click(screen.getByRole('button', { name: 'Enhance Details' }));
+    expect(await screen.findByText('Enhanced saved: enh_1.png')).toBeInTheDocument();
+    expect(sentTo('/api/brisquel/enhance')).toEqual([{ source_filename: 'still.png', strength: 7 }]);
+    await userEvent.click(screen.getByRole('button', { name: 'HD' }));
+    await screen.findByText('Upscaled to HD: up_1.png');
+    expect(compare()?.resultUrl).toBe('data:image/png;base64,VVA=');
+    await userEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(compare()?.resultUrl).toBe('data:image/png;base64,RU5I');
+    await userEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(compare()).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: 'Redo' }));
+    expect(compare()?.sourceUrl).toMatch(/\/outputs\/still\.png$/);
+  });
+
+  it('sends an upload as base64 without the data-URL prefix', async () => {
+    useUiStore.setState({ quimbelSubMode: 'image' });
+    mount();
+    await userEvent.upload(screen.getByTestId('enhance-image-file'), new File(['png!'], 'mine.png', { type: 'image/png' }));
+    await screen.findByText('Image uploaded');
+    await userEvent.click(screen.getByRole('button', { name: '2K' }));
+    await screen.findByText('Upscaled to 2K: up_1.png');
+    expect(sentTo('/api/brisquel/upscale')).toEqual([{ image_b64: btoa('png!'), target: '2K' }]);
+  });
+
+  it('shows a failure inline and keeps the strength it was given', async () => {
+    serve({ 'POST /api/brisquel/enhance': { status: 500, json: { detail: 'enhancer crashed' } } });
+    useUiStore.setState({ quimbelSubMode: 'image', quimbelSourceFilename: 'still.png' });
+    mount();
+    await userEvent.click(screen.getByRole('button', { name: 'Soft' }));
+    expect(localStorage.getItem('ostrelo_enhance_strength')).toBe('4');
+    await userEvent.click(screen.getByRole('button', { name: 'Enhance Details' }));
+    expect(await screen.findByText('enhancer crashed')).toBeInTheDocument();
+    expect(sentTo('/api/brisquel/enhance')).toEqual([{ source_filename: 'still.png', strength: 4 }]);
+  });
+
+  it('ignores a dropped file that is not a picture', async () => {
+    useUiStore.setState({ quimbelSubMode: 'image' });
+    mount();
+    fireEvent.drop(screen.getByTestId('image-drop'), { dataTransfer: { files: [new File(['x'], 'a.mp4', { type: 'video/mp4' })] } });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(net.sent('POST', '/api/upload/image')).toEqual([]);
+  });
+});
+
+describe('video chain in the panel', () => {
+  it('keeps its comparison and its running flag when the panel is left', async () => {
+    useUiStore.setState({ quimbelSubMode: 'video', quimbelSourceFilename: 'clip.mp4' });
+    const first = mount();
+    await userEvent.click(screen.getByRole('button', { name: /^Generate/ }));
+    await screen.findByText('Creative upscale queued');
+    first.unmount();
+    act(() => useQueueStore.getState().updateItem({ id: 'v1', mode: 'quimbel', status: 'complete', video_url: '/api/outputs/enh.mp4' }));
+    await waitFor(() => expect(compare()?.resultUrl).toMatch(/\/outputs\/enh\.mp4$/));
+    expect(compare()?.sourceUrl).toMatch(/\/outputs\/clip\.mp4$/);
+  });
+});

@@ -1,0 +1,134 @@
+import { useState } from 'react';
+import { controls, GalleryPicker } from '../../widgets';
+import { useQueueStore } from '../../shell/stores';
+import { takeChosenFile } from '../../shell/media';
+import { DropZone } from './DropZone';
+import { canRedo, canUndo } from './model/history';
+import { strengthPresets } from './model/strength';
+import type { ImageEnhance as ImageState, UpscaleTarget } from './useImageEnhance';
+import styles from './EnhancePanel.module.css';
+
+const UPSCALES: readonly { target: UpscaleTarget; title: string }[] = [
+  { target: 'HD', title: '1920px' },
+  { target: '2K', title: '2560px' },
+  { target: '4K', title: '3840px' },
+];
+
+export function ImageEnhance({ image }: { image: ImageState }) {
+  const outputs = useQueueStore((s) => s.outputs);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const openPicker = () => {
+    void useQueueStore
+      .getState()
+      .refreshOutputs()
+      .catch(() => undefined);
+    setPickerOpen(true);
+  };
+
+  return (
+    <>
+      <div className={styles.block}>
+        <span className={controls.heading}>Source Image</span>
+        <div className={controls.buttons}>
+          <button type="button" className={controls.small} onClick={openPicker}>
+            From Gallery
+          </button>
+          <label className={controls.small}>
+            {image.uploading ? 'Uploading...' : 'Upload'}
+            <input
+              type="file"
+              accept="image/*"
+              hidden
+              data-testid="enhance-image-file"
+              disabled={image.uploading}
+              onChange={(e) => takeChosenFile(e.currentTarget, (f) => void image.uploadFile(f))}
+            />
+          </label>
+        </div>
+        <DropZone accept="image" onFile={(f) => void image.uploadFile(f)}>
+          Drop an image here to upload
+        </DropZone>
+        {image.sourceUrl && (
+          <div className={styles.row} data-testid="enhance-image-source">
+            <img className={styles.thumb} src={image.sourceUrl} alt="" />
+            <span className={styles.hint}>{image.sourceName}</span>
+          </div>
+        )}
+      </div>
+
+      <div className={styles.block}>
+        <div className={styles.spread}>
+          <span className={controls.heading}>Enhance strength</span>
+          <span className={controls.value}>{image.strength}</span>
+        </div>
+        <input
+          type="range"
+          className={controls.range}
+          aria-label="Enhance strength"
+          min={0}
+          max={10}
+          step={1}
+          value={image.strength}
+          onChange={(e) => image.setStrength(Number(e.target.value))}
+        />
+        <div className={controls.buttons}>
+          {strengthPresets.map((p) => (
+            <button
+              type="button"
+              key={p.label}
+              title={p.title}
+              aria-pressed={image.strength === p.value}
+              className={image.strength === p.value ? `${controls.small} ${controls.active}` : controls.small}
+              onClick={() => image.setStrength(p.value)}
+            >
+              {p.label}
+            </button>
+          ))}
+        </div>
+        <button type="button" className={styles.action} disabled={!image.hasSource || image.busy} onClick={() => void image.enhance()}>
+          {image.enhancing ? 'Enhancing…' : 'Enhance Details'}
+        </button>
+        {image.enhanceError && <p className={styles.error}>{image.enhanceError}</p>}
+      </div>
+
+      <div className={styles.block}>
+        <span className={controls.heading}>Upscale</span>
+        <div className={controls.buttons}>
+          {UPSCALES.map((u) => (
+            <button
+              type="button"
+              key={u.target}
+              title={u.title}
+              className={controls.small}
+              disabled={!image.hasSource || image.busy}
+              onClick={() => void image.upscale(u.target)}
+            >
+              {image.upscaling === u.target ? '…' : u.target}
+            </button>
+          ))}
+        </div>
+        {image.upscaleError && <p className={styles.error}>{image.upscaleError}</p>}
+      </div>
+
+      <div className={controls.buttons}>
+        <button type="button" className={controls.small} disabled={!canUndo(image.history)} onClick={image.undo}>
+          Undo
+        </button>
+        <button type="button" className={controls.small} disabled={!canRedo(image.history)} onClick={image.redo}>
+          Redo
+        </button>
+      </div>
+
+      <GalleryPicker
+        open={pickerOpen}
+        title="Select Image"
+        items={outputs.filter((o) => o.type === 'image')}
+        mediaType="image"
+        selectedFilename={image.galleryName}
+        emptyMessage="No images in gallery yet"
+        onSelect={(item) => image.pickGallery(item.filename)}
+        onClose={() => setPickerOpen(false)}
+      />
+    </>
+  );
+}

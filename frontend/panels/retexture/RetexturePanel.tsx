@@ -1,0 +1,291 @@
+import { useEffect, useState, type KeyboardEvent } from 'react';
+import {
+  controls,
+  GalleryPicker,
+  GenerateButton,
+  queuedCount,
+  queuedCountLabel,
+  takeSubmitKey,
+  Toggle,
+  TrimModal,
+  TrimRow,
+  useQueueActions,
+  useTrimmedVideo,
+} from '../../widgets';
+import { fetchVeluntPresets } from '../../shell/api/client';
+import type { VeluntPreset } from '../../shell/api/types';
+import { friendlyError, showToast } from '../../shell/feedback';
+import { useI18n } from '../../shell/i18n';
+import { takeChosenFile } from '../../shell/media';
+import { useQueueStore } from '../../shell/stores';
+import { InfoBadge } from './InfoBadge';
+import { colourDefaults, type ColourMap } from './model/colour';
+import { buildEditBody, buildPresetBody, canSubmit, initialSelection, retextureFpsOptions, type RetextureMode } from './model/retextureJob';
+import { PresetStyle } from './PresetStyle';
+import { ReferenceImage, type Reference } from './ReferenceImage';
+import { RetextureGuide } from './RetextureGuide';
+import { useRetextureHandOver } from './useRetextureHandOver';
+import styles from './RetexturePanel.module.css';
+
+const EDIT_ADVICE = [
+  'The model cannot read the style from a reference image: the instruction must describe the reference’s style in words.',
+  'For a painting: "Impressionist oil painting with soft dappled light, visible brushstrokes, and a warm pastel palette".',
+  'For a neon scene: "Dark cyberpunk city with neon pink and blue lighting, rain-slicked streets, and lens flares".',
+  'The model needs you to spell out the style — it can’t read the reference on its own.',
+];
+
+/** The composer of the mode "velunt": restyle a video with a preset, or edit it by instruction. */
+export function RetexturePanel() {
+  const { t } = useI18n();
+  const outputs = useQueueStore((s) => s.outputs);
+  const count = useQueueStore((s) => queuedCount(s.items));
+  const { submitVelunt, submitLofteEdit } = useQueueActions();
+  const source = useTrimmedVideo();
+  useRetextureHandOver(source);
+
+  const [mode, setMode] = useState<RetextureMode>('preset');
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [presets, setPresets] = useState<VeluntPreset[]>([]);
+  const [categories, setCategories] = useState<string[]>([]);
+  const [category, setCategory] = useState('');
+  const [presetKey, setPresetKey] = useState('');
+  const [colours, setColours] = useState<ColourMap>({});
+  const [outputFps, setOutputFps] = useState(12);
+  const [lockSeed, setLockSeed] = useState(true);
+  const [seedText, setSeedText] = useState('42');
+  const [prompt, setPrompt] = useState('');
+  const [enhancePrompt, setEnhancePrompt] = useState(false);
+  const [reference, setReference] = useState<Reference | null>(null);
+  const [submitting, setSubmitting] = useState(false);
+
+  useEffect(() => {
+    let live = true;
+    fetchVeluntPresets().then(
+      (answer) => {
+        if (!live) return;
+        const first = initialSelection(answer.presets, answer.categories);
+        setPresets(answer.presets);
+        setCategories(answer.categories);
+        setCategory(first.category);
+        setPresetKey(first.presetKey);
+      },
+      () => live && showToast('Failed to load Retexture presets', 'error'),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const preset = presets.find((p) => p.key === presetKey);
+  const ready = canSubmit(mode, source.path, presetKey, prompt) && !submitting;
+
+  const submit = async () => {
+    if (!ready) return;
+    setSubmitting(true);
+    try {
+      if (mode === 'ai_edit') {
+        await submitLofteEdit(
+          buildEditBody({
+            videoPath: source.path,
+            instruction: prompt,
+            referencePath: reference?.path ?? '',
+            trim: source.trim,
+            lockSeed,
+            seedText,
+          }),
+        );
+        showToast('Contextual Edit job queued', 'success');
+      } else {
+        await submitVelunt(
+          buildPresetBody({
+            videoPath: source.path,
+            preset,
+            colours,
+            outputFps,
+            trim: source.trim,
+            prompt,
+            enhancePrompt,
+            lockSeed,
+            seedText,
+          }),
+        );
+        showToast('Retexture job queued', 'success');
+      }
+    } catch (err) {
+      showToast(friendlyError(err, 'Queue'), 'error');
+    } finally {
+      setSubmitting(false);
+    }
+  };
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (takeSubmitKey(e)) void submit();
+  };
+
+  const label = submitting
+    ? 'Generating...'
+    : count > 0
+      ? `${t('retexture.generate')} · ${queuedCountLabel(count)} queued`
+      : t('retexture.generate');
+  const { dialog } = source.trimDialog;
+
+  return (
+    <div className={styles.panel} data-testid="retexture-panel">
+      <RetextureGuide />
+      <div className={styles.segmented} role="tablist">
+        {(['preset', 'ai_edit'] as const).map((m) => (
+          <button
+            type="button"
+            key={m}
+            role="tab"
+            aria-selected={mode === m}
+            className={mode === m ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+            onClick={() => setMode(m)}
+          >
+            {m === 'preset' ? 'Preset Style' : 'Contextual Edit'}
+          </button>
+        ))}
+      </div>
+
+      <div className={styles.block}>
+        <span className={controls.heading}>Source Video</span>
+        <div className={controls.buttons}>
+          <button type="button" className={controls.small} onClick={() => setPickerOpen(true)}>
+            From Gallery
+          </button>
+          <label className={controls.small}>
+            {source.uploading ? 'Uploading...' : 'Upload'}
+            <input
+              type="file"
+              accept="video/*"
+              hidden
+              data-testid="retexture-file"
+              disabled={source.uploading}
+              onChange={(e) => takeChosenFile(e.currentTarget, (f) => void source.uploadFile(f))}
+            />
+          </label>
+        </div>
+        {source.target && (
+          <>
+            <span className={styles.hint} data-testid="retexture-source">
+              {source.target.name}
+            </span>
+            <TrimRow trim={source.trim} onEdit={() => void source.openTrim()} />
+          </>
+        )}
+      </div>
+
+      {mode === 'preset' && (
+        <PresetStyle
+          presets={presets}
+          categories={categories}
+          category={category}
+          presetKey={presetKey}
+          colours={colours}
+          onCategory={setCategory}
+          onPreset={(p) => {
+            setPresetKey(p.key);
+            setColours(colourDefaults(p));
+          }}
+          onColour={(name, text) => setColours((c) => ({ ...c, [name]: text }))}
+        />
+      )}
+
+      <div className={styles.block}>
+        <div className={styles.spread}>
+          <span className={controls.heading}>{mode === 'ai_edit' ? 'Instruction' : 'Prompt'}</span>
+          {mode === 'preset' ? (
+            <InfoBadge active={!!preset?.prompt_sample} label="Prompt sample">
+              {preset?.prompt_sample ? (
+                <>
+                  <span>{preset.prompt_sample}</span>
+                  <button type="button" className={controls.small} onClick={() => setPrompt(preset.prompt_sample ?? '')}>
+                    Use
+                  </button>
+                </>
+              ) : (
+                <span>This preset has no sample prompt.</span>
+              )}
+            </InfoBadge>
+          ) : (
+            <InfoBadge active label="Instruction help">
+              {EDIT_ADVICE.map((line) => (
+                <span key={line}>{line}</span>
+              ))}
+            </InfoBadge>
+          )}
+        </div>
+        <textarea
+          className={styles.textarea}
+          rows={3}
+          aria-label={mode === 'ai_edit' ? 'Instruction' : 'Prompt'}
+          placeholder={
+            mode === 'ai_edit' ? 'Describe what to change (e.g. "Remove the person in the background")...' : 'Optional style guidance...'
+          }
+          value={prompt}
+          onChange={(e) => setPrompt(e.target.value)}
+          onKeyDown={onKeyDown}
+        />
+        {mode === 'preset' && <Toggle label="Enhance prompt" checked={enhancePrompt} onChange={setEnhancePrompt} />}
+      </div>
+
+      {mode === 'ai_edit' && <ReferenceImage value={reference} onChange={setReference} />}
+
+      {mode === 'preset' && (
+        <div className={styles.block}>
+          <span className={controls.heading}>Output FPS</span>
+          <div className={controls.buttons}>
+            {retextureFpsOptions.map((fps) => (
+              <button
+                type="button"
+                key={fps}
+                aria-pressed={fps === outputFps}
+                className={fps === outputFps ? `${controls.small} ${controls.active}` : controls.small}
+                onClick={() => setOutputFps(fps)}
+              >
+                {fps}
+              </button>
+            ))}
+          </div>
+          <label className={styles.row}>
+            <input type="checkbox" checked={lockSeed} onChange={(e) => setLockSeed(e.target.checked)} />
+            <span className={styles.hint}>Lock seed</span>
+            {lockSeed ? (
+              <input
+                type="number"
+                min={0}
+                className={styles.input}
+                aria-label="Seed"
+                value={seedText}
+                onChange={(e) => setSeedText(e.target.value)}
+              />
+            ) : (
+              <span className={styles.hint}>varies per frame</span>
+            )}
+          </label>
+        </div>
+      )}
+
+      <div className={styles.foot}>
+        <GenerateButton label={label} disabled={!ready} onClick={() => void submit()} height={44} />
+      </div>
+
+      <GalleryPicker
+        open={pickerOpen}
+        title="Select Video"
+        items={outputs.filter((o) => o.type === 'video')}
+        mediaType="video"
+        selectedFilename={source.kind === 'gallery' ? source.galleryName : null}
+        emptyMessage="No videos in gallery yet"
+        onSelect={(item) => source.press(item.filename)}
+        onClose={() => setPickerOpen(false)}
+      />
+      <TrimModal
+        open={dialog.open}
+        videoDuration={dialog.duration}
+        videoUrl={dialog.url}
+        onConfirm={source.confirmTrim}
+        onCancel={source.trimDialog.close}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,272 @@
+import { useState, type KeyboardEvent, type ReactNode } from 'react';
+import { controls, GalleryPicker, Toggle } from '../../widgets';
+import { uploadSoundAudio } from '../../shell/api/client';
+import { friendlyError, showToast } from '../../shell/feedback';
+import { useI18n } from '../../shell/i18n';
+import { generationsPath, takeChosenFile } from '../../shell/media';
+import { useQueueStore } from '../../shell/stores';
+import { formatMinSec, musicKeys, musicModes, modesWithLyrics, timeSignatures } from './model/soundOptions';
+import { useSoundStore } from './soundStore';
+import styles from './SoundPanel.module.css';
+
+function Expander({ label, children }: { label: string; children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <div className={styles.block}>
+      <button type="button" className={styles.expander} aria-expanded={open} onClick={() => setOpen(!open)}>
+        <span>{label}</span>
+        <span aria-hidden="true">{open ? '−' : '+'}</span>
+      </button>
+      {open && children}
+    </div>
+  );
+}
+
+/** A number field whose empty text is null. */
+function numberOrNull(text: string): number | null {
+  if (text.trim() === '') return null;
+  const n = Number(text);
+  return Number.isFinite(n) ? n : null;
+}
+
+const FALLBACK_LANGUAGES = [
+  { code: 'en', name: 'English' },
+  { code: 'unknown', name: 'Auto-detect' },
+];
+
+export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void }) {
+  const { t } = useI18n();
+  const s = useSoundStore();
+  const outputs = useQueueStore((q) => q.outputs);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [uploading, setUploading] = useState(false);
+  const languages = s.languages.length ? s.languages : FALLBACK_LANGUAGES;
+
+  const openPicker = () => {
+    void useQueueStore
+      .getState()
+      .refreshOutputs()
+      .catch(() => undefined);
+    setPickerOpen(true);
+  };
+  const upload = async (file: File) => {
+    setUploading(true);
+    try {
+      const { path } = await uploadSoundAudio(file);
+      s.setReferenceAudio(path, file.name);
+    } catch (err) {
+      showToast(friendlyError(err, 'Upload'), 'error');
+    } finally {
+      setUploading(false);
+    }
+  };
+  const clearReference = () => {
+    s.setReferenceAudio(null, null);
+    if (s.musicMode !== 'generate') s.setMusicMode('generate');
+  };
+
+  return (
+    <>
+      <textarea
+        className={styles.textarea}
+        aria-label="Music description"
+        placeholder="Describe the music you want to create..."
+        value={s.prompt}
+        onChange={(e) => s.setPrompt(e.target.value)}
+        onKeyDown={onKeyDown}
+      />
+      <select className={controls.select} aria-label="Genre" value={s.selectedGenre} onChange={(e) => s.setSelectedGenre(e.target.value)}>
+        <option value="">Any genre</option>
+        {s.genres.map((g) => (
+          <option key={g.key} value={g.key}>
+            {g.name}
+          </option>
+        ))}
+      </select>
+      <div className={styles.block}>
+        <div className={styles.spread}>
+          <span className={controls.heading}>Duration</span>
+          <span className={controls.value}>{formatMinSec(s.duration)}</span>
+        </div>
+        <input
+          type="range"
+          className={controls.range}
+          aria-label="Duration"
+          min={10}
+          max={480}
+          step={5}
+          value={s.duration}
+          onChange={(e) => s.setDuration(Number(e.target.value))}
+        />
+      </div>
+      <Toggle label="Instrumental" checked={s.instrumental} onChange={s.setInstrumental} />
+      <Toggle label="Enhance Prompt" checked={s.enhancePrompt} onChange={s.setEnhancePrompt} />
+
+      {modesWithLyrics.has(s.musicMode) && (
+        <Expander label="Add lyrics">
+          <textarea
+            className={styles.textarea}
+            aria-label="Lyrics"
+            placeholder="Write or paste lyrics..."
+            value={s.lyrics}
+            onChange={(e) => s.setLyrics(e.target.value)}
+          />
+        </Expander>
+      )}
+
+      <Expander label="Start from an existing track">
+        <div className={controls.buttons}>
+          <button type="button" className={controls.small} onClick={openPicker}>
+            From Gallery
+          </button>
+          <label className={controls.small}>
+            {uploading ? 'Uploading...' : 'Upload'}
+            <input
+              type="file"
+              accept="audio/*"
+              hidden
+              data-testid="music-reference-file"
+              disabled={uploading}
+              onChange={(e) => takeChosenFile(e.currentTarget, (f) => void upload(f))}
+            />
+          </label>
+        </div>
+        {s.referenceAudioName && (
+          <div className={controls.chip}>
+            <span className={controls.chipName}>{s.referenceAudioName}</span>
+            <button type="button" className={controls.small} onClick={clearReference}>
+              Clear
+            </button>
+          </div>
+        )}
+        {s.referenceAudioPath && (
+          <select
+            className={controls.select}
+            aria-label="Operation"
+            value={s.musicMode}
+            onChange={(e) => s.setMusicMode(e.target.value as typeof s.musicMode)}
+          >
+            {musicModes.map((m) => (
+              <option key={m.key} value={m.key}>
+                {m.label}
+              </option>
+            ))}
+          </select>
+        )}
+        {s.referenceAudioPath && s.musicMode === 'cover' && (
+          <div className={styles.block}>
+            <div className={styles.spread}>
+              <span className={controls.heading}>Cover Strength</span>
+              <span className={controls.value}>{Math.round(s.coverStrength * 100)}%</span>
+            </div>
+            <input
+              type="range"
+              className={controls.range}
+              aria-label="Cover Strength"
+              min={0}
+              max={100}
+              step={5}
+              value={Math.round(s.coverStrength * 100)}
+              onChange={(e) => s.setCoverStrength(Number(e.target.value) / 100)}
+            />
+          </div>
+        )}
+        {s.referenceAudioPath && s.musicMode === 'repaint' && (
+          <div className={styles.row}>
+            <label className={styles.row}>
+              <span className={styles.hint}>Start (s)</span>
+              <input
+                type="number"
+                className={styles.input}
+                min={0}
+                step={0.1}
+                value={s.repaintStart ?? ''}
+                onChange={(e) => s.setRepaintStart(numberOrNull(e.target.value))}
+              />
+            </label>
+            <label className={styles.row}>
+              <span className={styles.hint}>End (s)</span>
+              <input
+                type="number"
+                className={styles.input}
+                min={0}
+                step={0.1}
+                placeholder="End"
+                value={s.repaintEnd ?? ''}
+                onChange={(e) => s.setRepaintEnd(numberOrNull(e.target.value))}
+              />
+            </label>
+          </div>
+        )}
+      </Expander>
+
+      <Expander label="Fine-tune">
+        <label className={styles.row}>
+          <span className={styles.hint}>Language</span>
+          <select className={controls.select} value={s.vocalLanguage} onChange={(e) => s.setVocalLanguage(e.target.value)}>
+            {languages.map((l) => (
+              <option key={l.code} value={l.code}>
+                {l.name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className={styles.row}>
+          <span className={styles.hint}>BPM</span>
+          <input
+            type="number"
+            className={styles.input}
+            min={40}
+            max={240}
+            placeholder="Auto"
+            value={s.bpm ?? ''}
+            onChange={(e) => s.setBpm(numberOrNull(e.target.value))}
+          />
+        </label>
+        <label className={styles.row}>
+          <span className={styles.hint}>Key</span>
+          <select className={controls.select} value={s.musicalKey} onChange={(e) => s.setMusicalKey(e.target.value)}>
+            <option value="">Auto</option>
+            {musicKeys.map((k) => (
+              <option key={k} value={k}>
+                {k}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className={styles.row}>
+          <span className={styles.hint}>Time</span>
+          <select className={controls.select} value={s.timeSignature} onChange={(e) => s.setTimeSignature(e.target.value)}>
+            {timeSignatures.map((k) => (
+              <option key={k} value={k}>
+                {k}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className={styles.row}>
+          <span className={styles.hint}>{t('animate.seed')}</span>
+          <input
+            type="number"
+            className={styles.input}
+            min={0}
+            placeholder={t('animate.seed.placeholder')}
+            value={s.seed}
+            onChange={(e) => s.setSeed(e.target.value)}
+          />
+        </label>
+      </Expander>
+
+      <GalleryPicker
+        open={pickerOpen}
+        title="Select Reference Track"
+        items={outputs.filter((o) => o.type === 'audio')}
+        mediaType="audio"
+        selectedFilename={s.referenceAudioName}
+        emptyMessage="No audio generations yet."
+        onSelect={(item) => s.setReferenceAudio(generationsPath(item.filename), item.filename)}
+        onClose={() => setPickerOpen(false)}
+      />
+    </>
+  );
+}
