@@ -106,8 +106,10 @@ describe('Retexture in Chromium', () => {
       return v.currentTime;
     });
     expect(played).toBeGreaterThan(0);
+    // Re-encoded from the 1 s to 5 s stretch of the six-second upload.
     const facts = await probe(`${ORIGIN}${job.video_url}`);
-    expect(facts.width).toBeGreaterThan(0);
+    expect(facts.duration).toBeGreaterThan(3.5);
+    expect(facts.duration).toBeLessThan(4.6);
     await saveScreenshot(page, 'panel-retexture-result');
   });
 });
@@ -186,7 +188,7 @@ describe('Enhance in Chromium', () => {
     expect(before).toMatch(/\/api\/outputs\/seed_clip\.mp4$/);
     const [source, result] = await Promise.all([probe(before), probe(after)]);
     expect(result.height).toBeGreaterThan(source.height);
-    expect(result.fps).toBeGreaterThan(source.fps);
+    expect(result.fps).toBeCloseTo(30, 0);
     await saveScreenshot(page, 'panel-enhance-compare');
   });
 });
