@@ -56,7 +56,7 @@ export interface MusicLanguage {
 }
 
 export interface MusicJob {
-  prompt?: string;
+  prompt: string;
   lyrics: string;
   genre?: string;
   duration: number;
