@@ -266,7 +266,7 @@ def still_to_video(picture: Path, out: Path, width: int, height: int, duration: 
     movement takes the place of the pan."""
     w, h = even(width), even(height)
     cw, ch = even(w * 1.18), even(h * 1.18)
-    d = max(0.5, duration)
+    d = max(1.0 / fps, duration)   # a clip for a short gap is as short as asked, one frame at least
     loop = ["-loop", "1", "-framerate", str(fps), "-t", f"{d:.3f}"]
     args = [*loop, "-i", str(picture)]
     pan = (camera.zoompan(camera_movement, w, h, max(1, round(d * fps)), fps)

@@ -1,21 +1,37 @@
-"""The timeline editor: its projects, its media (outputs and imports) and its render."""
+"""The timeline editor: its projects, its media (outputs and imports), its render, and the
+generations of the workspace (a prompt and a clip for a gap, a new take of an asset)."""
+import math
 import os
 import re
 import threading
 from pathlib import Path
 
+from ..catalog.catalogues import nearest_ratio
 from ..errors import HttpError
+from ..jobs import editor_text
+from ..jobs.awaited import finished_item
 from ..jobs.exports import ExportJobs
+from ..jobs.markers import failure_for
+from ..jobs.recipes import editor as generate
 from ..media.render import plan_render
 from ..media.sniff import sniff
-from ..store.editor_media import EditorMedia, display_name
+from ..store.editor_media import EditorMedia, display_name, public_path
 from ..store.editor_projects import EditorProjects
+from ..store.names import media_type
+from ..store.outputs import output_url
 from ..web.router import DELETE, GET, MULTIPART, NO_BODY, POST, Endpoint
 from . import fields
 
 RENDER_CONTAINERS = (".mp4", ".mov", ".webm")
 _NOT_A_PLAIN_NAME = re.compile(r"[\\/:\x00-\x1f\x7f]")
 _UNSAFE_IN_NAME = re.compile(r"[^A-Za-z0-9_-]")
+# The page's own ids ("asset-<time>-<n>"): looked up in the saved document, never used as a path.
+ASSET_ID = re.compile(r"^[A-Za-z0-9][A-Za-z0-9_-]{0,127}$")
+GAP_MODES = {"text-to-video": ("video", "t2v"), "image-to-video": ("video", "i2v"),
+             "text-to-image": ("image", "t2i")}
+MAX_GENERATED_SECONDS = 300.0
+DEFAULT_TAKE_SECONDS = 5.0
+MAX_PROMPT = 4000
 
 
 class _Editor:
@@ -101,6 +117,109 @@ def import_upload(app, req):
     return {"media": items}
 
 
+# --- generations ---------------------------------------------------------------------------
+
+def _project(app, body: dict, required: bool):
+    """The project the request names (checked to be one of ours), or None when none is named
+    and none is needed."""
+    project_id = fields.text(body, "project_id", "", 200)
+    if not project_id:
+        if required:
+            raise HttpError(400, "project_id is required")
+        return None
+    return _editor(app).projects.get(project_id)
+
+
+def _kept_file(app, item: dict, kind: str) -> Path:
+    url = item.get(generate.URL_KEYS[kind]) or ""
+    path = app.outputs.path_of(url.rsplit("/", 1)[-1])
+    if path is None:
+        raise HttpError(500, "The generated file was not kept")
+    return path
+
+
+def _generated(app, kind: str, prompt: str, seconds: float, ratio: str, submode: str, made=None) -> Path:
+    """Runs one generation through the queue and waits for its file."""
+    mode, params, run = generate.generation(app, kind, prompt, seconds, ratio, submode)
+    if made is not None:
+        run = generate.with_thumbnail(app, run, kind, made)
+    item = app.submit_job(mode, params, run, [prompt], generate.LOAD_GB[kind])
+    return _kept_file(app, finished_item(app.queue, item["id"]), kind)
+
+
+def gap_suggest(app, req):
+    b = req.body
+    context = fields.text(b, "context", "", MAX_PROMPT)
+    media = _editor(app).media
+    around = [media.described(fields.text(b, key, None, 4096)) for key in ("before_clip_path", "after_clip_path")]
+    failure = failure_for([context])
+    if failure:
+        raise HttpError(500, failure)
+    return {"prompt": editor_text.gap_prompt(context, *around)}
+
+
+def gap_generate(app, req):
+    b = req.body
+    prompt = fields.text(b, "prompt", required=True, max_len=MAX_PROMPT).strip()
+    kind, submode = GAP_MODES[fields.one_of(b, "mode", tuple(GAP_MODES), "text-to-video")]
+    seconds = fields.number(b, "duration", None, 0, MAX_GENERATED_SECONDS)
+    if not seconds:
+        raise HttpError(400, "duration must be a length above 0 seconds")
+    project = _project(app, b, required=False)
+    path = _generated(app, kind, prompt, seconds, "16:9", submode)
+    app.log("info", f"filled a {seconds:.2f} s gap{' of ' + project['id'] if project else ''} with {path.name}")
+    answer = _editor(app).media.item(path, path.name)
+    if kind == "image":
+        answer["duration"] = seconds   # a picture lasts as long as the gap it fills
+    return answer
+
+
+def _saved_asset(project: dict, asset_id: str) -> dict:
+    assets = (project.get("data") or {}).get("assets")
+    found = next((a for a in assets if isinstance(a, dict) and a.get("id") == asset_id), None) \
+        if isinstance(assets, list) else None
+    if found is None:
+        raise HttpError(404, "Asset not found in the saved project; save the project and try again")
+    return found
+
+
+def _positive(value, most: float):
+    if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value) or value <= 0:
+        return None
+    return min(float(value), most)
+
+
+def _take_facts(media: EditorMedia, asset: dict):
+    """(kind, seconds, ratio) of a new take: from the asset's file when it is one of ours,
+    else from the numbers the saved document holds, each checked."""
+    path = media.find(asset.get("path"))
+    if path is not None:
+        kind = media_type(path.name)
+        seconds, width, height = media.facts(path)
+    else:
+        kind = asset.get("type")
+        seconds, width, height = (asset.get(k) for k in ("duration", "width", "height"))
+    if kind not in generate.URL_KEYS:
+        raise HttpError(400, "The asset is not a picture, video or sound")
+    seconds = _positive(seconds, MAX_GENERATED_SECONDS) or DEFAULT_TAKE_SECONDS
+    width, height = _positive(width, 100000), _positive(height, 100000)
+    return kind, seconds, nearest_ratio(width, height) if width and height else "16:9"
+
+
+def retake(app, req):
+    b = req.body
+    asset_id = fields.text(b, "asset_id", required=True, max_len=128)
+    if not ASSET_ID.match(asset_id):
+        raise HttpError(400, "Invalid asset id")
+    prompt = fields.text(b, "prompt", required=True, max_len=MAX_PROMPT)
+    project = _project(app, b, required=True)
+    kind, seconds, ratio = _take_facts(_editor(app).media, _saved_asset(project, asset_id))
+    made = {}
+    path = _generated(app, kind, prompt, seconds, ratio, "retake", made)
+    app.log("info", f"new take {path.name} of {asset_id} in {project['id']}")
+    return {"url": output_url(path.name), "path": public_path(path), "thumbnail": made["thumbnail"]}
+
+
 # --- render --------------------------------------------------------------------------------
 
 def _output_name(value) -> tuple:
@@ -160,6 +279,9 @@ ROUTES = (
     GET("/api/fiskarel/media", list_media, side_effects=True),   # runs ffprobe on files not yet seen
     POST("/api/fiskarel/import", import_path),
     POST("/api/fiskarel/import-media", import_upload, body=MULTIPART),
+    POST("/api/fiskarel/gap-suggest", gap_suggest),
+    POST("/api/fiskarel/gap-generate", gap_generate),
+    POST("/api/fiskarel/retake", retake),
     POST("/api/fiskarel/export", start_export),
     GET("/api/fiskarel/export/{job_id}", export_status),
     POST("/api/fiskarel/export/{job_id}/cancel", cancel_export, body=NO_BODY),

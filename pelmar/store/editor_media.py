@@ -81,6 +81,21 @@ class EditorMedia:
             self._facts[key] = facts
         return facts
 
+    def facts(self, path: Path) -> Tuple[float, int, int]:
+        return self._facts_of(path)
+
+    def described(self, path) -> Optional[str]:
+        """What a file the listing gave out shows, in words: the prompt it was made from, else
+        the name it is listed by; None for a path that is not ours (never opened)."""
+        found = self.find(path) if path else None
+        if found is None:
+            return None
+        record = self._outputs.get(found.name) if self._outputs.path_of(found.name) == found else None
+        if record is not None:
+            return record.get("prompt") or os.path.splitext(found.name)[0]
+        entry = self.imported.get(found.name)
+        return os.path.splitext(entry["name"] if entry else found.name)[0]
+
     def item(self, path: Path, name: str) -> dict:
         duration, width, height = self._facts_of(path)
         return {"path": public_path(path), "name": name, "type": media_type(path.name),

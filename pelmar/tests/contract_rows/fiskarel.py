@@ -1,4 +1,4 @@
-"""The timeline editor: projects, media, imports and the render."""
+"""The timeline editor: projects, media, imports, the workspace's generations and the render."""
 from .placeholders import UPLOAD
 
 PROJECT = ["id", "name", "updated_at", "data"]
@@ -12,16 +12,26 @@ MANIFEST = {
     "output": {"codec": "libx264", "crf": 28, "preset": "ultrafast", "width": 160, "height": 120, "fps": 24},
 }
 
+SAVED_ASSET = {"id": "asset-1700000000000-1", "type": "image", "path": "", "url": "", "name": "Still",
+               "duration": 0, "width": 64, "height": 48}
+
 ROWS = [
     ("GET", "/api/fiskarel/projects", None, 200, ["projects[0].id", "projects[0].name", "projects[0].updated_at",
                                                    "projects[0].data"]),
     ("POST", "/api/fiskarel/projects", {"name": "Untitled", "data": None}, 200, PROJECT),
     ("GET", "/api/fiskarel/projects/{editor_project}", None, 200, PROJECT),
-    ("PUT", "/api/fiskarel/projects/{editor_project}", {"data": {"tracks": [], "clips": []}}, 200, []),
+    # The saved asset is the one the retake row below asks a new take of.
+    ("PUT", "/api/fiskarel/projects/{editor_project}", {"data": {"tracks": [], "clips": [], "assets": [SAVED_ASSET]}},
+     200, []),
     ("DELETE", "/api/fiskarel/projects/{spare_editor_project}", None, 200, []),
     ("GET", "/api/fiskarel/media", None, 200, [f"media[0].{f}" for f in MEDIA_ITEM]),
     ("POST", "/api/fiskarel/import", {"path": "{video_path}"}, 200, MEDIA_ITEM),
     ("POST", "/api/fiskarel/import-media", UPLOAD("mp4"), 200, [f"media[0].{f}" for f in MEDIA_ITEM]),
+    ("POST", "/api/fiskarel/gap-suggest", {"context": "", "before_clip_path": "{editor_video}"}, 200, ["prompt"]),
+    ("POST", "/api/fiskarel/gap-generate", {"prompt": "harbour at dawn", "mode": "text-to-image", "duration": 1.5,
+                                            "project_id": "{editor_project}"}, 200, MEDIA_ITEM),
+    ("POST", "/api/fiskarel/retake", {"asset_id": SAVED_ASSET["id"], "prompt": "harbour at dusk",
+                                      "project_id": "{editor_project}"}, 200, ["url", "path", "thumbnail"]),
     ("POST", "/api/fiskarel/export", {"manifest": MANIFEST, "output_path": "contract.mp4"}, 200,
      ["job_id", "status", "progress"]),
     ("GET", "/api/fiskarel/export/{editor_export}", None, 200, ["progress", "status", "error"]),
