@@ -7,6 +7,7 @@ import os
 import re
 import threading
 import time
+import unicodedata
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 from typing import Dict, Optional, Tuple
@@ -19,14 +20,16 @@ from .shapes import record, text
 from .uploads import Uploads
 
 IMPORTED = record(name=text, type=text)
-_UNSAFE_NAME_CHARS = re.compile(r"[\x00-\x1f\x7f]")
 MAX_NAME = 120
+_DIRECTION_MARKS = frozenset("\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
 
 
 def display_name(client_name: str, fallback: str) -> str:
-    """A client's file name as a plain base name to show: no folders, no control characters."""
-    base = re.split(r"[\\/]", client_name or "")[-1]
-    base = _UNSAFE_NAME_CHARS.sub("", base).strip().lstrip(".")
+    """A client's file name as a plain base name to show: no folders or drive, no control or
+    direction-changing characters (which could make "exe.mp4" read as something else)."""
+    base = re.split(r"[\\/:]", client_name or "")[-1]
+    base = "".join(ch for ch in base if unicodedata.category(ch) != "Cc" and ch not in _DIRECTION_MARKS)
+    base = base.strip().lstrip(".").strip()
     return base[:MAX_NAME] or fallback
 
 

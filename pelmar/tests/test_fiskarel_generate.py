@@ -67,6 +67,33 @@ class GenerateCase(unittest.TestCase):
         self.assertEqual(self.output_names(), before)
 
 
+class ImportNameTest(GenerateCase):
+    def test_uploaded_names_are_shown_as_plain_base_names(self):
+        data = self.srv.app.outputs.path_of("img_wide.png").read_bytes()
+        cases = [
+            ("..\\..\\evil/My Holiday.png", "My Holiday.png"),
+            ("C:still.png", "still.png"),                       # a drive-relative Windows path
+            ("...hidden.png", "hidden.png"),
+            ("a\x85b\x1b[31m.png", "ab[31m.png"),             # C0 and C1 controls
+            ("photo\u202egnp.exe", "photognp.exe"),           # a right-to-left override
+            ("caf\u00e9 \u2014 take 2.png", "caf\u00e9 \u2014 take 2.png"),
+            ("x" * 300 + ".png", "x" * 120),
+        ]
+        for sent, shown in cases:
+            with self.subTest(sent=sent):
+                raw, ctype = multipart(files={"file": (sent, data, "image/png")})
+                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
+                                                content_type=ctype))["media"][0]
+                self.assertEqual(item["name"], shown)
+                self.assertRegex(Path(item["path"]).name, r"^up_[0-9a-f]{16}\.png$")
+        for sent in ("", "/", "..", "\u202e"):
+            with self.subTest(sent=sent):
+                raw, ctype = multipart(files={"file": (sent, data, "image/png")})
+                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
+                                                content_type=ctype))["media"][0]
+                self.assertEqual(item["name"], Path(item["path"]).name)   # the stored name stands in
+
+
 class GapGenerateTest(GenerateCase):
     def test_a_gap_gets_a_real_file_of_its_length_and_mode(self):
         cases = [("text-to-video", 2.5, "video"), ("image-to-video", 0.3, "video"), ("text-to-image", 4.0, "image")]
