@@ -27,8 +27,8 @@ _NOT_A_PLAIN_NAME = re.compile(r"[\\/:\x00-\x1f\x7f]")
 _UNSAFE_IN_NAME = re.compile(r"[^A-Za-z0-9_-]")
 # The page's own ids ("asset-<time>-<n>"): looked up in the saved document, never used as a path.
 ASSET_ID = re.compile(r"^[A-Za-z0-9][A-Za-z0-9_-]{0,127}$")
-GAP_MODES = {"text-to-video": ("video", "t2v"), "image-to-video": ("video", "i2v"),
-             "text-to-image": ("image", "t2i")}
+# No picture comes with the request: an image-to-video clip starts from a frame drawn from the prompt.
+GAP_MODES = {"text-to-video": "video", "image-to-video": "video", "text-to-image": "image"}
 MAX_GENERATED_SECONDS = 300.0
 DEFAULT_TAKE_SECONDS = 5.0
 MAX_PROMPT = 4000
@@ -138,9 +138,9 @@ def _kept_file(app, item: dict, kind: str) -> Path:
     return path
 
 
-def _generated(app, kind: str, prompt: str, seconds: float, ratio: str, submode: str, made=None) -> Path:
+def _generated(app, kind: str, prompt: str, seconds: float, ratio: str, made=None) -> Path:
     """Runs one generation through the queue and waits for its file."""
-    mode, params, run = generate.generation(app, kind, prompt, seconds, ratio, submode)
+    mode, params, run = generate.generation(app, kind, prompt, seconds, ratio)
     if made is not None:
         run = generate.with_thumbnail(app, run, kind, made)
     item = app.submit_job(mode, params, run, [prompt], generate.LOAD_GB[kind])
@@ -161,12 +161,12 @@ def gap_suggest(app, req):
 def gap_generate(app, req):
     b = req.body
     prompt = fields.text(b, "prompt", required=True, max_len=MAX_PROMPT).strip()
-    kind, submode = GAP_MODES[fields.one_of(b, "mode", tuple(GAP_MODES), "text-to-video")]
+    kind = GAP_MODES[fields.one_of(b, "mode", tuple(GAP_MODES), "text-to-video")]
     seconds = fields.number(b, "duration", None, 0, MAX_GENERATED_SECONDS)
     if not seconds:
         raise HttpError(400, "duration must be a length above 0 seconds")
     project = _project(app, b, required=False)
-    path = _generated(app, kind, prompt, seconds, "16:9", submode)
+    path = _generated(app, kind, prompt, seconds, "16:9")
     app.log("info", f"filled a {seconds:.2f} s gap{' of ' + project['id'] if project else ''} with {path.name}")
     answer = _editor(app).media.item(path, path.name)
     if kind == "image":
@@ -199,7 +199,7 @@ def _take_facts(media: EditorMedia, asset: dict):
     else:
         kind = asset.get("type")
         seconds, width, height = (asset.get(k) for k in ("duration", "width", "height"))
-    if kind not in generate.URL_KEYS:
+    if not isinstance(kind, str) or kind not in generate.URL_KEYS:
         raise HttpError(400, "The asset is not a picture, video or sound")
     seconds = _positive(seconds, MAX_GENERATED_SECONDS) or DEFAULT_TAKE_SECONDS
     width, height = _positive(width, 100000), _positive(height, 100000)
@@ -215,7 +215,7 @@ def retake(app, req):
     project = _project(app, b, required=True)
     kind, seconds, ratio = _take_facts(_editor(app).media, _saved_asset(project, asset_id))
     made = {}
-    path = _generated(app, kind, prompt, seconds, ratio, "retake", made)
+    path = _generated(app, kind, prompt, seconds, ratio, made)
     app.log("info", f"new take {path.name} of {asset_id} in {project['id']}")
     return {"url": output_url(path.name), "path": public_path(path), "thumbnail": made["thumbnail"]}
 

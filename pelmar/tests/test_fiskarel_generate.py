@@ -256,7 +256,7 @@ class RetakeTest(GenerateCase):
         self.assertEqual((failed.status, failed.json()["detail"]), (500, "The model is not installed"))
 
     def test_refusals(self):
-        pid = self.project([{"id": "asset-3-1", "type": "text", "path": ""},
+        pid = self.project([{"id": "asset-3-1", "type": "text", "path": ""}, {"id": "asset-3-3", "type": ["video"]},
                             {"id": "asset-3-2", "type": "image", "path": self.paths["img_wide.png"]}])
         good = {"asset_id": "asset-3-2", "prompt": "again", "project_id": pid}
         self.assert_refused("/api/fiskarel/retake", [
@@ -270,6 +270,7 @@ class RetakeTest(GenerateCase):
             ("unknown project", {**good, "project_id": "proj_0123456789abcdef"}, 404),
             ("asset not saved yet", {**good, "asset_id": "asset-9-9"}, 404),
             ("asset that is a title", {**good, "asset_id": "asset-3-1"}, 400),
+            ("asset of no kind", {**good, "asset_id": "asset-3-3"}, 400),
         ])
 
 

@@ -13,19 +13,19 @@ QUEUE_MODES = {"video": "video", "image": "image", "audio": "harnoval"}
 LOAD_GB = {"video": 12.0, "image": 6.0, "audio": 4.0}
 
 
-def generation(app, kind: str, prompt: str, seconds: float, ratio: str, submode: str) -> Tuple[str, dict, Callable]:
+def generation(app, kind: str, prompt: str, seconds: float, ratio: str) -> Tuple[str, dict, Callable]:
     """(queue mode, parameters, run) of a job that makes a `kind` ("video", "image" or
     "audio") from `prompt`: a video or sound `seconds` long, a picture or video of `ratio`."""
     params = {"prompt": prompt, "video_prompt": prompt, "enhanced_prompt": "", "aspect_ratio": ratio,
               "seed": new_seed(), "duration": seconds, "fps": FPS, "video_mode": "fast", "model": "z-image",
               "style": "default", "source_path": None, "audio_path": None, "last_frame_path": None,
-              "camera_movement": None, "submode": submode}
+              "camera_movement": None}
     if kind == "video":
         run = kinds.video(app, params)
     elif kind == "image":
         run = kinds.image(app, params)
     else:
-        params["mode"] = "harnoval"
+        params.update(mode="harnoval", submode="take")
         run = kinds.audio(app, params, sounds.ambience(params["seed"]), seconds)
     return QUEUE_MODES[kind], params, run
 
