@@ -13,6 +13,7 @@ from ..jobs.awaited import finished_item
 from ..jobs.exports import ExportJobs
 from ..jobs.markers import failure_for
 from ..jobs.recipes import editor as generate
+from ..media import ffmpeg
 from ..media.render import plan_render
 from ..media.sniff import sniff
 from ..store.editor_media import EditorMedia, display_name, public_path
@@ -23,6 +24,7 @@ from ..web.router import DELETE, GET, MULTIPART, NO_BODY, POST, Endpoint
 from . import fields
 
 RENDER_CONTAINERS = (".mp4", ".mov", ".webm")
+SOUND_OR_VIDEO = (".mp4", ".mov", ".webm")
 _NOT_A_PLAIN_NAME = re.compile(r"[\\/:\x00-\x1f\x7f]")
 _UNSAFE_IN_NAME = re.compile(r"[^A-Za-z0-9_-]")
 # The page's own ids ("asset-<time>-<n>"): looked up in the saved document, never used as a path.
@@ -110,11 +112,27 @@ def import_upload(app, req):
     media = _editor(app).media
     items = []
     for upload, kind in zip(uploads, kinds):
-        stored = app.uploads.save(upload.data, kind)
-        path = app.uploads.find(stored["filename"])
-        items.append(media.add_upload(path, display_name(upload.filename, stored["filename"])))
-        app.log("info", f"imported {stored['filename']} into the editor")
+        path = _stored_upload(app, upload.data, kind)
+        items.append(media.add_upload(path, display_name(upload.filename, path.name)))
+        app.log("info", f"imported {path.name} into the editor")
     return {"media": items}
+
+
+def _stored_upload(app, data: bytes, kind: str) -> Path:
+    """Stores an upload. MP4 and WebM hold sound alone as well (a browser's recording is
+    WebM), so such a file is asked what it holds and kept as a sound when it has no picture."""
+    path = app.uploads.find(app.uploads.save(data, kind)["filename"])
+    if kind != "video" or path.suffix not in SOUND_OR_VIDEO:
+        return path
+    try:
+        info = ffmpeg.media_info(path)
+    except ffmpeg.MediaError:
+        return path
+    if not info.get("has_audio") or info.get("width"):
+        return path
+    sound = app.uploads.find(app.uploads.save(data, "audio")["filename"])
+    path.unlink(missing_ok=True)
+    return sound
 
 
 # --- generations ---------------------------------------------------------------------------

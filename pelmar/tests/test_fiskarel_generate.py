@@ -67,7 +67,7 @@ class GenerateCase(unittest.TestCase):
         self.assertEqual(self.output_names(), before)
 
 
-class ImportNameTest(GenerateCase):
+class ImportTest(GenerateCase):
     def test_uploaded_names_are_shown_as_plain_base_names(self):
         data = self.srv.app.outputs.path_of("img_wide.png").read_bytes()
         cases = [
@@ -92,6 +92,26 @@ class ImportNameTest(GenerateCase):
                 item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
                                                 content_type=ctype))["media"][0]
                 self.assertEqual(item["name"], Path(item["path"]).name)   # the stored name stands in
+
+
+    def test_sound_in_a_video_container_is_listed_as_sound(self):
+        made = {}
+        for name, args in (("voice.webm", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "libopus"]),
+                           ("voice.mp4", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "aac"]),
+                           ("clip.webm", ["-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-c:v", "libvpx-vp9"])):
+            made[name] = self.srv.root / name
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args, str(made[name])], check=True, timeout=60)
+        for name, kind in (("voice.webm", "audio"), ("voice.mp4", "audio"), ("clip.webm", "video")):
+            with self.subTest(name):
+                raw, ctype = multipart(files={"files": (name, made[name].read_bytes(), "application/octet-stream")})
+                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
+                                                content_type=ctype))["media"][0]
+                self.assertEqual((item["name"], item["type"]), (name, kind))
+                self.assertIn(item, self.ok(self.srv.get("/api/fiskarel/media"))["media"])
+                if kind == "audio":
+                    self.assertAlmostEqual(item["duration"], 1.5, delta=0.1)
+        # The video copy of a sound is not left behind.
+        self.assertEqual(len(list((self.srv.data_dir / "uploads").glob("*.webm"))), 1)
 
 
 class GapGenerateTest(GenerateCase):
