@@ -1,9 +1,9 @@
 import { LazyMotion } from 'motion/react';
 import { useEffect } from 'react';
 import { I18nProvider } from '../shell/i18n/I18nProvider';
-import { SettingsDialogPlaceholder } from '../shell/layout/SettingsDialogPlaceholder';
 import { StudioShell } from '../shell/layout/StudioShell';
 import { composeStudio } from './compose';
+import { SettingsDialog } from './SettingsDialog';
 
 composeStudio();
 
@@ -20,7 +20,7 @@ export function App() {
   return (
     <LazyMotion features={motionFeatures}>
       <I18nProvider>
-        <StudioShell settingsDialog={SettingsDialogPlaceholder} />
+        <StudioShell settingsDialog={SettingsDialog} />
       </I18nProvider>
     </LazyMotion>
   );

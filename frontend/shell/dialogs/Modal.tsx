@@ -14,11 +14,16 @@ export interface ModalProps {
 }
 
 /** The dialog frame. It never closes itself: the owner clears `open` in `onClose`. */
+// Open dialogs, the latest last: one Escape closes only the dialog on top.
+const openDialogs: object[] = [];
+
 export function Modal({ open, onClose, title, children }: ModalProps) {
   useEffect(() => {
     if (!open) return;
+    const token = {};
+    openDialogs.push(token);
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') {
+      if (event.key === 'Escape' && openDialogs[openDialogs.length - 1] === token) {
         // Caught on the way down and marked handled, so the page-wide Escape (which
         // skips handled presses) does not also act on what lies below the dialog.
         event.preventDefault();
@@ -26,7 +31,10 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
       }
     };
     window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+      openDialogs.splice(openDialogs.indexOf(token), 1);
+    };
   }, [open, onClose]);
 
   return createPortal(

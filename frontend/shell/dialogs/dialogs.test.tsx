@@ -29,6 +29,26 @@ describe('Modal', () => {
     expect(onClose).toHaveBeenCalledTimes(3);
   });
 
+  it('closes only the dialog on top with one Escape', () => {
+    const closed: string[] = [];
+    const { rerender } = render(
+      <>
+        <Modal open onClose={() => closed.push('settings')} title="Settings" />
+        <Modal open onClose={() => closed.push('credits')} title="Credits" />
+      </>,
+    );
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(closed).toEqual(['credits']);
+    rerender(
+      <>
+        <Modal open onClose={() => closed.push('settings')} title="Settings" />
+        <Modal open={false} onClose={() => closed.push('credits')} title="Credits" />
+      </>,
+    );
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(closed).toEqual(['credits', 'settings']);
+  });
+
   it('has no header without a title', () => {
     render(<Modal open onClose={vi.fn()}>body</Modal>);
     expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
