@@ -28,6 +28,7 @@ const AnimatePanel = lazyView(() => import('../composers/animate/AnimatePanel'),
 const RetexturePanel = lazyView(() => import('../panels/retexture/RetexturePanel'), 'RetexturePanel');
 const SoundPanel = lazyView(() => import('../panels/sound/SoundPanel'), 'SoundPanel');
 const EnhancePanel = lazyView(() => import('../panels/enhance/EnhancePanel'), 'EnhancePanel');
+const StylesView = lazyView(() => import('../settings'), 'StylesView');
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 
@@ -134,7 +135,7 @@ export const MODES: ModeRegistry = {
     category: 'produce',
     titleKey: 'nav.styles',
     entry: { icon: StylesIcon, descriptionKey: 'landing.card.styles.desc' },
-    canvas: placeholderFor('StylesView'),
+    canvas: StylesView,
     unloadsOnLeave: [],
     labels: null,
   },

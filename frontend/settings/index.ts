@@ -2,3 +2,4 @@
 // the page's way to open outside addresses.
 export { SettingsModal } from './SettingsModal';
 export { openExternal, isWebAddress } from './openExternal';
+export { StylesView } from './StylesView';
