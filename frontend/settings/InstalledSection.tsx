@@ -4,6 +4,7 @@ import { useI18n } from '../shell/i18n';
 import { BaseModelChip, WordChips } from './StyleChips';
 import { StyleThumb } from './StyleThumb';
 import { useStyles } from './StylesContext';
+import { useRevealedCount } from './useRevealedCount';
 import styles from './StylesView.module.css';
 
 export function InstalledSection({ onRemove }: { onRemove: (style: InstalledStyle) => void }) {
@@ -11,6 +12,7 @@ export function InstalledSection({ onRemove }: { onRemove: (style: InstalledStyl
   const installed = useStyles((s) => s.installed);
   const loading = useStyles((s) => s.installedLoading);
   const [open, setOpen] = useState(true);
+  const { count, sentinel } = useRevealedCount(installed.length, 120);
 
   if (installed.length === 0) return loading ? <p className={styles.note}>{t('common.loading')}</p> : null;
   return (
@@ -23,9 +25,10 @@ export function InstalledSection({ onRemove }: { onRemove: (style: InstalledStyl
       </button>
       {open && (
         <div className={styles.grid}>
-          {installed.map((style) => (
+          {installed.slice(0, count).map((style) => (
             <InstalledCard key={style.key} style={style} onRemove={() => onRemove(style)} />
           ))}
+          {sentinel && <div ref={sentinel} aria-hidden />}
         </div>
       )}
     </section>
