@@ -26,7 +26,7 @@ export function AcknowledgementsModal({ open, onClose }: { open: boolean; onClos
             {group.items.map((item) => (
               <div key={item.name} className={styles.credit}>
                 <ExternalLink url={item.url}>{item.name}</ExternalLink>
-                <span className={styles.by}>{item.by}</span>
+                {item.by && <span className={styles.by}>{item.by}</span>}
               </div>
             ))}
           </section>

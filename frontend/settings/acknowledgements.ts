@@ -27,7 +27,7 @@ export const ACKNOWLEDGEMENTS: AcknowledgementGroup[] = [
     items: [
       { name: 'LTX 2.3', by: 'Lightricks', url: 'https://huggingface.co/Lightricks' },
       { name: 'Gemma 3 12B', by: 'Google DeepMind', url: 'https://huggingface.co/google' },
-      { name: 'ComfyUI', by: 'comfyanonymous', url: 'https://github.com/comfyanonymous/ComfyUI' },
+      { name: 'ComfyUI', by: '', url: 'https://github.com/comfyanonymous/ComfyUI' },
     ],
   },
   {
@@ -39,8 +39,8 @@ export const ACKNOWLEDGEMENTS: AcknowledgementGroup[] = [
     items: [
       { name: 'RTX Video Super Resolution', by: 'NVIDIA', url: 'https://www.nvidia.com' },
       { name: 'SeedVR2', by: 'ByteDance', url: 'https://github.com/ByteDance-Seed/SeedVR' },
-      { name: 'Real-ESRGAN', by: 'Xintao Wang', url: 'https://github.com/xinntao/Real-ESRGAN' },
-      { name: 'RIFE v4.26', by: 'hzwer (with Megvii)', url: 'https://github.com/hzwer/Practical-RIFE' },
+      { name: 'Real-ESRGAN', by: '', url: 'https://github.com/xinntao/Real-ESRGAN' },
+      { name: 'RIFE v4.26', by: 'with Megvii', url: 'https://github.com/hzwer/Practical-RIFE' },
     ],
   },
   {
@@ -65,7 +65,7 @@ export const ACKNOWLEDGEMENTS: AcknowledgementGroup[] = [
     items: [
       { name: 'Qwen3.5-4B', by: 'Alibaba / Qwen', url: 'https://huggingface.co/Qwen' },
       { name: 'Llama 3.2 3B', by: 'Meta AI', url: 'https://huggingface.co/meta-llama' },
-      { name: 'MelBandRoformer', by: 'Kimberley Jensen', url: 'https://github.com/KimberleyJensen/Mel-Band-Roformer-Vocal-Model' },
+      { name: 'MelBandRoformer', by: '', url: 'https://github.com/KimberleyJensen/Mel-Band-Roformer-Vocal-Model' },
     ],
   },
 ];
