@@ -3,8 +3,8 @@ import { drawnRows, gridHeight, gridMetrics, rowCountOf, rowSpan, type GridMetri
 import { GridMeasureContext } from './gridMeasure';
 import styles from './GalleryView.module.css';
 
-export const TILE_MIN_PX = 160;
-export const TILE_GAP_PX = 8;
+const TILE_MIN_PX = 160;
+const TILE_GAP_PX = 8;
 
 interface Props<T> {
   items: readonly T[];
