@@ -1,10 +1,12 @@
 // Page benchmark: built script and style sheet sizes (raw and Brotli), Chromium's time from
 // navigation to the landing page, and the main-thread time the page spends applying 1,000
-// "item_updated" events that arrive within one second. Reports medians over RUNS runs.
+// "item_updated" events that arrive within one second (bare, and each carrying its preview
+// picture, as a running image job sends them), as time and as a share of the burst's wall
+// time. Reports medians over RUNS runs.
 // Port 8000 is a small front of its own: a scripted event stream (the burst is exactly the
 // same in every run) and everything else forwarded to the repo's pelmar on a side port.
 import { readdirSync, readFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { createServer, request as httpRequest } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -93,8 +95,19 @@ function startFront(pelmarPort) {
   });
 }
 
-/** 1,000 updates of 20 running jobs, sent in slices of 10 every 10 ms. */
-function sendBurst(streams) {
+/** Preview pictures as the stand-in makes them, one per step of a job (the same in every run). */
+function previewPictures(steps) {
+  const script = `import json
+from pelmar.media.picture import Preview
+p = Preview("bench preview", 7, 1024, 1024)
+print(json.dumps([p.at((i + 1) / ${steps}) for i in range(${steps})]))`;
+  const out = spawnSync(process.env.PYTHON ?? 'python3', ['-c', script], { cwd: resolve(import.meta.dirname, '..', '..'), encoding: 'utf8' });
+  if (out.status !== 0) throw new Error(`preview pictures: ${out.stderr}`);
+  return JSON.parse(out.stdout);
+}
+
+/** 1,000 updates of 20 running jobs, sent in slices of 10 every 10 ms; `previews` gives each its picture. */
+function sendBurst(streams, previews) {
   const jobs = 20;
   let sent = 0;
   return new Promise((done) => {
@@ -103,7 +116,7 @@ function sendBurst(streams) {
         const id = `job-${sent % jobs}`;
         const step = Math.floor(sent / jobs) + 1;
         const item = { id, mode: 'image', status: 'image_generating', prompt: `bench ${id}`,
-          progress: { phase: 'image', step, total_steps: EVENTS / jobs } };
+          progress: { phase: 'image', step, total_steps: EVENTS / jobs, ...(previews && { preview_b64: previews[step - 1] }) } };
         const line = `data: ${JSON.stringify({ type: 'item_updated', data: item })}\n\n`;
         for (const stream of streams) stream.write(line);
       }
@@ -133,7 +146,7 @@ async function metric(cdp, name) {
   return metrics.find((entry) => entry.name === name)?.value ?? 0;
 }
 
-async function oneRun(streams, mode) {
+async function oneRun(streams, mode, previews) {
   const profile = mkdtempSync(join(tmpdir(), 'chromium-bench-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true,
@@ -158,12 +171,14 @@ async function oneRun(streams, mode) {
       await cdp.send('Profiler.start');
     }
     const before = await metric(cdp, 'TaskDuration');
-    await sendBurst(streams);
+    const wall0 = performance.now();
+    await sendBurst(streams, previews);
     await page.waitForFunction((n) => document.querySelector('[data-testid="status-count"]')?.textContent === `${n} / ${n}`, 20, { timeout: 10_000 });
     await page.waitForTimeout(200);
     const burstMs = ((await metric(cdp, 'TaskDuration')) - before) * 1000;
+    const share = (100 * burstMs) / (performance.now() - wall0);
     if (profiling) printHotspots((await cdp.send('Profiler.stop')).profile);
-    return { landingMs, idleMs, burstMs };
+    return { landingMs, idleMs, burstMs, share };
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
@@ -179,13 +194,20 @@ const { server, streams } = await startFront(pelmar.port);
 try {
   // "image" is where the studio starts (canvas and composer on screen); "styles" leaves
   // the shell alone on screen while that view is still a placeholder.
+  const previews = previewPictures(EVENTS / 20);
   for (const mode of (process.env.BENCH_MODES ?? 'image,styles').split(',')) {
-    const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await oneRun(streams, mode));
-    const show = (key) => runs.map((run) => run[key].toFixed(0)).join(', ');
-    console.log(`[mode ${mode}] Chromium navigation to landing shown: median ${median(runs.map((r) => r.landingMs)).toFixed(0)} ms (runs: ${show('landingMs')}; includes the 2,000 ms splash minimum)`);
-    console.log(`[mode ${mode}] main-thread time for ${EVENTS} item_updated events in ${BURST_MS} ms: median ${median(runs.map((r) => r.burstMs)).toFixed(0)} ms (runs: ${show('burstMs')})`);
-    console.log(`[mode ${mode}] main-thread time of an idle ${BURST_MS} ms: median ${median(runs.map((r) => r.idleMs)).toFixed(0)} ms`);
+    for (const withPreviews of [false, true]) {
+      const runs = [];
+      for (let i = 0; i < RUNS; i++) runs.push(await oneRun(streams, mode, withPreviews ? previews : null));
+      const show = (key, digits = 0) => runs.map((run) => run[key].toFixed(digits)).join(', ');
+      const tag = `[mode ${mode}${withPreviews ? ', with previews' : ''}]`;
+      if (!withPreviews) {
+        console.log(`${tag} Chromium navigation to landing shown: median ${median(runs.map((r) => r.landingMs)).toFixed(0)} ms (runs: ${show('landingMs')}; includes the 2,000 ms splash minimum)`);
+        console.log(`${tag} main-thread time of an idle ${BURST_MS} ms: median ${median(runs.map((r) => r.idleMs)).toFixed(0)} ms`);
+      }
+      console.log(`${tag} main-thread time for ${EVENTS} item_updated events in ${BURST_MS} ms: median ${median(runs.map((r) => r.burstMs)).toFixed(0)} ms (runs: ${show('burstMs')})`);
+      console.log(`${tag} main-thread share of the burst: median ${median(runs.map((r) => r.share)).toFixed(1)} % (runs: ${show('share', 1)})`);
+    }
   }
 } finally {
   for (const stream of streams) stream.end();

@@ -46,6 +46,22 @@ async function openGallery() {
   await page.getByTestId('gallery-view').waitFor();
 }
 const tiles = () => studio.browser.page.getByTestId('gallery-view').locator('[data-filename]');
+/** The tiles the grid holds, drawn or not: the grid draws only what is on screen, so it is scrolled through, then put back. */
+const loadedTiles = () =>
+  studio.browser.page.getByTestId('gallery-view').evaluate(async (grid) => {
+    const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    const start = grid.scrollTop;
+    const names = new Set<string>();
+    for (let top = 0; ; top += grid.clientHeight / 2) {
+      grid.scrollTop = top;
+      await frames();
+      grid.querySelectorAll('[data-filename]').forEach((el) => names.add(el.getAttribute('data-filename')!));
+      if (top >= grid.scrollHeight - grid.clientHeight) break;
+    }
+    grid.scrollTop = start;
+    await frames();
+    return names.size;
+  });
 const countText = () => studio.browser.page.getByTestId('gallery-count').textContent();
 const tile = (name: string) => studio.browser.page.locator(`[data-filename="${name}"]`).first();
 const serverNames = async () =>
@@ -55,20 +71,22 @@ describe('gallery in Chromium', () => {
   it('pages, filters and opens the detail', async () => {
     const { page } = studio.browser;
     await expect.poll(countText).toBe(`${library.length} items`);
-    expect(await tiles().count()).toBe(50);
+    expect(await loadedTiles()).toBe(50);
     expect(await tile('g01.mp4').locator('video').getAttribute('src')).toMatch(/\/api\/outputs\/g01\.mp4#t=0\.5$/);
     await tile('g02.wav').getByText('audio').waitFor();
     await expect.poll(() => tile('g00.png').locator('img').evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(32);
     await saveScreenshot(page, 'gallery-grid');
 
     await page.getByRole('button', { name: 'Load More' }).click();
-    await expect.poll(() => tiles().count()).toBe(60);
+    await expect.poll(loadedTiles).toBe(60);
+    // Only the rows on screen are drawn.
+    expect(await tiles().count()).toBeLessThan(60);
     expect(await page.getByRole('button', { name: 'Load More' }).count()).toBe(0);
 
     await page.getByRole('combobox', { name: 'Type' }).selectOption('video');
     await expect.poll(countText).toBe('15 items');
     await page.getByRole('combobox', { name: 'Type' }).selectOption('all');
-    expect(await tiles().count()).toBe(50);
+    expect(await loadedTiles()).toBe(50);
     await page.getByRole('combobox', { name: 'Category' }).selectOption('brisquel');
     await expect.poll(countText).toBe('15 items');
     await page.getByRole('combobox', { name: 'Model' }).selectOption('klein-9b');
@@ -98,21 +116,23 @@ describe('gallery in Chromium', () => {
     await saveScreenshot(page, 'gallery-detail');
     await page.keyboard.press('Escape');
     await page.getByTestId('gallery-view').waitFor();
-    expect(await tiles().count()).toBe(50);
+    expect(await loadedTiles()).toBe(50);
   });
 
   it('comes back from the detail to the same place in the grid', async () => {
     const { page } = studio.browser;
     await page.getByRole('button', { name: 'Load More' }).click();
-    await expect.poll(() => tiles().count()).toBe(60);
+    await expect.poll(loadedTiles).toBe(60);
     const grid = page.getByTestId('gallery-view');
+    await grid.evaluate((el) => el.scrollTo(0, el.scrollHeight));
     await tile('g57.mp4').scrollIntoViewIfNeeded();
     const scrolled = await grid.evaluate((el) => el.scrollTop);
     expect(scrolled).toBeGreaterThan(100);
     await tile('g57.mp4').click();
     await page.getByText('Back to Gallery').click();
-    await expect.poll(() => tiles().count()).toBe(60);
+    await tile('g57.mp4').waitFor();
     expect(await page.getByTestId('gallery-view').evaluate((el) => el.scrollTop)).toBe(scrolled);
+    expect(await loadedTiles()).toBe(60);
   });
 
   it('keeps favourites across a reload', async () => {

@@ -6,6 +6,7 @@ import type { OutputRecord } from '../../shell/api/types';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { GalleryView } from './GalleryView';
+import { GridMeasureContext, type GridBox } from './gridMeasure';
 import { composeStudio } from '../../app/compose';
 
 vi.mock(import('../../shell/api/client'), async (original) => ({
@@ -43,6 +44,18 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// jsdom lays nothing out: the grid is told its box. Tall enough by default for every tile.
+let box: GridBox;
+beforeEach(() => {
+  box = { width: 1000, viewport: 100_000, offset: 0 };
+});
+const renderGallery = () =>
+  render(
+    <GridMeasureContext.Provider value={() => box}>
+      <GalleryView />
+    </GridMeasureContext.Provider>,
+  );
+
 const tiles = () => document.querySelectorAll('[data-filename]');
 const count = () => screen.getByTestId('gallery-count').textContent;
 const open = (name: string) => fireEvent.click(document.querySelector(`[data-filename="${name}"]`)!);
@@ -53,7 +66,7 @@ describe('paging and filters', () => {
     // Text and label look-ups: role queries weigh every one of the 120 tiles' buttons.
     const loadMore = () => screen.queryByText('gallery.loadMore');
     const typeFilter = () => screen.getByLabelText('Type');
-    render(<GalleryView />);
+    renderGallery();
     expect(tiles()).toHaveLength(50);
     expect(count()).toBe('120 items');
     fireEvent.click(loadMore()!);
@@ -69,7 +82,7 @@ describe('paging and filters', () => {
   });
 
   it('favourites only shows the starred tiles, and nothing with no favourites', () => {
-    render(<GalleryView />);
+    renderGallery();
     fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
     expect(screen.getByText('No outputs match your filters.')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
@@ -87,7 +100,7 @@ describe('paging and filters', () => {
       { filename: 'a.png', type: 'image', mode: 'image', model: 'flux-dev' },
       { filename: 'b.png', type: 'image', mode: 'image', model: 'z-image' },
     ] }));
-    render(<GalleryView />);
+    renderGallery();
     fireEvent.change(screen.getByRole('combobox', { name: 'Model' }), { target: { value: 'flux-dev' } });
     expect(count()).toBe('1 items');
     act(() => useQueueStore.setState({ outputs: [{ filename: 'b.png', type: 'image', mode: 'image', model: 'z-image' }] }));
@@ -97,15 +110,49 @@ describe('paging and filters', () => {
 
   it('an output of an unlisted mode passes only All Categories', () => {
     act(() => useQueueStore.setState({ outputs: [{ filename: 'u.png', type: 'image', mode: 'quimbel_upscale' }] }));
-    render(<GalleryView />);
+    renderGallery();
     fireEvent.change(screen.getByRole('combobox', { name: 'Category' }), { target: { value: 'quimbel' } });
     expect(count()).toBe('0 items');
   });
 });
 
+describe('the virtual grid', () => {
+  const names = () => [...tiles()].map((t) => t.getAttribute('data-filename'));
+  const scrollTo = (offset: number) => {
+    box.offset = offset;
+    fireEvent.scroll(screen.getByTestId('gallery-view'));
+  };
+
+  it('holds the visible rows plus one, follows the scroll, and a flip adds no tiles off screen', () => {
+    // 1000 px: six columns of 160 px tiles, 168 px a row; 400 px show rows 0 to 2.
+    box = { width: 1000, viewport: 400, offset: 0 };
+    renderGallery();
+    expect(names()).toEqual(outputs(24).map((o) => o.filename));
+
+    scrollTo(168 * 5 + 20);
+    expect(names()[0]).toBe('out_030.png');
+    expect(names().at(-1)).toBe('out_049.mp4');
+
+    fireEvent.click(screen.getByText('gallery.loadMore'));
+    expect(count()).toBe('120 items');
+    expect(tiles()).toHaveLength(24);
+    expect(names().at(-1)).toBe('out_053.wav');
+  });
+
+  it('a narrower grid takes fewer columns and redraws on the next measure', () => {
+    box = { width: 400, viewport: 400, offset: 0 };
+    renderGallery();
+    // 400 px: two columns of 196 px, 204 px a row; rows 0 and 1 show, row 2 is ready.
+    expect(tiles()).toHaveLength(6);
+    box = { width: 1000, viewport: 400, offset: 0 };
+    scrollTo(0);
+    expect(tiles()).toHaveLength(24);
+  });
+});
+
 describe('the detail', () => {
   it('steps through the filtered list and has no arrow past either end', () => {
-    render(<GalleryView />);
+    renderGallery();
     open('out_000.png');
     expect(screen.queryByRole('button', { name: 'Previous output' })).not.toBeInTheDocument();
     fireEvent.keyDown(document, { key: 'ArrowLeft' });
@@ -119,7 +166,7 @@ describe('the detail', () => {
   });
 
   it('follows its output by name when a newer output arrives at the front', () => {
-    render(<GalleryView />);
+    renderGallery();
     open('out_005.wav');
     act(() => useQueueStore.setState({ outputs: [{ filename: 'new.png', type: 'image', mode: 'image' }, ...outputs(120)] }));
     expect(detailName()).toBe('out_005.wav');
@@ -132,7 +179,7 @@ describe('the detail', () => {
 
   it('stays on an output un-favourited in favourites-only and steps to its old neighbours', () => {
     act(() => useUiStore.setState({ favorites: ['out_001.mp4', 'out_002.wav', 'out_003.png'] }));
-    render(<GalleryView />);
+    renderGallery();
     fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
     open('out_002.wav');
     fireEvent.click(screen.getByRole('button', { name: 'Unfavorite' }));
@@ -147,7 +194,7 @@ describe('the detail', () => {
       outputs: [{ filename: 's.wav', type: 'audio', mode: 'harnoval', style: 'Fast', model: 'flux-dev', lyrics: 'la la' }],
       styles: [],
     }));
-    render(<GalleryView />);
+    renderGallery();
     open('s.wav');
     const detail = screen.getByTestId('gallery-detail');
     expect(detail).toHaveTextContent('Lip Sync');
@@ -159,7 +206,7 @@ describe('the detail', () => {
   it('opens the generation log in a new window', () => {
     const open = vi.spyOn(window, 'open').mockImplementation(() => null);
     act(() => useQueueStore.setState({ outputs: [{ filename: 'l.png', type: 'image', mode: 'image', log_file: 'l.log' }] }));
-    render(<GalleryView />);
+    renderGallery();
     fireEvent.click(document.querySelector('[data-filename="l.png"]')!);
     fireEvent.click(screen.getByRole('button', { name: 'View Log' }));
     expect(open).toHaveBeenCalledWith(`${API_BASE}/outputs/logs/l.log`, '_blank');
@@ -168,7 +215,7 @@ describe('the detail', () => {
   it('Reuse All hands the record to Imagine and sets the enhancement setting', () => {
     act(() => useQueueStore.setState({ outputs: [{ filename: 'r.png', type: 'image', mode: 'image', prompt: 'fox',
       style: 'noir', aspect_ratio: '1:1', enhanced_prompt: 'a red fox' }] }));
-    render(<GalleryView />);
+    renderGallery();
     open('r.png');
     fireEvent.click(screen.getByRole('button', { name: 'Reuse All' }));
     expect(useUiStore.getState().mode).toBe('image');
@@ -179,7 +226,7 @@ describe('the detail', () => {
 
 describe('deletion', () => {
   it('Escape closes the confirmation first, then the detail', () => {
-    render(<GalleryView />);
+    renderGallery();
     open('out_000.png');
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
     expect(screen.getByText('Move to Trash?')).toBeInTheDocument();
@@ -196,7 +243,7 @@ describe('deletion', () => {
     let finish: () => void = () => {};
     vi.mocked(client.deleteOutput).mockImplementation(() => new Promise<void>((r) => (finish = r)));
     vi.mocked(client.fetchOutputs).mockResolvedValue(outputs(120).slice(1));
-    render(<GalleryView />);
+    renderGallery();
     open('out_000.png');
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
     fireEvent.click(screen.getByRole('button', { name: 'Move to Trash' }));
@@ -212,7 +259,7 @@ describe('deletion', () => {
 
   it('a failed deletion says so and keeps the detail and the list', async () => {
     vi.mocked(client.deleteOutput).mockRejectedValue(new Error('Request failed (403)'));
-    render(<GalleryView />);
+    renderGallery();
     open('out_000.png');
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Move to Trash' })));

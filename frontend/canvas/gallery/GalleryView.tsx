@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { OutputRecord } from '../../shell/api/types';
 import { useI18n } from '../../shell/i18n';
 import { useQueueStore, useUiStore } from '../../shell/stores';
@@ -10,6 +10,7 @@ import { StarIcon } from '../views/icons';
 import { FilterSelect } from './FilterSelect';
 import { GalleryCard } from './GalleryCard';
 import { GalleryDetail } from './GalleryDetail';
+import { VirtualGrid } from './VirtualGrid';
 import styles from './GalleryView.module.css';
 
 interface OpenOutput {
@@ -46,8 +47,17 @@ export function GalleryView() {
   };
 
   // The grid is unmounted while the detail shows; coming back lands where the user was.
-  const gridRef = useRef<HTMLElement>(null);
+  // Also held as state: the grid inside measures against it in its first layout pass, before a ref is set.
+  const gridRef = useRef<HTMLElement | null>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const attachScroller = useCallback((el: HTMLElement | null) => {
+    gridRef.current = el;
+    setScroller(el);
+  }, []);
   const gridScroll = useRef(0);
+  const restoreScroll = useCallback(() => {
+    if (gridRef.current) gridRef.current.scrollTop = gridScroll.current;
+  }, []);
   // Tiles pass only their record, so a list that shifts does not redraw every tile.
   const filteredRef = useRef(filtered);
   useLayoutEffect(() => {
@@ -57,10 +67,6 @@ export function GalleryView() {
     gridScroll.current = gridRef.current?.scrollTop ?? 0;
     setOpen({ record, index: filteredRef.current.findIndex((o) => o.filename === record.filename) });
   }, []);
-  const detailOpen = open !== null;
-  useLayoutEffect(() => {
-    if (!detailOpen && gridRef.current) gridRef.current.scrollTop = gridScroll.current;
-  }, [detailOpen]);
 
   if (open) {
     // The open output is followed by name when the list changes under it.
@@ -83,10 +89,12 @@ export function GalleryView() {
   }
 
   const shown = filtered.slice(0, visibleCount);
+  // The next page is drawn after the click has been answered, never inside it.
+  const loadMore = () => startTransition(() => setVisibleCount((v) => loadMoreCount(v, filtered.length)));
   const favSet = new Set(favorites);
 
   return (
-    <main ref={gridRef} className={styles.gallery} data-testid="gallery-view">
+    <main ref={attachScroller} className={styles.gallery} data-testid="gallery-view">
       <div className={styles.toolbar}>
         <button
           type="button"
@@ -127,15 +135,18 @@ export function GalleryView() {
       {filtered.length === 0 ? (
         <p className={styles.emptyText}>No outputs match your filters.</p>
       ) : (
-        <div className={styles.grid}>
-          {shown.map((o) => (
+        <VirtualGrid
+          items={shown}
+          scroller={scroller}
+          onSized={restoreScroll}
+          renderItem={(o) => (
             <GalleryCard key={o.filename} output={o} isFav={favSet.has(o.filename)} onToggleFav={toggleFavorite} onOpen={onOpen} />
-          ))}
-        </div>
+          )}
+        />
       )}
       {hasMore(visibleCount, filtered.length) && (
         <div className={styles.moreRow}>
-          <button type="button" className={styles.moreButton} onClick={() => setVisibleCount((v) => loadMoreCount(v, filtered.length))}>
+          <button type="button" className={styles.moreButton} onClick={loadMore}>
             {t('gallery.loadMore')}
           </button>
         </div>

@@ -1,4 +1,3 @@
-import { m } from 'motion/react';
 import { phaseLabel, stepPercent, videoProgressPercent } from '../../shell/format';
 import styles from './GenerationProgress.module.css';
 
@@ -18,21 +17,11 @@ export function GenerationProgress({ step, total, phase, isVideo, complete = fal
       <span className={styles.label}>{label}</span>
       {percent != null && (
         <div className={styles.track} role="progressbar" aria-valuenow={Math.round(percent)} aria-valuemin={0} aria-valuemax={100}>
-          {isVideo ? (
-            <m.div
-              className={`${styles.fill} ${styles.videoFill}`}
-              animate={{ width: `${percent}%` }}
-              initial={false}
-              transition={{ duration: 2, ease: [0.4, 0, 0.2, 1] }}
-            />
-          ) : (
-            <m.div
-              className={styles.fill}
-              initial={{ width: 0 }}
-              animate={{ width: `${percent}%` }}
-              transition={{ duration: 0.3, ease: 'easeOut' }}
-            />
-          )}
+          {/* A scaled fill is drawn by the compositor alone: no layout or paint per update. */}
+          <div
+            className={`${styles.fill} ${isVideo ? styles.videoFill : styles.stepFill}`}
+            style={{ transform: `scaleX(${Math.min(Math.max(percent, 0), 100) / 100})` }}
+          />
         </div>
       )}
     </div>

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { Profiler } from 'react';
 import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as client from '../../shell/api/client';
@@ -141,6 +142,22 @@ describe('the followed item', () => {
     expect(screen.getByText('Complete')).toBeInTheDocument();
     expect(screen.queryByText('Encoding')).toBeNull();
     expect(screen.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '100');
+  });
+});
+
+describe('live updates', () => {
+  it('redraws for the followed item only, not for the progress of other jobs', () => {
+    let commits = 0;
+    render(<Profiler id="canvas" onRender={() => commits++}><OutputCanvas /></Profiler>);
+    const other: QueueItem = { id: 'job-2', mode: 'image', status: 'image_generating', progress: { step: 1, total_steps: 12 } };
+    follow(running);
+    act(() => useQueueStore.getState().updateItem(other));
+    commits = 0;
+    for (let step = 2; step < 10; step++) update({ ...other, progress: { step, total_steps: 12 } });
+    expect(commits).toBe(0);
+    update({ ...running, progress: { step: 6, total_steps: 12 } });
+    expect(commits).toBeGreaterThan(0);
+    expect(screen.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '50');
   });
 });
 

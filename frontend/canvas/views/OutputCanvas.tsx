@@ -24,6 +24,7 @@ import { QueueStatusLabel } from './QueueStatusLabel';
 import { ZoomPanView } from './ZoomPanView';
 import styles from './OutputCanvas.module.css';
 
+const NOTHING_FOLLOWED: readonly QueueItem[] = [];
 const saveCharacter = (name: string, shot: number) => void saveOutputAsCharacter(name, shot, characterSaver());
 
 /** The centre area of the make and refine modes: comparison, selected output, followed item or an invitation. */
@@ -33,9 +34,12 @@ export function OutputCanvas() {
   const selectedOutputFilename = useUiStore((s) => s.selectedOutputFilename);
   const quimbelCompare = useUiStore((s) => s.quimbelCompare);
   const setQuimbelCompare = useUiStore((s) => s.setQuimbelCompare);
-  const items = useQueueStore((s) => s.items);
+  // Only the followed item is read, so the updates of other jobs don't redraw the canvas.
+  const followed = useQueueStore((s) => (canvasItemId === null ? undefined : s.items.find((i) => i.id === canvasItemId)));
 
-  const view = chooseCanvasView({ mode, quimbelCompare, selectedOutputFilename, canvasItemId, items });
+  const view = chooseCanvasView({
+    mode, quimbelCompare, selectedOutputFilename, canvasItemId, items: followed ? [followed] : NOTHING_FOLLOWED,
+  });
   const item = view.kind === 'item' ? view.item : null;
 
   const [infoOpen, setInfoOpen] = useState(false);

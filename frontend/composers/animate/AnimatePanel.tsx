@@ -31,7 +31,8 @@ const DEFAULT_RATIO_INDEX = videoAspectRatios.indexOf('16:9');
 /** The composer of the mode "video". */
 export function AnimatePanel() {
   const { t } = useI18n();
-  const items = useQueueStore((s) => s.items);
+  // A number, so progress updates of running jobs leave the composer alone.
+  const count = useQueueStore((s) => queuedCount(s.items));
   const videoMode = useSettingsStore((s) => s.videoMode);
   const setVideoMode = useSettingsStore((s) => s.setVideoMode);
   const enhancePrompt = useSettingsStore((s) => s.enhancePrompt);
@@ -52,7 +53,6 @@ export function AnimatePanel() {
   const anyUploading = Object.values(slots).some((s) => s.uploading);
   const complete = (prompt: string) =>
     inputsComplete({ pipeline: pipelineKey, prompt, firstFrame, audio: slots.audio.value, sourceVideo: slots.video.value });
-  const count = queuedCount(items);
 
   const { setFreeText } = draft;
   const setFirstFrame = slots.first.set;

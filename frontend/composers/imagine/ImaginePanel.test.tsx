@@ -1,7 +1,8 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { StyleEntry } from '../../shell/api/types';
+import { Profiler } from 'react';
+import type { QueueItem, StyleEntry } from '../../shell/api/types';
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { useStoryboardStore } from '../../storyboard/storyboardStore';
@@ -144,6 +145,23 @@ describe('Imagine panel', () => {
     expect(loads()).toBe(2);
     act(() => useUiStore.setState({ appReady: true }));
     await vi.waitFor(() => expect(loads()).toBe(4));
+  });
+
+  it('redraws for a change of the queued count, not for the progress of running jobs', async () => {
+    let commits = 0;
+    render(<Profiler id="panel" onRender={() => commits++}><ImaginePanel /></Profiler>);
+    await screen.findByText('Ink Poster');
+    await screen.findByTitle('Mira Vale');
+    const job = (id: string, step: number): QueueItem =>
+      ({ id, mode: 'image', status: 'image_generating', progress: { step, total_steps: 20 } });
+    act(() => useQueueStore.getState().updateItems([job('a', 1), job('b', 1)]));
+    expect(screen.getByRole('button', { name: /imagine\.generate/ })).toHaveTextContent('· 2');
+    commits = 0;
+    for (let step = 2; step < 12; step++) act(() => useQueueStore.getState().updateItems([job('a', step), job('b', step)]));
+    expect(commits).toBe(0);
+    act(() => useQueueStore.getState().updateItem({ id: 'c', mode: 'video', status: 'pending' }));
+    expect(commits).toBe(1);
+    expect(screen.getByRole('button', { name: /imagine\.generate/ })).toHaveTextContent('· 3');
   });
 
   it('a queue failure shows the worded error and keeps the prompt', async () => {

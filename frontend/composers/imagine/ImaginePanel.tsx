@@ -45,7 +45,8 @@ export function ImaginePanel() {
   const styleList = useQueueStore((s) => s.styles);
   const styleCategories = useQueueStore((s) => s.styleCategories);
   const imageModels = useQueueStore((s) => s.imageModels);
-  const items = useQueueStore((s) => s.items);
+  // A number, so progress updates of running jobs leave the composer alone.
+  const count = useQueueStore((s) => queuedCount(s.items));
   const refreshStyles = useQueueStore((s) => s.refreshStyles);
   const enhancePrompt = useSettingsStore((s) => s.enhancePrompt);
   const setEnhancePrompt = useSettingsStore((s) => s.setEnhancePrompt);
@@ -76,7 +77,6 @@ export function ImaginePanel() {
   // "Auto" exists only while enhancement is on.
   const cameraAngle = !enhancePrompt && chosenAngle === '' ? 'default' : chosenAngle;
   const prompt = builderMode ? buildImaginePrompt(blocks) : freeText.trim();
-  const count = queuedCount(items);
   const chosenStyleEntry = styleList.find((s) => s.key === styleKey);
   const sample = styleSample(chosenStyleEntry);
   const words = triggerWords(chosenStyleEntry);

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { cancelQueueItem } from '../api/client';
 import type { QueueItem } from '../api/types';
 import { CARD_PHASE_LABELS, cardPercent, formatDuration, ownEntry, statusGroup } from '../format';
@@ -27,7 +28,8 @@ function thumbnail(item: QueueItem): string | null {
   return null;
 }
 
-export function GenerationCard({ item }: { item: QueueItem }) {
+/** An update replaces only its own item, so the other cards keep their props and skip the render. */
+export const GenerationCard = memo(function GenerationCard({ item }: { item: QueueItem }) {
   const group = statusGroup(item.status);
   const setCanvasItem = useUiStore((state) => state.setCanvasItem);
   const removeItem = useQueueStore((state) => state.removeItem);
@@ -39,7 +41,7 @@ export function GenerationCard({ item }: { item: QueueItem }) {
       <button type="button" className={styles.cardMain} onClick={() => setCanvasItem(item.id)}>
         <span className={styles.thumb}>
           {thumb && <img src={thumb} alt="" />}
-          {group === 'active' && <span className={styles.thumbBar} style={{ width: `${cardPercent(item)}%` }} />}
+          {group === 'active' && <span className={styles.thumbBar} style={{ transform: `scaleX(${Math.min(cardPercent(item), 100) / 100})` }} />}
           {group === 'complete' && <span className={styles.badgeDone} aria-label="Complete" />}
           {group === 'failed' && <span className={styles.badgeFailed} aria-label="Failed" />}
           {group === 'queued' && <span className={styles.badgeQueued} aria-label="Queued" />}
@@ -73,4 +75,4 @@ export function GenerationCard({ item }: { item: QueueItem }) {
       )}
     </div>
   );
-}
+});

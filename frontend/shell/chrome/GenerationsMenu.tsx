@@ -1,7 +1,7 @@
 import { AnimatePresence, m } from 'motion/react';
 import { useCallback, useRef } from 'react';
 import { useQueueStore } from '../stores/queueStore';
-import { isActive } from '../format';
+import { activeCount } from '../format';
 import { useUiStore } from '../stores/uiStore';
 import { GenerationCard } from './GenerationCard';
 import { GenerationsIcon } from './icons';
@@ -11,8 +11,8 @@ import styles from './Dropdown.module.css';
 export function GenerationsMenu() {
   const open = useUiStore((state) => state.generationsOpen);
   const toggle = useUiStore((state) => state.toggleGenerations);
-  const items = useQueueStore((state) => state.items);
-  const active = items.filter((item) => isActive(item.status)).length;
+  // The closed menu shows only the badge, so it follows the count, not every update.
+  const active = useQueueStore((state) => activeCount(state.items));
   const button = useRef<HTMLButtonElement>(null);
   const panel = useRef<HTMLDivElement>(null);
   const close = useCallback(() => {
@@ -37,14 +37,17 @@ export function GenerationsMenu() {
             exit={{ opacity: 0, y: -8 }}
             transition={{ duration: 0.15 }}
           >
-            {items.length === 0 ? (
-              <div className={styles.empty}>No generations yet</div>
-            ) : (
-              [...items].reverse().map((item) => <GenerationCard key={item.id} item={item} />)
-            )}
+            <GenerationList />
           </m.div>
         )}
       </AnimatePresence>
     </div>
   );
+}
+
+/** The open list: newest first. */
+function GenerationList() {
+  const items = useQueueStore((state) => state.items);
+  if (items.length === 0) return <div className={styles.empty}>No generations yet</div>;
+  return [...items].reverse().map((item) => <GenerationCard key={item.id} item={item} />);
 }

@@ -1,5 +1,5 @@
 import type { QueueItem } from '../api/types';
-import { GENERATING_STATUSES, humanizeKey, isActive, ownEntry, PHASE_LABEL_KEYS, statusBarPercent } from '../format';
+import { activeCount, GENERATING_STATUSES, humanizeKey, ownEntry, PHASE_LABEL_KEYS, statusBarPercent } from '../format';
 import { useI18n } from '../i18n/context';
 import type { Translate } from '../i18n/translate';
 import { useQueueStore } from '../stores/queueStore';
@@ -17,10 +17,11 @@ export function phaseLabel(phase: string | undefined, t: Translate): string {
 
 export function StatusBar() {
   const { t } = useI18n();
-  const items = useQueueStore((state) => state.items);
-  const job = statusBarJob(items);
+  // Derived values only: the bar redraws when the shown job or a count changes.
+  const job = useQueueStore((state) => statusBarJob(state.items));
+  const active = useQueueStore((state) => activeCount(state.items));
+  const total = useQueueStore((state) => state.items.length);
   const percent = job ? statusBarPercent(job) : 0;
-  const active = items.filter((item) => isActive(item.status)).length;
   return (
     <footer className={styles.bar}>
       <span className={styles.label} data-testid="status-label">
@@ -30,7 +31,7 @@ export function StatusBar() {
         {percent > 0 && <span className={styles.fill} style={{ transform: `scaleX(${Math.min(percent, 100) / 100})` }} />}
       </span>
       <span className={styles.count} data-testid="status-count">
-        {active > 0 ? `${active} / ${items.length}` : ''}
+        {active > 0 ? `${active} / ${total}` : ''}
       </span>
     </footer>
   );

@@ -34,6 +34,8 @@ export const isRunning = (status: string) => (RUNNING_STATUSES as ReadonlySet<st
 export const isGenerating = (status: string) => (GENERATING_STATUSES as ReadonlySet<string>).has(status);
 export const isActive = (status: string) => (ACTIVE_STATUSES as ReadonlySet<string>).has(status);
 export const isStoppable = (status: string) => STOPPABLE_STATUSES.has(status);
+/** How many jobs the header badge and the status bar count as active. */
+export const activeCount = (items: readonly { status: string }[]) => items.filter((item) => isActive(item.status)).length;
 /** A finished job with a result: "complete", or "image_done" between a video's two stages. */
 export const isDone = (status: string) => status === 'complete' || status === 'image_done';
 
