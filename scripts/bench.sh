@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 if [ -z "${OSTRELO_BENCH_NETNS:-}" ]; then
   for flags in -rn -n; do
     if unshare "$flags" true 2>/dev/null; then
-      exec unshare "$flags" env OSTRELO_BENCH_NETNS=1 bash -c 'ip link set lo up && exec bash "$0"' "$0"
+      exec unshare "$flags" env OSTRELO_BENCH_NETNS=1 bash -c 'ip link set lo up && exec bash "$0"' "$PWD/scripts/bench.sh"
     fi
   done
   echo "bench: no private network namespace here; running on the shared loopback" >&2
