@@ -3,7 +3,9 @@
 The number of waiting jobs is bounded. Readers (the queue list, readiness, counts) never take
 the lock: each job keeps the item of its last change, replaced whole and never edited, and
 the list of jobs is a tuple replaced whole, so a reader sees one consistent state without
-waiting on a worker or a burst of submissions."""
+waiting on a worker or a burst of submissions. The list's JSON text is made once per change
+and kept for every reader until the next one."""
+import json
 import threading
 import time
 import traceback
@@ -72,6 +74,8 @@ class JobQueue:
         self._max_pending = max_pending
         self._jobs: "OrderedDict[str, Job]" = OrderedDict()
         self._listed: Tuple[Job, ...] = ()   # the jobs in order, for readers without the lock
+        self._changes = 0                    # counts every change to the list or an item
+        self._encoded: Tuple[int, bytes] = (-1, b"")   # the list's JSON and the change it shows
         self._active = 0                     # waiting jobs and the running one
         self._pending: deque = deque()
         self._lock = threading.Lock()
@@ -91,6 +95,7 @@ class JobQueue:
                                      "Try again when some have finished.")
             self._jobs[job.id] = job
             self._listed = self._listed + (job,)
+            self._changes += 1
             self._pending.append(job)
             self._count()
             item = job.published
@@ -102,6 +107,15 @@ class JobQueue:
 
     def items(self):
         return [job.published for job in self._listed]
+
+    def items_json(self) -> bytes:
+        """{"items": [...]} as JSON text, encoded again only after a change."""
+        changes = self._changes   # read first: a change while encoding leaves the text marked stale
+        cached = self._encoded
+        if cached[0] != changes:
+            cached = (changes, json.dumps({"items": self.items()}, separators=(",", ":")).encode("utf-8"))
+            self._encoded = cached
+        return cached[1]
 
     def get(self, job_id: str) -> Optional[dict]:
         job = self._jobs.get(job_id)
@@ -120,6 +134,7 @@ class JobQueue:
                 self._count()
                 job.status = "cancelled"
                 item = job.published = job.item()
+                self._changes += 1
             else:
                 item = None   # the worker stops it at its next step
         if item:
@@ -151,7 +166,12 @@ class JobQueue:
                     job.fields[key] = update[key]
             if job.started_at is not None:
                 job.progress["elapsed"] = round(time.monotonic() - job.started_at, 2)
+            if job.status in FINISHED:
+                # The result stands in for the picture in progress; the list and every later
+                # answer would otherwise carry that picture for good.
+                job.progress.pop("preview_b64", None)
             item = job.published = job.item()
+            self._changes += 1
         self._publish("item_updated", item)
 
     def _wait_step(self, job: Job) -> None:
@@ -217,3 +237,4 @@ class JobQueue:
             del self._jobs[old.id]
         if gone:
             self._listed = tuple(self._jobs.values())
+            self._changes += 1

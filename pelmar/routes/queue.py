@@ -9,7 +9,7 @@ from ..jobs.recipes import enhance, restyle
 from ..media.camera import CAMERA_PATHS
 from ..media.ffmpeg import MediaError, media_info
 from ..media.picture_check import picture_size
-from ..web.router import DELETE, GET, POST
+from ..web.router import DELETE, GET, POST, BytesResponse
 from . import fields
 
 # A colour parameter as an <input type=color> gives it; the page sends none half typed.
@@ -29,7 +29,7 @@ def frame_ratio(picture) -> str:
 
 
 def list_queue(app, req):
-    return {"items": app.queue.items()}
+    return BytesResponse(app.queue.items_json(), "application/json")
 
 
 def cancel(app, req):

@@ -1,11 +1,17 @@
-"""The job life cycle seen through the event stream: order, outputs, cancel, failures."""
+"""The job life cycle seen through the event stream: order, outputs, cancel, failures; and
+the queue list's text, kept between changes."""
 import base64
+import json
 import subprocess
+import threading
 import unittest
+from unittest import mock
 
+from pelmar.jobs import queue as queue_module
 from pelmar.jobs.markers import OOM_ERROR
+from pelmar.jobs.queue import JobQueue
 from pelmar.media.png import decode_png, encode_png
-from pelmar.tests.support import LiveJobsCase, make_video
+from pelmar.tests.support import LiveJobsCase, make_video, wait_for
 
 
 def ffprobe(path):
@@ -140,6 +146,28 @@ class QueueLifeCycleTest(LiveJobsCase):
         self.assertEqual(self.srv.request("DELETE", "/api/queue/job_nope").status, 404)
         self.assertNotIn("image_generating", self.events.statuses(pending["id"]))
 
+    def test_finished_jobs_carry_no_preview(self):
+        """Neither the last event of a finished job nor the queue list keeps its preview picture."""
+        def stopped(item):
+            self.events.wait_status(item["id"], ("image_generating",))
+            self.assertEqual(self.srv.request("DELETE", f"/api/queue/{item['id']}").status, 200)
+
+        cases = [("complete", "a lighthouse", None), ("failed", "a moth [[fail:Broken]]", None),
+                 ("cancelled", "a slow tide", stopped)]
+        for status, prompt, meddle in cases:
+            with self.subTest(status):
+                item = self.submit("/api/queue/image", {"prompt": prompt, "aspect_ratio": "1:1"})
+                if meddle:
+                    meddle(item)
+                done = self.events.wait_status(item["id"], ("complete", "failed", "cancelled"))
+                self.assertEqual(done["status"], status)
+                shown = [e["data"]["progress"] for e in self.events.of_type("item_updated", item["id"])]
+                self.assertTrue(any("preview_b64" in p for p in shown), "it had a preview while running")
+                self.assertNotIn("preview_b64", done["progress"])
+                listed = {i["id"]: i for i in self.srv.get("/api/queue").json()["items"]}[item["id"]]
+                self.assertEqual(listed["status"], status)
+                self.assertNotIn("preview_b64", listed["progress"])
+
     def test_failure_markers(self):
         cases = [("[[fail:Disk full]] a cat", "Disk full"), ("a dog [[oom]]", OOM_ERROR)]
         for prompt, error in cases:
@@ -203,6 +231,70 @@ class QueueLifeCycleTest(LiveJobsCase):
         self.assertEqual(audio.headers["content-type"], "audio/wav")
         self.assertEqual(audio.body[:4] + audio.body[8:12], b"RIFFWAVE")
         self.assertIn("duration=5.0", ffprobe(self.srv.app.outputs.path_of(done["audio_url"].rsplit("/", 1)[1])))
+
+
+class QueueListTextTest(unittest.TestCase):
+    """The list's JSON text is kept between changes and never outlives one."""
+
+    def setUp(self):
+        self.queue = JobQueue(lambda kind, data: None, 0, lambda level, message: None)
+        self.addCleanup(self.queue.stop)
+
+    def gated_job(self):
+        """A job that takes one step each time its gate is opened."""
+        gate = threading.Semaphore(0)
+
+        def run(job):
+            for step in (1, 2):
+                gate.acquire()
+                yield {"status": "image_generating", "progress": {"step": step, "total_steps": 2,
+                                                                  "preview_b64": f"PREVIEW{step}"}}
+            gate.acquire()
+            return {"image_url": "/api/outputs/done.png"}
+        return gate, run
+
+    def assert_text_is_current(self):
+        text = self.queue.items_json()
+        self.assertEqual(json.loads(text), {"items": self.queue.items()})
+        self.assertIs(self.queue.items_json(), text, "no change, no new text")
+        return json.loads(text)["items"]
+
+    def wait_item(self, job_id, check):
+        return wait_for(lambda: check(self.queue.get(job_id)), what=f"a change of {job_id}")
+
+    def test_every_change_shows_in_the_next_text(self):
+        self.assertEqual(self.assert_text_is_current(), [])
+        gate, run = self.gated_job()
+        first = self.queue.submit("image", {"prompt": "first"}, run)
+        second = self.queue.submit("image", {"prompt": "second"}, self.gated_job()[1])
+        self.assertEqual([i["status"] for i in self.assert_text_is_current()], ["pending", "pending"])
+        gate.release()
+        self.wait_item(first["id"], lambda i: i["progress"].get("step") == 1)
+        self.assertEqual(self.assert_text_is_current()[0]["progress"]["preview_b64"], "PREVIEW1")
+        gate.release()
+        self.wait_item(first["id"], lambda i: i["progress"].get("step") == 2)
+        self.assertEqual(self.assert_text_is_current()[0]["progress"]["preview_b64"], "PREVIEW2")
+        self.queue.cancel(second["id"])
+        self.assertEqual(self.assert_text_is_current()[1]["status"], "cancelled")
+        gate.release()
+        self.wait_item(first["id"], lambda i: i["status"] == "complete")
+        done = self.assert_text_is_current()[0]
+        self.assertEqual(done["image_url"], "/api/outputs/done.png")
+        self.assertNotIn("preview_b64", done["progress"])
+
+    def test_forgotten_jobs_leave_the_text(self):
+        with mock.patch.object(queue_module, "KEEP_FINISHED", 1):
+            ids = []
+            for n in range(3):
+                gate, run = self.gated_job()
+                for _ in range(3):
+                    gate.release()
+                ids.append(self.queue.submit("image", {"prompt": f"job {n}"}, run)["id"])
+                self.assertIn(ids[-1], [i["id"] for i in self.assert_text_is_current()])
+                wait_for(lambda: self.queue.get(ids[-1])["status"] == "complete" and not self.queue.running,
+                         what="the job to finish and be filed")
+            wait_for(lambda: [i["id"] for i in self.queue.items()] == ids[-1:], what="old jobs to be forgotten")
+            self.assertEqual([i["id"] for i in self.assert_text_is_current()], ids[-1:])
 
 
 if __name__ == "__main__":
