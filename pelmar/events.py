@@ -1,12 +1,14 @@
-"""The event stream hub. One thread serves every client: messages are written without
-blocking, each client has a bounded send buffer, and a client whose buffer overflows (it
-stopped reading) is closed, so no client ever holds up the queue or the others."""
+"""The event stream hub. One thread serves every client: a publisher only hands the message
+over and wakes it, so a job never waits on a socket or on the other clients; the thread
+writes without blocking, each client has a bounded send buffer, and a client whose buffer
+overflows (it stopped reading) is closed, so no client ever holds up the queue or the others."""
 import json
 import selectors
 import socket
 import threading
 import time
-from typing import Dict, Optional
+from collections import deque
+from typing import Deque, Dict, Optional
 
 KEEPALIVE = b": keep-alive\n\n"
 
@@ -36,6 +38,9 @@ class EventHub:
         self._selector = selectors.DefaultSelector()
         self._wake_r, self._wake_w = socket.socketpair()
         self._wake_r.setblocking(False)
+        self._wake_w.setblocking(False)
+        self._outbox: Deque[bytes] = deque()   # published, not yet handed to the clients
+        self._woken = False                    # a wake-up is on its way to the serving thread
         self._selector.register(self._wake_r, selectors.EVENT_READ)
         self._closed = False
         self._thread: Optional[threading.Thread] = None
@@ -54,6 +59,7 @@ class EventHub:
             if self._closed:
                 sock.close()
                 return
+            self._deliver()   # what was published before it came is not its to see
             self._clients[sock.fileno()] = client
             self._watch(client)
             if first:
@@ -67,10 +73,18 @@ class EventHub:
             return len(self._clients)
 
     def publish(self, event_type: str, data) -> None:
-        chunk = encode_event(event_type, data)
-        with self._lock:
-            for client in list(self._clients.values()):
-                self._queue(client, chunk)
+        """Takes no lock and writes nothing: any thread may call it, however the clients fare."""
+        if not self._clients:
+            return
+        self._outbox.append(encode_event(event_type, data))
+        if not self._woken:
+            self._woken = True
+            try:
+                self._wake_w.send(b"x")
+            except (BlockingIOError, InterruptedError):
+                pass   # the pipe is full of wake-ups already
+            except OSError:
+                pass   # closed: the hub is shutting down
 
     def close_all(self) -> None:
         with self._lock:
@@ -92,6 +106,14 @@ class EventHub:
         self._wake_w.close()
 
     # --- with the lock held -------------------------------------------------------------------
+
+    def _deliver(self) -> None:
+        """Hands every published message to every client, in order."""
+        self._woken = False   # cleared first: a message appended from now on sends a new wake-up
+        while self._outbox:
+            chunk = self._outbox.popleft()
+            for client in list(self._clients.values()):
+                self._queue(client, chunk)
 
     def _queue(self, client: _Client, chunk: bytes) -> None:
         if len(client.pending) + len(chunk) > self._limit:
@@ -145,12 +167,11 @@ class EventHub:
                 if self._closed:
                     self._release()
                     return
+                # Wake-ups read before the flag is cleared, so none meant for a later message is lost.
+                self._drain_wakeups()
+                self._deliver()
                 for key, mask in ready:
                     if key.fileobj is self._wake_r:
-                        try:
-                            self._wake_r.recv(64)
-                        except OSError:
-                            pass
                         continue
                     client = self._clients.get(key.fd)
                     if client is None:
@@ -163,6 +184,13 @@ class EventHub:
                 for client in list(self._clients.values()):
                     if not client.pending and now - client.last_write >= self._keepalive:
                         self._queue(client, KEEPALIVE)
+
+    def _drain_wakeups(self) -> None:
+        try:
+            while self._wake_r.recv(4096):
+                pass
+        except OSError:   # nothing more to read
+            pass
 
     def _read(self, client: _Client) -> bool:
         """A readable stream socket means the client went away (or sent junk, ignored)."""

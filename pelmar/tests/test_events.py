@@ -1,11 +1,12 @@
 """The event stream with many clients, keep-alive comments and readers that stop reading."""
 import os
 import socket
+import threading
 import time
 import unittest
 
-from pelmar.events import EventHub
-from pelmar.tests.support import LiveServer, wait_for
+from pelmar.events import EventHub, encode_event
+from pelmar.tests.support import DEADLINE, LiveServer, wait_for
 
 
 def open_fds() -> int:
@@ -59,6 +60,74 @@ class EventStreamTest(unittest.TestCase):
         self.assertEqual(reader.of_type("app_status")[1]["data"], {"ready": True})
         self.assertTrue(srv.get("/api/app-status").json()["ready"])
 
+
+
+class StuckSocket:
+    """A client socket whose writes hang until released, as a kernel call that never returns would."""
+
+    def __init__(self, sock: socket.socket):
+        self.sock = sock
+        self.release = threading.Event()
+        self.writing = threading.Event()
+
+    def send(self, data):
+        self.writing.set()
+        self.release.wait(DEADLINE)
+        return self.sock.send(data)
+
+    def __getattr__(self, name):
+        return getattr(self.sock, name)
+
+
+def read_until(sock: socket.socket, end: bytes) -> bytes:
+    sock.settimeout(DEADLINE)
+    data = b""
+    while not data.endswith(end):
+        chunk = sock.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+class PublisherTest(unittest.TestCase):
+    def test_a_client_stuck_in_a_write_holds_up_no_publisher(self):
+        hub = EventHub()
+        self.addCleanup(hub.close_all)
+        stuck_end, stuck_peer = socket.socketpair()
+        fine_end, fine_peer = socket.socketpair()
+        for sock in (stuck_peer, fine_peer):
+            self.addCleanup(sock.close)
+        stuck = StuckSocket(stuck_end)
+        self.addCleanup(stuck.release.set)
+        hub.attach(stuck)
+        hub.attach(fine_end)
+        hub.publish("log_line", {"n": 0})
+        self.assertTrue(stuck.writing.wait(DEADLINE), "the serving thread is inside the stuck write")
+        publisher = threading.Thread(target=lambda: [hub.publish("log_line", {"n": n}) for n in range(1, 51)])
+        publisher.start()
+        publisher.join(DEADLINE)
+        self.assertFalse(publisher.is_alive(), "publish waited on a client's write")
+        stuck.release.set()
+        last = encode_event("log_line", {"n": 50})
+        expected = b"".join(encode_event("log_line", {"n": n}) for n in range(51))
+        self.assertEqual(read_until(fine_peer, last), expected, "every message, in order")
+        self.assertEqual(read_until(stuck_peer, last), expected)
+
+    def test_a_client_sees_only_what_is_published_after_it_came(self):
+        hub = EventHub()
+        self.addCleanup(hub.close_all)
+        early_end, early_peer = socket.socketpair()
+        late_end, late_peer = socket.socketpair()
+        for sock in (early_peer, late_peer):
+            self.addCleanup(sock.close)
+        hub.attach(early_end)
+        hub.publish("log_line", {"n": "before"})
+        hub.attach(late_end, b": hello\n\n")
+        hub.publish("log_line", {"n": "after"})
+        after = encode_event("log_line", {"n": "after"})
+        self.assertEqual(read_until(early_peer, after), encode_event("log_line", {"n": "before"}) + after)
+        self.assertEqual(read_until(late_peer, after), b": hello\n\n" + after)
 
 
 @unittest.skipUnless(os.path.isdir("/proc/self/fd"), "needs /proc")
