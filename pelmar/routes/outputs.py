@@ -1,5 +1,4 @@
 """Finished outputs (list, delete, files with byte ranges, logs), uploads and video facts."""
-import json
 from functools import partial
 
 from ..errors import HttpError
@@ -10,12 +9,7 @@ from ..web.router import DELETE, GET, MULTIPART, POST, BytesResponse, FileRespon
 
 
 def list_outputs(app, req):
-    encoded = app.area_state("outputs-listing", lambda: [None, b""])   # the last listing and its JSON text
-    records = app.outputs.list()
-    if encoded[0] is not records:
-        encoded[1] = json.dumps({"outputs": records}, separators=(",", ":")).encode("utf-8")
-        encoded[0] = records
-    return BytesResponse(encoded[1], "application/json")
+    return BytesResponse(app.outputs.listing_json(), "application/json")
 
 
 def delete_output(app, req):

@@ -1,0 +1,72 @@
+"""The index of the outputs listing: each listed record with the stamp of the record file it
+was read from and its JSON text, kept in listing order, so a refresh reads only records that
+changed and the list's text is a join of texts already made. Not thread-safe: the outputs
+library holds its lock around every call."""
+import bisect
+import json
+from operator import attrgetter
+from typing import Dict, List, Optional, Tuple
+
+# (inode, mtime in ns, size) of a record file; None for an output listed from its file alone.
+Stamp = Optional[Tuple[int, int, int]]
+_ORDER = attrgetter("order")
+
+
+class Entry:
+    __slots__ = ("stamp", "record", "text", "order")
+
+    def __init__(self, stamp: Stamp, record: dict):
+        self.stamp = stamp
+        self.record = record
+        self.text = json.dumps(record, separators=(",", ":")).encode("utf-8")
+        self.order = (record.get("created") or 0, record["filename"])
+
+
+class OutputIndex:
+    def __init__(self) -> None:
+        self.folder: Optional[str] = None   # the folder the entries describe
+        self.entries: Dict[str, Entry] = {}
+        self._order: List[Entry] = []       # oldest first, so a new output is appended
+        self._records: Optional[List[dict]] = None
+        self._text: Optional[bytes] = None
+
+    def reset(self, folder: str) -> None:
+        self.folder = folder
+        self.entries = {}
+        self._order = []
+        self._changed()
+
+    def put(self, name: str, entry: Entry) -> None:
+        old = self.entries.get(name)
+        if old is not None:
+            self._order.pop(self._position(old))
+        self.entries[name] = entry
+        if not self._order or self._order[-1].order < entry.order:
+            self._order.append(entry)
+        else:
+            bisect.insort(self._order, entry, key=_ORDER)
+        self._changed()
+
+    def drop(self, name: str) -> None:
+        old = self.entries.pop(name, None)
+        if old is not None:
+            self._order.pop(self._position(old))
+            self._changed()
+
+    def _position(self, entry: Entry) -> int:
+        return bisect.bisect_left(self._order, entry.order, key=_ORDER)
+
+    def _changed(self) -> None:
+        self._records = self._text = None
+
+    def records(self) -> List[dict]:
+        """Newest first; the same list object until something changes."""
+        if self._records is None:
+            self._records = [e.record for e in reversed(self._order)]
+        return self._records
+
+    def text(self) -> bytes:
+        """{"outputs": [...]} as JSON text, made again only after a change."""
+        if self._text is None:
+            self._text = b'{"outputs":[' + b",".join(e.text for e in reversed(self._order)) + b"]}"
+        return self._text
