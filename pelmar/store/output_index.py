@@ -1,23 +1,37 @@
 """The index of the outputs listing: each listed record with the stamp of the record file it
 was read from and its JSON text, kept in listing order, so a refresh reads only records that
 changed and the list's text is a join of texts already made. Not thread-safe: the outputs
-library holds its lock around every call."""
+library holds its lock around every call.
+
+The index is also kept in a file of the data folder, so that a start reads that one file
+instead of every record: a kept record is used only while its record file has the stamp it
+was read at, and a kept file that is damaged or of another folder is passed over."""
 import bisect
 import json
 from operator import attrgetter
-from typing import Dict, List, Optional, Tuple
+from pathlib import Path
+from typing import Callable, Dict, List, Optional, Tuple
+
+from . import confine
+from .files import atomic_write_bytes, read_json
+from .shapes import a_list, record, text
 
 # (inode, mtime in ns, size) of a record file; None for an output listed from its file alone.
 Stamp = Optional[Tuple[int, int, int]]
 _ORDER = attrgetter("order")
 
 
-class Entry:
-    __slots__ = ("stamp", "record", "text", "order")
+KEPT_VERSION = 1
+_KEPT_FILE = record(folder=text, entries=a_list)
 
-    def __init__(self, stamp: Stamp, record: dict):
+
+class Entry:
+    __slots__ = ("stamp", "record", "text", "order", "from_record")
+
+    def __init__(self, stamp: Stamp, record: dict, from_record: bool = True):
         self.stamp = stamp
         self.record = record
+        self.from_record = from_record   # read from its record file, not made up from the file alone
         self.text = json.dumps(record, separators=(",", ":")).encode("utf-8")
         self.order = (record.get("created") or 0, record["filename"])
 
@@ -29,6 +43,7 @@ class OutputIndex:
         self._order: List[Entry] = []       # oldest first, so a new output is appended
         self._records: Optional[List[dict]] = None
         self._text: Optional[bytes] = None
+        self.changes = 0                    # counts every change, so a saved state can be told apart
 
     def reset(self, folder: str) -> None:
         self.folder = folder
@@ -58,6 +73,7 @@ class OutputIndex:
 
     def _changed(self) -> None:
         self._records = self._text = None
+        self.changes += 1
 
     def records(self) -> List[dict]:
         """Newest first; the same list object until something changes."""
@@ -70,3 +86,40 @@ class OutputIndex:
         if self._text is None:
             self._text = b'{"outputs":[' + b",".join(e.text for e in reversed(self._order)) + b"]}"
         return self._text
+
+    def kept_text(self) -> bytes:
+        """The index as its file holds it: the records read from their files, with stamps."""
+        rows = [b"[%s,%d,%d,%d,%s]" % (json.dumps(e.record["filename"]).encode("utf-8"), *e.stamp, e.text)
+                for e in self._order if e.stamp is not None and e.from_record]
+        return (b'{"version":%d,"folder":%s,"entries":[' % (KEPT_VERSION, json.dumps(self.folder).encode("utf-8"))
+                + b",".join(rows) + b"]}")
+
+
+def _kept_row(row) -> bool:
+    return (isinstance(row, list) and len(row) == 5 and isinstance(row[0], str)
+            and all(type(n) is int for n in row[1:4]) and isinstance(row[4], dict))
+
+
+def load_kept(path: Path, folder: str, accept: Callable[[str, dict], Optional[dict]],
+              log: Callable[[str, str], None]) -> Dict[str, Tuple[Stamp, dict]]:
+    """The records the file keeps for `folder`, by name with the stamp each was read at.
+    `accept` checks a kept record as one read from its own file would be, or gives None."""
+    found = confine.existing_file(path.parent, path.name)
+    kept = read_json(found, None, log, expect=_KEPT_FILE) if found else None
+    if not kept or kept.get("version") != KEPT_VERSION or kept["folder"] != folder:
+        return {}
+    out = {}
+    for row in kept["entries"]:
+        checked = accept(row[0], row[4]) if _kept_row(row) else None
+        if checked is not None:
+            out[row[0]] = (tuple(row[1:4]), checked)
+    return out
+
+
+def save_kept(path: Path, data: bytes, log: Callable[[str, str], None]) -> bool:
+    try:
+        atomic_write_bytes(confine.within(path.parent, path.name), data, what="the outputs index")
+        return True
+    except Exception as err:  # a full disk or a planted link: the next start reads the records
+        log("warning", f"cannot keep the outputs index: {getattr(err, 'detail', err)}")
+        return False
