@@ -40,7 +40,7 @@ class OutputIndex:
     def __init__(self) -> None:
         self.folder: Optional[str] = None   # the folder the entries describe
         self.entries: Dict[str, Entry] = {}
-        self._order: List[Entry] = []       # oldest first, so a new output is appended
+        self._order: Optional[List[Entry]] = []   # oldest first, so a new output is appended; None: to sort
         self._records: Optional[List[dict]] = None
         self._text: Optional[bytes] = None
         self.changes = 0                    # counts every change, so a saved state can be told apart
@@ -52,24 +52,26 @@ class OutputIndex:
         self._changed()
 
     def put(self, name: str, entry: Entry) -> None:
-        old = self.entries.get(name)
-        if old is not None:
-            self._order.pop(self._position(old))
+        replaced = self.entries.get(name) is not None
         self.entries[name] = entry
-        if not self._order or self._order[-1].order < entry.order:
-            self._order.append(entry)
-        else:
-            bisect.insort(self._order, entry, key=_ORDER)
+        if self._order is not None:
+            if not replaced and (not self._order or self._order[-1].order < entry.order):
+                self._order.append(entry)   # the usual case: a new output, newer than all
+            else:
+                self._order = None   # sorted once when next asked for, however many came
         self._changed()
 
     def drop(self, name: str) -> None:
         old = self.entries.pop(name, None)
         if old is not None:
-            self._order.pop(self._position(old))
+            if self._order is not None:
+                self._order.pop(bisect.bisect_left(self._order, old.order, key=_ORDER))
             self._changed()
 
-    def _position(self, entry: Entry) -> int:
-        return bisect.bisect_left(self._order, entry.order, key=_ORDER)
+    def _ordered(self) -> List[Entry]:
+        if self._order is None:
+            self._order = sorted(self.entries.values(), key=_ORDER)
+        return self._order
 
     def _changed(self) -> None:
         self._records = self._text = None
@@ -78,19 +80,19 @@ class OutputIndex:
     def records(self) -> List[dict]:
         """Newest first; the same list object until something changes."""
         if self._records is None:
-            self._records = [e.record for e in reversed(self._order)]
+            self._records = [e.record for e in reversed(self._ordered())]
         return self._records
 
     def text(self) -> bytes:
         """{"outputs": [...]} as JSON text, made again only after a change."""
         if self._text is None:
-            self._text = b'{"outputs":[' + b",".join(e.text for e in reversed(self._order)) + b"]}"
+            self._text = b'{"outputs":[' + b",".join([e.text for e in reversed(self._ordered())]) + b"]}"
         return self._text
 
     def kept_text(self) -> bytes:
         """The index as its file holds it: the records read from their files, with stamps."""
         rows = [b"[%s,%d,%d,%d,%s]" % (json.dumps(e.record["filename"]).encode("utf-8"), *e.stamp, e.text)
-                for e in self._order if e.stamp is not None and e.from_record]
+                for e in self._ordered() if e.stamp is not None and e.from_record]
         return (b'{"version":%d,"folder":%s,"entries":[' % (KEPT_VERSION, json.dumps(self.folder).encode("utf-8"))
                 + b",".join(rows) + b"]}")
 
