@@ -19,6 +19,7 @@ from .shapes import a_list, record, text
 # (inode, mtime in ns, size) of a record file; None for an output listed from its file alone.
 Stamp = Optional[Tuple[int, int, int]]
 _ORDER = attrgetter("order")
+_ENCODE = json.JSONEncoder(separators=(",", ":")).encode   # one encoder for every record
 
 
 KEPT_VERSION = 1
@@ -32,7 +33,7 @@ class Entry:
         self.stamp = stamp
         self.record = record
         self.from_record = from_record   # read from its record file, not made up from the file alone
-        self.text = json.dumps(record, separators=(",", ":")).encode("utf-8")
+        self.text = _ENCODE(record).encode("utf-8")
         self.order = (record.get("created") or 0, record["filename"])
 
 
