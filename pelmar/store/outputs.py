@@ -29,6 +29,7 @@ OUTPUT_RECORD = record(filename=text, type=OPTIONAL_TEXT, created=optional(numbe
                        **{k: OPTIONAL_TEXT for k in RECORD_FIELDS if k != "character_ids"})
 META, LOGS = ".meta", "logs"
 SETTLE_SECONDS = 2.0   # how far a file time may lag the change it marks, on the coarsest clocks
+SAVE_SECONDS = 30.0    # the index file is written at most this often while changes go on, and at close
 
 
 def output_url(name: str) -> str:
@@ -48,6 +49,7 @@ class OutputLibrary:
         self._index_file = index_file
         self._kept: Dict[str, tuple] = {}   # what the index file had for the folder, until a scan used it
         self._saved_changes = 0
+        self._saved_at = float("-inf")
         self._log = log
         self._trash = trash
         self._lock = threading.Lock()
@@ -190,10 +192,10 @@ class OutputLibrary:
             self._dirs_seen = self._dir_stamps(str(self.folder))
         self._settle_soon()
 
-    def _settle_soon(self) -> None:
+    def _settle_soon(self, delay: float = SETTLE_SECONDS + 0.5) -> None:
         if self._settling is not None:
             self._settling.cancel()   # a busy spell is scanned once, when it is over
-        self._settling = threading.Timer(SETTLE_SECONDS + 0.5, self._settle)
+        self._settling = threading.Timer(delay, self._settle)
         self._settling.daemon = True
         self._settling.start()
 
@@ -212,6 +214,10 @@ class OutputLibrary:
                 self._settling.cancel()
                 self._settling = None
             kept = self._kept_text()
+            wait = self._saved_at + SAVE_SECONDS - time.monotonic()
+            if kept is not None and wait > 0:
+                self._settle_soon(wait)   # saved a moment ago: the next save takes in more
+                kept = None
         self._save(kept)
 
     def _kept_text(self):
@@ -221,7 +227,10 @@ class OutputLibrary:
         return self._index.changes, self._index.kept_text()
 
     def _save(self, kept) -> None:
-        if kept is not None and save_kept(self._index_file, kept[1], self._log):
+        if kept is None:
+            return
+        self._saved_at = time.monotonic()
+        if save_kept(self._index_file, kept[1], self._log):
             self._saved_changes = kept[0]
 
     def close(self) -> None:

@@ -122,6 +122,28 @@ class OutputIndexTest(unittest.TestCase):
         self.assertEqual(sorted(reads), ["img_damaged.png.json", "img_edited.png.json", "img_planted.png.json"])
         self.assertIn("skipping damaged record img_damaged.png.json", self.logged)
 
+    def test_the_index_is_kept_while_it_runs_so_a_killed_server_loses_little(self):
+        kept_file = self.root / "outputs_index.json"
+
+        def kept():
+            try:
+                return sorted(row[0] for row in json.loads(kept_file.read_text())["entries"])
+            except (OSError, ValueError):
+                return None
+        with mock.patch.object(outputs_module, "SETTLE_SECONDS", 0.1), \
+                mock.patch.object(outputs_module, "SAVE_SECONDS", 0.5):
+            self.listed()
+            self.add("img_a.png", "a", created=1.0)
+            wait_for(lambda: kept() == ["img_a.png"], what="the index file")
+            self.add("img_b.png", "b", created=2.0)
+            self.assertTrue(self.library.delete("img_a.png"))
+            wait_for(lambda: kept() == ["img_b.png"], what="the index file after a later spell")
+        killed = self.open_library()   # no close: as after a kill
+        self.addCleanup(killed.close)
+        reads = self.counting_reads()
+        self.assertEqual(self.listed(killed), [("img_b.png", "b")])
+        self.assertEqual(reads, [])
+
     def test_a_kept_index_that_does_not_fit_is_passed_over(self):
         self.add("img_a.png", "a", created=1.0)
         self.add("img_b.png", "b", created=2.0)
