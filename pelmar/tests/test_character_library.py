@@ -88,9 +88,9 @@ class CharacterLibraryTest(unittest.TestCase):
                 self.assertEqual({t: n for t, n in self.refs(answer)},
                                  {t: n for t, n in zip(ALL, range(1, 6)) if t in types})
                 self.assertEqual(answer["validation_passed"], validated)
-                announced = wait_for(lambda: [e["data"]["ref"] for e in self.events.of_type("character_ref_added")
-                                              if e["data"]["character_id"] == cid] or None)
-                self.assertEqual({r["type"] for r in announced}, set(types))
+                # Events travel on their own connection and may come after the answer.
+                wait_for(lambda: {e["data"]["ref"]["type"] for e in self.events.of_type("character_ref_added")
+                                  if e["data"]["character_id"] == cid} == set(types), what="every angle announced")
                 for ref in answer["references"]:
                     self.assertEqual(self.srv.get(ref["url"]).body[:4], b"\x89PNG")
 
