@@ -1,8 +1,7 @@
 """The server's live answers: GET /api/queue with 30 finished jobs (size, the share of it that
 is preview pictures, requests per second), and the outputs refresh the page does on
 "output_ready" (event arrival to the last byte of the new list) at 500, 5,000 and 20,000
-outputs, with the first listing after a start on a seeded folder and after a restart of the
-server that listed it. Loopback only, port 0; medians of runs.
+outputs, with the first listing after a start. Loopback only, port 0; medians of runs.
 BENCH_LIVE_SIZES (comma list) and BENCH_LIVE_RUNS shorten it."""
 import base64
 import http.client
@@ -158,18 +157,11 @@ def refresh_figures(count):
         finally:
             proc.terminate()
             proc.wait(10)
-        proc, port = start_server(tmp / "data")
-        try:
-            warm = first_listing(port, count)
-        finally:
-            proc.terminate()
-            proc.wait(10)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     print(f"outputs refresh at {count:>6,} outputs: median {statistics.median(times):7.1f} ms event to list "
           f"(runs: {', '.join(f'{t:.1f}' for t in times)}; list {len(body) / 1e6:.2f} MB)")
-    print(f"  first listing after a start {cold * 1000:.0f} ms ({cold * 1e6 / count:.1f} us per output), "
-          f"after a restart {warm * 1000:.0f} ms ({warm * 1e6 / count:.1f} us per output)")
+    print(f"  first listing after a start {cold * 1000:.0f} ms ({cold * 1e6 / count:.1f} us per output)")
 
 
 def main():

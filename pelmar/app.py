@@ -56,8 +56,7 @@ class App:
         data.mkdir(parents=True, exist_ok=True)
         self.hub = EventHub(config.event_backlog_bytes, config.keepalive_seconds)
         self.settings = Settings(data, self.log)
-        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir),
-                                     data / "outputs_index.json")
+        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir))
         self.uploads = Uploads(data, config.picture_limits)
         self.voices = VoiceFiles(data)
         self.tokens = TokenStore(data)

@@ -6,18 +6,17 @@ A change of either folder that the library did not make is met with a scan that 
 record. In the seconds after a change, when a coarse clock may hide a later one, a listing
 first compares the folders' names and inodes (which need no stat) and the records written in
 that time with what it saw, and scans only when they differ. Each spell of the library's own
-changes is followed by a scan, so a record edited in place is still seen, and by a save of
-the index to its file, which spares the next start reading every record."""
+changes is followed by a scan, so a record edited in place is still seen."""
 import os
 import threading
 import time
 from pathlib import Path
-from typing import Callable, Dict, List, Optional, Tuple
+from typing import Callable, Dict, List, Optional
 
 from . import confine
 from .files import atomic_write_bytes, atomic_write_json, clear_leftovers, move_file, read_json, saving
 from .names import MEDIA_EXTS, SAFE_NAME, media_type
-from .output_index import Entry, OutputIndex, Stamp, load_kept, save_kept
+from .output_index import Entry, OutputIndex, Stamp
 from .shapes import OPTIONAL_TEXT, number, optional, record, text, text_list
 from .trash import Trash
 
@@ -29,7 +28,6 @@ OUTPUT_RECORD = record(filename=text, type=OPTIONAL_TEXT, created=optional(numbe
                        **{k: OPTIONAL_TEXT for k in RECORD_FIELDS if k != "character_ids"})
 META, LOGS = ".meta", "logs"
 SETTLE_SECONDS = 2.0   # how far a file time may lag the change it marks, on the coarsest clocks
-SAVE_SECONDS = 30.0    # the index file is written at most this often while changes go on, and at close
 
 
 def output_url(name: str) -> str:
@@ -43,13 +41,8 @@ def log_name_for(name: str) -> str:
 
 
 class OutputLibrary:
-    def __init__(self, folder: Callable[[], Path], log: Callable[[str, str], None], trash: Trash,
-                 index_file: Optional[Path] = None):
+    def __init__(self, folder: Callable[[], Path], log: Callable[[str, str], None], trash: Trash):
         self._folder = folder
-        self._index_file = index_file
-        self._kept: Dict[str, tuple] = {}   # what the index file had for the folder, until a scan used it
-        self._saved_changes = 0
-        self._saved_at = float("-inf")
         self._log = log
         self._trash = trash
         self._lock = threading.Lock()
@@ -146,15 +139,11 @@ class OutputLibrary:
 
     def _entry_for(self, name: str, stamp: Stamp, entry: os.DirEntry, meta: Optional[str]) -> Entry:
         """`meta` is the record's path once it is known to lie inside the folder, else None."""
-        kept = self._kept.get(name)
-        if kept is not None and stamp is not None and kept[0] == stamp:
-            return Entry(stamp, kept[1])
         record = read_json(Path(meta), None, self._log, expect=OUTPUT_RECORD) if meta and stamp else None
         if not record or record.get("filename") != name:
             # No usable record: list the file with what the file itself tells.
             record = {"filename": name, "type": media_type(name), "created": entry.stat().st_mtime,
                       "character_ids": [], "log_file": None}
-            return Entry(stamp, self._public(record), from_record=False)
         return Entry(stamp, self._public(record))
 
     @staticmethod
@@ -174,8 +163,6 @@ class OutputLibrary:
         if self._index.folder != folder:
             self._index.reset(folder)
             self._dirs_seen = None
-            if self._index_file is not None:
-                self._kept = load_kept(self._index_file, folder, self._accept_kept, self._log)
         dirs = self._dir_stamps(folder)
         if dirs is None or dirs != self._dirs_seen:
             self._scan(folder)
@@ -192,10 +179,10 @@ class OutputLibrary:
             self._dirs_seen = self._dir_stamps(str(self.folder))
         self._settle_soon()
 
-    def _settle_soon(self, delay: float = SETTLE_SECONDS + 0.5) -> None:
+    def _settle_soon(self) -> None:
         if self._settling is not None:
             self._settling.cancel()   # a busy spell is scanned once, when it is over
-        self._settling = threading.Timer(delay, self._settle)
+        self._settling = threading.Timer(SETTLE_SECONDS + 0.5, self._settle)
         self._settling.daemon = True
         self._settling.start()
 
@@ -209,43 +196,12 @@ class OutputLibrary:
                 self._current()
             except Exception as err:  # a folder gone or unreadable: the next listing tells
                 self._log("warning", f"cannot scan the outputs folder: {err}")
-                return
-            if self._settling is not None:   # asked for by that scan; the save below does it
-                self._settling.cancel()
-                self._settling = None
-            kept = self._kept_text()
-            wait = self._saved_at + SAVE_SECONDS - time.monotonic()
-            if kept is not None and wait > 0:
-                self._settle_soon(wait)   # saved a moment ago: the next save takes in more
-                kept = None
-        self._save(kept)
-
-    def _kept_text(self):
-        """The index file's new text when the index changed since it was saved (lock held)."""
-        if self._index_file is None or self._index.folder is None or self._index.changes == self._saved_changes:
-            return None
-        return self._index.changes, self._index.kept_text()
-
-    def _save(self, kept) -> None:
-        if kept is None:
-            return
-        self._saved_at = time.monotonic()
-        if save_kept(self._index_file, kept[1], self._log):
-            self._saved_changes = kept[0]
 
     def close(self) -> None:
         with self._lock:
             if self._settling is not None:
                 self._settling.cancel()
                 self._settling = None
-            kept = self._kept_text()
-        self._save(kept)
-
-    def _accept_kept(self, name: str, kept: dict) -> Optional[dict]:
-        """A record from the index file, held to the checks of one read from its own file."""
-        if not OUTPUT_RECORD(kept) or kept.get("filename") != name:
-            return None
-        return self._public(kept)
 
     @staticmethod
     def _inodes(folder: str, keep) -> Dict[str, int]:
@@ -324,9 +280,6 @@ class OutputLibrary:
             for gone in set(index.entries).difference(present):
                 index.drop(gone)
         self._files_seen, self._records_seen = files_seen, records_seen
-        self._kept = {}
-        if self._index_file is not None and index.changes != self._saved_changes:
-            self._settle_soon()
 
     def list(self) -> List[dict]:
         """Newest first. While nothing changed on disk the same list object comes back, so

@@ -30,13 +30,7 @@ class OutputIndexTest(unittest.TestCase):
 
     def open_library(self):
         return OutputLibrary(lambda: self.folder, lambda level, message: self.logged.append(message),
-                             Trash(self.root / "Trash"), self.root / "outputs_index.json")
-
-    def restart(self):
-        """The library closed (it keeps its index) and opened again, as by a new server."""
-        self.library.close()
-        self.library = self.open_library()
-        self.addCleanup(self.library.close)
+                             Trash(self.root / "Trash"))
 
     def add(self, name, prompt="", created=None):
         record = self.library.add_bytes(PNG, name, {"mode": "image", "prompt": prompt})
@@ -80,10 +74,10 @@ class OutputIndexTest(unittest.TestCase):
         self.assertEqual(self.listed(), [("img_c.png", "c"), ("img_a.png", "a")])
         self.assertFalse(self.library.delete("img_b.png"), "already gone")
         self.assertEqual(self.listed(), [("img_c.png", "c"), ("img_a.png", "a")])
-        self.restart()
-        reads = self.counting_reads()
-        self.assertEqual(self.listed(), [("img_c.png", "c"), ("img_a.png", "a")], "the same after a restart")
-        self.assertEqual(reads, [], "every record came from the kept index")
+        self.library.close()
+        again = self.open_library()
+        self.addCleanup(again.close)
+        self.assertEqual(self.listed(again), [("img_c.png", "c"), ("img_a.png", "a")], "the same after a restart")
 
     def test_a_refresh_reads_only_records_new_or_changed(self):
         for n in range(20):
@@ -101,77 +95,6 @@ class OutputIndexTest(unittest.TestCase):
         self.assertEqual(sorted(reads), ["img_05.png.json", "img_foreign.png.json"])
         self.listed()
         self.assertEqual(len(reads), 2, "nothing changed, nothing read")
-
-    def test_a_restart_reads_only_records_changed_while_it_was_away(self):
-        for name in ("img_same.png", "img_edited.png", "img_gone.png", "img_damaged.png"):
-            self.add(name, name[4:-4], created=float(len(name)))
-        self.listed()
-        self.restart()   # keeps the index as the records are now
-        self.library.close()
-        meta = self.folder / ".meta"
-        edited = json.loads((meta / "img_edited.png.json").read_text())
-        (meta / "img_edited.png.json").write_text(json.dumps({**edited, "prompt": "edited while away"}))
-        (self.folder / "img_gone.png").unlink()
-        (meta / "img_damaged.png.json").write_text('{"filename": "img_damaged.png", "prompt": "cut sh')
-        self.plant("img_planted.png", {"prompt": "planted", "created": 1.0})
-        self.library = self.open_library()
-        self.addCleanup(self.library.close)
-        reads = self.counting_reads()
-        self.assertEqual(sorted(self.listed()), [("img_damaged.png", None), ("img_edited.png", "edited while away"),
-                                                 ("img_planted.png", "planted"), ("img_same.png", "same")])
-        self.assertEqual(sorted(reads), ["img_damaged.png.json", "img_edited.png.json", "img_planted.png.json"])
-        self.assertIn("skipping damaged record img_damaged.png.json", self.logged)
-
-    def test_the_index_is_kept_while_it_runs_so_a_killed_server_loses_little(self):
-        kept_file = self.root / "outputs_index.json"
-
-        def kept():
-            try:
-                return sorted(row[0] for row in json.loads(kept_file.read_text())["entries"])
-            except (OSError, ValueError):
-                return None
-        with mock.patch.object(outputs_module, "SETTLE_SECONDS", 0.1), \
-                mock.patch.object(outputs_module, "SAVE_SECONDS", 0.5):
-            self.listed()
-            self.add("img_a.png", "a", created=1.0)
-            wait_for(lambda: kept() == ["img_a.png"], what="the index file")
-            self.add("img_b.png", "b", created=2.0)
-            self.assertTrue(self.library.delete("img_a.png"))
-            wait_for(lambda: kept() == ["img_b.png"], what="the index file after a later spell")
-        killed = self.open_library()   # no close: as after a kill
-        self.addCleanup(killed.close)
-        reads = self.counting_reads()
-        self.assertEqual(self.listed(killed), [("img_b.png", "b")])
-        self.assertEqual(reads, [])
-
-    def test_a_kept_index_that_does_not_fit_is_passed_over(self):
-        self.add("img_a.png", "a", created=1.0)
-        self.add("img_b.png", "b", created=2.0)
-        self.listed()
-        self.restart()
-        self.library.close()
-        kept_file = self.root / "outputs_index.json"
-        good = json.loads(kept_file.read_text())
-        self.assertEqual([row[0] for row in good["entries"]], ["img_a.png", "img_b.png"])
-        wrong_shape = [[*good["entries"][0][:4], {**good["entries"][0][4], "prompt": 5}], good["entries"][1]]
-        claims_other = [[*good["entries"][0][:4], {**good["entries"][0][4], "filename": "img_b.png"}],
-                        good["entries"][1]]
-        # (label, what the index file holds, the records read from their files)
-        rows = [("damaged", "{", ["img_a.png.json", "img_b.png.json"]),
-                ("of another folder", json.dumps({**good, "folder": str(self.root / "elsewhere")}),
-                 ["img_a.png.json", "img_b.png.json"]),
-                ("of another version", json.dumps({**good, "version": 99}), ["img_a.png.json", "img_b.png.json"]),
-                ("a record of the wrong shape", json.dumps({**good, "entries": wrong_shape}), ["img_a.png.json"]),
-                ("a record naming another output", json.dumps({**good, "entries": claims_other}),
-                 ["img_a.png.json"])]
-        for label, kept, read in rows:
-            with self.subTest(label):
-                kept_file.write_text(kept)
-                library = self.open_library()
-                reads = self.counting_reads()
-                self.assertEqual(self.listed(library), [("img_b.png", "b"), ("img_a.png", "a")])
-                self.assertEqual(sorted(reads), read)
-                library.close()
 
     def test_files_changed_behind_its_back(self):
         damaged = '{"filename": "img_keep.png", "prompt": "cut sh'
