@@ -104,8 +104,7 @@ export function dragTo(store: EditorStoreApi, gesture: Gesture, x: number, y: nu
   }
   if (!changesClips(origin.clip.id, result, s.clips)) return;
   takeUndo(store, gesture);
-  const { trackIndex: _unused, ...values } = result.clip;
-  store.getState().updateClip(origin.clip.id, values);
+  store.getState().updateClip(origin.clip.id, result.clip);
   for (const follower of result.followers) store.getState().updateClip(follower.id, { startTime: follower.startTime });
 }
 
