@@ -113,7 +113,11 @@ function SideTabs() {
         {activePanel === 'effects' && <EffectsTab />}
         {activePanel === 'keys' && <ShortcutEditor />}
         {/* One export panel, whichever way export mode was reached: two would poll twice. */}
-        {(activePanel === 'ship' || editorMode === 'ship') && <EditorExportPanel />}
+        {(activePanel === 'ship' || editorMode === 'ship') && (
+          <div data-testid="editor-export-panel">
+            <EditorExportPanel />
+          </div>
+        )}
       </div>
     </>
   );
