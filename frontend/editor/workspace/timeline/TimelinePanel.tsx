@@ -1,7 +1,7 @@
 // The multi-track timeline: it draws the store and turns pointer gestures into the store's
 // edits; it keeps no document state of its own.
 import { useCallback, useEffect, useRef, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
-import { friendlyError, showToast } from '../../../shell/feedback';
+import { showToast } from '../../../shell/feedback';
 import { uploadEditorMedia } from '../../editorClient';
 import { clipColorLabels } from '../../model';
 import { useEditorStore } from '../../store/editorStore';
@@ -154,7 +154,8 @@ export function TimelinePanel() {
     const files = [...e.dataTransfer.files];
     if (files.length === 0) return;
     void dropFiles(useEditorStore, files, track.id, t, uploadOne).then((failures) => {
-      for (const failure of failures) showToast(friendlyError(new Error(failure), 'Upload'), 'error');
+      // The server's reason is the user's answer: which file, and why it could not be used.
+      for (const failure of failures) showToast(failure, 'error');
       if (failures.length < files.length) void editor().refreshMediaBin();
     });
   };

@@ -43,7 +43,7 @@ describe('drops on the timeline', () => {
       return answered(f.name, 'video', 3);
     };
     const failures = await dropFiles(store, [file('bad.mp4'), file('good.mp4')], 'V1', 0, upload);
-    expect(failures).toEqual(['bad.mp4: bad.mp4 is not media this server reads']);
+    expect(failures).toEqual(['bad.mp4 was not imported: bad.mp4 is not media this server reads']);
     expect(placed(store, 'V1')).toEqual([['/srv/good.mp4', 0, 3]]);
   });
 

@@ -44,7 +44,7 @@ export async function dropFiles(store: DropTarget, files: readonly File[], track
       store.getState().addClipFromAsset(item, trackId, t + offset);
       offset += placedLength(item.type, item.duration);
     } catch (error) {
-      failures.push(`${file.name}: ${error instanceof Error ? error.message : String(error)}`);
+      failures.push(`${file.name} was not imported: ${error instanceof Error ? error.message : String(error)}`);
     }
   }
   return failures;
