@@ -30,6 +30,8 @@ describe('editor workspace tabs', () => {
     expect(exportPanels()).toBe(1);
     fireEvent.click(screen.getByRole('tab', { name: 'Inspector' }));
     expect(screen.getByText('Select a clip to inspect')).toBeInTheDocument();
+    // The first title of a project comes from these presets.
+    expect(screen.getByTitle('Centered Title')).toBeInTheDocument();
     expect(exportPanels()).toBe(1);
     act(() => useEditorStore.getState().setEditorMode('edit'));
     expect(exportPanels()).toBe(0);

@@ -11,6 +11,7 @@ import { MediaPool } from './pool/MediaPool';
 import { ShortcutEditor } from './shortcuts/ShortcutEditor';
 import { useEditorShortcuts } from './shortcuts/useEditorShortcuts';
 import { TimelinePanel } from './timeline/TimelinePanel';
+import { TitlePanel } from './titles/TitlePanel';
 import { ViewerPanel } from './viewer/ViewerPanel';
 import styles from './EditorWorkspace.module.css';
 
@@ -86,6 +87,7 @@ function SideTabs() {
   const activePanel = useEditorStore((s) => s.activePanel);
   const editorMode = useEditorStore((s) => s.editorMode);
   const inspectsText = useEditorStore((s) => s.clips.find((c) => c.id === s.inspectedClipId)?.type === 'text');
+  const inspectsNothing = useEditorStore((s) => !s.clips.some((c) => c.id === s.inspectedClipId));
   const tabs = [
     { panel: 'inspector', caption: inspectsText ? 'Text' : 'Inspector', pick: () => editor().setActivePanel('inspector') },
     { panel: 'effects', caption: 'Effects', pick: () => editor().setActivePanel('effects') },
@@ -109,7 +111,9 @@ function SideTabs() {
         ))}
       </div>
       <div className={styles.tabBody}>
-        {activePanel === 'inspector' && <ClipInspector />}
+        {activePanel === 'inspector' && (inspectsText ? <TitlePanel /> : <ClipInspector />)}
+        {/* The presets are where a project's first title comes from. */}
+        {activePanel === 'inspector' && inspectsNothing && <TitlePanel />}
         {activePanel === 'effects' && <EffectsTab />}
         {activePanel === 'keys' && <ShortcutEditor />}
         {/* One export panel, whichever way export mode was reached: two would poll twice. */}
