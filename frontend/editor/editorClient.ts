@@ -49,6 +49,29 @@ export async function uploadEditorMedia(files: readonly Blob[], field: 'files' |
   return ((await answer.json()) as { media: MediaBinItem[] }).media;
 }
 
+export interface GenerationAnswer {
+  path?: string;
+  name?: string;
+  url?: string;
+  thumbnail?: string;
+  duration?: number;
+  width?: number;
+  height?: number;
+  prompt?: string;
+}
+
+export function suggestGapPrompt(body: { context: string; before_clip_path?: string; after_clip_path?: string }): Promise<GenerationAnswer> {
+  return http.sendJson<GenerationAnswer>('POST', '/gap-suggest', body);
+}
+
+export function generateGapClip(body: { prompt: string; mode: string; duration: number; project_id: string }): Promise<GenerationAnswer> {
+  return http.sendJson<GenerationAnswer>('POST', '/gap-generate', body);
+}
+
+export function retakeAsset(body: { asset_id: string; prompt: string; project_id: string }): Promise<GenerationAnswer> {
+  return http.sendJson<GenerationAnswer>('POST', '/retake', body);
+}
+
 export function startEditorExport(manifest: RenderManifest, outputPath?: string): Promise<EditorExportStatus> {
   return http.sendJson<EditorExportStatus>('POST', '/export', outputPath === undefined ? { manifest } : { manifest, output_path: outputPath });
 }

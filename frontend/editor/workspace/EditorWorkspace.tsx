@@ -4,6 +4,7 @@ import { useEffect, type CSSProperties } from 'react';
 import { EditorExportPanel } from '../export/EditorExportPanel';
 import { EditorProjectList } from '../projects/EditorProjectList';
 import { useEditorStore } from '../store/editorStore';
+import { GapFillModal } from './gaps/GapFillModal';
 import { ClipInspector } from './inspector/ClipInspector';
 import { EditorLutGrid } from './inspector/EditorLutGrid';
 import { useResizeDrag } from './layout/useResizeDrag';
@@ -79,6 +80,7 @@ function WorkspaceGrid() {
         <div className={styles.bottomBody}>{viewMode === 'timeline' ? <TimelinePanel /> : <p className={styles.placeholder}>Storyboard</p>}</div>
       </div>
       <SaveState />
+      <GapHost />
     </div>
   );
 }
@@ -150,4 +152,10 @@ function SaveState() {
   if (isDirty) return <div className={`${styles.saveState} ${styles.unsaved}`}>Unsaved changes</div>;
   if (lastSavedAt === null) return null;
   return <div className={styles.saveState}>Saved {new Date(lastSavedAt).toLocaleTimeString()}</div>;
+}
+
+function GapHost() {
+  const open = useEditorStore((s) => s.gapModalOpen);
+  const gap = useEditorStore((s) => s.gapModalGap);
+  return <GapFillModal open={open} gap={gap} onClose={() => editor().closeGapModal()} />;
 }
