@@ -6,6 +6,7 @@ import { EditorProjectList } from '../projects/EditorProjectList';
 import { useEditorStore } from '../store/editorStore';
 import { GapFillModal } from './gaps/GapFillModal';
 import { ClipInspector } from './inspector/ClipInspector';
+import { ClipTakesPanel } from './inspector/ClipTakesPanel';
 import { EditorLutGrid } from './inspector/EditorLutGrid';
 import { useResizeDrag } from './layout/useResizeDrag';
 import { MediaPool } from './pool/MediaPool';
@@ -142,6 +143,8 @@ function EffectsTab() {
           editor().updateClip(clip.id, { lut });
         }}
       />
+      <h4 className={styles.heading}>Takes</h4>
+      <ClipTakesPanel />
     </div>
   );
 }
