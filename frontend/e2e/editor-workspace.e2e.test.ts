@@ -28,7 +28,8 @@ async function openNewProject(page: Page) {
 }
 
 async function importByButton(page: Page) {
-  const before = await page.locator('[data-media]').count();
+  // What the server lists, not what the pool has drawn so far.
+  const before = ((await (await fetch('http://localhost:8000/api/fiskarel/media')).json()) as { media: unknown[] }).media.length;
   await page.getByTestId('media-import-input').setInputFiles([video, picture]);
   await expect.poll(() => page.locator('[data-media]').count()).toBe(before + 2);
 }
@@ -129,7 +130,7 @@ describe('editor workspace in Chromium', () => {
   it('a dropped file is uploaded before its clip is placed; a refused one places nothing and says why', async () => {
     const { page } = studio.browser;
     await openNewProject(page);
-    const listed = await page.locator('[data-media]').count();
+    const listed = ((await (await fetch('http://localhost:8000/api/fiskarel/media')).json()) as { media: unknown[] }).media.length;
     await dropFile(page, video, 'video/mp4', 1);
     await expect.poll(() => clips(page).count()).toBe(2);
     await expect.poll(() => page.locator('[data-media]').count()).toBe(listed + 1);
@@ -181,5 +182,61 @@ describe('editor workspace in Chromium', () => {
     ) as { streams: { codec_type: string }[]; format: { duration: string } };
     expect(probe.streams.map((s) => s.codec_type)).toContain('video');
     expect(Number(probe.format.duration)).toBeCloseTo(4, 0);
+  });
+
+  it('adds a title and a transition, reorders in the storyboard strip', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await dragFromPool(page, 'still', 6);
+    await expect.poll(() => clips(page).count()).toBe(3);
+
+    // The first title comes from the presets in the Inspector tab.
+    await page.locator('[data-testid="timeline"]').click({ position: { x: 5, y: 50 } });
+    await page.keyboard.press('Escape');
+    await page.getByRole('tab', { name: 'Inspector' }).click();
+    await page.getByTitle('Centered Title').click();
+    await expect(page.getByRole('tab', { name: 'Text' })).toBeDefined();
+    await page.getByLabel('Title text').fill('Opening');
+    await expect.poll(() => page.getByTestId('viewer-title').textContent()).toBe('Opening');
+
+    // An outgoing dissolve on the video, from the inspector.
+    await clickArea(page, 1);
+    await page.getByLabel('Transition out').selectOption('cross-dissolve');
+    await expect.poll(() => page.locator('[data-testid="timeline-clip"] [class*="transitionOut"]').count()).toBe(1);
+    await saveScreenshot(page, 'editor-title-transition');
+
+    // The strip lays V1 end to end: the still dropped before the video starts at 0.
+    await page.getByTestId('editor-workspace').getByRole('button', { name: 'Storyboard', exact: true }).click();
+    await page.locator('[data-strip-card^="still"]').dragTo(page.locator('[data-strip-card^="clip"]'));
+    await saveScreenshot(page, 'editor-storyboard');
+    await page.getByTestId('editor-workspace').getByRole('button', { name: 'Timeline', exact: true }).click();
+    const still = clips(page).filter({ hasText: 'still' });
+    await expect.poll(async () => (await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1]).toBe('0');
+  });
+
+  it('fills a gap with a generated clip and makes a retake', async (ctx) => {
+    const { page } = studio.browser;
+    const probe = await fetch('http://localhost:8000/api/fiskarel/gap-generate', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
+    if (probe.status === 404) ctx.skip(); // the stand-in without the generation routes
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await dragFromPool(page, 'still', 8);
+    await expect.poll(() => clips(page).count()).toBe(3);
+    await page.getByTestId('timeline-area').click({ button: 'right', position: { x: px(6), y: V1_Y } });
+    await page.getByRole('menuitem', { name: 'Fill Gap...' }).click();
+    await page.getByPlaceholder('Describe what to generate for this gap...').fill('a quiet harbour at dawn');
+    await page.getByRole('button', { name: 'Generate' }).click();
+    await page.getByTestId('gap-modal').waitFor({ state: 'detached', timeout: 60_000 });
+    await expect.poll(() => clips(page).count()).toBeGreaterThan(3);
+    await saveScreenshot(page, 'editor-gap-filled');
+
+    await clickArea(page, 1);
+    await page.getByRole('tab', { name: 'Effects' }).click();
+    await page.getByPlaceholder('Describe what to generate...').fill('the same shot, at night');
+    await page.getByRole('button', { name: 'Regenerate' }).click();
+    await expect.poll(() => page.locator('[data-testid="takes-panel"] img').count(), { timeout: 60_000 }).toBe(2);
   });
 });

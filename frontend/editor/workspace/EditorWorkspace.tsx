@@ -11,6 +11,7 @@ import { EditorLutGrid } from './inspector/EditorLutGrid';
 import { useResizeDrag } from './layout/useResizeDrag';
 import { MediaPool } from './pool/MediaPool';
 import { ShortcutEditor } from './shortcuts/ShortcutEditor';
+import { StoryboardStrip } from './strip/StoryboardStrip';
 import { useEditorShortcuts } from './shortcuts/useEditorShortcuts';
 import { TimelinePanel } from './timeline/TimelinePanel';
 import { TitlePanel } from './titles/TitlePanel';
@@ -78,7 +79,11 @@ function WorkspaceGrid() {
             </button>
           ))}
         </div>
-        <div className={styles.bottomBody}>{viewMode === 'timeline' ? <TimelinePanel /> : <p className={styles.placeholder}>Storyboard</p>}</div>
+        <div className={styles.bottomBody}>{viewMode === 'timeline' ? (
+            <TimelinePanel />
+          ) : (
+            <StoryboardStrip onInsertAtGap={(time, trackId) => editor().openGapModal({ trackId, start: time, end: time + 3 })} />
+          )}</div>
       </div>
       <SaveState />
       <GapHost />
