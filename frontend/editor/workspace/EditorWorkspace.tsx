@@ -15,6 +15,7 @@ import { StoryboardStrip } from './strip/StoryboardStrip';
 import { useEditorShortcuts } from './shortcuts/useEditorShortcuts';
 import { TimelinePanel } from './timeline/TimelinePanel';
 import { TitlePanel } from './titles/TitlePanel';
+import { TransitionsTray } from './titles/TransitionsTray';
 import { ViewerPanel } from './viewer/ViewerPanel';
 import styles from './EditorWorkspace.module.css';
 
@@ -139,6 +140,8 @@ function EffectsTab() {
   const clip = useEditorStore((s) => s.clips.find((c) => c.id === s.inspectedClipId) ?? null);
   return (
     <div className={styles.effects}>
+      <TransitionsTray />
+      <hr className={styles.rule} />
       <h4 className={styles.heading}>Color Grading</h4>
       <EditorLutGrid
         selectedLut={clip?.lut || null}
@@ -148,6 +151,7 @@ function EffectsTab() {
           editor().updateClip(clip.id, { lut });
         }}
       />
+      <hr className={styles.rule} />
       <h4 className={styles.heading}>Takes</h4>
       <ClipTakesPanel />
     </div>
