@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import type { EditorAsset, EditorClip } from '../../model';
-import { timeToX, type TimelineView } from './geometry';
+import { timeToX } from './geometry';
 import styles from './Timeline.module.css';
 
 interface Props {
@@ -8,14 +8,17 @@ interface Props {
   asset: EditorAsset | undefined;
   top: number;
   height: number;
-  view: TimelineView;
+  /** Primitives, not a view object, so an unchanged clip is not drawn again on every frame. */
+  zoomLevel: number;
+  scrollOffset: number;
   selected: boolean;
   labelColor: string | null;
 }
 
 const oneDecimal = (n: number) => n.toFixed(1);
 
-export const ClipBox = memo(function ClipBox({ clip, asset, top, height, view, selected, labelColor }: Props) {
+export const ClipBox = memo(function ClipBox({ clip, asset, top, height, zoomLevel, scrollOffset, selected, labelColor }: Props) {
+  const view = { zoomLevel, scrollOffset };
   const width = Math.max(4, clip.duration * view.zoomLevel);
   const label = clip.type === 'text' ? (clip.textStyle?.text.slice(0, 20) || 'Text') : asset?.name || 'Untitled';
   const badges = [

@@ -245,7 +245,7 @@ export function TimelinePanel() {
             const track = tracks[clip.trackIndex];
             if (!track) return null;
             const color = clip.colorLabel !== 'default' ? (labelColors.get(clip.colorLabel) ?? null) : null;
-            return <ClipBox key={clip.id} clip={clip} asset={clip.assetId ? assetById.get(clip.assetId) : undefined} top={tops[clip.trackIndex]} height={track.height} view={view} selected={selected.has(clip.id)} labelColor={color} />;
+            return <ClipBox key={clip.id} clip={clip} asset={clip.assetId ? assetById.get(clip.assetId) : undefined} top={tops[clip.trackIndex]} height={track.height} zoomLevel={zoomLevel} scrollOffset={scrollOffset} selected={selected.has(clip.id)} labelColor={color} />;
           })}
           {inPoint !== null && <div className={styles.dimLeft} style={{ width: Math.max(0, timeToX(inPoint, view)) }} />}
           {inPoint !== null && <div className={styles.markLine} style={{ left: timeToX(inPoint, view) }} />}
