@@ -216,10 +216,8 @@ describe('editor workspace in Chromium', () => {
     await expect.poll(async () => (await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1]).toBe('0');
   });
 
-  it('fills a gap with a generated clip and makes a retake', async (ctx) => {
+  it('fills a gap with a generated clip and makes a retake', async () => {
     const { page } = studio.browser;
-    const probe = await fetch('http://localhost:8000/api/fiskarel/gap-generate', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
-    if (probe.status === 404) ctx.skip(); // the stand-in without the generation routes
     await openNewProject(page);
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
