@@ -29,6 +29,7 @@ const RetexturePanel = lazyView(() => import('../panels/retexture/RetexturePanel
 const SoundPanel = lazyView(() => import('../panels/sound/SoundPanel'), 'SoundPanel');
 const EnhancePanel = lazyView(() => import('../panels/enhance/EnhancePanel'), 'EnhancePanel');
 const StylesView = lazyView(() => import('../settings'), 'StylesView');
+const EditorWorkspace = lazyView(() => import('../editor/workspace/EditorWorkspace'), 'EditorWorkspace');
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 
@@ -155,11 +156,11 @@ export const MODES: ModeRegistry = {
     unloadsOnLeave: [],
     labels: null,
   },
-  // Not on the rail or the landing page.
+  // Not on the rail or the landing page: the header's editor button opens it.
   fiskarel: {
     category: 'produce',
     titleKey: 'nav.editor',
-    canvas: placeholderFor('EditorWorkspace'),
+    canvas: EditorWorkspace,
     unloadsOnLeave: [],
     labels: null,
   },

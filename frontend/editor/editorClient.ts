@@ -1,6 +1,7 @@
 // The timeline editor's server client: projects, media and the render, under FISKAREL_API_BASE.
 // Answers pass the page's one error rule; nothing here catches, caches or retries.
 import { API_BASE, FISKAREL_API_BASE } from '../shell/api/config';
+import { checkResponse } from '../shell/api/checkResponse';
 import { createHttp } from '../shell/api/http';
 import type { EditorExportStatus, EditorProject, MediaBinItem } from './editorRecords';
 import { lastPathComponent, type EditorDocument, type RenderManifest } from './model';
@@ -38,6 +39,37 @@ export async function listEditorMedia(): Promise<MediaBinItem[]> {
 
 export function importEditorMedia(path: string): Promise<MediaBinItem> {
   return http.sendJson<MediaBinItem>('POST', '/import', { path });
+}
+
+/** Uploads files into the editor's media, all in one request under the field given. */
+export async function uploadEditorMedia(files: readonly Blob[], field: 'files' | 'file' = 'files'): Promise<MediaBinItem[]> {
+  const form = new FormData();
+  for (const file of files) form.append(field, file);
+  const answer = await checkResponse(await fetch(`${FISKAREL_API_BASE}/import-media`, { method: 'POST', body: form }));
+  return ((await answer.json()) as { media: MediaBinItem[] }).media;
+}
+
+export interface GenerationAnswer {
+  path?: string;
+  name?: string;
+  url?: string;
+  thumbnail?: string;
+  duration?: number;
+  width?: number;
+  height?: number;
+  prompt?: string;
+}
+
+export function suggestGapPrompt(body: { context: string; before_clip_path?: string; after_clip_path?: string }): Promise<GenerationAnswer> {
+  return http.sendJson<GenerationAnswer>('POST', '/gap-suggest', body);
+}
+
+export function generateGapClip(body: { prompt: string; mode: string; duration: number; project_id: string }): Promise<GenerationAnswer> {
+  return http.sendJson<GenerationAnswer>('POST', '/gap-generate', body);
+}
+
+export function retakeAsset(body: { asset_id: string; prompt: string; project_id: string }): Promise<GenerationAnswer> {
+  return http.sendJson<GenerationAnswer>('POST', '/retake', body);
 }
 
 export function startEditorExport(manifest: RenderManifest, outputPath?: string): Promise<EditorExportStatus> {

@@ -5,6 +5,7 @@ import { ConsoleMenu } from './ConsoleMenu';
 import { GenerationsMenu } from './GenerationsMenu';
 import { GpuReadout } from './GpuReadout';
 import styles from './Header.module.css';
+import { switchModeFromRail } from './railSwitch';
 
 export function Header() {
   const { t } = useI18n();
@@ -15,6 +16,19 @@ export function Header() {
       <div />
       <div className={styles.right}>
         <GpuReadout />
+        <button
+          type="button"
+          className={mode === 'fiskarel' ? `${styles.editorBtn} ${styles.editorBtnActive}` : styles.editorBtn}
+          aria-pressed={mode === 'fiskarel'}
+          data-testid="open-editor"
+          onClick={() => {
+            // Leaving a mode this way frees its models like the rail does.
+            const { mode: current, setMode } = useUiStore.getState();
+            switchModeFromRail(current, 'fiskarel', setMode);
+          }}
+        >
+          {t('nav.editor')}
+        </button>
         <ConsoleMenu />
         <GenerationsMenu />
       </div>

@@ -6,6 +6,7 @@ import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
 import { gpuReadoutText } from './GpuReadout';
 import { GenerationsMenu } from './GenerationsMenu';
+import { Header } from './Header';
 import { Rail } from './Rail';
 import { StatusBar } from './StatusBar';
 import { composeStudio } from '../../app/compose';
@@ -154,6 +155,26 @@ describe('rail', () => {
     expect(useUiStore.getState().showLanding).toBe(true);
     fireEvent.click(screen.getByRole('button', { name: 'Collapse sidebar' }));
     expect(screen.getByRole('button', { name: 'Expand sidebar' })).toBeInTheDocument();
+  });
+});
+
+describe('editor entry in the header', () => {
+  it('sits before the console, opens "fiskarel" and leaves every rail entry unlit', () => {
+    installFakeServer({}, () => jsonResponse({}));
+    useUiStore.setState({ mode: 'brisquel' });
+    render(
+      <>
+        <Rail />
+        <Header />
+      </>,
+    );
+    const editor = screen.getByRole('button', { name: 'nav.editor' });
+    const consoleButton = screen.getByRole('button', { name: 'Console' });
+    expect(editor.compareDocumentPosition(consoleButton) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    fireEvent.click(editor);
+    expect(useUiStore.getState().mode).toBe('fiskarel');
+    expect(document.querySelectorAll('[aria-current="page"]')).toHaveLength(0);
+    expect(document.querySelectorAll('[data-mode]')).toHaveLength(10);
   });
 });
 

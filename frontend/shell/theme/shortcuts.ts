@@ -7,6 +7,8 @@ export interface ShortcutKey {
   key: string;
   ctrlKey: boolean;
   metaKey: boolean;
+  shiftKey?: boolean;
+  altKey?: boolean;
   defaultPrevented: boolean;
   target: EventTarget | null;
 }

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Timeline editor workspace in Chromium against the stand-in: a project of 500 clips on 8
+# tracks, its open time and the frame times while dragging a clip with snapping and while
+# scrubbing the ruler; medians over runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exec flock /tmp/ostrelo-port8000.lock node bench/workspace.mjs "${WORKSPACE_RUNS:-5}"

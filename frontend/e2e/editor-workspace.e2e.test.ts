@@ -1,0 +1,240 @@
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { makeVideo, solidPng } from './fixtureFiles';
+import { saveScreenshot } from './harness';
+import { studioLifecycle } from './studioLifecycle';
+
+const scratch = mkdtempSync(join(tmpdir(), 'editor-workspace-'));
+const video = makeVideo(join(scratch, 'clip.mp4'), 4);
+const picture = join(scratch, 'still.png');
+writeFileSync(picture, solidPng(64, 36, [200, 60, 40]));
+
+const studio = studioLifecycle({ open: true, cleanUp: () => rmSync(scratch, { recursive: true, force: true }) });
+
+// 80 px/s; rows of 60 px from the area's top: V2, V1, A1, A2.
+const V1_Y = 90;
+const px = (seconds: number) => seconds * 80;
+
+const clips = (page: Page) => page.locator('[data-testid="timeline-clip"]');
+
+async function openNewProject(page: Page) {
+  await page.getByTestId('open-editor').click();
+  await page.getByRole('button', { name: '+ New Project' }).click();
+  await page.getByTestId('editor-workspace').waitFor();
+}
+
+async function importByButton(page: Page) {
+  // What the server lists, not what the pool has drawn so far.
+  const before = ((await (await fetch('http://localhost:8000/api/fiskarel/media')).json()) as { media: unknown[] }).media.length;
+  await page.getByTestId('media-import-input').setInputFiles([video, picture]);
+  await expect.poll(() => page.locator('[data-media]').count()).toBe(before + 2);
+}
+
+async function dragFromPool(page: Page, name: string, seconds: number) {
+  const area = await page.getByTestId('timeline-area').boundingBox();
+  await page.locator(`[data-media^="${name}"]`).first().dragTo(page.getByTestId('timeline-area'), { targetPosition: { x: px(seconds), y: V1_Y } });
+  expect(area).not.toBeNull();
+}
+
+/** Drops a file from "the operating system" onto the timeline at a time of V1. */
+async function dropFile(page: Page, path: string, type: string, seconds: number) {
+  const bytes = [...readFileSync(path)];
+  const name = path.split('/').pop()!;
+  await page.evaluate(
+    ({ bytes, name, type, x, y }) => {
+      const area = document.querySelector('[data-testid="timeline-area"]')!;
+      const rect = area.getBoundingClientRect();
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], name, { type }));
+      const at = { clientX: rect.left + x, clientY: rect.top + y, bubbles: true, cancelable: true, dataTransfer: data };
+      area.dispatchEvent(new DragEvent('dragover', at));
+      area.dispatchEvent(new DragEvent('drop', at));
+    },
+    { bytes, name, type, x: px(seconds), y: V1_Y },
+  );
+}
+
+async function clickArea(page: Page, seconds: number, y = V1_Y, modifiers: ('Shift' | 'Control')[] = []) {
+  await page.getByTestId('timeline-area').click({ position: { x: px(seconds), y }, modifiers });
+}
+
+describe('editor workspace in Chromium', () => {
+  it('opens from the header, imports, places, cuts, undoes and redoes', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await expect.poll(() => page.locator('nav [aria-current="page"]').count()).toBe(0);
+    await saveScreenshot(page, 'editor-new-project');
+
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 1);
+    await expect.poll(() => clips(page).count()).toBe(2); // the picture and its linked sound
+    await dragFromPool(page, 'still', 6);
+    await expect.poll(() => clips(page).count()).toBe(3);
+
+    // Blade from the keymap, cut inside the video.
+    await page.keyboard.press('b');
+    await expect(page.getByTitle('Blade (B)').getAttribute('aria-pressed')).resolves.toBe('true');
+    await clickArea(page, 3);
+    await expect.poll(() => clips(page).count()).toBe(5);
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => clips(page).count()).toBe(3);
+    await page.keyboard.press('Control+Shift+z');
+    await expect.poll(() => clips(page).count()).toBe(5);
+    await saveScreenshot(page, 'editor-after-cut');
+  });
+
+  it('trims, ripple-deletes, scrubs the viewer and colours a clip', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await dragFromPool(page, 'still', 4);
+    await expect.poll(() => clips(page).count()).toBe(3);
+    const still = clips(page).filter({ hasText: 'still' });
+    const left = async () => Number.parseFloat((await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1]);
+    expect(await left()).toBeCloseTo(px(4), 0);
+
+    // Trim the video's right end 1 s shorter, then ripple-delete the video: the still moves to 0.
+    const box = (await page.getByTestId('timeline-area').boundingBox())!;
+    await page.mouse.move(box.x + px(4) - 2, box.y + V1_Y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + px(3.5), box.y + V1_Y, { steps: 4 });
+    await page.mouse.move(box.x + px(3) - 2, box.y + V1_Y, { steps: 4 });
+    await page.mouse.up();
+    const video = page.locator('[data-testid="timeline-clip"]').first();
+    await expect.poll(async () => (await video.getAttribute('style'))!.match(/width: ([\d.]+)px/)![1]).toBe(String(px(3)));
+    await clickArea(page, 1);
+    await page.keyboard.press('Delete');
+    await expect.poll(() => clips(page).count()).toBe(1);
+    await expect.poll(left).toBeCloseTo(px(1), 0);
+
+    // The picture under the playhead follows a scrub of the ruler while paused.
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => clips(page).count()).toBe(3);
+    await page.getByTestId('timeline-ruler').click({ position: { x: px(2), y: 10 } });
+    await expect.poll(() => page.getByTestId('viewer-timecode').textContent()).toBe('00:00:02:00');
+    await expect.poll(() => page.getByTestId('viewer-video').evaluate((v: HTMLVideoElement) => Math.round(v.currentTime * 10) / 10)).toBe(2);
+
+    // Colour in the inspector reaches the viewer's picture.
+    await clickArea(page, 1);
+    await page.getByRole('tab', { name: 'Inspector' }).click();
+    await page.getByLabel('Brightness').fill('50');
+    await expect.poll(() => page.getByTestId('viewer-video').evaluate((v) => getComputedStyle(v).filter)).toContain('brightness(1.5)');
+    await saveScreenshot(page, 'editor-inspector');
+  });
+
+  it('a dropped file is uploaded before its clip is placed; a refused one places nothing and says why', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    const listed = ((await (await fetch('http://localhost:8000/api/fiskarel/media')).json()) as { media: unknown[] }).media.length;
+    await dropFile(page, video, 'video/mp4', 1);
+    await expect.poll(() => clips(page).count()).toBe(2);
+    await expect.poll(() => page.locator('[data-media]').count()).toBe(listed + 1);
+    const junk = join(scratch, 'notes.mp4');
+    writeFileSync(junk, 'not a video');
+    await dropFile(page, junk, 'video/mp4', 8);
+    await page.getByText(/notes\.mp4/).first().waitFor();
+    expect(await clips(page).count()).toBe(2);
+  });
+
+  it('changes a shortcut and uses it, finds the project after a reload and renders it', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await page.getByRole('tab', { name: 'Keys' }).click();
+    await page.locator('[data-action="tools.blade"] button').first().click();
+    await page.keyboard.press('q');
+    await expect.poll(() => page.locator('[data-action="tools.blade"] button').first().textContent()).toBe('q');
+    await saveScreenshot(page, 'editor-keys');
+    await page.locator('[data-testid="timeline"]').click({ position: { x: 5, y: 50 } });
+    await page.keyboard.press('q');
+    await expect(page.getByTitle('Blade (B)').getAttribute('aria-pressed')).resolves.toBe('true');
+
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await expect.poll(() => clips(page).count()).toBe(2);
+    await page.getByText(/^Saved /).waitFor({ timeout: 10_000 });
+
+    await page.reload();
+    await page.getByTestId('open-editor').waitFor({ timeout: 20_000 });
+    if (await page.getByTestId('landing').isVisible()) await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
+    await page.getByTestId('open-editor').click();
+    await page.getByRole('listitem', { name: 'Untitled' }).first().click(); // newest first: the one just saved
+    await page.getByTestId('editor-workspace').waitFor();
+    await expect.poll(() => clips(page).count()).toBe(2);
+
+    await page.getByRole('tab', { name: 'Export' }).click();
+    const download = page.waitForEvent('download');
+    await page.getByRole('button', { name: 'Export FCPXML' }).click();
+    const fcpxml = readFileSync(await (await download).path(), 'utf8');
+    expect(fcpxml).toContain('<fcpxml version="1.11"');
+    await page.getByRole('button', { name: 'Start Export' }).click();
+    await page.getByText('Export complete!').waitFor({ timeout: 60_000 });
+    await saveScreenshot(page, 'editor-exported');
+    const outputs = join(studio.server.dataDir, 'outputs');
+    const rendered = readdirSync(outputs).find((name) => name.startsWith('Untitled') && name.endsWith('.mp4'));
+    expect(rendered).toBeDefined();
+    const probe = JSON.parse(
+      execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_type:format=duration', '-of', 'json', join(outputs, rendered!)]).toString(),
+    ) as { streams: { codec_type: string }[]; format: { duration: string } };
+    expect(probe.streams.map((s) => s.codec_type)).toContain('video');
+    expect(Number(probe.format.duration)).toBeCloseTo(4, 0);
+  });
+
+  it('adds a title and a transition, reorders in the storyboard strip', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await dragFromPool(page, 'still', 6);
+    await expect.poll(() => clips(page).count()).toBe(3);
+
+    // The first title comes from the presets in the Inspector tab.
+    await page.locator('[data-testid="timeline"]').click({ position: { x: 5, y: 50 } });
+    await page.keyboard.press('Escape');
+    await page.getByRole('tab', { name: 'Inspector' }).click();
+    await page.getByTitle('Centered Title').click();
+    await expect(page.getByRole('tab', { name: 'Text' })).toBeDefined();
+    await page.getByLabel('Title text').fill('Opening');
+    await expect.poll(() => page.getByTestId('viewer-title').textContent()).toBe('Opening');
+
+    // An outgoing dissolve on the video, from the inspector.
+    await clickArea(page, 1);
+    await page.getByLabel('Transition out').selectOption('cross-dissolve');
+    await expect.poll(() => page.locator('[data-testid="timeline-clip"] [class*="transitionOut"]').count()).toBe(1);
+    await saveScreenshot(page, 'editor-title-transition');
+
+    // The strip lays V1 end to end: the still dropped before the video starts at 0.
+    await page.getByTestId('editor-workspace').getByRole('button', { name: 'Storyboard', exact: true }).click();
+    await page.locator('[data-strip-card^="still"]').dragTo(page.locator('[data-strip-card^="clip"]'));
+    await saveScreenshot(page, 'editor-storyboard');
+    await page.getByTestId('editor-workspace').getByRole('button', { name: 'Timeline', exact: true }).click();
+    const still = clips(page).filter({ hasText: 'still' });
+    await expect.poll(async () => (await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1]).toBe('0');
+  });
+
+  it('fills a gap with a generated clip and makes a retake', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await dragFromPool(page, 'still', 8);
+    await expect.poll(() => clips(page).count()).toBe(3);
+    await page.getByTestId('timeline-area').click({ button: 'right', position: { x: px(6), y: V1_Y } });
+    await page.getByRole('menuitem', { name: 'Fill Gap...' }).click();
+    await page.getByPlaceholder('Describe what to generate for this gap...').fill('a quiet harbour at dawn');
+    await page.getByRole('button', { name: 'Generate' }).click();
+    await page.getByTestId('gap-modal').waitFor({ state: 'detached', timeout: 60_000 });
+    await expect.poll(() => clips(page).count()).toBeGreaterThan(3);
+    await saveScreenshot(page, 'editor-gap-filled');
+
+    await clickArea(page, 1);
+    await page.getByRole('tab', { name: 'Effects' }).click();
+    await page.getByPlaceholder('Describe what to generate...').fill('the same shot, at night');
+    await page.getByRole('button', { name: 'Regenerate' }).click();
+    await expect.poll(() => page.locator('[data-testid="takes-panel"] img').count(), { timeout: 60_000 }).toBe(2);
+  });
+});

@@ -1,0 +1,135 @@
+// The timeline's pointer gestures over the editor store: a press picks the tool's drag, moves
+// apply it through the store's actions, a release ends it. No React here, so each tool's
+// behaviour can be driven press by press in tests.
+import type { EditorState } from '../../store/editorState';
+import { changesClips, dragForPress, dragResult, rippleFollowers, snapperFor, type DragOrigin } from './drag';
+import { hitTest, trackIndexAt, xToTime } from './geometry';
+
+export interface EditorStoreApi {
+  getState(): EditorState;
+}
+
+export interface PointerPress {
+  /** Track-area pixels. */
+  x: number;
+  y: number;
+  shiftKey: boolean;
+  button: number;
+}
+
+export type Gesture =
+  | { kind: 'lasso'; /** Selection held at the press, kept by a Shift lasso. */ kept: string[] }
+  | {
+      kind: 'drag';
+      origin: DragOrigin;
+      startX: number;
+      snap: (t: number) => number;
+      /** Taken before the first change, so a plain click leaves undo and redo as they were. */
+      undoTaken: boolean;
+    };
+
+function sourceLengthOf(s: EditorState, clipId: string): number | null {
+  const clip = s.clips.find((c) => c.id === clipId);
+  if (!clip || (clip.type !== 'video' && clip.type !== 'audio')) return null;
+  const asset = s.assets.find((a) => a.id === clip.assetId);
+  return asset && asset.duration > 0 ? asset.duration : null;
+}
+
+/** A left-button press in the track area; returns the gesture it starts, if any. */
+export function pressTrackArea(store: EditorStoreApi, press: PointerPress): Gesture | null {
+  if (press.button !== 0) return null;
+  const s = store.getState();
+  const view = { zoomLevel: s.zoomLevel, scrollOffset: s.scrollOffset };
+  const hit = hitTest(s.clips, s.tracks, press.x, press.y, view);
+  if (s.activeTool === 'blade') {
+    if (hit) s.splitClip(hit.clip.id, xToTime(press.x, view));
+    return null;
+  }
+  if (s.activeTool === 'track-select-forward') {
+    if (hit) {
+      for (const c of s.clips) {
+        if (c.trackIndex === hit.clip.trackIndex && c.startTime >= hit.clip.startTime) {
+          // Adds only: an already selected clip stays selected.
+          if (!store.getState().selectedClipIds.has(c.id)) store.getState().selectClip(c.id, true);
+        }
+      }
+    }
+    return null;
+  }
+  if (!hit) {
+    const kept = press.shiftKey ? [...s.selectedClipIds] : [];
+    if (!press.shiftKey) s.deselectAll();
+    s.setLassoRect({ startX: press.x, startY: press.y, currentX: press.x, currentY: press.y });
+    return { kind: 'lasso', kept };
+  }
+  const clip = hit.clip;
+  if (!press.shiftKey && !s.selectedClipIds.has(clip.id)) s.deselectAll();
+  store.getState().selectClip(clip.id, press.shiftKey);
+  store.getState().setInspectedClip(clip.id);
+  const kind = dragForPress(s.activeTool, hit.edge);
+  if (!kind) return null;
+  const now = store.getState();
+  const origin: DragOrigin = {
+    kind,
+    clip: { ...clip },
+    sourceLength: sourceLengthOf(now, clip.id),
+    followers: now.activeTool === 'ripple' ? rippleFollowers(now.clips, clip) : [],
+  };
+  const snap = snapperFor(
+    { enabled: now.snapEnabled, playhead: now.playheadPosition, clips: now.clips, inPoint: now.inPoint, outPoint: now.outPoint },
+    clip.id,
+  );
+  return { kind: 'drag', origin, startX: press.x, snap, undoTaken: false };
+}
+
+/** The pointer moved to (x, y) of the track area while the gesture runs. */
+export function dragTo(store: EditorStoreApi, gesture: Gesture, x: number, y: number): void {
+  const s = store.getState();
+  if (gesture.kind === 'lasso') {
+    if (s.lassoRect) s.setLassoRect({ ...s.lassoRect, currentX: x, currentY: y });
+    return;
+  }
+  const { origin } = gesture;
+  const seconds = (x - gesture.startX) / s.zoomLevel;
+  const result = dragResult(origin, seconds, gesture.snap, trackIndexAt(s.tracks, y));
+  if (origin.kind === 'move') {
+    const current = s.clips.find((c) => c.id === origin.clip.id);
+    const target = s.tracks[result.clip.trackIndex!];
+    const fits = !!target && (origin.clip.type === 'audio') === (target.kind === 'audio');
+    if (!current || !fits) return;
+    if (current.startTime === result.clip.startTime && current.trackIndex === result.clip.trackIndex) return;
+    takeUndo(store, gesture);
+    store.getState().moveClip(origin.clip.id, result.clip.startTime!, result.clip.trackIndex!);
+    return;
+  }
+  if (!changesClips(origin.clip.id, result, s.clips)) return;
+  takeUndo(store, gesture);
+  store.getState().updateClip(origin.clip.id, result.clip);
+  for (const follower of result.followers) store.getState().updateClip(follower.id, { startTime: follower.startTime });
+}
+
+function takeUndo(store: EditorStoreApi, gesture: Extract<Gesture, { kind: 'drag' }>) {
+  if (gesture.undoTaken) return;
+  store.getState().pushUndo();
+  gesture.undoTaken = true;
+}
+
+/** The button came up: a lasso selects what it covers, a Shift lasso on top of what was selected. */
+export function release(store: EditorStoreApi, gesture: Gesture): void {
+  if (gesture.kind !== 'lasso') return;
+  store.getState().commitLasso();
+  for (const id of gesture.kept) {
+    if (!store.getState().selectedClipIds.has(id)) store.getState().selectClip(id, true);
+  }
+}
+
+/** Where the move ghost lies, and whether the clip's kind fits the track under the pointer. */
+export function moveGhost(store: EditorStoreApi, gesture: Gesture, x: number, y: number) {
+  if (gesture.kind !== 'drag' || gesture.origin.kind !== 'move') return null;
+  const s = store.getState();
+  const k = trackIndexAt(s.tracks, y);
+  const track = s.tracks[k];
+  if (!track) return null;
+  const start = gesture.snap(Math.max(0, gesture.origin.clip.startTime + (x - gesture.startX) / s.zoomLevel));
+  return { start, trackIndex: k, valid: (gesture.origin.clip.type === 'audio') === (track.kind === 'audio') };
+}

@@ -1,0 +1,166 @@
+import { useEffect, useRef, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
+import { colorCorrectionToCssFilter, defaultTitleStyle, sourceTimeAt, type EditorClip } from '../../model';
+import { localMediaUrl } from '../../editorClient';
+import { useEditorStore } from '../../store/editorStore';
+import { clockStep, displayedClip, formatViewerTimecode, playbackRateFor, scrubFraction, titlesAt } from './playback';
+import styles from './ViewerPanel.module.css';
+
+const editor = () => useEditorStore.getState();
+const frame = 1 / 30;
+
+function usePlaybackClock() {
+  const isPlaying = useEditorStore((s) => s.isPlaying);
+  const loop = useEditorStore((s) => s.loopEnabled);
+  const shuttle = useEditorStore((s) => s.shuttleSpeed);
+  useEffect(() => {
+    if (!isPlaying) return;
+    let last = performance.now();
+    let handle = requestAnimationFrame(function tick(now) {
+      const s = editor();
+      const step = clockStep(s.playheadPosition, Math.max(0, (now - last) / 1000), s.shuttleSpeed, s.getTotalDuration(), s.loopEnabled);
+      last = now;
+      if (step.stop) {
+        s.pause();
+        return;
+      }
+      s.setPlayheadPosition(step.playhead);
+      handle = requestAnimationFrame(tick);
+    });
+    return () => cancelAnimationFrame(handle);
+  }, [isPlaying, loop, shuttle]);
+}
+
+function Picture({ clip, playhead }: { clip: EditorClip; playhead: number }) {
+  const video = useRef<HTMLVideoElement>(null);
+  const path = useEditorStore((s) => s.assets.find((a) => a.id === clip.assetId)?.path ?? clip.sourcePath);
+  const isPlaying = useEditorStore((s) => s.isPlaying);
+  const shuttle = useEditorStore((s) => s.shuttleSpeed);
+  const src = localMediaUrl(path);
+  const filter = colorCorrectionToCssFilter(clip.colorCorrection);
+  const look: CSSProperties = { filter: filter || 'none', opacity: (clip.opacity ?? 100) / 100 };
+
+  // Paused: the picture follows the playhead.
+  useEffect(() => {
+    const element = video.current;
+    if (!element || isPlaying) return;
+    const at = sourceTimeAt(clip, playhead);
+    if (Math.abs(element.currentTime - at) > 0.05) element.currentTime = at;
+  });
+
+  useEffect(() => {
+    const element = video.current;
+    if (!element) return;
+    if (!isPlaying) {
+      element.pause();
+      return;
+    }
+    try {
+      element.playbackRate = playbackRateFor(clip.speed, shuttle);
+    } catch {
+      // A rate the element refuses leaves it playing at its own.
+    }
+    void element.play()?.catch(() => undefined);
+  }, [isPlaying, shuttle, clip.speed, src]);
+
+  if (clip.type === 'image') return <img className={styles.media} src={src} style={look} alt="" data-testid="viewer-image" />;
+  return <video ref={video} className={styles.media} src={src} style={look} muted playsInline preload="auto" data-testid="viewer-video" />;
+}
+
+function Titles({ clips }: { clips: EditorClip[] }) {
+  return (
+    <>
+      {clips.map((clip) => {
+        const t = clip.textStyle ?? defaultTitleStyle;
+        return (
+          <div
+            key={clip.id}
+            className={styles.title}
+            data-testid="viewer-title"
+            style={{
+              left: `${t.positionX}%`,
+              top: `${t.positionY}%`,
+              fontFamily: t.fontFamily,
+              fontSize: `${t.fontSize}px`,
+              fontWeight: t.fontWeight,
+              fontStyle: t.fontStyle,
+              color: t.color,
+              backgroundColor: t.backgroundColor,
+              textAlign: t.textAlign as CSSProperties['textAlign'],
+              textShadow: t.shadowBlur > 0 ? `2px 2px ${t.shadowBlur}px ${t.shadowColor}` : undefined,
+              letterSpacing: `${t.letterSpacing}px`,
+              lineHeight: t.lineHeight,
+              maxWidth: `${t.maxWidth}%`,
+              padding: `${t.padding}px`,
+              borderRadius: `${t.borderRadius}px`,
+              opacity: t.opacity / 100,
+            }}
+          >
+            {t.text}
+          </div>
+        );
+      })}
+    </>
+  );
+}
+
+export function ViewerPanel() {
+  usePlaybackClock();
+  const playhead = useEditorStore((s) => s.playheadPosition);
+  const clips = useEditorStore((s) => s.clips);
+  const isPlaying = useEditorStore((s) => s.isPlaying);
+  const loop = useEditorStore((s) => s.loopEnabled);
+  const quality = useEditorStore((s) => s.previewQuality);
+  const total = Math.max(clips.reduce((end, c) => Math.max(end, c.startTime + c.duration), 0), 0.1);
+  const shown = displayedClip(clips, playhead);
+  const titles = titlesAt(clips, playhead);
+
+  const scrub = (event: ReactPointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    const bar = event.currentTarget.getBoundingClientRect();
+    const seek = (x: number) => editor().setPlayheadPosition(scrubFraction(x, bar.left, bar.width) * total);
+    editor().pause();
+    seek(event.clientX);
+    const move = (e: PointerEvent) => seek(e.clientX);
+    const up = () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', up);
+  };
+
+  const button = (title: string, glyph: string, act: () => void, active = false) => (
+    <button type="button" title={title} aria-label={title} className={active ? styles.btnActive : styles.btn} onClick={act}>
+      {glyph}
+    </button>
+  );
+
+  return (
+    <div className={styles.viewer} data-testid="viewer">
+      <div className={styles.canvas}>
+        {shown ? <Picture key={shown.id} clip={shown} playhead={playhead} /> : <span className={styles.none}>No clip at playhead</span>}
+        <Titles clips={titles} />
+      </div>
+      <div className={styles.scrub} onPointerDown={scrub} data-testid="viewer-scrub">
+        <div className={styles.fill} style={{ width: `${(Math.min(playhead, total) / total) * 100}%` }} />
+      </div>
+      <div className={styles.transport}>
+        {button('Go to start', '⏮', () => editor().setPlayheadPosition(0))}
+        {button('Step back', '◀', () => editor().setPlayheadPosition(Math.max(0, editor().playheadPosition - frame)))}
+        {button(isPlaying ? 'Pause' : 'Play', isPlaying ? '❚❚' : '▶', () => editor().togglePlayback())}
+        {button('Step forward', '▶', () => editor().setPlayheadPosition(editor().playheadPosition + frame))}
+        {button('Go to end', '⏭', () => editor().setPlayheadPosition(editor().getTotalDuration()))}
+        <span className={styles.timecode} data-testid="viewer-timecode">
+          {formatViewerTimecode(playhead)}
+        </span>
+        <span className={styles.spacer} />
+        {button('Loop', '⟲', () => editor().toggleLoop(), loop)}
+        {([1, 0.5, 0.25] as const).map((q) => (
+          <button key={q} type="button" className={quality === q ? styles.btnActive : styles.btn} onClick={() => editor().setPreviewQuality(q)}>
+            {q === 1 ? 'Full' : `${q}x`}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+// The viewer's rules: which clip shows at the playhead, where its video stands, and how the
+// playback clock moves the playhead.
+import type { EditorClip } from '../../model';
+
+/** The picture at p: a video or image clip covering p on the track listed highest. */
+export function displayedClip(clips: readonly EditorClip[], p: number): EditorClip | null {
+  let best: EditorClip | null = null;
+  for (const clip of clips) {
+    if (clip.type !== 'video' && clip.type !== 'image') continue;
+    if (!(clip.startTime <= p && p < clip.startTime + clip.duration)) continue;
+    if (!best || clip.trackIndex < best.trackIndex) best = clip;
+  }
+  return best;
+}
+
+/** Title clips covering p, in clip order. */
+export const titlesAt = (clips: readonly EditorClip[], p: number) =>
+  clips.filter((c) => c.type === 'text' && c.startTime <= p && p < c.startTime + c.duration);
+
+export function formatViewerTimecode(t: number, fps = 30): string {
+  const whole = Math.floor(t);
+  const two = (n: number) => String(n).padStart(2, '0');
+  const frames = Math.floor((t - whole) * fps + 1e-6);
+  return `${two(Math.floor(whole / 3600))}:${two(Math.floor(whole / 60) % 60)}:${two(whole % 60)}:${two(Math.min(fps - 1, frames))}`;
+}
+
+/** Rates a media element takes: the browser refuses anything outside 1/16 to 16. */
+export function playbackRateFor(speed: number, shuttleSpeed: number): number {
+  const rate = speed * (shuttleSpeed === 0 ? 1 : Math.abs(shuttleSpeed));
+  if (!Number.isFinite(rate) || rate <= 0) return 1;
+  return Math.min(16, Math.max(1 / 16, rate));
+}
+
+export interface ClockStep {
+  playhead: number;
+  /** Reached the end without loop: pause with the playhead where it was. */
+  stop: boolean;
+}
+
+export function clockStep(p: number, elapsedSeconds: number, shuttleSpeed: number, total: number, loop: boolean): ClockStep {
+  const next = p + elapsedSeconds * (shuttleSpeed === 0 ? 1 : shuttleSpeed);
+  if (next >= total) return loop ? { playhead: 0, stop: false } : { playhead: p, stop: true };
+  if (next < 0) return { playhead: loop ? total : 0, stop: false };
+  return { playhead: next, stop: false };
+}
+
+export const scrubFraction = (clientX: number, left: number, width: number) => Math.min(1, Math.max(0, (clientX - left) / Math.max(1, width)));
