@@ -29,6 +29,8 @@ const RetexturePanel = lazyView(() => import('../panels/retexture/RetexturePanel
 const SoundPanel = lazyView(() => import('../panels/sound/SoundPanel'), 'SoundPanel');
 const EnhancePanel = lazyView(() => import('../panels/enhance/EnhancePanel'), 'EnhancePanel');
 const StylesView = lazyView(() => import('../settings'), 'StylesView');
+const StoryboardView = lazyView(() => import('../storyboard/views/StoryboardView'), 'StoryboardView');
+const CharacterLibrary = lazyView(() => import('../storyboard/characters/CharacterLibrary'), 'CharacterLibrary');
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 
@@ -127,7 +129,7 @@ export const MODES: ModeRegistry = {
     category: 'produce',
     titleKey: 'nav.storyboard',
     entry: { icon: StoryboardIcon, descriptionKey: 'landing.card.storyboard.desc' },
-    canvas: placeholderFor('StoryboardView'),
+    canvas: StoryboardView,
     unloadsOnLeave: [],
     labels: null,
   },
@@ -143,7 +145,7 @@ export const MODES: ModeRegistry = {
     category: 'produce',
     titleKey: 'nav.characters',
     entry: { icon: CharactersIcon, descriptionKey: 'landing.card.characters.desc' },
-    canvas: placeholderFor('CharacterLibrary'),
+    canvas: CharacterLibrary,
     unloadsOnLeave: [],
     labels: null,
   },
