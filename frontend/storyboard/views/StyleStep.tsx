@@ -87,6 +87,7 @@ export function StyleStep({ recommendation: rec, onConfirm, imageModel = 'z-imag
                   <button
                     key={s.key}
                     type="button"
+                    data-style={s.key}
                     className={`${styles.chip} ${chosen.key === s.key ? styles.chipOn : ''}`}
                     onClick={() => setChosen({ key: s.key, name: s.name })}
                   >
