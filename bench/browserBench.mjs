@@ -69,3 +69,40 @@ export function launchChromium(profile, viewport) {
 }
 
 export const removeAll = (...dirs) => dirs.forEach((d) => rmSync(d, { recursive: true, force: true }));
+
+/**
+ * Tracing of the page's renderer main thread: `start()`, then `stop()` resolves with the time
+ * its top-level tasks took in ms (nested tasks counted once, inside their parent).
+ */
+export function mainThreadTracer(cdp) {
+  return {
+    start: () => cdp.send('Tracing.start', { categories: 'toplevel,devtools.timeline', transferMode: 'ReturnAsStream' }),
+    async stop() {
+      const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+      await cdp.send('Tracing.end');
+      const { stream } = await complete;
+      let text = '';
+      for (;;) {
+        const chunk = await cdp.send('IO.read', { handle: stream });
+        text += chunk.data;
+        if (chunk.eof) break;
+      }
+      await cdp.send('IO.close', { handle: stream });
+      const parsed = JSON.parse(text);
+      const events = parsed.traceEvents ?? parsed;
+      const mains = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+        .map((e) => `${e.pid}:${e.tid}`));
+      const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && mains.has(`${e.pid}:${e.tid}`))
+        .sort((a, b) => a.ts - b.ts);
+      let total = 0;
+      let end = -Infinity;
+      for (const t of tasks) {
+        if (t.ts >= end) {
+          total += t.dur;
+          end = t.ts + t.dur;
+        }
+      }
+      return total / 1000;
+    },
+  };
+}

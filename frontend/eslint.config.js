@@ -19,8 +19,6 @@ const anyOf = (names) => names.join('|');
 
 // Deep imports that stand until storyboard/ has an index.ts of its own (another branch
 // of this round); lift the exception once it lands.
-const NO_INDEX_YET = '(?!storyboard/storyboard(Store|Records|Client)$)';
-
 const modelFree = [
   { regex: '^(react|react-dom|zustand|motion)(/.*)?$', message: 'A model is plain code: no React, zustand or motion.' },
   // Naming a store's type costs nothing at run time.
@@ -29,7 +27,7 @@ const modelFree = [
 /** A feature reaches another only through its index.ts (a panel counts as a feature of its own). */
 const throughIndex = (self) => [
   {
-    regex: `(^|/)${NO_INDEX_YET}(${anyOf([...FEATURES, 'widgets'].filter((f) => f !== self && f !== 'panels'))})/(?!index(\\.tsx?)?$)`,
+    regex: `(^|/)(${anyOf([...FEATURES, 'widgets'].filter((f) => f !== self && f !== 'panels'))})/(?!index(\\.tsx?)?$)`,
     message: 'Import another feature through its index.ts.',
   },
   { regex: '(^|/)panels/[^/]+/(?!index(\\.tsx?)?$)', message: 'Import a panel through its index.ts.' },

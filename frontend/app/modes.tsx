@@ -30,6 +30,8 @@ const SoundPanel = lazyView(() => import('../panels/sound/SoundPanel'), 'SoundPa
 const EnhancePanel = lazyView(() => import('../panels/enhance/EnhancePanel'), 'EnhancePanel');
 const StylesView = lazyView(() => import('../settings'), 'StylesView');
 const EditorWorkspace = lazyView(() => import('../editor/workspace/EditorWorkspace'), 'EditorWorkspace');
+const StoryboardView = lazyView(() => import('../storyboard/views/StoryboardView'), 'StoryboardView');
+const CharacterLibrary = lazyView(() => import('../storyboard/characters/CharacterLibrary'), 'CharacterLibrary');
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 
@@ -128,7 +130,7 @@ export const MODES: ModeRegistry = {
     category: 'produce',
     titleKey: 'nav.storyboard',
     entry: { icon: StoryboardIcon, descriptionKey: 'landing.card.storyboard.desc' },
-    canvas: placeholderFor('StoryboardView'),
+    canvas: StoryboardView,
     unloadsOnLeave: [],
     labels: null,
   },
@@ -144,7 +146,7 @@ export const MODES: ModeRegistry = {
     category: 'produce',
     titleKey: 'nav.characters',
     entry: { icon: CharactersIcon, descriptionKey: 'landing.card.characters.desc' },
-    canvas: placeholderFor('CharacterLibrary'),
+    canvas: CharacterLibrary,
     unloadsOnLeave: [],
     labels: null,
   },

@@ -1,49 +1,61 @@
-// useStoryboardStore: for now the character library part that other modes read.
+// useStoryboardStore: the open storyboard project and its stage machine, its shots and
+// jobs, and the character library that other modes read.
 import { create } from 'zustand';
-import type { CharacterReference } from '../shell/api/types';
+import type { QueueItem } from '../shell/api/types';
 import { registerCharacterRefReceiver } from '../shell/events/characterRefs';
 import { friendlyError } from '../shell/feedback';
-import * as storyboardClient from './storyboardClient';
-import type { Character } from './storyboardRecords';
+import { useQueueStore } from '../shell/stores';
+import type { TimerSeam } from '../shell/stores/autoSave';
 import { registerStoreReset } from '../shell/stores/storeReset';
+import { createReferenceRunner } from './model/referenceRunner';
+import { createCharacterSlice } from './store/characterSlice';
+import { createProjectSlice, initialFields } from './store/projectSlice';
+import { createShotSlice } from './store/shotSlice';
+import { createTextSaves } from './store/textSaves';
+import type { SliceContext, StoryboardApi, StoryboardState } from './store/types';
+import * as storyboardClient from './storyboardClient';
 
-export interface StoryboardState {
-  characters: Character[];
-  error: string | null;
-  loadCharacters(): Promise<void>;
-  _updateCharacterRef(characterId: string, ref: CharacterReference): void;
+export type { StoryboardState } from './store/types';
+
+/** The client functions a test fakes; the rest fail loudly when called. */
+export type StoryboardClient = Partial<StoryboardApi>;
+
+export interface StoryboardStoreDeps {
+  queueItems?: () => readonly QueueItem[];
+  timers?: TimerSeam;
 }
 
-export type StoryboardClient = Pick<typeof storyboardClient, 'fetchOrbekCharacters'>;
-
-export function createStoryboardStore(api: StoryboardClient = storyboardClient) {
-  return create<StoryboardState>()((set, get) => ({
-    characters: [],
-    error: null,
-
-    async loadCharacters() {
-      try {
-        set({ characters: await api.fetchOrbekCharacters() });
-      } catch (err) {
-        // The list keeps what it had; the storyboard view shows `error`.
-        set({ error: friendlyError(err, 'Storyboard') });
-      }
-    },
-
-    _updateCharacterRef(characterId, ref) {
-      set({
-        characters: get().characters.map((c) => {
-          if (c.character_id !== characterId) return c;
-          const refs = c.references ?? [];
-          const i = refs.findIndex((r) => r.type === ref.type);
-          return { ...c, references: i < 0 ? [...refs, ref] : refs.map((r, j) => (j === i ? ref : r)) };
-        }),
-      });
-    },
-  }));
+export function createStoryboardStore(client: StoryboardClient = storyboardClient, deps: StoryboardStoreDeps = {}) {
+  const api = client as StoryboardApi;
+  const saves = createTextSaves((s) => {
+    if (s.kind === 'concept') return api.putOrbekProject(s.projectId, { concept: s.text });
+    if (s.kind === 'prompt') return api.putOrbekShotPrompt(s.projectId, s.shotNumber!, s.text, false);
+    return api.putOrbekMotionPrompt(s.projectId, s.shotNumber!, s.text);
+  }, deps.timers);
+  const store = create<StoryboardState>()((set, get) => {
+    const runner = createReferenceRunner((r) => set({ characterGenerating: r.running, characterGenQueue: r.queued }));
+    const ctx: SliceContext = {
+      set,
+      get,
+      api,
+      saves,
+      runner,
+      queueItems: deps.queueItems ?? (() => []),
+      fail: (err, context = 'Storyboard') => set({ error: friendlyError(err, context) }),
+    };
+    return {
+      ...initialFields(),
+      ...createProjectSlice(ctx),
+      ...createShotSlice(ctx),
+      ...createCharacterSlice(ctx),
+    };
+  });
+  return Object.assign(store, { saves });
 }
 
-export const useStoryboardStore = registerStoreReset(createStoryboardStore());
+export const useStoryboardStore = registerStoreReset(
+  createStoryboardStore(storyboardClient, { queueItems: () => useQueueStore.getState().items }),
+);
 
 // New reference pictures announced on the event stream land in the library.
 registerCharacterRefReceiver((characterId, ref) => useStoryboardStore.getState()._updateCharacterRef(characterId, ref));

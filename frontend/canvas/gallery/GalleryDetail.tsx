@@ -4,7 +4,7 @@ import { deleteOutput, outputUrl } from '../../shell/api/client';
 import type { OutputRecord } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
-import { useStoryboardStore } from '../../storyboard/storyboardStore';
+import { useStoryboardStore } from '../../storyboard';
 import { jobLabel } from '../../shell/layout/modeSpec';
 import { modelLabel, styleName } from '../model/gallery';
 import { characterChips } from '../model/info';

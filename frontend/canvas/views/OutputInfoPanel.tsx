@@ -1,7 +1,7 @@
 import { m } from 'motion/react';
 import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
-import { useStoryboardStore } from '../../storyboard/storyboardStore';
+import { useStoryboardStore } from '../../storyboard';
 import { styleName } from '../model/gallery';
 import { jobLabel } from '../../shell/layout/modeSpec';
 import { characterChips, infoPrompt } from '../model/info';

@@ -5,8 +5,8 @@ import { Profiler } from 'react';
 import type { QueueItem, StyleEntry } from '../../shell/api/types';
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
-import { useStoryboardStore } from '../../storyboard/storyboardStore';
-import type { Character } from '../../storyboard/storyboardRecords';
+import { useStoryboardStore } from '../../storyboard';
+import type { Character } from '../../storyboard';
 import { ImaginePanel } from './ImaginePanel';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 

@@ -1,5 +1,5 @@
 import { useCallback, useImperativeHandle, useRef, useState, type KeyboardEvent, type Ref } from 'react';
-import type { Character } from '../../storyboard/storyboardRecords';
+import type { Character } from '../../storyboard';
 import { findMentioned, mentionQuery } from './characterMentions';
 import {
   appendPill,

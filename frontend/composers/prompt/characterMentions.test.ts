@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Character } from '../../storyboard/storyboardRecords';
+import type { Character } from '../../storyboard';
 import {
   characterTitle,
   findMentioned,

@@ -1,6 +1,6 @@
 // Character choice in the Imagine panel: "@" mentions, the selection of at most
 // four characters and its bookkeeping against the pills in the free editor.
-import type { Character, CharacterReference } from '../../storyboard/storyboardRecords';
+import type { Character, CharacterReference } from '../../storyboard';
 
 export const MAX_SELECTED_CHARACTERS = 4;
 

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import type { Character } from '../../storyboard/storyboardRecords';
+import type { Character } from '../../storyboard';
 import { isSubmitEnter, matchingCharacters, mentionAtCaret, mentionReference, moveHighlight, removeMention } from './mention';
 
 const character = (name: string, handle: string, types: string[] = ['front']): Character => ({

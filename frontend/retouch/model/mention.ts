@@ -1,6 +1,6 @@
 // "@" mentions of characters in the instruction field: the query at the caret, the
 // matching characters, the pick, and the keys of the picker.
-import type { Character, CharacterReference } from '../../storyboard/storyboardRecords';
+import type { Character, CharacterReference } from '../../storyboard';
 
 export const MENTION_ROWS = 8;
 export const MAX_REFERENCES = 4;

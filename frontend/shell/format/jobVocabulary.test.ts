@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { QueueItem } from '../api/types';
 import {
+  isActiveItem,
   cardPercent, isStoppable, phaseLabel, queueStatusText, statusBarPercent, stepPercent, videoProgressPercent,
 } from './jobVocabulary';
 
@@ -92,5 +93,18 @@ describe('progress percent', () => {
   it('the status bar ignores phase bands', () => {
     expect(statusBarPercent(job('video', { phase: 'video_stage2', step: 5, total_steps: 10 }))).toBe(50);
     expect(statusBarPercent(job('video', { step: 5, total_steps: 0 }))).toBe(0);
+  });
+});
+
+describe('active jobs', () => {
+  it.each([
+    { status: 'image_done', orbek_project_id: null, active: true },
+    { status: 'image_done', orbek_project_id: 'p1', active: false },
+    { status: 'image_generating', orbek_project_id: 'p1', active: true },
+    { status: 'pending', orbek_project_id: 'p1', active: true },
+    { status: 'complete', orbek_project_id: null, active: false },
+  ] as const)('$status of project "$orbek_project_id" active: $active', ({ active, ...item }) => {
+    // A storyboard shot picture is finished at "image_done"; elsewhere it is a video's midpoint.
+    expect(isActiveItem(item)).toBe(active);
   });
 });

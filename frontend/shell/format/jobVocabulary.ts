@@ -33,9 +33,15 @@ const STOPPABLE_STATUSES: ReadonlySet<string> = new Set(['pending', ...RUNNING_S
 export const isRunning = (status: string) => (RUNNING_STATUSES as ReadonlySet<string>).has(status);
 export const isGenerating = (status: string) => (GENERATING_STATUSES as ReadonlySet<string>).has(status);
 export const isActive = (status: string) => (ACTIVE_STATUSES as ReadonlySet<string>).has(status);
+/**
+ * Whether a job counts as active for the badge and the status bar. A storyboard shot picture
+ * ends at "image_done" (for other jobs a video's midpoint), so there it counts as finished.
+ */
+export const isActiveItem = (item: Pick<QueueItem, 'status' | 'orbek_project_id'>) =>
+  isActive(item.status) && !(item.status === 'image_done' && !!item.orbek_project_id);
 export const isStoppable = (status: string) => STOPPABLE_STATUSES.has(status);
 /** How many jobs the header badge and the status bar count as active. */
-export const activeCount = (items: readonly { status: string }[]) => items.filter((item) => isActive(item.status)).length;
+export const activeCount = (items: readonly Pick<QueueItem, 'status' | 'orbek_project_id'>[]) => items.filter(isActiveItem).length;
 /** A finished job with a result: "complete", or "image_done" between a video's two stages. */
 export const isDone = (status: string) => status === 'complete' || status === 'image_done';
 
