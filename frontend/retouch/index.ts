@@ -11,3 +11,4 @@ export {
   type FaceSwapFields,
 } from './store';
 export { VideoFaceSwap } from './faceSwap/VideoFaceSwap';
+export { RetouchCanvas, RetouchPanel, RetouchToolStrip } from './views';
