@@ -1,6 +1,7 @@
 // Face swap on the retouch picture: tuning, detected faces, the source face and Swap.
 import { useShallow } from 'zustand/react/shallow';
 import { outputUrl } from '../../shell/api/client';
+import type { DetectedFace } from '../../shell/api/types';
 import { captureFrame, imageDrawable, loadImage, readAsDataUrl } from '../../shell/media';
 import { SlotFileInput, SlotGalleryPicker, useMediaSlot } from '../../widgets';
 import { DetectedFaces } from '../faceSwap/DetectedFaces';
@@ -8,12 +9,14 @@ import { FaceSwapSettings } from '../faceSwap/FaceSwapSettings';
 import { RETOUCH_IMAGE_ORIGIN, useRetouchStore } from '../store';
 import styles from './Retouch.module.css';
 
+const NO_FACES: DetectedFace[] = [];
+
 export function FaceSwapSection() {
   const s = useRetouchStore(
     useShallow((r) => ({
       hasImage: r.currentImage !== null,
       // Faces of another picture (Animate's video frame) are not shown here.
-      faces: r.faceSwapFacesOrigin === RETOUCH_IMAGE_ORIGIN ? r.faceSwapDetectedFaces : [],
+      faces: r.faceSwapFacesOrigin === RETOUCH_IMAGE_ORIGIN ? r.faceSwapDetectedFaces : NO_FACES,
       target: r.faceSwapFacesOrigin === RETOUCH_IMAGE_ORIGIN ? r.faceSwapTargetIndex : null,
       source: r.faceSwapSourceImage,
       swapAll: r.faceSwapSwapAll,
