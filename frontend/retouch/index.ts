@@ -11,4 +11,3 @@ export {
   type FaceSwapFields,
 } from './store';
 export { VideoFaceSwap } from './faceSwap/VideoFaceSwap';
-export { RetouchCanvas, RetouchPanel, RetouchToolStrip } from './views';
