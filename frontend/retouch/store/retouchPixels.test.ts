@@ -208,3 +208,26 @@ describe('crop, fill and selections', () => {
     expect(s().selection).toBeNull();
   });
 });
+
+describe('reframe offsets', () => {
+  it('fit the picture into the target at the anchor; a later choice wins over an older one still decoding', async () => {
+    const { s } = setup(1024, 1024);
+    s().setReframeTargetAr('16:9');
+    await vi.waitFor(() => expect(s().reframeOffsetX).toBe(280));
+    expect(s().reframeOffsetY).toBe(0);
+
+    const open = pics.hold();
+    s().setReframeAnchor(0, 0);
+    s().setReframeAnchor(1, 1);
+    open();
+    await vi.waitFor(() => expect(s().reframeOffsetX).toBe(560));
+
+    // A drag after the choice keeps its own offsets.
+    const open2 = pics.hold();
+    s().setReframeTargetAr('1:1');
+    s().setReframeOffset(7, 9);
+    open2();
+    await new Promise((done) => setTimeout(done, 0));
+    expect([s().reframeOffsetX, s().reframeOffsetY]).toEqual([7, 9]);
+  });
+});

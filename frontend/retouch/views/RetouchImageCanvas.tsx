@@ -58,6 +58,7 @@ export function RetouchImageCanvas() {
   const [marquee, setMarquee] = useState<{ from: Point; to: Point } | null>(null);
   const [dragOver, setDragOver] = useState(false);
   const smartPoints = useRef<SmartPoints | null>(null);
+  const naturalRef = useRef<Size | null>(null);
 
   const shown = s.showingSource ? s.firstEntry : s.currentImage;
 
@@ -77,12 +78,13 @@ export function RetouchImageCanvas() {
         const ctx = canvas.getContext('2d')!;
         ctx.clearRect(0, 0, size.width, size.height);
         ctx.drawImage(img, 0, 0, size.width, size.height);
-        setNatural((old) => {
-          if (old && old.width === size.width && old.height === size.height) return old;
-          const box = wrapRef.current?.getBoundingClientRect();
-          setDisplay(displaySize(size, { width: box?.width || size.width + 32, height: box?.height || size.height + 32 }));
-          return size;
-        });
+        // The display size follows a new natural size only, not window resizes.
+        const old = naturalRef.current;
+        if (old && old.width === size.width && old.height === size.height) return;
+        naturalRef.current = size;
+        const box = wrapRef.current?.getBoundingClientRect();
+        setNatural(size);
+        setDisplay(displaySize(size, { width: box?.width || size.width + 32, height: box?.height || size.height + 32 }));
       },
       () => undefined,
     );
