@@ -4,6 +4,7 @@ import type { StateCreator } from 'zustand';
 import { base64DataUrl, base64Part } from '../../shell/media';
 import {
   FILM_DEFAULTS,
+  FILM_RANGES,
   TONE_DEFAULTS,
   applyLut3D,
   applyToneChannels,
@@ -48,7 +49,28 @@ export interface PixelFields extends ToneValues, FilmValues {
   resizeError: string | null;
 }
 
-export interface PixelActions {
+/** One setter per tone and film field, under the names the rest of the studio knows. */
+export interface NamedSetters {
+  setBrightness(value: number): void;
+  setContrast(value: number): void;
+  setSaturation(value: number): void;
+  setRedShift(value: number): void;
+  setGreenShift(value: number): void;
+  setBlueShift(value: number): void;
+  setGamma(value: number): void;
+  setOptGrain(value: number): void;
+  setOptRolloff(value: number): void;
+  setOptHalation(value: number): void;
+  setOptChromAb(value: number): void;
+  setOptVignette(value: number): void;
+  setOptProMist(value: number): void;
+  setOptTemperature(value: number): void;
+  setOptTint(value: number): void;
+}
+
+const setterName = (field: string) => `set${field[0].toUpperCase()}${field.slice(1)}` as keyof NamedSetters;
+
+export interface PixelActions extends NamedSetters {
   setTone(field: ToneField, value: number): void;
   resetTone(): void;
   commitTone(): Promise<void>;
@@ -143,9 +165,20 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
 
     const quiet = (work: Promise<unknown>) => work.then(() => undefined, () => undefined);
 
+    const setTone = (field: ToneField, value: number) => set({ [field]: clampTone(value) } as Partial<RetouchState>);
+    const setFilm = (field: FilmAmount, value: number) => {
+      set({ [field]: clampFilm(field, value) } as Partial<RetouchState>);
+      film.schedule();
+    };
+    const named = Object.fromEntries([
+      ...(Object.keys(TONE_DEFAULTS) as ToneField[]).map((f) => [setterName(f), (v: number) => setTone(f, v)]),
+      ...(Object.keys(FILM_RANGES) as FilmAmount[]).map((f) => [setterName(f), (v: number) => setFilm(f, v)]),
+    ]) as unknown as NamedSetters;
+
     return {
       ...PIXEL_DEFAULTS,
-      setTone: (field, value) => set({ [field]: clampTone(value) } as Partial<RetouchState>),
+      ...named,
+      setTone,
       resetTone: () => set({ ...TONE_DEFAULTS }),
       async commitTone() {
         const tone = toneOf(get());
@@ -157,10 +190,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
           }, { ...TONE_DEFAULTS }),
         );
       },
-      setFilm(field, value) {
-        set({ [field]: clampFilm(field, value) } as Partial<RetouchState>);
-        film.schedule();
-      },
+      setFilm,
       setOptGrainMono(on) {
         set({ optGrainMono: on });
         film.schedule();

@@ -76,10 +76,13 @@ describe('look-up tables', () => {
 describe('tone', () => {
   it('Apply bakes gamma into a new entry and ends the preview', async () => {
     const { s } = setup(1, 1, [64, 128, 255, 255]);
-    s().setTone('gamma', 100);
-    s().setTone('brightness', 500);
+    s().setGamma(100);
+    s().setBrightness(500);
     expect(s().brightness).toBe(100);
     s().setTone('brightness', 0);
+    s().setOptTint(-250);
+    expect(s().optTint).toBe(-100);
+    s().setOptTint(0);
     await s().commitTone();
     const v = (x: number) => Math.round(255 * Math.pow(x / 255, 1 / 3));
     expect(pixel(s().currentImage!, 0, 0)).toEqual([v(64), v(128), 255, 255]);
