@@ -1,5 +1,6 @@
 // One record per mode: everything the shell, the canvas and the labels know about it.
 // A subsystem that lands replaces its placeholders by its own views here, each through lazyView.
+import { lazy, Suspense } from 'react';
 import {
   AnimateIcon,
   CharactersIcon,
@@ -13,8 +14,7 @@ import {
   StylesIcon,
 } from '../shell/chrome/icons';
 import { showToast } from '../shell/feedback';
-import { placeholderFor } from '../shell/layout/ModePlaceholder';
-import type { ModeRegistry } from '../shell/layout/modeSpec';
+import type { CollapsedStripProps, ModeRegistry } from '../shell/layout/modeSpec';
 import { useUiStore } from '../shell/stores';
 // The drop's hand-over is a small store, kept out of the panel's chunk.
 import { dropIntoRetexture } from '../panels/retexture/retextureInbox';
@@ -32,6 +32,15 @@ const StylesView = lazyView(() => import('../settings'), 'StylesView');
 const EditorWorkspace = lazyView(() => import('../editor/workspace/EditorWorkspace'), 'EditorWorkspace');
 const StoryboardView = lazyView(() => import('../storyboard/views/StoryboardView'), 'StoryboardView');
 const CharacterLibrary = lazyView(() => import('../storyboard/characters/CharacterLibrary'), 'CharacterLibrary');
+const RetouchCanvas = lazyView(() => import('../retouch/views/RetouchCanvas'), 'RetouchCanvas');
+const RetouchPanel = lazyView(() => import('../retouch/views/RetouchPanel'), 'RetouchPanel');
+const LazyRetouchStrip = lazy(async () => ({ default: (await import('../retouch/views/ToolBar')).RetouchToolStrip }));
+// The collapsed strip sits outside the views' loading frame, so it waits in its own.
+const RetouchToolStrip = (props: CollapsedStripProps) => (
+  <Suspense fallback={null}>
+    <LazyRetouchStrip {...props} />
+  </Suspense>
+);
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
 
@@ -77,8 +86,9 @@ export const MODES: ModeRegistry = {
     category: 'refine',
     titleKey: 'nav.retouch',
     entry: { icon: RetouchIcon, descriptionKey: 'landing.card.retouch.desc' },
-    canvas: placeholderFor('RetouchCanvas'),
-    panel: placeholderFor('RetouchPanel'),
+    canvas: RetouchCanvas,
+    panel: RetouchPanel,
+    collapsedStrip: RetouchToolStrip,
     unloadsOnLeave: ['unloadBrisquel', 'unloadSmartSelect'],
     labels: { tag: 'Edit', gallery: 'Brisquel', info: 'Image', completion: 'Image', filter: 'Retouch' },
   },

@@ -41,14 +41,16 @@ export function receivers({ ui, loadRetouchImage, sound }: ReceiverStores): Reco
 }
 
 /** The routes whose receiving panel takes the hand-over in this build. */
-export const BUILT_RECEIVERS: readonly SendRoute[] = ['animate', 'retexture', 'videoToAudio', 'enhance'];
+export const BUILT_RECEIVERS: readonly SendRoute[] = ['animate', 'retexture', 'videoToAudio', 'enhance', 'retouch'];
 
 export function registerReceivers(): void {
   const all = receivers({
     ui: useUiStore.getState(),
-    loadRetouchImage: () => {
-      throw new Error('The retouch editor is not part of this build');
-    },
+    // A failed load keeps the picture there was and shows why in the editor.
+    loadRetouchImage: (name) =>
+      void import('../retouch/store')
+        .then(({ useRetouchStore }) => useRetouchStore.getState().loadFromFilename(name))
+        .catch(() => undefined),
     sound: useSoundStore.getState(),
   });
   for (const route of BUILT_RECEIVERS) registerReceiver(route, all[route]);

@@ -2,111 +2,12 @@
 // (8-bit, trilinear, one thread) on the same pixels and table. Medians over RUNS runs.
 // ffmpeg's figure is its run with lut3d minus the same run with a pass-through filter,
 // so reading and writing the raw frame are not counted against it.
-import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import ts from 'typescript';
+import { join } from 'node:path';
+import { HEIGHT, WIDTH, ffmpegSeconds, loadModel, lookCube, median, picture, toRgba } from './lutShared.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
-const WIDTH = 4000;
-const HEIGHT = 3000;
-const MODEL = resolve(import.meta.dirname, '..', 'retouch', 'model');
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = Math.floor(s.length / 2);
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-
-/** The model's modules as plain ES modules in a scratch folder (node runs no TypeScript). */
-async function loadModel(dir) {
-  const out = join(dir, 'model');
-  mkdirSync(out);
-  for (const name of ['cube', 'lut3d', 'random']) {
-    const source = readFileSync(join(MODEL, `${name}.ts`), 'utf8');
-    const { outputText } = ts.transpileModule(source, {
-      compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
-    });
-    writeFileSync(join(out, `${name}.mjs`), outputText.replace(/from '\.\/(\w+)'/g, "from './$1.mjs'"));
-  }
-  const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
-  return { ...(await load('cube')), ...(await load('lut3d')), ...(await load('random')) };
-}
-
-/** A size-33 graded look, written as a .cube file. */
-function lookCube(parkMillerRandom) {
-  const rnd = parkMillerRandom(3);
-  const n = 33;
-  const rows = [];
-  for (let b = 0; b < n; b++)
-    for (let g = 0; g < n; g++)
-      for (let r = 0; r < n; r++) {
-        const [x, y, z] = [r / (n - 1), g / (n - 1), b / (n - 1)];
-        rows.push(
-          [Math.pow(x, 0.8) * 1.05 - 0.02 + 0.04 * (rnd() - 0.5), 0.1 + 0.8 * y + 0.05 * Math.sin(6 * z), z * z * 0.9 + 0.1 * x * y]
-            .map((v) => v.toFixed(6))
-            .join(' '),
-        );
-      }
-  return ['TITLE "bench"', `LUT_3D_SIZE ${n}`, ...rows, ''].join('\n');
-}
-
-/** A photo-like picture: smooth gradients with seeded noise, so neighbours rarely repeat. */
-function picture(parkMillerRandom) {
-  const rnd = parkMillerRandom(11);
-  const rgb = new Uint8Array(WIDTH * HEIGHT * 3);
-  for (let y = 0; y < HEIGHT; y++)
-    for (let x = 0; x < WIDTH; x++) {
-      const p = (y * WIDTH + x) * 3;
-      rgb[p] = (x * 255) / WIDTH + rnd() * 24;
-      rgb[p + 1] = (y * 255) / HEIGHT + rnd() * 24;
-      rgb[p + 2] = ((x + y) * 127) / (WIDTH + HEIGHT) + 64 + rnd() * 24;
-    }
-  return rgb;
-}
-
-function toRgba(rgb) {
-  const rgba = new Uint8ClampedArray(WIDTH * HEIGHT * 4);
-  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-    rgba[j] = rgb[i];
-    rgba[j + 1] = rgb[i + 1];
-    rgba[j + 2] = rgb[i + 2];
-    rgba[j + 3] = 255;
-  }
-  return rgba;
-}
-
-function ffmpegSeconds(rawPath, filter) {
-  const started = process.hrtime.bigint();
-  const run = spawnSync('ffmpeg', [
-    '-v',
-    'error',
-    '-threads',
-    '1',
-    '-filter_threads',
-    '1',
-    '-f',
-    'rawvideo',
-    '-pix_fmt',
-    'rgb24',
-    '-s',
-    `${WIDTH}x${HEIGHT}`,
-    '-i',
-    rawPath,
-    '-vf',
-    filter,
-    '-f',
-    'rawvideo',
-    '-pix_fmt',
-    'rgb24',
-    '-y',
-    '/dev/null',
-  ]);
-  if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
-  return Number(process.hrtime.bigint() - started) / 1e9;
-}
 
 const dir = mkdtempSync(join(tmpdir(), 'lut3d-bench-'));
 try {

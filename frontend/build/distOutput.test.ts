@@ -58,8 +58,8 @@ function assetTable(): { rows: TableRow[]; scriptHashes: string[] } {
 function referencedScripts(script: string): { static: string[]; all: string[] } {
   const code = read(script).toString('utf8');
   const sibling = (name: string) => `/assets/${name}`;
-  const staticNames = [...code.matchAll(/(?:\bfrom|\bimport)\s*(["'`])\.\/([\w-]+\.js)\1/g)].map(([, , name]) => sibling(name));
-  const anyNames = [...code.matchAll(/(["'`])(?:\.\/|assets\/)([\w-]+\.js)\1/g)].map(([, , name]) => sibling(name));
+  const staticNames = [...code.matchAll(/(?:\bfrom|\bimport)\s*(["'`])\.\/([\w.-]+\.js)\1/g)].map(([, , name]) => sibling(name));
+  const anyNames = [...code.matchAll(/(["'`])(?:\.\/|assets\/)([\w.-]+\.js)\1/g)].map(([, , name]) => sibling(name));
   return { static: [...new Set(staticNames)], all: [...new Set(anyNames)] };
 }
 

@@ -1,2 +1,3 @@
 export { OutputCanvas } from './views/OutputCanvas';
 export { GalleryView } from './gallery/GalleryView';
+export { characterAngleOptions } from './saveCharacter';

@@ -144,6 +144,8 @@ export function createFaceSwapSlice(api: FaceSwapClient): StateCreator<RetouchSt
       });
       try {
         const { faces } = await api.postDetectFaces(base64Part(picture));
+        // Faces of a retouch picture that was replaced meanwhile belong to no picture shown.
+        if (image === undefined && get().currentImage !== picture) return;
         set({
           faceSwapDetectedFaces: faces,
           faceSwapFacesOrigin: origin ?? RETOUCH_IMAGE_ORIGIN,

@@ -1,6 +1,115 @@
-// The picture the retouch editor works on.
-export interface ImageSlice {
-  currentImage: string | null;
+// The picture, its undo history and loading. Every change of the shown history entry
+// goes through `changePicture`, which ends the mask, rebases the film look and forgets
+// faces found on the picture before.
+import type { StateCreator } from 'zustand';
+import { friendlyError } from '../../shell/feedback';
+import {
+  EMPTY_HISTORY,
+  createLatest,
+  loadPicture,
+  pushHistory as pushEntry,
+  redo as redoStep,
+  undo as undoStep,
+  rebaseFilmPatch,
+  type Box,
+  type ImageHistory,
+} from '../model';
+import { RETOUCH_IMAGE_ORIGIN } from './faceSwapSlice';
+import type { RetouchDeps } from './deps';
+import type { RetouchState } from './index';
+
+export interface ImageFields extends ImageHistory {
+  sourceFilename: string | null;
+  maskDataUrl: string | null;
+  /** The mask's bounding box in display pixels. */
+  maskBbox: Box | null;
+  showingSource: boolean;
+  loadingImage: boolean;
+  /** A load that failed; the picture and history before it stay. */
+  loadError: string | null;
 }
 
-export const createImageSlice = (): ImageSlice => ({ currentImage: null });
+export interface ImageActions {
+  setCurrentImage(image: string | null): void;
+  /** A mask without painted pixels (no box) is no mask. */
+  setMask(dataUrl: string, box?: Box | null): void;
+  clearMask(): void;
+  setShowingSource(on: boolean): void;
+  pushHistory(image: string): void;
+  undo(): void;
+  redo(): void;
+  loadFromFilename(filename: string): Promise<void>;
+  loadFromFile(file: Blob): Promise<void>;
+}
+
+export type ImageSlice = ImageFields & ImageActions;
+
+export const IMAGE_DEFAULTS: ImageFields = {
+  ...EMPTY_HISTORY,
+  sourceFilename: null,
+  maskDataUrl: null,
+  maskBbox: null,
+  showingSource: false,
+  loadingImage: false,
+  loadError: null,
+};
+
+/** What every change of the shown picture ends. */
+export function pictureChangePatch(s: RetouchState): Partial<RetouchState> {
+  return {
+    maskDataUrl: null,
+    maskBbox: null,
+    ...rebaseFilmPatch(),
+    ...(s.faceSwapFacesOrigin === RETOUCH_IMAGE_ORIGIN
+      ? { faceSwapDetectedFaces: [], faceSwapFacesOrigin: null, faceSwapTargetIndex: null }
+      : {}),
+  };
+}
+
+export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, [], [], ImageSlice> {
+  return (set, get) => {
+    const loads = createLatest();
+    const changePicture = (next: RetouchState) => {
+      deps.filmRenders.invalidate();
+      set({ ...next, ...pictureChangePatch(get()) });
+    };
+    async function load(request: () => Promise<{ image_b64: string }>, sourceFilename: string | null) {
+      const ticket = loads.next();
+      set({ loadingImage: true, loadError: null });
+      try {
+        const { image_b64 } = await request();
+        if (!loads.isCurrent(ticket)) return;
+        const image = `data:image/png;base64,${image_b64}`;
+        deps.filmRenders.invalidate();
+        const { history, historyIndex, loadEpoch } = loadPicture(get(), image);
+        set({ ...deps.loadReset(), currentImage: image, history, historyIndex, loadEpoch, sourceFilename });
+      } catch (err) {
+        if (loads.isCurrent(ticket)) set({ loadError: friendlyError(err, 'Retouch') });
+        throw err;
+      } finally {
+        if (loads.isCurrent(ticket)) set({ loadingImage: false });
+      }
+    }
+    return {
+      ...IMAGE_DEFAULTS,
+      setCurrentImage: (image) => set({ currentImage: image }),
+      setMask: (dataUrl, box = null) =>
+        set(box ? { maskDataUrl: dataUrl, maskBbox: box } : { maskDataUrl: null, maskBbox: null }),
+      clearMask: () => set({ maskDataUrl: null, maskBbox: null }),
+      setShowingSource: (on) => set({ showingSource: on }),
+      pushHistory: (image) => changePicture(pushEntry(get(), image)),
+      undo() {
+        const s = get();
+        const next = undoStep(s);
+        if (next !== s) changePicture(next);
+      },
+      redo() {
+        const s = get();
+        const next = redoStep(s);
+        if (next !== s) changePicture(next);
+      },
+      loadFromFilename: (filename) => load(() => deps.api.loadBrisquelImage(filename), filename),
+      loadFromFile: (file) => load(() => deps.api.uploadBrisquelImage(file), null),
+    };
+  };
+}

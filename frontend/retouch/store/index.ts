@@ -1,9 +1,20 @@
 // useRetouchStore: one store made of slices, so each retouch tool adds its own.
 import { create } from 'zustand';
 import * as client from '../../shell/api/client';
+import { API_BASE } from '../../shell/api/config';
+import { checkResponse } from '../../shell/api/checkResponse';
+import type { LutEntry } from '../../shell/api/types';
+import { useQueueStore } from '../../shell/stores';
 import { registerStoreReset } from '../../shell/stores/storeReset';
-import { createFaceSwapSlice, type FaceSwapClient, type FaceSwapSlice } from './faceSwapSlice';
-import { createImageSlice, type ImageSlice } from './imageSlice';
+import { createCharacterFromImage } from '../../storyboard/storyboardClient';
+import { createLatest, type FrameClock } from '../model';
+import type { RetouchClient, RetouchDeps, RetouchNeighbours } from './deps';
+import { createFaceSwapSlice, FACE_SWAP_DEFAULTS, type FaceSwapSlice } from './faceSwapSlice';
+import { createImageSlice, IMAGE_DEFAULTS, type ImageSlice } from './imageSlice';
+import { createOperationSlice, OPERATION_DEFAULTS, type OperationSlice } from './operationsSlice';
+import { browserPictureIO, type PictureIO } from './pictureIO';
+import { createPixelSlice, PIXEL_DEFAULTS, type PixelSlice } from './pixelSlice';
+import { createToolSlice, TOOL_DEFAULTS, type ToolSlice } from './toolSlice';
 
 export {
   FACE_SWAP_DEFAULTS,
@@ -14,14 +25,80 @@ export {
   type FaceSwapFields,
   type FaceSwapTuning,
 } from './faceSwapSlice';
+export type { RetouchClient, RetouchNeighbours } from './deps';
+export type { PictureIO } from './pictureIO';
+export type { ToneField } from './pixelSlice';
+export type { BrushShape } from './toolSlice';
 
-export type RetouchState = ImageSlice & FaceSwapSlice;
-export type RetouchClient = FaceSwapClient;
+export type RetouchState = ImageSlice & ToolSlice & OperationSlice & PixelSlice & FaceSwapSlice;
 
-export function createRetouchStore(api: RetouchClient = client) {
+export const RETOUCH_DEFAULTS = {
+  ...IMAGE_DEFAULTS,
+  ...TOOL_DEFAULTS,
+  ...OPERATION_DEFAULTS,
+  ...PIXEL_DEFAULTS,
+  ...FACE_SWAP_DEFAULTS,
+};
+
+/** What a load keeps: the brush and the lists fetched once. */
+const KEPT_ON_LOAD = ['brushMode', 'brushSize', 'restyleStyles', 'restyleCategory', 'restyleStrength', 'lutList'] as const;
+
+function loadResetFields(): Partial<RetouchState> {
+  const reset: Record<string, unknown> = { ...RETOUCH_DEFAULTS };
+  for (const k of KEPT_ON_LOAD) delete reset[k];
+  return reset as Partial<RetouchState>;
+}
+
+const pageNeighbours: RetouchNeighbours = {
+  fetchLutText: (key) =>
+    fetch(`${API_BASE}/brisquel/luts/${encodeURIComponent(key)}`).then((r) => {
+      if (!r.ok) throw new Error(`Failed to load LUT: ${key}`);
+      return r.text();
+    }),
+  fetchLutList: async () => ((await (await checkResponse(await fetch(`${API_BASE}/brisquel/luts`))).json()) as { luts: LutEntry[] }).luts,
+  createCharacter: (image, shotNumber) => createCharacterFromImage(image, undefined, shotNumber),
+  refreshOutputs: () => void useQueueStore.getState().refreshOutputs(),
+  writeClipboard(png) {
+    // A refused write (no permission, no user gesture) leaves the page's own copy.
+    void (async () => {
+      try {
+        const blob = await (await fetch(png)).blob();
+        await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
+      } catch {
+        // ignored
+      }
+    })();
+  },
+};
+
+const animationFrames: FrameClock = {
+  request: (callback) => requestAnimationFrame(callback),
+  cancel: (id) => cancelAnimationFrame(id),
+};
+
+export interface RetouchStoreOptions {
+  api?: RetouchClient;
+  io?: PictureIO;
+  clock?: FrameClock;
+  neighbours?: Partial<RetouchNeighbours>;
+}
+
+export function createRetouchStore(options: RetouchStoreOptions = {}) {
+  const deps: RetouchDeps = {
+    ...pageNeighbours,
+    ...options.neighbours,
+    api: options.api ?? client,
+    io: options.io ?? browserPictureIO,
+    clock: options.clock ?? animationFrames,
+    filmRenders: createLatest(),
+    loadReset: loadResetFields,
+  };
   return create<RetouchState>()((...a) => ({
-    ...createImageSlice(),
-    ...createFaceSwapSlice(api)(...a),
+    ...createImageSlice(deps)(...a),
+    ...createToolSlice(deps)(...a),
+    ...createOperationSlice(deps)(...a),
+    ...createPixelSlice(deps)(...a),
+    ...createFaceSwapSlice(deps.api)(...a),
   }));
 }
 

@@ -9,7 +9,7 @@ function setup(over: Partial<RetouchClient> = {}) {
     postFaceSwapVideo: vi.fn(async () => ({})),
     ...over,
   } as RetouchClient & { postDetectFaces: ReturnType<typeof vi.fn>; postFaceSwapVideo: ReturnType<typeof vi.fn> };
-  const store = createRetouchStore(api);
+  const store = createRetouchStore({ api });
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   return { api, store, s: () => store.getState() };
 }

@@ -96,3 +96,9 @@ export interface FaceSwapRequest extends FaceSwapSettings {
 export interface FaceSwapVideoRequest extends FaceSwapSettings {
   video_path: string;
 }
+
+/** One .cube table the server lists; `key` names its file. */
+export interface LutEntry {
+  key: string;
+  label: string;
+}

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Retouch pixel work on a 12-megapixel picture in Chromium: applyLut3D beside ffmpeg's
+# lut3d on one thread, a film-look render, a tone Apply, the heap after 20 history steps.
+set -euo pipefail
+cd "$(dirname "$0")/../frontend"
+[ -f dist/index.html ] || { echo "bench/retouch.sh: frontend/dist is missing; run make build" >&2; exit 1; }
+exec flock /tmp/ostrelo-port8000.lock node bench/retouchBench.mjs

@@ -1,0 +1,116 @@
+// The Retouch editor in Chromium against the real stand-in: a generated picture sent from
+// the canvas, a painted mask and an edit, a table preset that equals the pure function,
+// undo and redo by key, and a save that shows in the gallery.
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { applyLut3D, parseCubeLut } from '../retouch/model';
+import { ORIGIN, saveScreenshot, submitImageJob } from './harness';
+import { studioLifecycle } from './studioLifecycle';
+
+const studio = studioLifecycle({ pelmar: { stepSeconds: 0.05, warmupSeconds: 0 }, open: true });
+
+const image = (page: Page) => page.getByTestId('retouch-image');
+const undoButton = (page: Page) => page.getByRole('button', { name: /Undo/ });
+
+/** The picture the editor holds now, as the canvas shows it. */
+function canvasPixels(page: Page) {
+  return image(page).evaluate((c: HTMLCanvasElement) => ({
+    width: c.width,
+    height: c.height,
+    data: Array.from(c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data),
+  }));
+}
+
+async function waitForPictureChange(page: Page, before: string) {
+  await expect.poll(() => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? ''), { timeout: 20_000 })
+    .not.toBe(before);
+}
+
+const currentHref = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
+
+async function openFromCanvas(page: Page) {
+  await submitImageJob(page, 'a vase on a table');
+  const picture = page.getByAltText('Generated output');
+  await picture.waitFor({ state: 'visible', timeout: 30_000 });
+  await page.getByTestId('output-canvas').getByRole('button', { name: 'Retouch' }).click();
+  await expect.poll(() => page.locator('header h1').textContent()).toBe('Retouch');
+  await expect.poll(() => image(page).evaluate((c: HTMLCanvasElement) => c.width), { timeout: 20_000 }).toBeGreaterThan(0);
+  await page.waitForFunction(() => Boolean(document.querySelector('[download="brisquel_edit.png"]')));
+}
+
+describe('retouch editor in Chromium', () => {
+  it('loads a generated picture from the canvas, paints a mask and runs an edit; undo and redo by key', async () => {
+    const { page } = studio.browser;
+    await openFromCanvas(page);
+    await saveScreenshot(page, 'retouch-loaded');
+
+    const box = (await image(page).boundingBox())!;
+    await page.mouse.move(box.x + box.width * 0.3, box.y + box.height * 0.4);
+    await page.mouse.down();
+    // One fast jump: the stroke is filled in between the two events.
+    await page.mouse.move(box.x + box.width * 0.7, box.y + box.height * 0.4, { steps: 1 });
+    await page.mouse.up();
+    const floating = page.getByTestId('floating-instruction');
+    await floating.waitFor();
+    const mask = await page.getByTestId('retouch-mask').evaluate((c: HTMLCanvasElement) => {
+      const d = c.getContext('2d')!.getImageData(0, Math.round(c.height * 0.4), c.width, 1).data;
+      const painted: number[] = [];
+      for (let x = Math.round(c.width * 0.32); x < Math.round(c.width * 0.68); x++) painted.push(d[x * 4 + 3]);
+      return painted;
+    });
+    expect(mask.every((a) => a > 200)).toBe(true);
+    await saveScreenshot(page, 'retouch-mask');
+
+    const before = await currentHref(page);
+    await floating.getByTestId('retouch-instruction').fill('a red rose');
+    await floating.getByRole('button', { name: 'Edit' }).click();
+    await waitForPictureChange(page, before);
+    await page.getByTestId('retouch-instruction').waitFor();
+    expect(await undoButton(page).isEnabled()).toBe(true);
+    const edited = await currentHref(page);
+
+    await page.getByTestId('retouch-canvas').click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => currentHref(page)).toBe(before);
+    await page.keyboard.press('Control+Shift+Z');
+    await expect.poll(() => currentHref(page)).toBe(edited);
+
+    // Typing in the instruction field keeps its own undo: the picture stays.
+    await page.getByTestId('retouch-instruction').fill('abc');
+    await page.getByTestId('retouch-instruction').press('Control+z');
+    expect(await currentHref(page)).toBe(edited);
+  });
+
+  it('a table preset equals the pure function on the decoded pixels, and the save shows in the gallery', async () => {
+    const { page } = studio.browser;
+    await openFromCanvas(page);
+    await page.getByRole('button', { name: 'Adjust', exact: true }).click();
+    await page.getByRole('button', { name: /Color Grade/ }).click();
+    const presets = page.getByTestId('retouch-context-adjust').locator('[title]').filter({ hasNotText: /^$/ });
+    const { luts } = (await (await fetch(`${ORIGIN}/api/brisquel/luts`)).json()) as { luts: { key: string; label: string }[] };
+    const lut = luts[0];
+    await page.getByRole('button', { name: lut.label, exact: true }).waitFor();
+    expect(await presets.count()).toBeGreaterThan(0);
+
+    const source = await canvasPixels(page);
+    const before = await currentHref(page);
+    await page.getByRole('button', { name: lut.label, exact: true }).click();
+    await waitForPictureChange(page, before);
+    await expect.poll(async () => (await canvasPixels(page)).data.join(',') !== source.data.join(','), { timeout: 10_000 }).toBe(true);
+    await saveScreenshot(page, 'retouch-adjust-lut');
+
+    const table = parseCubeLut(await (await fetch(`${ORIGIN}/api/brisquel/luts/${encodeURIComponent(lut.key)}`)).text());
+    const expected = applyLut3D(new Uint8ClampedArray(source.data), table);
+    const got = await canvasPixels(page);
+    expect(got.width).toBe(source.width);
+    let differing = 0;
+    for (let i = 0; i < expected.length; i++) if (expected[i] !== got.data[i]) differing++;
+    expect(differing).toBe(0);
+
+    await page.getByRole('button', { name: 'Save to Gallery' }).click();
+    await page.getByRole('button', { name: 'Saved!' }).waitFor({ timeout: 10_000 });
+    const outputs = (await (await fetch(`${ORIGIN}/api/outputs`)).json()) as { filename: string; mode: string }[] | { outputs: { filename: string; mode: string }[] };
+    const list = Array.isArray(outputs) ? outputs : outputs.outputs;
+    expect(list.some((o) => o.mode === 'brisquel')).toBe(true);
+  });
+});

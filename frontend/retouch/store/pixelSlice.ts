@@ -1,0 +1,350 @@
+// The colour and pixel work done in the page: tone, tables, film look, resize, crop,
+// fill, selections, clipboard and overlays, and the end of a paint stroke.
+import type { StateCreator } from 'zustand';
+import { base64DataUrl, base64Part } from '../../shell/media';
+import {
+  FILM_DEFAULTS,
+  FILM_RANGES,
+  TONE_DEFAULTS,
+  applyLut3D,
+  applyToneChannels,
+  checkResize,
+  clampFilm,
+  clampTone,
+  clearByMask,
+  createFrameScheduler,
+  createLutLoader,
+  fitInside,
+  floodFill,
+  hasTone,
+  isEmptyEncoding,
+  isSameImage,
+  isSamePicture,
+  magicWandSelect,
+  maskFromRed,
+  overlayNaturalRect,
+  planFilmRender,
+  renderFilmPasses,
+  resampleMask,
+  resetFilmPatch,
+  startOperation,
+  toneCanvasFilter,
+  wandMode,
+  type FilmAmount,
+  type FilmValues,
+  type Modifiers,
+  type PixelBuffer,
+  type ToneValues,
+} from '../model';
+import type { RetouchDeps } from './deps';
+import type { RetouchState } from './index';
+
+export type ToneField = keyof ToneValues;
+
+export interface PixelFields extends ToneValues, FilmValues {
+  opticalBaseImage: string | null;
+  applyingLut: boolean;
+  /** Why the last table could not be used (a damaged or unsupported file). */
+  lutError: string | null;
+  resizeError: string | null;
+}
+
+/** One setter per tone and film field, under the names the rest of the studio knows. */
+export interface NamedSetters {
+  setBrightness(value: number): void;
+  setContrast(value: number): void;
+  setSaturation(value: number): void;
+  setRedShift(value: number): void;
+  setGreenShift(value: number): void;
+  setBlueShift(value: number): void;
+  setGamma(value: number): void;
+  setOptGrain(value: number): void;
+  setOptRolloff(value: number): void;
+  setOptHalation(value: number): void;
+  setOptChromAb(value: number): void;
+  setOptVignette(value: number): void;
+  setOptProMist(value: number): void;
+  setOptTemperature(value: number): void;
+  setOptTint(value: number): void;
+}
+
+const setterName = (field: string) => `set${field[0].toUpperCase()}${field.slice(1)}` as keyof NamedSetters;
+
+export interface PixelActions extends NamedSetters {
+  setTone(field: ToneField, value: number): void;
+  resetTone(): void;
+  commitTone(): Promise<void>;
+  setFilm(field: FilmAmount, value: number): void;
+  setOptGrainMono(on: boolean): void;
+  resetOptical(): void;
+  renderFilmLook(): Promise<void>;
+  applyLut(key: string): Promise<void>;
+  /** Whether the picture was resized; a refused size lands in `resizeError`. */
+  resizeImage(width: number, height: number): Promise<boolean>;
+  commitCrop(): Promise<void>;
+  fillAt(x: number, y: number): Promise<void>;
+  wandSelect(x: number, y: number, m: Modifiers): Promise<void>;
+  smartSelect(points: [number, number][], labels: (0 | 1)[]): Promise<void>;
+  copySelection(): Promise<void>;
+  cutSelection(): Promise<void>;
+  deleteSelection(): Promise<void>;
+  /** Overlay boxes are in display pixels; `scale` turns them into natural ones. */
+  commitOverlay(id: string, scale: { rx: number; ry: number }): Promise<void>;
+  commitAllOverlays(scale: { rx: number; ry: number }): Promise<void>;
+  /** The canvas's picture after a paint or eraser stroke, as one history entry. */
+  commitStroke(dataUrl: string): void;
+}
+
+export type PixelSlice = PixelFields & PixelActions;
+
+export const PIXEL_DEFAULTS: PixelFields = {
+  ...TONE_DEFAULTS,
+  ...FILM_DEFAULTS,
+  opticalBaseImage: null,
+  applyingLut: false,
+  lutError: null,
+  resizeError: null,
+};
+
+const toneOf = (s: ToneValues): ToneValues => ({
+  brightness: s.brightness,
+  contrast: s.contrast,
+  saturation: s.saturation,
+  redShift: s.redShift,
+  greenShift: s.greenShift,
+  blueShift: s.blueShift,
+  gamma: s.gamma,
+});
+
+const filmOf = (s: FilmValues): FilmValues => ({
+  optGrain: s.optGrain,
+  optGrainMono: s.optGrainMono,
+  optRolloff: s.optRolloff,
+  optHalation: s.optHalation,
+  optChromAb: s.optChromAb,
+  optVignette: s.optVignette,
+  optProMist: s.optProMist,
+  optTemperature: s.optTemperature,
+  optTint: s.optTint,
+});
+
+function cropPixels(image: PixelBuffer, x: number, y: number, w: number, h: number): PixelBuffer {
+  const out = new Uint8ClampedArray(w * h * 4);
+  for (let row = 0; row < h; row++) {
+    const sy = y + row;
+    if (sy < 0 || sy >= image.height) continue;
+    for (let col = 0; col < w; col++) {
+      const sx = x + col;
+      if (sx < 0 || sx >= image.width) continue;
+      const from = (sy * image.width + sx) * 4;
+      out.set(image.data.subarray(from, from + 4), (row * w + col) * 4);
+    }
+  }
+  return { data: out, width: w, height: h };
+}
+
+export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, [], [], PixelSlice> {
+  return (set, get) => {
+    const { io } = deps;
+    const luts = createLutLoader(deps.fetchLutText);
+    const film = createFrameScheduler(() => void get().renderFilmLook(), deps.clock);
+
+    /** Decodes the current picture, changes it and lands it as a new entry, unless the picture changed meanwhile. */
+    async function edit(change: (image: PixelBuffer) => PixelBuffer | null, after: Partial<RetouchState> = {}) {
+      const s = get();
+      if (!s.currentImage) return false;
+      const ticket = startOperation(s);
+      const changed = change(await io.decode(s.currentImage));
+      if (!changed || !isSameImage(ticket, get())) return false;
+      const encoded = io.encode(changed);
+      if (isEmptyEncoding(encoded)) throw new Error('The picture is too large to encode');
+      get().pushHistory(encoded);
+      set(after);
+      return true;
+    }
+
+    const quiet = (work: Promise<unknown>) => work.then(() => undefined, () => undefined);
+
+    const setTone = (field: ToneField, value: number) => set({ [field]: clampTone(value) } as Partial<RetouchState>);
+    const setFilm = (field: FilmAmount, value: number) => {
+      set({ [field]: clampFilm(field, value) } as Partial<RetouchState>);
+      film.schedule();
+    };
+    const named = Object.fromEntries([
+      ...(Object.keys(TONE_DEFAULTS) as ToneField[]).map((f) => [setterName(f), (v: number) => setTone(f, v)]),
+      ...(Object.keys(FILM_RANGES) as FilmAmount[]).map((f) => [setterName(f), (v: number) => setFilm(f, v)]),
+    ]) as unknown as NamedSetters;
+
+    return {
+      ...PIXEL_DEFAULTS,
+      ...named,
+      setTone,
+      resetTone: () => set({ ...TONE_DEFAULTS }),
+      async commitTone() {
+        const tone = toneOf(get());
+        if (!hasTone(tone)) return;
+        await quiet(
+          edit((image) => {
+            const filter = toneCanvasFilter(tone);
+            return applyToneChannels(filter === 'none' ? image : io.filtered(image, filter), tone);
+          }, { ...TONE_DEFAULTS }),
+        );
+      },
+      setFilm,
+      setOptGrainMono(on) {
+        set({ optGrainMono: on });
+        film.schedule();
+      },
+      resetOptical() {
+        film.cancel();
+        deps.filmRenders.invalidate();
+        set(resetFilmPatch(get()));
+      },
+      async renderFilmLook() {
+        const s = get();
+        const plan = planFilmRender(s, filmOf(s));
+        if (plan.kind === 'none') return;
+        const ticket = deps.filmRenders.next();
+        if (plan.kind === 'showBase') {
+          set({ opticalBaseImage: plan.base, currentImage: plan.base });
+          return;
+        }
+        set({ opticalBaseImage: plan.base });
+        try {
+          const pixels = await io.decode(plan.base);
+          // A reset, a load or a later change made this render pointless.
+          if (!deps.filmRenders.isCurrent(ticket)) return;
+          const out = io.encode(renderFilmPasses(pixels, filmOf(get()), io.blur));
+          if (deps.filmRenders.isCurrent(ticket)) set({ currentImage: out });
+        } catch {
+          // An undecodable base leaves the picture as it is.
+        }
+      },
+      async applyLut(key) {
+        const s = get();
+        if (!s.currentImage || s.applyingLut) return;
+        const ticket = startOperation(s);
+        set({ applyingLut: true, lutError: null });
+        try {
+          const lut = await luts.load(key);
+          await edit((image) => {
+            applyLut3D(image.data, lut);
+            return image;
+          });
+        } catch (err) {
+          // A damaged table says why; the picture stays.
+          if (isSamePicture(ticket, get())) set({ lutError: err instanceof Error ? err.message : String(err) });
+        } finally {
+          if (isSamePicture(ticket, get())) set({ applyingLut: false });
+        }
+      },
+      async resizeImage(width, height) {
+        const check = checkResize(width, height);
+        if (check.kind === 'ignore') return false;
+        if (check.kind === 'refuse') {
+          set({ resizeError: check.message });
+          return false;
+        }
+        set({ resizeError: null });
+        try {
+          return await edit((image) => io.scaled(image, check.width, check.height));
+        } catch (err) {
+          set({ resizeError: err instanceof Error ? err.message : String(err) });
+          return false;
+        }
+      },
+      async commitCrop() {
+        const r = get().cropRect;
+        if (!r) return;
+        await quiet(
+          edit(
+            (image) => cropPixels(image, Math.round(r.x), Math.round(r.y), Math.round(r.w), Math.round(r.h)),
+            { toolMode: 'edit', cropAspect: null, cropRect: null },
+          ),
+        );
+      },
+      async fillAt(x, y) {
+        const s = get();
+        await quiet(edit((image) => floodFill(image, Math.round(x), Math.round(y), s.fillColor, s.paintOpacity, s.fillTolerance)));
+      },
+      async wandSelect(x, y, m) {
+        const s = get();
+        if (!s.currentImage) return;
+        const ticket = startOperation(s);
+        const image = await io.decode(s.currentImage).catch(() => null);
+        if (!image || !isSameImage(ticket, get())) return;
+        const previous = s.selection?.type === 'mask' ? s.selection : null;
+        const data = magicWandSelect(image, Math.round(x), Math.round(y), s.fillTolerance, s.selectionContiguous, previous, wandMode(m));
+        set({ selection: { type: 'mask', data, w: image.width, h: image.height } });
+      },
+      async smartSelect(points, labels) {
+        const s = get();
+        if (!s.currentImage) return;
+        const ticket = startOperation(s);
+        set({ smartSelectPending: true });
+        try {
+          const { mask_b64 } = await deps.api.postSmartSelect({ image_b64: base64Part(s.currentImage), points, point_labels: labels });
+          const [mask, picture] = await Promise.all([io.decode(base64DataUrl('image/png', mask_b64)), io.decode(s.currentImage)]);
+          // An answer for a picture that changed meanwhile describes other pixels.
+          if (!isSameImage(ticket, get())) return;
+          set({ selection: resampleMask(maskFromRed(mask), picture) });
+        } catch {
+          // No message: the veil goes and nothing else changes.
+        } finally {
+          if (isSamePicture(ticket, get())) set({ smartSelectPending: false });
+        }
+      },
+      async copySelection() {
+        const s = get();
+        const sel = s.selection;
+        if (!s.currentImage || !sel) return;
+        const image = await io.decode(s.currentImage).catch(() => null);
+        if (!image) return;
+        const copy =
+          sel.type === 'rect'
+            ? cropPixels(image, sel.x, sel.y, sel.w, sel.h)
+            : clearByMask(image, resampleMask(sel, image), 0);
+        const png = io.encode(copy);
+        set({ clipboardImage: png });
+        deps.writeClipboard(png);
+      },
+      async cutSelection() {
+        // The delete waits for the copy, so the copy reads the pixels before they go.
+        await get().copySelection();
+        await get().deleteSelection();
+      },
+      async deleteSelection() {
+        const sel = get().selection;
+        if (!sel) return;
+        await quiet(
+          edit((image) => {
+            if (sel.type === 'mask') return clearByMask(image, sel, 1);
+            for (let y = Math.max(0, sel.y); y < Math.min(image.height, sel.y + sel.h); y++) {
+              const row = y * image.width;
+              image.data.fill(0, (row + Math.max(0, sel.x)) * 4, (row + Math.min(image.width, sel.x + sel.w)) * 4);
+            }
+            return image;
+          }, { selection: null }),
+        );
+      },
+      async commitOverlay(id, { rx, ry }) {
+        const s = get();
+        const overlay = s.floatingOverlays.find((o) => o.id === id);
+        if (!overlay || !s.currentImage) return;
+        try {
+          const picture = await io.decode(overlay.content);
+          const done = await edit((image) => io.drawInto(image, picture, fitInside(picture, overlayNaturalRect(overlay, rx, ry))));
+          if (done) get().removeOverlay(id);
+        } catch {
+          // An overlay that cannot be drawn stays for another try.
+        }
+      },
+      async commitAllOverlays(scale) {
+        for (const o of [...get().floatingOverlays]) await get().commitOverlay(o.id, scale);
+      },
+      commitStroke(dataUrl) {
+        if (get().currentImage && !isEmptyEncoding(dataUrl)) get().pushHistory(dataUrl);
+      },
+    };
+  };
+}

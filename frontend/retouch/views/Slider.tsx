@@ -1,0 +1,29 @@
+// A labelled range with its value beside the label.
+import styles from './Retouch.module.css';
+
+export interface SliderProps {
+  label: string;
+  value: number;
+  min: number;
+  max: number;
+  step?: number;
+  unit?: string;
+  digits?: number;
+  disabled?: boolean;
+  onChange(value: number): void;
+}
+
+export function Slider({ label, value, min, max, step = 1, unit = '', digits = 0, disabled, onChange }: SliderProps) {
+  return (
+    <label className={styles.slider}>
+      <span className={styles.sliderHead}>
+        <span>{label}</span>
+        <span>
+          {value.toFixed(digits)}
+          {unit}
+        </span>
+      </span>
+      <input type="range" min={min} max={max} step={step} value={value} disabled={disabled} aria-label={label} onChange={(e) => onChange(Number(e.target.value))} />
+    </label>
+  );
+}
