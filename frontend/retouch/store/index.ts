@@ -6,7 +6,7 @@ import { checkResponse } from '../../shell/api/checkResponse';
 import type { LutEntry } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
 import { registerStoreReset } from '../../shell/stores/storeReset';
-import { createCharacterFromImage } from '../../storyboard/storyboardClient';
+import { createCharacterFromImage } from '../../storyboard';
 import { createLatest, type FrameClock } from '../model';
 import type { RetouchClient, RetouchDeps, RetouchNeighbours } from './deps';
 import { createFaceSwapSlice, FACE_SWAP_DEFAULTS, type FaceSwapSlice } from './faceSwapSlice';

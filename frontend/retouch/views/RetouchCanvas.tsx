@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { registerCommands } from '../../shell/theme';
-import { useStoryboardStore } from '../../storyboard/storyboardStore';
+import { useStoryboardStore } from '../../storyboard';
 import { floatingBoxPosition, toneSvgFilter, TONE_FILTER_ID } from '../model';
 import { useRetouchStore } from '../store';
 import { InstructionField } from './InstructionField';
