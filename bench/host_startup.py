@@ -57,13 +57,22 @@ def one_run(probe):
         env = dict(os.environ)
         for name in ("data", "cache", "config", "home"):
             os.makedirs(os.path.join(tmp, name))
-        env.update({"HOME": os.path.join(tmp, "home"), "XDG_DATA_HOME": os.path.join(tmp, "data"),
-                    "XDG_CACHE_HOME": os.path.join(tmp, "cache"), "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-                    "WEBKIT_DISABLE_COMPOSITING_MODE": "1", "OSTRELO_PROBE_REPORT": report,
-                    "FAKE_PELMAR_MODE": "quiet", "OSTRELO_PROBE_ATTEMPTS": "1000"})
+        env.update(
+            {
+                "HOME": os.path.join(tmp, "home"),
+                "XDG_DATA_HOME": os.path.join(tmp, "data"),
+                "XDG_CACHE_HOME": os.path.join(tmp, "cache"),
+                "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
+                "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+                "OSTRELO_PROBE_REPORT": report,
+                "FAKE_PELMAR_MODE": "quiet",
+                "OSTRELO_PROBE_ATTEMPTS": "1000",
+            }
+        )
         started = time.time() * 1000
-        proc = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(
+            [binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+        )
         deadline = time.monotonic() + 30
         load = None
         while load is None:
@@ -94,13 +103,20 @@ def main():
     results = [one_run(probe) for _ in range(runs)]
     paints = [r[0] for r in results if r[0] is not None]
     loads = [r[1] for r in results]
-    print(f"host start to the embedded page loaded: median {statistics.median(loads):.0f} ms over {runs} runs "
-          f"(min {min(loads):.0f}, max {max(loads):.0f})")
-    print(f"host start to first paint of the embedded page: median {statistics.median(paints):.0f} ms "
-          f"over {len(paints)} runs (min {min(paints):.0f}, max {max(paints):.0f})" if paints else
-          "host start to first paint: the page reported no paint timing")
-    print(f"host resident memory: median {statistics.median(r[2] for r in results) / 1024:.1f} MiB; "
-          f"with its WebKit processes: {statistics.median(r[2] + r[3] for r in results) / 1024:.1f} MiB")
+    print(
+        f"host start to the embedded page loaded: median {statistics.median(loads):.0f} ms over {runs} runs "
+        f"(min {min(loads):.0f}, max {max(loads):.0f})"
+    )
+    print(
+        f"host start to first paint of the embedded page: median {statistics.median(paints):.0f} ms "
+        f"over {len(paints)} runs (min {min(paints):.0f}, max {max(paints):.0f})"
+        if paints
+        else "host start to first paint: the page reported no paint timing"
+    )
+    print(
+        f"host resident memory: median {statistics.median(r[2] for r in results) / 1024:.1f} MiB; "
+        f"with its WebKit processes: {statistics.median(r[2] + r[3] for r in results) / 1024:.1f} MiB"
+    )
 
 
 if __name__ == "__main__":

@@ -27,8 +27,9 @@ from pelmar.media.png import encode_png  # noqa: E402
 FINISHED_JOBS = 30
 SIZES = [int(s) for s in os.environ.get("BENCH_LIVE_SIZES", "500,5000,20000").split(",")]
 RUNS = int(os.environ.get("BENCH_LIVE_RUNS", 7))
-SAVE_BODY = json.dumps({"image_b64": base64.b64encode(encode_png(16, 16, bytes(16 * 16 * 3))).decode(),
-                        "instruction": "bench"})
+SAVE_BODY = json.dumps(
+    {"image_b64": base64.b64encode(encode_png(16, 16, bytes(16 * 16 * 3))).decode(), "instruction": "bench"}
+)
 
 
 def _host(port):
@@ -100,8 +101,10 @@ def queue_figures():
     try:
         proc, port = start_server(tmp / "data")
         try:
-            ids = [_post(port, "/api/queue/image", json.dumps({"prompt": f"finished {i}", "aspect_ratio": "1:1"}))["id"]
-                   for i in range(FINISHED_JOBS)]
+            ids = [
+                _post(port, "/api/queue/image", json.dumps({"prompt": f"finished {i}", "aspect_ratio": "1:1"}))["id"]
+                for i in range(FINISHED_JOBS)
+            ]
             deadline = time.monotonic() + 120
             while True:
                 items = json.loads(_get(port, "/api/queue")[1])["items"]
@@ -112,16 +115,18 @@ def queue_figures():
                 time.sleep(0.2)
             body = _get(port, "/api/queue")[1]
             previews = sum(len((i.get("progress") or {}).get("preview_b64") or "") for i in json.loads(body)["items"])
-            requests_per_second(port, "/api/queue")   # warm-up run
+            requests_per_second(port, "/api/queue")  # warm-up run
             rates = [requests_per_second(port, "/api/queue") for _ in range(RUNS)]
         finally:
             proc.terminate()
             proc.wait(10)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    print(f"GET /api/queue with {FINISHED_JOBS} finished jobs: {len(body) / 1024:.1f} KB, of it previews "
-          f"{previews / 1024:.1f} KB; median {statistics.median(rates):.0f} req/s "
-          f"(runs: {', '.join(f'{r:.0f}' for r in rates)}; {CONNECTIONS} connections)")
+    print(
+        f"GET /api/queue with {FINISHED_JOBS} finished jobs: {len(body) / 1024:.1f} KB, of it previews "
+        f"{previews / 1024:.1f} KB; median {statistics.median(rates):.0f} req/s "
+        f"(runs: {', '.join(f'{r:.0f}' for r in rates)}; {CONNECTIONS} connections)"
+    )
 
 
 def first_listing(port, count):
@@ -159,8 +164,10 @@ def refresh_figures(count):
             proc.wait(10)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    print(f"outputs refresh at {count:>6,} outputs: median {statistics.median(times):7.1f} ms event to list "
-          f"(runs: {', '.join(f'{t:.1f}' for t in times)}; list {len(body) / 1e6:.2f} MB)")
+    print(
+        f"outputs refresh at {count:>6,} outputs: median {statistics.median(times):7.1f} ms event to list "
+        f"(runs: {', '.join(f'{t:.1f}' for t in times)}; list {len(body) / 1e6:.2f} MB)"
+    )
     print(f"  first listing after a start {cold * 1000:.0f} ms ({cold * 1e6 / count:.1f} us per output)")
 
 

@@ -30,7 +30,7 @@ from pelmar.media.picture import picture_png  # noqa: E402
 from pelmar.store.files import atomic_write_json  # noqa: E402
 
 RUNS = 5
-REQUESTS = 1000        # per run, spread over the worker connections
+REQUESTS = 1000  # per run, spread over the worker connections
 CONNECTIONS = 8
 CLIENTS = 50
 JOBS = 20
@@ -45,16 +45,27 @@ def seed_outputs(out_dir: Path, count: int) -> None:
     for i in range(count):
         name = f"img_bench_{i:05d}.png"
         (out_dir / name).write_bytes(png)
-        atomic_write_json(out_dir / ".meta" / f"{name}.json", {
-            "filename": name, "type": "image", "mode": "image", "prompt": f"bench picture {i}",
-            "style": "default", "aspect_ratio": "1:1", "character_ids": [], "created": 1_700_000_000 + i})
+        atomic_write_json(
+            out_dir / ".meta" / f"{name}.json",
+            {
+                "filename": name,
+                "type": "image",
+                "mode": "image",
+                "prompt": f"bench picture {i}",
+                "style": "default",
+                "aspect_ratio": "1:1",
+                "character_ids": [],
+                "created": 1_700_000_000 + i,
+            },
+        )
 
 
 def start_server(data: Path, step_seconds: str = "0.01"):
     log = open(data.parent / "server.log", "w+b")
     env = dict(os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS=step_seconds)
-    proc = subprocess.Popen([sys.executable, "-m", "pelmar.server", "--port", "0"], cwd=ROOT, env=env,
-                            stdout=subprocess.DEVNULL, stderr=log)
+    proc = subprocess.Popen(
+        [sys.executable, "-m", "pelmar.server", "--port", "0"], cwd=ROOT, env=env, stdout=subprocess.DEVNULL, stderr=log
+    )
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         log.seek(0)
@@ -125,8 +136,12 @@ def event_latencies(port: int):
     for _ in range(JOBS):
         body = json.dumps({"prompt": "latency", "aspect_ratio": "1:1"})
         sent = time.perf_counter()
-        conn.request("POST", "/api/queue/image", body=body,
-                     headers={"Host": f"127.0.0.1:{port}", "Content-Type": "application/json"})
+        conn.request(
+            "POST",
+            "/api/queue/image",
+            body=body,
+            headers={"Host": f"127.0.0.1:{port}", "Content-Type": "application/json"},
+        )
         job = json.loads(conn.getresponse().read())["id"]
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline and not all(job in l.arrivals for l in listeners):
@@ -141,12 +156,19 @@ def event_latencies(port: int):
 
 # --- mixed load: what 200 busy pages and a hostile one send ------------------------------------
 
+
 def _png_claiming(width: int, height: int) -> bytes:
     """A hundred bytes whose header claims a picture of width x height."""
+
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(b"")) + chunk(b"IEND", b""))
+
+    return (
+        b"\x89PNG\r\n\x1a\n"
+        + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+        + chunk(b"IDAT", zlib.compress(b""))
+        + chunk(b"IEND", b"")
+    )
 
 
 SMALL_PNG = base64.b64encode(picture_png("load", 2, 64, 48)).decode("ascii")
@@ -263,14 +285,22 @@ def mixed_load(port: int, pid: int) -> dict:
     by_path = {}
     for ms, path in latencies:
         by_path.setdefault(path, []).append(ms)
-    return {"requests": len(latencies), "errors": errors, "refused_429": statuses.get(429, 0),
-            "refused_413": statuses.get(413, 0), "p95_ms": p95([ms for ms, _ in latencies]),
-            "path_p95_ms": {path: p95(values) for path, values in by_path.items()},
-            "poll_p95_ms": p95(poll_latencies),
-            "poll_max_ms": max(poll_latencies or [float("nan")]), "poll_failures": len(failures),
-            "pending_at_end": sum(1 for i in items if i["status"] == "pending"),
-            "most_children": most_children[0], "rss_before_mb": rss_before, "rss_after_mb": rss_after,
-            "statuses": statuses}
+    return {
+        "requests": len(latencies),
+        "errors": errors,
+        "refused_429": statuses.get(429, 0),
+        "refused_413": statuses.get(413, 0),
+        "p95_ms": p95([ms for ms, _ in latencies]),
+        "path_p95_ms": {path: p95(values) for path, values in by_path.items()},
+        "poll_p95_ms": p95(poll_latencies),
+        "poll_max_ms": max(poll_latencies or [float("nan")]),
+        "poll_failures": len(failures),
+        "pending_at_end": sum(1 for i in items if i["status"] == "pending"),
+        "most_children": most_children[0],
+        "rss_before_mb": rss_before,
+        "rss_after_mb": rss_after,
+        "statuses": statuses,
+    }
 
 
 def report_mixed_load() -> None:
@@ -294,20 +324,37 @@ def report_mixed_load() -> None:
 
     def each(key, fmt="{:.0f}"):
         return ", ".join(fmt.format(r[key]) for r in runs)
-    print(f"mixed load, {LOAD_CLIENTS} clients for {LOAD_SECONDS:.0f} s, median of {len(runs)} runs "
-          f"(runs in brackets):")
-    print(f"  requests {median('requests'):.0f} [{each('requests')}], errors (5xx or dropped) "
-          f"{median('errors'):.0f} [{each('errors')}], refused 429 {median('refused_429'):.0f}, "
-          f"refused 413 {median('refused_413'):.0f}")
-    print(f"  p95 of every request {median('p95_ms'):.1f} ms [{each('p95_ms', '{:.1f}')}]; by path: " + ", ".join(
-        f"{path} {statistics.median(r['path_p95_ms'].get(path, 0) for r in runs):.1f}"
-        for path in sorted(runs[0]["path_p95_ms"])))
-    print(f"  readiness poll p95 {median('poll_p95_ms'):.1f} ms, max {median('poll_max_ms'):.1f} ms "
-          f"[{each('poll_max_ms', '{:.1f}')}], failures {median('poll_failures'):.0f}")
-    print(f"  waiting jobs at the end {median('pending_at_end'):.0f} [{each('pending_at_end')}], "
-          f"most children at once {median('most_children'):.0f} [{each('most_children')}]")
-    print(f"  server RSS before {median('rss_before_mb'):.1f} MB, after {median('rss_after_mb'):.1f} MB "
-          f"[{each('rss_after_mb', '{:.1f}')}]")
+
+    print(
+        f"mixed load, {LOAD_CLIENTS} clients for {LOAD_SECONDS:.0f} s, median of {len(runs)} runs "
+        f"(runs in brackets):"
+    )
+    print(
+        f"  requests {median('requests'):.0f} [{each('requests')}], errors (5xx or dropped) "
+        f"{median('errors'):.0f} [{each('errors')}], refused 429 {median('refused_429'):.0f}, "
+        f"refused 413 {median('refused_413'):.0f}"
+    )
+    print(
+        f"  p95 of every request {median('p95_ms'):.1f} ms [{each('p95_ms', '{:.1f}')}]; by path: "
+        + ", ".join(
+            f"{path} {statistics.median(r['path_p95_ms'].get(path, 0) for r in runs):.1f}"
+            for path in sorted(runs[0]["path_p95_ms"])
+        )
+    )
+    print(
+        f"  readiness poll p95 {median('poll_p95_ms'):.1f} ms, max {median('poll_max_ms'):.1f} ms "
+        f"[{each('poll_max_ms', '{:.1f}')}], failures {median('poll_failures'):.0f}"
+    )
+    print(
+        f"  waiting jobs at the end {median('pending_at_end'):.0f} [{each('pending_at_end')}], "
+        f"most children at once {median('most_children'):.0f} [{each('most_children')}]"
+    )
+    print(
+        f"  server RSS before {median('rss_before_mb'):.1f} MB, after {median('rss_after_mb'):.1f} MB "
+        f"[{each('rss_after_mb', '{:.1f}')}]"
+    )
+
+
 def first_listing_ms(data: Path) -> float:
     proc, port = start_server(data)
     try:
@@ -330,23 +377,29 @@ def main() -> None:
     try:
         seed_outputs(tmp / "data" / "outputs", 1000)
         firsts = [first_listing_ms(tmp / "data") for _ in range(RUNS)]
-        print(f"first GET /api/outputs after a start: median {statistics.median(firsts):.1f} ms "
-              f"(runs: {', '.join(f'{r:.1f}' for r in firsts)}; 1,000 records)")
+        print(
+            f"first GET /api/outputs after a start: median {statistics.median(firsts):.1f} ms "
+            f"(runs: {', '.join(f'{r:.1f}' for r in firsts)}; 1,000 records)"
+        )
         proc, port = start_server(tmp / "data")
         try:
             time.sleep(2.5)  # the listing trusts folder times only once they are a little old
             for path in ("/api/queue", "/api/outputs", "/api/outputs/img_bench_00000.png"):
                 requests_per_second(port, path)  # warm-up run
                 runs = [requests_per_second(port, path) for _ in range(RUNS)]
-                print(f"GET {path:<12} median {statistics.median(runs):8.0f} req/s "
-                      f"(runs: {', '.join(f'{r:.0f}' for r in runs)}; {CONNECTIONS} connections)")
+                print(
+                    f"GET {path:<12} median {statistics.median(runs):8.0f} req/s "
+                    f"(runs: {', '.join(f'{r:.0f}' for r in runs)}; {CONNECTIONS} connections)"
+                )
             medians = []
             for _ in range(RUNS):
                 lat = sorted(event_latencies(port))
                 medians.append(statistics.median(lat))
                 p95 = lat[int(len(lat) * 0.95) - 1]
-            print(f"event latency at {CLIENTS} clients: median {statistics.median(medians):.2f} ms "
-                  f"(run medians: {', '.join(f'{m:.2f}' for m in medians)}; last run p95 {p95:.2f} ms)")
+            print(
+                f"event latency at {CLIENTS} clients: median {statistics.median(medians):.2f} ms "
+                f"(run medians: {', '.join(f'{m:.2f}' for m in medians)}; last run p95 {p95:.2f} ms)"
+            )
         finally:
             proc.terminate()
             proc.wait(10)

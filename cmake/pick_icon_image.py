@@ -15,7 +15,7 @@ def main() -> int:
     for i in range(count):
         w, h, colours, res, planes, bitcount, length, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
         if (w or 256) == size and (h or 256) == size and bitcount == bits:
-            image = data[offset:offset + length]
+            image = data[offset : offset + length]
             if len(image) != length:
                 sys.exit(f"{source}: image {i} is cut short")
             header = struct.pack("<HHH", 0, 1, 1)

@@ -46,19 +46,22 @@ const restrict = (files, patterns, ignores = []) => ({
 
 const boundaries = [
   restrict(['**/model/**'], modelFree),
-  restrict(['shell/**'], [
-    { regex: `(^|/)(${anyOf([...FEATURES, 'widgets', 'app'])})(/|$)`, message: 'The shell imports no feature: it is handed what it hosts.' },
-  ]),
-  restrict(['widgets/**'], [
-    { regex: `(^|/)(${anyOf([...FEATURES, 'app'])})(/|$)`, message: 'Shared widgets build on the shell alone and import no feature.' },
-  ]),
+  restrict(
+    ['shell/**'],
+    [
+      {
+        regex: `(^|/)(${anyOf([...FEATURES, 'widgets', 'app'])})(/|$)`,
+        message: 'The shell imports no feature: it is handed what it hosts.',
+      },
+    ],
+  ),
+  restrict(
+    ['widgets/**'],
+    [{ regex: `(^|/)(${anyOf([...FEATURES, 'app'])})(/|$)`, message: 'Shared widgets build on the shell alone and import no feature.' }],
+  ),
   ...FEATURES.filter((f) => f !== 'panels').flatMap((feature) => [
     restrict([`${feature}/**`], throughIndex(feature), [`${feature}/**/model/**`]),
-    restrict([`${feature}/**/model/**`], [
-      ...modelFree,
-      ...throughIndex(feature),
-      ...(feature === 'editor' ? noWorkspace : []),
-    ]),
+    restrict([`${feature}/**/model/**`], [...modelFree, ...throughIndex(feature), ...(feature === 'editor' ? noWorkspace : [])]),
   ]),
   ...PANELS.flatMap((panel) => [
     restrict([`panels/${panel}/**`], [...throughIndex(panel), ...noOtherPanel(panel)], [`panels/${panel}/**/model/**`]),

@@ -47,8 +47,12 @@ def allowed_hosts(port: int, host: str = "127.0.0.1") -> frozenset:
 
 
 class App:
-    def __init__(self, config: Config, open_url: Optional[Callable[[str], bool]] = None,
-                 pick_folder: Optional[Callable[[], Optional[str]]] = None):
+    def __init__(
+        self,
+        config: Config,
+        open_url: Optional[Callable[[str], bool]] = None,
+        pick_folder: Optional[Callable[[], Optional[str]]] = None,
+    ):
         self.config = config
         self.started = time.monotonic()
         self._ready_announced = False
@@ -64,12 +68,15 @@ class App:
         self.installed_styles = JsonDict(data, "styles/installed.json", self.log, shapes.INSTALLED_STYLE)
         self.style_previews = StylePreviews(data)
         self.style_strengths = JsonDict(data, "styles/strengths.json", self.log, shapes.number)
-        self.models = InstalledModels(data, self.log, {key: shipped and key not in config.missing_models
-                                                        for key, _, _, _, shipped in MODEL_INVENTORY})
+        self.models = InstalledModels(
+            data,
+            self.log,
+            {key: shipped and key not in config.missing_models for key, _, _, _, shipped in MODEL_INVENTORY},
+        )
         self.characters = character_library(data, self.log)
         self.storyboard = Projects(data, self.log)
         self.work_dir = data / "tmp"
-        if self.work_dir.is_symlink():   # a planted link is cleared like any leftover, never followed
+        if self.work_dir.is_symlink():  # a planted link is cleared like any leftover, never followed
             self.work_dir.unlink()
         clear_work_dir(self.work_dir, self.log)
         ffmpeg.set_process_limit(config.max_media_processes)
@@ -82,6 +89,7 @@ class App:
         self._area_lock = threading.Lock()
         self.router = Router()
         from .routes import register_all
+
         register_all(self.router, self)
         self._ready_timer = threading.Timer(config.warmup_seconds, self._announce_ready)
         self._ready_timer.daemon = True
@@ -118,8 +126,15 @@ class App:
             self.vram_used_gb = min(22.0, max(self.vram_used_gb, 1.2 + load_gb))
         return item
 
-    def keep_output(self, made: Union[Path, bytes], prefix: str, ext: str, fields: dict,
-                    log_lines: Sequence[str] = (), name: Optional[str] = None) -> dict:
+    def keep_output(
+        self,
+        made: Union[Path, bytes],
+        prefix: str,
+        ext: str,
+        fields: dict,
+        log_lines: Sequence[str] = (),
+        name: Optional[str] = None,
+    ) -> dict:
         """Stores a finished file (moved in) or its bytes as a new output and tells the page.
         `name`, when given, is a checked name that no output has yet."""
         name = name or new_name(prefix, ext)

@@ -59,21 +59,21 @@ class Config:
     trash_dir: Path = field(default_factory=default_trash_dir)
     dist_dir: Path = DIST_DIR
     verbose: bool = False
-    quiet: bool = False               # no log lines on the error stream (tests)
-    step_seconds: float = 0.25        # time of one simulated generation step
-    warmup_seconds: float = 3.0       # time /api/app-status answers ready=false
-    keepalive_seconds: float = 15.0   # comment line on idle event streams
+    quiet: bool = False  # no log lines on the error stream (tests)
+    step_seconds: float = 0.25  # time of one simulated generation step
+    warmup_seconds: float = 3.0  # time /api/app-status answers ready=false
+    keepalive_seconds: float = 15.0  # comment line on idle event streams
     event_backlog_bytes: int = 4 * 1024 * 1024  # unsent bytes per stream before it counts as stalled
-    max_json_bytes: int = 128 * 1024 * 1024     # retouch bodies carry whole pictures as base64
+    max_json_bytes: int = 128 * 1024 * 1024  # retouch bodies carry whole pictures as base64
     max_upload_bytes: int = 1024 * 1024 * 1024
     # Open connections at once (event streams included); more are answered 503. The server
     # lowers it further when the open-file limit is smaller.
     max_connections: int = 256
-    head_seconds: float = 5.0         # time a client has to send a whole request head
-    missing_models: frozenset = frozenset()     # model keys reported as not installed at start
+    head_seconds: float = 5.0  # time a client has to send a whole request head
+    missing_models: frozenset = frozenset()  # model keys reported as not installed at start
     failing_downloads: frozenset = frozenset()  # model keys whose download fails
     picture_limits: PictureLimits = PictureLimits()  # pictures larger than this are refused unread
-    max_pending_jobs: int = 100                 # waiting jobs; more are refused with 429
+    max_pending_jobs: int = 100  # waiting jobs; more are refused with 429
     max_media_processes: int = DEFAULT_MAX_PROCESSES  # ffmpeg and ffprobe children at once
 
     @classmethod
@@ -88,7 +88,8 @@ class Config:
             failing_downloads=_env_list("PELMAR_FAIL_DOWNLOADS"),
             picture_limits=PictureLimits(
                 max_side=_env_int("PELMAR_MAX_PICTURE_SIDE", PictureLimits.max_side),
-                max_pixels=int(_env_float("PELMAR_MAX_PICTURE_MEGAPIXELS", PictureLimits.max_pixels / 1e6) * 1e6)),
+                max_pixels=int(_env_float("PELMAR_MAX_PICTURE_MEGAPIXELS", PictureLimits.max_pixels / 1e6) * 1e6),
+            ),
             max_pending_jobs=_env_int("PELMAR_MAX_PENDING_JOBS", 100),
             max_media_processes=_env_int("PELMAR_MAX_FFMPEG", DEFAULT_MAX_PROCESSES),
         )

@@ -39,8 +39,8 @@ class EventHub:
         self._wake_r, self._wake_w = socket.socketpair()
         self._wake_r.setblocking(False)
         self._wake_w.setblocking(False)
-        self._outbox: Deque[bytes] = deque()   # published, not yet handed to the clients
-        self._woken = False                    # a wake-up is on its way to the serving thread
+        self._outbox: Deque[bytes] = deque()  # published, not yet handed to the clients
+        self._woken = False  # a wake-up is on its way to the serving thread
         self._selector.register(self._wake_r, selectors.EVENT_READ)
         self._closed = False
         self._thread: Optional[threading.Thread] = None
@@ -59,7 +59,7 @@ class EventHub:
             if self._closed:
                 sock.close()
                 return
-            self._deliver()   # what was published before it came is not its to see
+            self._deliver()  # what was published before it came is not its to see
             self._clients[sock.fileno()] = client
             self._watch(client)
             if first:
@@ -82,9 +82,9 @@ class EventHub:
             try:
                 self._wake_w.send(b"x")
             except (BlockingIOError, InterruptedError):
-                pass   # the pipe is full of wake-ups already
+                pass  # the pipe is full of wake-ups already
             except OSError:
-                pass   # closed: the hub is shutting down
+                pass  # closed: the hub is shutting down
 
     def close_all(self) -> None:
         with self._lock:
@@ -93,12 +93,12 @@ class EventHub:
                 self._drop(client)
             serving = self._thread is not None
         if not serving:
-            self._release()   # no serving thread was started, and none will be now
+            self._release()  # no serving thread was started, and none will be now
             return
         try:
             self._wake_w.send(b"x")
         except OSError:
-            pass   # the serving thread saw the close and released the pair already
+            pass  # the serving thread saw the close and released the pair already
 
     def _release(self) -> None:
         self._selector.close()
@@ -109,7 +109,7 @@ class EventHub:
 
     def _deliver(self) -> None:
         """Hands every published message to every client, in order."""
-        self._woken = False   # cleared first: a message appended from now on sends a new wake-up
+        self._woken = False  # cleared first: a message appended from now on sends a new wake-up
         while self._outbox:
             chunk = self._outbox.popleft()
             for client in list(self._clients.values()):
@@ -117,7 +117,7 @@ class EventHub:
 
     def _queue(self, client: _Client, chunk: bytes) -> None:
         if len(client.pending) + len(chunk) > self._limit:
-            self._drop(client)   # it stopped reading; the page reconnects when it can
+            self._drop(client)  # it stopped reading; the page reconnects when it can
             return
         client.pending += chunk
         self._flush(client)
@@ -189,7 +189,7 @@ class EventHub:
         try:
             while self._wake_r.recv(4096):
                 pass
-        except OSError:   # nothing more to read
+        except OSError:  # nothing more to read
             pass
 
     def _read(self, client: _Client) -> bool:

@@ -15,7 +15,7 @@ from .web.handler import StudioHandler
 
 
 class StudioServer(ThreadingHTTPServer):
-    daemon_threads = True      # open event streams must not hold up the exit
+    daemon_threads = True  # open event streams must not hold up the exit
     allow_reuse_address = True
     request_queue_size = 128
 
@@ -28,8 +28,7 @@ class StudioServer(ThreadingHTTPServer):
         self.allowed_hosts = allowed_hosts(port, host)
         self.allowed_origins = allowed_origins(port, host)
         self.head_seconds = app.config.head_seconds
-        self.connections = ConnectionGate(within_file_limit(app.config.max_connections),
-                                          app.hub.client_count, app.log)
+        self.connections = ConnectionGate(within_file_limit(app.config.max_connections), app.hub.client_count, app.log)
         self._handed = set()
         self._handed_lock = threading.Lock()
 
@@ -77,13 +76,19 @@ def loopback_host(value: str) -> str:
 
 
 def parse_args(argv=None) -> Config:
-    parser = argparse.ArgumentParser(prog="python -m pelmar.server",
-                                     description="The studio's local generation server.")
-    parser.add_argument("--host", default="127.0.0.1", type=loopback_host,
-                        help="listening address: a literal loopback address or localhost (default 127.0.0.1)")
+    parser = argparse.ArgumentParser(
+        prog="python -m pelmar.server", description="The studio's local generation server."
+    )
+    parser.add_argument(
+        "--host",
+        default="127.0.0.1",
+        type=loopback_host,
+        help="listening address: a literal loopback address or localhost (default 127.0.0.1)",
+    )
     parser.add_argument("--port", type=int, default=8000, help="port (default 8000)")
-    parser.add_argument("--data-dir", default=None,
-                        help="data folder (default $PELMAR_DATA_DIR, else ~/.local/share/pelmar)")
+    parser.add_argument(
+        "--data-dir", default=None, help="data folder (default $PELMAR_DATA_DIR, else ~/.local/share/pelmar)"
+    )
     parser.add_argument("--verbose", action="store_true", help="log one line per request")
     args = parser.parse_args(argv)
     return Config.from_env(host=args.host, port=args.port, data_dir=args.data_dir, verbose=args.verbose)
@@ -102,8 +107,7 @@ def main(argv=None) -> None:
         sys.exit(1)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     shown = f"[{config.host}]" if ":" in config.host else config.host
-    logline.write(f"pelmar listening on http://{shown}:{server.server_address[1]} "
-                  f"(data in {config.data_dir})")
+    logline.write(f"pelmar listening on http://{shown}:{server.server_address[1]} " f"(data in {config.data_dir})")
     try:
         server.serve_forever()
     except (KeyboardInterrupt, SystemExit):

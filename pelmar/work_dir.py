@@ -6,7 +6,7 @@ import os
 from pathlib import Path
 from typing import Callable, Set, Tuple
 
-FileKey = Tuple[int, int]   # (device, inode)
+FileKey = Tuple[int, int]  # (device, inode)
 
 
 def held_files() -> Set[FileKey]:
@@ -55,6 +55,6 @@ def clear_work_dir(folder: Path, log: Callable[[str, str], None]) -> None:
             try:
                 os.rmdir(top)
             except OSError:
-                pass   # still holds a kept file
+                pass  # still holds a kept file
     if kept:
         log("warning", f"kept {kept} file(s) in the work folder that another process still uses")

@@ -5,10 +5,6 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/formatters.sh
 
-# The page and the Python are reformatted in one commit once the current branches have
-# landed; until then their format checks are off. Set to 1 then.
-CHECK_TS_AND_PYTHON_FORMAT=0
-
 failed=()
 unformatted=()
 
@@ -52,12 +48,8 @@ eslint=$!
 tsc=$!
 
 format_check clang-format cxx_unformatted
-if [ "$CHECK_TS_AND_PYTHON_FORMAT" = 1 ]; then
-  format_check prettier prettier_unformatted
-  format_check black black_unformatted
-else
-  echo "lint: Prettier and black checks are off (CHECK_TS_AND_PYTHON_FORMAT in scripts/lint.sh)"
-fi
+format_check prettier prettier_unformatted
+format_check black black_unformatted
 
 wait $eslint || failed+=(eslint)
 wait $tsc || failed+=(tsc)

@@ -17,8 +17,9 @@ def counts(report: str) -> tuple[int, int, int]:
         skipped = data.get("numPendingTests", 0) + data.get("numTodoTests", 0)
         failed = data["numFailedTests"]
         # A file that fails to load has no tests; count it so it cannot pass silently.
-        failed += sum(1 for r in data.get("testResults", [])
-                      if r.get("status") == "failed" and not r.get("assertionResults"))
+        failed += sum(
+            1 for r in data.get("testResults", []) if r.get("status") == "failed" and not r.get("assertionResults")
+        )
         return data["numPassedTests"], failed, skipped
     return data["passed"], data["failed"], data.get("skipped", 0)
 

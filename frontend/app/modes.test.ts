@@ -56,7 +56,9 @@ describe('switching modes from the rail', () => {
     const api = fakeUnloads();
     const setMode = vi.fn();
     switchModeFromRail(from, to, setMode, api);
-    const sent = Object.entries(api).filter(([, fn]) => fn.mock.calls.length > 0).map(([name]) => name);
+    const sent = Object.entries(api)
+      .filter(([, fn]) => fn.mock.calls.length > 0)
+      .map(([name]) => name);
     expect(sent).toEqual(expected);
     expect(setMode).toHaveBeenCalledWith(to);
   });

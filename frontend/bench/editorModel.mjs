@@ -54,10 +54,23 @@ function bigTimeline() {
     clips[4 * perTrack + i].linkedClipIds = [`c3-${i}`];
   }
   const assets = Array.from({ length: 40 }, (_, i) => ({
-    id: `asset-${i}`, createdAt: 0, type: 'video', path: `C:\\Users\\me\\generations\\shot ${i}.mp4`,
-    url: '', name: `shot ${i}.mp4`, duration: 8, width: 1920, height: 1080, source_component: '',
+    id: `asset-${i}`,
+    createdAt: 0,
+    type: 'video',
+    path: `C:\\Users\\me\\generations\\shot ${i}.mp4`,
+    url: '',
+    name: `shot ${i}.mp4`,
+    duration: 8,
+    width: 1920,
+    height: 1080,
+    source_component: '',
   }));
-  const subtitles = Array.from({ length: 200 }, (_, i) => ({ id: `s${i}`, start: i * 2, end: i * 2 + 1.5, text: `Line ${i}\nsecond line` }));
+  const subtitles = Array.from({ length: 200 }, (_, i) => ({
+    id: `s${i}`,
+    start: i * 2,
+    end: i * 2 + 1.5,
+    text: `Line ${i}\nsecond line`,
+  }));
   return { tracks, clips, assets, subtitles, selectedClipIds: new Set(), inspectedClipId: null };
 }
 
@@ -92,7 +105,9 @@ for (let run = 0; run < RUNS; run++) {
 }
 
 const report = (label, xs) =>
-  console.log(`${label}: median ${median(xs).toFixed(3)} ms (min ${Math.min(...xs).toFixed(3)}, max ${Math.max(...xs).toFixed(3)}, ${xs.length} runs)`);
+  console.log(
+    `${label}: median ${median(xs).toFixed(3)} ms (min ${Math.min(...xs).toFixed(3)}, max ${Math.max(...xs).toFixed(3)}, ${xs.length} runs)`,
+  );
 console.log(`timeline: ${CLIPS} clips on ${TRACKS} tracks, 200 subtitles`);
 report('move with snapping', figures.move);
 report('ripple delete', figures.ripple);

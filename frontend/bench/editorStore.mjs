@@ -92,7 +92,9 @@ for (let run = 0; run < RUNS; run++) {
 }
 
 const report = (label, xs) =>
-  console.log(`${label}: median ${median(xs).toFixed(3)} ms (min ${Math.min(...xs).toFixed(3)}, max ${Math.max(...xs).toFixed(3)}, ${xs.length} runs)`);
+  console.log(
+    `${label}: median ${median(xs).toFixed(3)} ms (min ${Math.min(...xs).toFixed(3)}, max ${Math.max(...xs).toFixed(3)}, ${xs.length} runs)`,
+  );
 console.log(`store: ${CLIPS} clips on ${TRACKS} tracks, 200 subtitles`);
 report('move with snapping (snapshot taken first, as a drag does)', figures.move);
 report('ripple delete (with its snapshot)', figures.ripple);

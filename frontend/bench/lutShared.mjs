@@ -109,4 +109,3 @@ export function ffmpegSeconds(rawPath, filter) {
   if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
-

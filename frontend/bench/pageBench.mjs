@@ -18,8 +18,16 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const EVENTS = 1000;
 const BURST_MS = 1000;
 const DIST = resolve(import.meta.dirname, '..', 'dist');
-const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+const FLAGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -31,7 +39,10 @@ const brotli = (bytes) => brotliCompressSync(bytes, { params: { [constants.BROTL
 function sizes() {
   const assets = readdirSync(join(DIST, 'assets'));
   const pick = (pattern) => assets.find((name) => pattern.test(name));
-  return [['script', pick(/^index-.*\.js$/)], ['style sheet', pick(/^index-.*\.css$/)]].map(([label, name]) => {
+  return [
+    ['script', pick(/^index-.*\.js$/)],
+    ['style sheet', pick(/^index-.*\.css$/)],
+  ].map(([label, name]) => {
     const bytes = readFileSync(join(DIST, 'assets', name));
     return { label, name, raw: bytes.length, brotli: brotli(bytes) };
   });
@@ -65,7 +76,13 @@ async function startPelmar() {
       await new Promise((wake) => setTimeout(wake, 100));
     }
   }
-  return { port, stop: () => { child.kill('SIGTERM'); rmSync(dataDir, { recursive: true, force: true }); } };
+  return {
+    port,
+    stop: () => {
+      child.kill('SIGTERM');
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
 }
 
 /** Port 8000: the scripted event stream here, everything else forwarded to pelmar. */
@@ -101,7 +118,10 @@ function previewPictures(steps) {
 from pelmar.media.picture import Preview
 p = Preview("bench preview", 7, 1024, 1024)
 print(json.dumps([p.at((i + 1) / ${steps}) for i in range(${steps})]))`;
-  const out = spawnSync(process.env.PYTHON ?? 'python3', ['-c', script], { cwd: resolve(import.meta.dirname, '..', '..'), encoding: 'utf8' });
+  const out = spawnSync(process.env.PYTHON ?? 'python3', ['-c', script], {
+    cwd: resolve(import.meta.dirname, '..', '..'),
+    encoding: 'utf8',
+  });
   if (out.status !== 0) throw new Error(`preview pictures: ${out.stderr}`);
   return JSON.parse(out.stdout);
 }
@@ -115,8 +135,13 @@ function sendBurst(streams, previews) {
       for (let i = 0; i < EVENTS / (BURST_MS / 10) && sent < EVENTS; i++, sent++) {
         const id = `job-${sent % jobs}`;
         const step = Math.floor(sent / jobs) + 1;
-        const item = { id, mode: 'image', status: 'image_generating', prompt: `bench ${id}`,
-          progress: { phase: 'image', step, total_steps: EVENTS / jobs, ...(previews && { preview_b64: previews[step - 1] }) } };
+        const item = {
+          id,
+          mode: 'image',
+          status: 'image_generating',
+          prompt: `bench ${id}`,
+          progress: { phase: 'image', step, total_steps: EVENTS / jobs, ...(previews && { preview_b64: previews[step - 1] }) },
+        };
         const line = `data: ${JSON.stringify({ type: 'item_updated', data: item })}\n\n`;
         for (const stream of streams) stream.write(line);
       }
@@ -149,13 +174,18 @@ async function metric(cdp, name) {
 async function oneRun(streams, mode, previews) {
   const profile = mkdtempSync(join(tmpdir(), 'chromium-bench-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true,
-    viewport: { width: 1440, height: 900 }, args: FLAGS });
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 1440, height: 900 },
+    args: FLAGS,
+  });
   try {
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto('http://localhost:8000/');
-    const handle = await page.waitForFunction(
-      () => document.querySelector('[data-testid="landing"]') && performance.now(), null, { polling: 'raf', timeout: 20_000 });
+    const handle = await page.waitForFunction(() => document.querySelector('[data-testid="landing"]') && performance.now(), null, {
+      polling: 'raf',
+      timeout: 20_000,
+    });
     const landingMs = await handle.jsonValue();
     await page.locator(`[data-testid="landing"] button[data-mode="${mode}"]`).click();
     await page.locator('[data-testid="landing"]').waitFor({ state: 'detached' });
@@ -173,7 +203,9 @@ async function oneRun(streams, mode, previews) {
     const before = await metric(cdp, 'TaskDuration');
     const wall0 = performance.now();
     await sendBurst(streams, previews);
-    await page.waitForFunction((n) => document.querySelector('[data-testid="status-count"]')?.textContent === `${n} / ${n}`, 20, { timeout: 10_000 });
+    await page.waitForFunction((n) => document.querySelector('[data-testid="status-count"]')?.textContent === `${n} / ${n}`, 20, {
+      timeout: 10_000,
+    });
     await page.waitForTimeout(200);
     const burstMs = ((await metric(cdp, 'TaskDuration')) - before) * 1000;
     const share = (100 * burstMs) / (performance.now() - wall0);
@@ -202,11 +234,17 @@ try {
       const show = (key, digits = 0) => runs.map((run) => run[key].toFixed(digits)).join(', ');
       const tag = `[mode ${mode}${withPreviews ? ', with previews' : ''}]`;
       if (!withPreviews) {
-        console.log(`${tag} Chromium navigation to landing shown: median ${median(runs.map((r) => r.landingMs)).toFixed(0)} ms (runs: ${show('landingMs')}; includes the 2,000 ms splash minimum)`);
+        console.log(
+          `${tag} Chromium navigation to landing shown: median ${median(runs.map((r) => r.landingMs)).toFixed(0)} ms (runs: ${show('landingMs')}; includes the 2,000 ms splash minimum)`,
+        );
         console.log(`${tag} main-thread time of an idle ${BURST_MS} ms: median ${median(runs.map((r) => r.idleMs)).toFixed(0)} ms`);
       }
-      console.log(`${tag} main-thread time for ${EVENTS} item_updated events in ${BURST_MS} ms: median ${median(runs.map((r) => r.burstMs)).toFixed(0)} ms (runs: ${show('burstMs')})`);
-      console.log(`${tag} main-thread share of the burst: median ${median(runs.map((r) => r.share)).toFixed(1)} % (runs: ${show('share', 1)})`);
+      console.log(
+        `${tag} main-thread time for ${EVENTS} item_updated events in ${BURST_MS} ms: median ${median(runs.map((r) => r.burstMs)).toFixed(0)} ms (runs: ${show('burstMs')})`,
+      );
+      console.log(
+        `${tag} main-thread share of the burst: median ${median(runs.map((r) => r.share)).toFixed(1)} % (runs: ${show('share', 1)})`,
+      );
     }
   }
 } finally {

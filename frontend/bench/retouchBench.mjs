@@ -28,7 +28,8 @@ try {
   const page = browser.pages()[0] ?? (await browser.newPage());
   const sources = modelSources();
   await page.route(`${origin}/__bench/*`, (route) =>
-    route.fulfill({ contentType: 'text/javascript', body: sources[route.request().url().split('/').pop()] }));
+    route.fulfill({ contentType: 'text/javascript', body: sources[route.request().url().split('/').pop()] }),
+  );
   await page.goto(`${origin}/`);
   await page.locator('[data-testid="landing"] button[data-mode="brisquel"]').click({ timeout: 20000 });
 
@@ -38,7 +39,11 @@ try {
       const { parseCubeLut } = await import('/__bench/cube.mjs');
       const { applyLut3D } = await import('/__bench/lut3d.mjs');
       const { parkMillerRandom } = await import('/__bench/random.mjs');
-      const rgb = new Function('parkMillerRandom', 'WIDTH', 'HEIGHT', `return (${makePicture})(parkMillerRandom)`)(parkMillerRandom, width, height);
+      const rgb = new Function('parkMillerRandom', 'WIDTH', 'HEIGHT', `return (${makePicture})(parkMillerRandom)`)(
+        parkMillerRandom,
+        width,
+        height,
+      );
       const rgba = new Uint8ClampedArray(width * height * 4);
       for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) rgba.set([rgb[i], rgb[i + 1], rgb[i + 2], 255], j);
       const lut = parseCubeLut(cube);
@@ -66,7 +71,8 @@ try {
     { cube, makePicture: picture.toString(), width: WIDTH, height: HEIGHT, runs: RUNS },
   );
   const tool = [];
-  for (let i = 0; i < RUNS; i++) tool.push((ffmpegSeconds(rawPath, `lut3d=file=${cubePath}:interp=trilinear`) - ffmpegSeconds(rawPath, 'null')) * 1000);
+  for (let i = 0; i < RUNS; i++)
+    tool.push((ffmpegSeconds(rawPath, `lut3d=file=${cubePath}:interp=trilinear`) - ffmpegSeconds(rawPath, 'null')) * 1000);
   const mp = (WIDTH * HEIGHT) / 1e6;
   const oursRate = mp / (median(lutTimes) / 1000);
   const toolRate = mp / (median(tool) / 1000);
@@ -85,7 +91,8 @@ try {
         new MutationObserver((_, o) => {
           o.disconnect();
           done(performance.now() - t0);
-        }).observe(a, { attributes: true, attributeFilter: ['href'] }));
+        }).observe(a, { attributes: true, attributeFilter: ['href'] }),
+      );
     }, link);
     await act();
     return page.evaluate(() => window.__benchNext);
@@ -94,7 +101,8 @@ try {
   await page.getByTestId('retouch-panel').getByRole('button', { name: 'Adjust', exact: true }).click();
   await page.getByRole('button', { name: /Film Enhancement/ }).click();
   const film = [];
-  for (let i = 0; i < RUNS; i++) film.push(await timed(() => page.getByRole('slider', { name: 'Vignette' }).fill(String(40 + (i % 2) * 20))));
+  for (let i = 0; i < RUNS; i++)
+    film.push(await timed(() => page.getByRole('slider', { name: 'Vignette' }).fill(String(40 + (i % 2) * 20))));
   console.log(`film look render (vignette, 12 MP, decode + passes + PNG encode): ${ms(film)}`);
 
   const tone = [];

@@ -122,11 +122,19 @@ describe.skipIf(!built)(built ? 'build output (frontend/dist)' : 'build output: 
   it('the style sheet reaches every font under /fonts/ by its own name', () => {
     const css = read(styleSheet).toString('utf8');
     const urls = [...css.matchAll(/url\(["']?([^"')]+\.woff2)["']?\)/g)].map((match) => match[1]).sort();
-    expect(urls).toEqual(Object.keys(FONT_SOURCES).map((name) => `/fonts/${name}`).sort());
+    expect(urls).toEqual(
+      Object.keys(FONT_SOURCES)
+        .map((name) => `/fonts/${name}`)
+        .sort(),
+    );
   });
 
   it('the fonts are the files of frontend/fonts', () => {
-    expect(all.filter((path) => path.startsWith('/fonts/')).sort()).toEqual(Object.keys(FONT_SOURCES).map((name) => `/fonts/${name}`).sort());
+    expect(all.filter((path) => path.startsWith('/fonts/')).sort()).toEqual(
+      Object.keys(FONT_SOURCES)
+        .map((name) => `/fonts/${name}`)
+        .sort(),
+    );
     for (const name of Object.keys(FONT_SOURCES)) {
       expect(read(`fonts/${name}`).equals(readFileSync(join(import.meta.dirname, '..', 'fonts', name))), name).toBe(true);
     }

@@ -37,14 +37,20 @@ describe('Save as Character', () => {
     ['the picture is missing', () => answer(404), async () => ({})],
     ['the server refuses', () => answer(), async () => Promise.reject(new Error('Request failed (500)'))],
   ])('reports one failure when %s', async (_name, answer, create) => {
-    vi.stubGlobal('fetch', vi.fn(async () => answer()));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => answer()),
+    );
     const spy = vi.fn(create);
     await saveOutputAsCharacter('shot.png', 1, spy);
     expect(toasts).toEqual([['error', 'Failed to save character']]);
   });
 
   it('does not call the server when the picture cannot be fetched', async () => {
-    vi.stubGlobal('fetch', vi.fn(async () => answer(404)));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => answer(404)),
+    );
     const create = vi.fn(async () => ({}));
     await saveOutputAsCharacter('gone.png', 1, create);
     expect(create).not.toHaveBeenCalled();

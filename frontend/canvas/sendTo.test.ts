@@ -5,7 +5,10 @@ import { isTargetBuilt, offeredRowActions } from './targets';
 /** Records every store call in order, so the order of the steps is checked too. */
 function recordingStores() {
   const calls: [string, ...unknown[]][] = [];
-  const rec = (name: string) => (...args: unknown[]) => void calls.push([name, ...args]);
+  const rec =
+    (name: string) =>
+    (...args: unknown[]) =>
+      void calls.push([name, ...args]);
   const stores: RouteStores = {
     ui: { setMode: rec('setMode'), setReusePayload: rec('setReusePayload') },
     setEnhancePrompt: rec('setEnhancePrompt'),
@@ -33,15 +36,30 @@ describe('send-to registry', () => {
 
 describe('reuse routes', () => {
   it.each([
-    ['an image record without a prompt sends the empty prompt', { mode: 'image' }, [
-      ['setReusePayload', { prompt: '', mode: 'image' }], ['setMode', 'image'],
-    ]],
-    ['a video record goes to Animate', { mode: 'video', prompt: 'waves' }, [
-      ['setReusePayload', { prompt: 'waves', mode: 'video' }], ['setMode', 'video'],
-    ]],
-    ['any other mode goes to Imagine', { mode: 'brisquel', prompt: 'x' }, [
-      ['setReusePayload', { prompt: 'x', mode: 'image' }], ['setMode', 'image'],
-    ]],
+    [
+      'an image record without a prompt sends the empty prompt',
+      { mode: 'image' },
+      [
+        ['setReusePayload', { prompt: '', mode: 'image' }],
+        ['setMode', 'image'],
+      ],
+    ],
+    [
+      'a video record goes to Animate',
+      { mode: 'video', prompt: 'waves' },
+      [
+        ['setReusePayload', { prompt: 'waves', mode: 'video' }],
+        ['setMode', 'video'],
+      ],
+    ],
+    [
+      'any other mode goes to Imagine',
+      { mode: 'brisquel', prompt: 'x' },
+      [
+        ['setReusePayload', { prompt: 'x', mode: 'image' }],
+        ['setMode', 'image'],
+      ],
+    ],
   ])('Reuse Prompt: %s', (_name, record, expected) => {
     const { calls, stores } = recordingStores();
     reusePrompt(record, stores);
@@ -66,7 +84,10 @@ describe('reuse routes', () => {
 describe('routes to targets that are not built', () => {
   it('are left out of a row; download and info always stay', () => {
     const onlyAnimate = (t: string) => t === 'animate';
-    expect(offeredRowActions(['download', 'animate', 'retouch', 'enhance', 'saveCharacter', 'info'], onlyAnimate))
-      .toEqual(['download', 'animate', 'info']);
+    expect(offeredRowActions(['download', 'animate', 'retouch', 'enhance', 'saveCharacter', 'info'], onlyAnimate)).toEqual([
+      'download',
+      'animate',
+      'info',
+    ]);
   });
 });

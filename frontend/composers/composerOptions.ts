@@ -26,13 +26,9 @@ export const cameraAngles: readonly LabelledValue[] = [
   { value: 'three quarter view', label: '3/4 View' },
 ];
 
-export const imageAspectRatios: readonly string[] = [
-  '9:21', '9:16', '2:3', '3:4', '1:1', '4:3', '3:2', '16:9', '21:9',
-];
+export const imageAspectRatios: readonly string[] = ['9:21', '9:16', '2:3', '3:4', '1:1', '4:3', '3:2', '16:9', '21:9'];
 
-export const videoAspectRatios: readonly string[] = [
-  '21:9', '2:1', '16:9', '3:2', '4:3', '1:1', '3:4', '2:3', '9:16', '1:2', '9:21',
-];
+export const videoAspectRatios: readonly string[] = ['21:9', '2:1', '16:9', '3:2', '4:3', '1:1', '3:4', '2:3', '9:16', '1:2', '9:21'];
 
 export const videoDurations: readonly number[] = [3, 5, 8, 10, 12, 15, 20, 25, 30, 40];
 
@@ -59,9 +55,7 @@ export const VIDEO_FPS = 24;
 export function ratioBox(key: string, longSide = 56): { width: number; height: number } {
   const [w, h] = key.split(':').map((p) => Number.parseFloat(p));
   if (!(w > 0) || !(h > 0)) return { width: longSide, height: longSide };
-  return w >= h
-    ? { width: longSide, height: Math.round((longSide * h) / w) }
-    : { width: Math.round((longSide * w) / h), height: longSide };
+  return w >= h ? { width: longSide, height: Math.round((longSide * h) / w) } : { width: Math.round((longSide * w) / h), height: longSide };
 }
 
 /** Slider position of a ratio; unknown keys sit at the given fallback position. */

@@ -80,8 +80,13 @@ describe('before/after comparison in Chromium', () => {
     const facts = await page.evaluate(async () => {
       const videos = [...document.querySelectorAll('video')];
       await new Promise((r) => setTimeout(r, 800));
-      return videos.map((v) => ({ label: v.getAttribute('aria-label'), muted: v.muted, loop: v.loop, time: v.currentTime,
-        clip: getComputedStyle(v).clipPath }));
+      return videos.map((v) => ({
+        label: v.getAttribute('aria-label'),
+        muted: v.muted,
+        loop: v.loop,
+        time: v.currentTime,
+        clip: getComputedStyle(v).clipPath,
+      }));
     });
     expect(facts.map((f) => f.label)).toEqual(['After', 'Before']);
     expect(facts.every((f) => f.muted && f.loop && f.time > 0)).toBe(true);

@@ -15,7 +15,8 @@ async function finishedPicture(prompt: string) {
   await submitImageJob(page, prompt);
   const picture = page.getByAltText('Generated output');
   await picture.waitFor({ state: 'visible', timeout: 30_000 });
-  await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth), { timeout: 10_000 })
+  await expect
+    .poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth), { timeout: 10_000 })
     .toBeGreaterThan(0);
   return picture;
 }
@@ -49,10 +50,7 @@ describe('output canvas in Chromium', () => {
     const { page } = studio.browser;
     const picture = await finishedPicture('a red kite');
     const name = (await picture.getAttribute('src'))!.split('/').pop()!;
-    const [download] = await Promise.all([
-      page.waitForEvent('download'),
-      canvas().getByRole('link', { name: 'Download' }).click(),
-    ]);
+    const [download] = await Promise.all([page.waitForEvent('download'), canvas().getByRole('link', { name: 'Download' }).click()]);
     expect(download.suggestedFilename()).toBe(name);
     const bytes = readFileSync((await download.path())!);
     expect([...bytes.subarray(0, 4)]).toEqual([0x89, 0x50, 0x4e, 0x47]);
@@ -78,8 +76,16 @@ describe('output canvas in Chromium', () => {
       const res = await fetch('/api/queue/video', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ source_image_id: '', video_prompt: 'waves rolling in', seed: 7, enhance: false,
-          duration: 2, fps: 12, video_mode: 'fast', aspect_ratio: '16:9' }),
+        body: JSON.stringify({
+          source_image_id: '',
+          video_prompt: 'waves rolling in',
+          seed: 7,
+          enhance: false,
+          duration: 2,
+          fps: 12,
+          video_mode: 'fast',
+          aspect_ratio: '16:9',
+        }),
       });
       if (!res.ok) throw new Error(`queue/video answered ${res.status}`);
     });
@@ -102,7 +108,14 @@ describe('output canvas in Chromium', () => {
       v.currentTime = target;
       await seeked;
       const range = await fetch(v.currentSrc, { headers: { Range: 'bytes=0-99' } });
-      return { duration: v.duration, played, target, at: v.currentTime, status: range.status, length: (await range.arrayBuffer()).byteLength };
+      return {
+        duration: v.duration,
+        played,
+        target,
+        at: v.currentTime,
+        status: range.status,
+        length: (await range.arrayBuffer()).byteLength,
+      };
     });
     expect(facts.duration).toBeGreaterThan(0.5);
     expect(facts.played).toBeGreaterThan(0);
@@ -140,8 +153,12 @@ describe('output canvas in Chromium', () => {
     await page.getByRole('menuitem', { name: 'Profile' }).click();
     await toast(page, 'Character draft saved').waitFor();
     expect(await page.getByRole('menu', { name: 'Character angle' }).count()).toBe(0);
-    const listed = await page.evaluate(async () => (await (await fetch('/api/orbek/characters')).json()) as
-      { characters: { name: string; references: { type: string; url: string }[] }[] });
+    const listed = await page.evaluate(
+      async () =>
+        (await (await fetch('/api/orbek/characters')).json()) as {
+          characters: { name: string; references: { type: string; url: string }[] }[];
+        },
+    );
     expect(listed.characters.map((c) => c.references.map((r) => r.type))).toEqual([['profile']]);
     const ref = await page.evaluate(async (url) => (await fetch(url)).status, listed.characters[0].references[0].url);
     expect(ref).toBe(200);

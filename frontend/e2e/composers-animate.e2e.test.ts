@@ -36,7 +36,9 @@ describe('Animate composer in Chromium', () => {
     const generate = panel(page).getByRole('button', { name: /^Generate/ });
     await expect.poll(() => generate.isDisabled()).toBe(true);
 
-    await page.getByTestId('file-first').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [40, 120, 200]) });
+    await page
+      .getByTestId('file-first')
+      .setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [40, 120, 200]) });
     await page.getByText('Image uploaded').waitFor();
     await expect.poll(() => page.getByTestId('frame-slot-first').locator('img').getAttribute('src')).toMatch(/^blob:/);
     await panel(page).getByLabel('Video prompt').fill('the water ripples slowly');
@@ -66,7 +68,9 @@ describe('Animate composer in Chromium', () => {
   it('one Escape closes one thing, and collapsing the panel keeps the prompt and the frame', async () => {
     const { page } = studio.browser;
     await openAnimate(page);
-    await page.getByTestId('file-first').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [200, 90, 40]) });
+    await page
+      .getByTestId('file-first')
+      .setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [200, 90, 40]) });
     await page.getByText('Image uploaded').waitFor();
     await panel(page).getByLabel('Video prompt').fill('gulls over the pier');
     const collapsed = () => page.locator('aside[data-collapsed]').getAttribute('data-collapsed');
@@ -104,7 +108,9 @@ describe('Animate composer in Chromium', () => {
     await panel(page).getByRole('tab', { name: 'Text' }).click();
     await panel(page).getByLabel('Aspect ratio').fill('5');
     await panel(page).getByLabel('Video prompt').fill('fog over a harbour');
-    await panel(page).getByRole('button', { name: /^Generate/ }).click();
+    await panel(page)
+      .getByRole('button', { name: /^Generate/ })
+      .click();
     await page.getByText('Video queued').waitFor();
     expect(jobs[0].body).toMatchObject({ source_image_id: '', aspect_ratio: '1:1', video_prompt: 'fog over a harbour' });
     await expect.poll(() => jobs[0].answer?.id).toBeTruthy();
@@ -116,7 +122,9 @@ describe('Animate composer in Chromium', () => {
     await page.getByRole('dialog', { name: 'Select Source Video' }).getByTitle(filename).click();
     await panel(page).getByText(filename).waitFor();
     await panel(page).getByLabel('Video prompt').fill('make it night');
-    await panel(page).getByRole('button', { name: /^Generate/ }).click();
+    await panel(page)
+      .getByRole('button', { name: /^Generate/ })
+      .click();
     await page.getByText('Video edit queued').waitFor();
     expect(edits[0].body).toEqual({ video_path: `generations/${filename}`, prompt: 'make it night' });
     // The edit job reaches the queue through the event stream and runs to the end.
@@ -142,7 +150,9 @@ describe('Animate composer in Chromium', () => {
     const preview = section.getByRole('button', { name: 'Preview Frame' });
     expect(await preview.isDisabled()).toBe(true);
     await section.getByAltText('Face 2').click();
-    await page.getByTestId('file-face-source').setInputFiles({ name: 'face.png', mimeType: 'image/png', buffer: solidPng(40, 40, [230, 180, 150]) });
+    await page
+      .getByTestId('file-face-source')
+      .setInputFiles({ name: 'face.png', mimeType: 'image/png', buffer: solidPng(40, 40, [230, 180, 150]) });
     await section.getByAltText('Source face').waitFor();
 
     await preview.click();
@@ -159,7 +169,10 @@ describe('Animate composer in Chromium', () => {
     await section.getByRole('button', { name: 'Swap Video' }).click();
     await expect.poll(() => swaps.length).toBe(1);
     expect(swaps[0].body).toMatchObject({ target_face_index: 1, swap_all: false, video_path: expect.stringMatching(/^uploads\//) });
-    const id = await expect.poll(() => swaps[0].answer?.id).toBeTruthy().then(() => String(swaps[0].answer!.id));
+    const id = await expect
+      .poll(() => swaps[0].answer?.id)
+      .toBeTruthy()
+      .then(() => String(swaps[0].answer!.id));
     await waitForJob(id, 90_000);
   });
 });

@@ -37,10 +37,16 @@ function recordImageJobs(page: Page) {
 const editor = (page: Page) => page.getByTestId('free-editor');
 const card = (page: Page, name: string) => page.getByTestId('character-strip').getByTitle(name, { exact: false });
 const pressed = async (page: Page, name: string) => (await card(page, name).getAttribute('aria-pressed')) === 'true';
-const pills = (page: Page) => editor(page).locator('[data-char-id]').evaluateAll((els) => els.map((e) => e.getAttribute('data-char-id')));
+const pills = (page: Page) =>
+  editor(page)
+    .locator('[data-char-id]')
+    .evaluateAll((els) => els.map((e) => e.getAttribute('data-char-id')));
 
 async function generate(page: Page) {
-  await page.getByTestId('imagine-panel').getByRole('button', { name: /^Generate/ }).click();
+  await page
+    .getByTestId('imagine-panel')
+    .getByRole('button', { name: /^Generate/ })
+    .click();
 }
 
 describe('Imagine composer in Chromium', () => {

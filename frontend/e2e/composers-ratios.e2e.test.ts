@@ -5,7 +5,17 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { imageAspectRatios, videoAspectRatios, videoDurations } from '../composers/composerOptions';
 import { solidPng } from './fixtureFiles';
-import { launchBrowser, openStudio, ORIGIN, recordPosts, saveScreenshot, startPelmar, waitForJob, type Browser, type Pelmar } from './harness';
+import {
+  launchBrowser,
+  openStudio,
+  ORIGIN,
+  recordPosts,
+  saveScreenshot,
+  startPelmar,
+  waitForJob,
+  type Browser,
+  type Pelmar,
+} from './harness';
 
 let server: Pelmar;
 let browser: Browser;
@@ -40,8 +50,11 @@ async function decodedSize(page: Page, url: string): Promise<[number, number]> {
 }
 
 function probedSize(url: string): [number, number] {
-  const out = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height',
-    '-of', 'csv=p=0', `${ORIGIN}${url}`], { timeout: 30_000 }).toString();
+  const out = execFileSync(
+    'ffprobe',
+    ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', `${ORIGIN}${url}`],
+    { timeout: 30_000 },
+  ).toString();
   const [w, h] = out.trim().split(',').map(Number);
   return [w, h];
 }
@@ -60,7 +73,10 @@ describe('aspect ratios in Chromium', () => {
     const jobs = recordPosts(page, '/api/queue/image');
     const imagine = page.getByTestId('imagine-panel');
     const slider = imagine.getByLabel('Aspect ratio');
-    const ends: [string, string][] = [['Home', imageAspectRatios[0]], ['End', imageAspectRatios[imageAspectRatios.length - 1]]];
+    const ends: [string, string][] = [
+      ['Home', imageAspectRatios[0]],
+      ['End', imageAspectRatios[imageAspectRatios.length - 1]],
+    ];
     for (const [n, [key, ratio]] of ends.entries()) {
       await slider.focus();
       await page.keyboard.press(key);
@@ -95,7 +111,9 @@ describe('aspect ratios in Chromium', () => {
 
     // Image to video sends no ratio: the clip follows the frame instead of cropping it wide.
     await animate.getByRole('tab', { name: 'Image' }).click();
-    await page.getByTestId('file-first').setInputFiles({ name: 'tall.png', mimeType: 'image/png', buffer: solidPng(360, 640, [200, 80, 40]) });
+    await page
+      .getByTestId('file-first')
+      .setInputFiles({ name: 'tall.png', mimeType: 'image/png', buffer: solidPng(360, 640, [200, 80, 40]) });
     await page.getByText('Image uploaded').waitFor();
     await animate.getByRole('button', { name: /^Generate/ }).click();
     await expect.poll(() => jobs.length).toBe(ratios.length + 1);

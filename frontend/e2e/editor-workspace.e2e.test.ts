@@ -36,7 +36,10 @@ async function importByButton(page: Page) {
 
 async function dragFromPool(page: Page, name: string, seconds: number) {
   const area = await page.getByTestId('timeline-area').boundingBox();
-  await page.locator(`[data-media^="${name}"]`).first().dragTo(page.getByTestId('timeline-area'), { targetPosition: { x: px(seconds), y: V1_Y } });
+  await page
+    .locator(`[data-media^="${name}"]`)
+    .first()
+    .dragTo(page.getByTestId('timeline-area'), { targetPosition: { x: px(seconds), y: V1_Y } });
   expect(area).not.toBeNull();
 }
 
@@ -117,7 +120,9 @@ describe('editor workspace in Chromium', () => {
     await expect.poll(() => clips(page).count()).toBe(3);
     await page.getByTestId('timeline-ruler').click({ position: { x: px(2), y: 10 } });
     await expect.poll(() => page.getByTestId('viewer-timecode').textContent()).toBe('00:00:02:00');
-    await expect.poll(() => page.getByTestId('viewer-video').evaluate((v: HTMLVideoElement) => Math.round(v.currentTime * 10) / 10)).toBe(2);
+    await expect
+      .poll(() => page.getByTestId('viewer-video').evaluate((v: HTMLVideoElement) => Math.round(v.currentTime * 10) / 10))
+      .toBe(2);
 
     // Colour in the inspector reaches the viewer's picture.
     await clickArea(page, 1);
@@ -137,7 +142,10 @@ describe('editor workspace in Chromium', () => {
     const junk = join(scratch, 'notes.mp4');
     writeFileSync(junk, 'not a video');
     await dropFile(page, junk, 'video/mp4', 8);
-    await page.getByText(/notes\.mp4/).first().waitFor();
+    await page
+      .getByText(/notes\.mp4/)
+      .first()
+      .waitFor();
     expect(await clips(page).count()).toBe(2);
   });
 
@@ -178,7 +186,15 @@ describe('editor workspace in Chromium', () => {
     const rendered = readdirSync(outputs).find((name) => name.startsWith('Untitled') && name.endsWith('.mp4'));
     expect(rendered).toBeDefined();
     const probe = JSON.parse(
-      execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_type:format=duration', '-of', 'json', join(outputs, rendered!)]).toString(),
+      execFileSync('ffprobe', [
+        '-v',
+        'error',
+        '-show_entries',
+        'stream=codec_type:format=duration',
+        '-of',
+        'json',
+        join(outputs, rendered!),
+      ]).toString(),
     ) as { streams: { codec_type: string }[]; format: { duration: string } };
     expect(probe.streams.map((s) => s.codec_type)).toContain('video');
     expect(Number(probe.format.duration)).toBeCloseTo(4, 0);

@@ -69,10 +69,27 @@ export interface ClipShape {
 
 /** An H.264 test clip of the given length at `path` (wide 320x180 at 24 frames a second unless told). */
 export function makeVideo(path: string, seconds: number, { size = '320x180', rate = 24 }: ClipShape = {}): string {
-  execFileSync('ffmpeg', [
-    '-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `testsrc=size=${size}:rate=${rate}:duration=${seconds}`,
-    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-movflags', '+faststart', path,
-  ], { timeout: 60_000 });
+  execFileSync(
+    'ffmpeg',
+    [
+      '-hide_banner',
+      '-loglevel',
+      'error',
+      '-y',
+      '-f',
+      'lavfi',
+      '-i',
+      `testsrc=size=${size}:rate=${rate}:duration=${seconds}`,
+      '-c:v',
+      'libx264',
+      '-pix_fmt',
+      'yuv420p',
+      '-movflags',
+      '+faststart',
+      path,
+    ],
+    { timeout: 60_000 },
+  );
   return path;
 }
 
@@ -103,9 +120,18 @@ export function seedOutputs(dataDir: string, records: SeedRecord[]): void {
     const bytes = r.type === 'video' ? mp4! : r.type === 'audio' ? silentWav() : solidPng(32, 32, [(i * 53) % 256, 90, 200]);
     writeFileSync(join(out, r.filename), bytes);
     const record = {
-      submode: null, model: null, style: null, prompt: null, enhanced_prompt: '', aspect_ratio: '1:1',
-      camera_angle: null, character_ids: [], lyrics: null, log_file: null,
-      ...r, created: 1_700_000_000 + (records.length - i),
+      submode: null,
+      model: null,
+      style: null,
+      prompt: null,
+      enhanced_prompt: '',
+      aspect_ratio: '1:1',
+      camera_angle: null,
+      character_ids: [],
+      lyrics: null,
+      log_file: null,
+      ...r,
+      created: 1_700_000_000 + (records.length - i),
     };
     writeFileSync(join(out, '.meta', `${r.filename}.json`), JSON.stringify(record));
   });
@@ -126,7 +152,11 @@ export function writeCharacterLibrary(dataDir: string, characters: LibraryCharac
     const file = `${c.id}_closeup.png`;
     writeFileSync(join(folder, 'refs', file), solidPng(48, 48, [200 - i * 60, 90, 60 + i * 60]));
     records[c.id] = {
-      character_id: c.id, name: c.name, handle: c.handle ?? '', tags: ['test'], description: `${c.name} for tests`,
+      character_id: c.id,
+      name: c.name,
+      handle: c.handle ?? '',
+      tags: ['test'],
+      description: `${c.name} for tests`,
       references: [{ type: 'closeup', url: `/api/orbek/characters/refs/${file}`, shot_number: 4 }],
     };
   });

@@ -74,7 +74,13 @@ describe('gallery in Chromium', () => {
     expect(await loadedTiles()).toBe(50);
     expect(await tile('g01.mp4').locator('video').getAttribute('src')).toMatch(/\/api\/outputs\/g01\.mp4#t=0\.5$/);
     await tile('g02.wav').getByText('audio').waitFor();
-    await expect.poll(() => tile('g00.png').locator('img').evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(32);
+    await expect
+      .poll(() =>
+        tile('g00.png')
+          .locator('img')
+          .evaluate((img: HTMLImageElement) => img.naturalWidth),
+      )
+      .toBe(32);
     await saveScreenshot(page, 'gallery-grid');
 
     await page.getByRole('button', { name: 'Load More' }).click();

@@ -135,9 +135,13 @@ describe('retouch tools in Chromium', () => {
     await context(page, 'face-swap').getByRole('button', { name: 'Detect Faces' }).click();
     const found = context(page, 'face-swap').getByText(/found — select target:|No faces detected/);
     await found.waitFor({ timeout: 20_000 });
-    if (/found/.test(await found.textContent() ?? '')) {
-      await context(page, 'face-swap').getByRole('button', { name: /^Face 1/ }).click();
-      await page.getByTestId('file-retouch-face-source').setInputFiles({ name: 'face.png', mimeType: 'image/png', buffer: solidPng(64, 64, [220, 170, 140]) });
+    if (/found/.test((await found.textContent()) ?? '')) {
+      await context(page, 'face-swap')
+        .getByRole('button', { name: /^Face 1/ })
+        .click();
+      await page
+        .getByTestId('file-retouch-face-source')
+        .setInputFiles({ name: 'face.png', mimeType: 'image/png', buffer: solidPng(64, 64, [220, 170, 140]) });
       await context(page, 'face-swap').getByAltText('Source face').waitFor();
       await changes(page, () => context(page, 'face-swap').getByRole('button', { name: 'Swap' }).click());
     }

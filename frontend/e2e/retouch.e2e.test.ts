@@ -22,11 +22,15 @@ function canvasPixels(page: Page) {
 }
 
 async function waitForPictureChange(page: Page, before: string) {
-  await expect.poll(() => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? ''), { timeout: 20_000 })
+  await expect
+    .poll(() => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? ''), {
+      timeout: 20_000,
+    })
     .not.toBe(before);
 }
 
-const currentHref = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
+const currentHref = (page: Page) =>
+  page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
 
 async function openFromCanvas(page: Page) {
   await submitImageJob(page, 'a vase on a table');
@@ -109,7 +113,8 @@ describe('retouch editor in Chromium', () => {
 
     await page.getByRole('button', { name: 'Save to Gallery' }).click();
     await page.getByRole('button', { name: 'Saved!' }).waitFor({ timeout: 10_000 });
-    const outputs = (await (await fetch(`${ORIGIN}/api/outputs`)).json()) as { filename: string; mode: string }[] | { outputs: { filename: string; mode: string }[] };
+    const outputs = (await (await fetch(`${ORIGIN}/api/outputs`)).json()) as
+      { filename: string; mode: string }[] | { outputs: { filename: string; mode: string }[] };
     const list = Array.isArray(outputs) ? outputs : outputs.outputs;
     expect(list.some((o) => o.mode === 'brisquel')).toBe(true);
   });

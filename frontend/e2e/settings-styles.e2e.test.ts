@@ -193,10 +193,14 @@ describe('model inventory in Chromium', () => {
     await openStudio(page);
     await openSettings(page);
     await dialog(page).getByRole('button', { name: 'Check Components' }).click();
-    const status = await page.evaluate(async () => (await (await fetch('/api/models/status')).json()) as { models: { installed: boolean }[] });
+    const status = await page.evaluate(
+      async () => (await (await fetch('/api/models/status')).json()) as { models: { installed: boolean }[] },
+    );
     const missing = status.models.filter((model) => !model.installed).length;
     expect(missing).toBeGreaterThan(1);
-    await dialog(page).getByRole('button', { name: `Download ${missing} Missing Models` }).click();
+    await dialog(page)
+      .getByRole('button', { name: `Download ${missing} Missing Models` })
+      .click();
     const progress = dialog(page).getByTestId('model-progress');
     await progress.getByText(`Downloading models: ${missing} / ${missing} complete (1 failed)`).waitFor({ timeout: 20_000 });
     await progress.getByText('All downloads finished. Please restart the app to apply changes.').waitFor();

@@ -60,7 +60,8 @@ describe('studio shell in Chromium', () => {
       const source = new EventSource('/api/events');
       source.onmessage = (event) => {
         const message = JSON.parse(event.data) as { type: string; data: { status?: string } };
-        if (message.type === 'item_updated' && message.data.status) (window as unknown as { reportStatus(s: string): void }).reportStatus(message.data.status);
+        if (message.type === 'item_updated' && message.data.status)
+          (window as unknown as { reportStatus(s: string): void }).reportStatus(message.data.status);
       };
     });
     await submitImageJob(page, 'a lighthouse at dusk');
@@ -125,9 +126,7 @@ describe('studio shell in Chromium', () => {
   it('reconnects the event stream after the server restarts', async () => {
     const { page } = studio.browser;
     await openStudio(page);
-    await studio.restartServer({ warmupSeconds: 0 }, () =>
-      toast(page, 'Connection lost, reconnecting...').waitFor({ timeout: 15_000 }),
-    );
+    await studio.restartServer({ warmupSeconds: 0 }, () => toast(page, 'Connection lost, reconnecting...').waitFor({ timeout: 15_000 }));
     await toast(page, 'Reconnected').waitFor({ timeout: 20_000 });
     await submitImageJob(page, 'after the restart');
     await toast(page, 'Image generation complete').waitFor({ timeout: 30_000 });

@@ -120,7 +120,10 @@ describe('storyboard in Chromium', () => {
     const first = await videoSrc(page, 1);
     await page.locator('[data-shot="1"]').getByRole('button', { name: 'Regenerate', exact: true }).click();
     await expect.poll(() => videoSrc(page, 1), LONG).not.toBe(first);
-    await page.locator('[data-shot="1"]').getByTitle(/previous takes?$/).click();
+    await page
+      .locator('[data-shot="1"]')
+      .getByTitle(/previous takes?$/)
+      .click();
     await page.locator('[data-shot="1"]').getByTitle('Restore this take').last().click();
     await expect.poll(() => videoSrc(page, 1), LONG).toBe(first);
     await saveScreenshot(page, 'storyboard-videos');
@@ -133,9 +136,13 @@ describe('storyboard in Chromium', () => {
     const zip = Buffer.from(await (await fetch(href!)).arrayBuffer());
     const dir = mkdtempSync(join(tmpdir(), 'storyboard-zip-'));
     writeFileSync(join(dir, 'p.zip'), zip);
-    const names = execFileSync('python3', ['-c', 'import sys,zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', join(dir, 'p.zip')], {
-      encoding: 'utf8',
-    }).split('\n');
+    const names = execFileSync(
+      'python3',
+      ['-c', 'import sys,zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', join(dir, 'p.zip')],
+      {
+        encoding: 'utf8',
+      },
+    ).split('\n');
     expect(names.filter((n) => n.endsWith('.png')).length).toBeGreaterThanOrEqual(count);
     expect(names.filter((n) => n.endsWith('.mp4')).length).toBeGreaterThanOrEqual(count);
   });

@@ -26,7 +26,13 @@ export interface StudioLifecycle {
   restartServer(options?: Omit<PelmarOptions, 'dataDir'>, whileDown?: () => Promise<unknown>): Promise<void>;
 }
 
-export function studioLifecycle({ pelmar = {}, viewport, browserArgs, open = false, cleanUp }: StudioLifecycleOptions = {}): StudioLifecycle {
+export function studioLifecycle({
+  pelmar = {},
+  viewport,
+  browserArgs,
+  open = false,
+  cleanUp,
+}: StudioLifecycleOptions = {}): StudioLifecycle {
   let server: Pelmar | undefined;
   let browser: Browser | undefined;
   const required = <T>(value: T | undefined, what: string): T => {

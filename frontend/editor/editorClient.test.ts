@@ -31,7 +31,7 @@ describe('editor client', () => {
     expect(sent.body).toEqual(body);
   });
 
-  it('answers the lists and raises the server\'s detail', async () => {
+  it("answers the lists and raises the server's detail", async () => {
     const server = installFakeServer({
       [`GET ${BASE}/projects`]: { json: { projects: [{ id: 'p1', name: 'A', updated_at: '', data: null }] } },
       [`GET ${BASE}/media`]: { json: { media: [{ path: '/x.mp4', name: 'x.mp4', type: 'video', duration: 2, width: 1, height: 1 }] } },

@@ -60,7 +60,11 @@ export interface GenerationAnswer {
   prompt?: string;
 }
 
-export function suggestGapPrompt(body: { context: string; before_clip_path?: string; after_clip_path?: string }): Promise<GenerationAnswer> {
+export function suggestGapPrompt(body: {
+  context: string;
+  before_clip_path?: string;
+  after_clip_path?: string;
+}): Promise<GenerationAnswer> {
   return http.sendJson<GenerationAnswer>('POST', '/gap-suggest', body);
 }
 
@@ -73,7 +77,11 @@ export function retakeAsset(body: { asset_id: string; prompt: string; project_id
 }
 
 export function startEditorExport(manifest: RenderManifest, outputPath?: string): Promise<EditorExportStatus> {
-  return http.sendJson<EditorExportStatus>('POST', '/export', outputPath === undefined ? { manifest } : { manifest, output_path: outputPath });
+  return http.sendJson<EditorExportStatus>(
+    'POST',
+    '/export',
+    outputPath === undefined ? { manifest } : { manifest, output_path: outputPath },
+  );
 }
 
 export function getEditorExportStatus(jobId: string): Promise<EditorExportStatus> {

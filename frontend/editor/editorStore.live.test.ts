@@ -17,7 +17,13 @@ const OPTIONS = { codec: 'libx264', crf: 28, preset: 'ultrafast', width: 160, he
 let server: LivePelmar;
 
 beforeAll(async () => {
-  server = await startLivePelmar({ seed: (dir) => seedOutputs(dir, SHOTS.map((filename) => ({ filename, type: 'video', mode: 'video' }))) });
+  server = await startLivePelmar({
+    seed: (dir) =>
+      seedOutputs(
+        dir,
+        SHOTS.map((filename) => ({ filename, type: 'video', mode: 'video' })),
+      ),
+  });
 });
 afterAll(() => server?.stop());
 beforeEach(() => {
@@ -64,7 +70,13 @@ describe('an editor project against the stand-in', () => {
     await reopened.getState().loadProject(id);
     const layout = (st: ReturnType<Store['getState']>) =>
       st.clips.map(({ id: clipId, type, trackIndex, startTime, duration, linkedClipIds, transitionOut }) => ({
-        clipId, type, trackIndex, startTime, duration, linkedClipIds, transitionOut,
+        clipId,
+        type,
+        trackIndex,
+        startTime,
+        duration,
+        linkedClipIds,
+        transitionOut,
       }));
     expect(layout(reopened.getState())).toEqual(layout(s()));
     expect(layout(s())).toHaveLength(6);
@@ -130,6 +142,9 @@ describe('an editor project against the stand-in', () => {
       expect(store.getState().exportJobId).toBeNull();
     }
     expect(console.error).toHaveBeenCalledTimes(3);
-    expect(console.error).toHaveBeenCalledWith('Failed to start export:', expect.objectContaining({ message: expect.stringContaining('output_path') }));
+    expect(console.error).toHaveBeenCalledWith(
+      'Failed to start export:',
+      expect.objectContaining({ message: expect.stringContaining('output_path') }),
+    );
   });
 });

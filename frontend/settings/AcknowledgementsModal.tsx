@@ -17,8 +17,7 @@ export function AcknowledgementsModal({ open, onClose }: { open: boolean; onClos
     <Modal open={open} onClose={onClose} title="Acknowledgments & Thanks">
       <div className={styles.acknowledgements} data-testid="acknowledgements">
         <p className={styles.help}>
-          Ostrelo is built on the shoulders of incredible open-source projects and research. Thank you to every team and
-          contributor.
+          Ostrelo is built on the shoulders of incredible open-source projects and research. Thank you to every team and contributor.
         </p>
         {ACKNOWLEDGEMENTS.map((group) => (
           <section key={group.category} className={styles.credits}>

@@ -28,12 +28,7 @@ export function CatalogueToolbar() {
           if (e.key === 'Enter' && !searching) void search(query, sort);
         }}
       />
-      <select
-        className={styles.sort}
-        aria-label="Sort"
-        value={sort}
-        onChange={(e) => void setSort(e.target.value as StyleSort)}
-      >
+      <select className={styles.sort} aria-label="Sort" value={sort} onChange={(e) => void setSort(e.target.value as StyleSort)}>
         {STYLE_SORTS.map((option) => (
           <option key={option.value} value={option.value}>
             {t(option.labelKey)}

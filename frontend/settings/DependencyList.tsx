@@ -9,11 +9,7 @@ export function DependencyList({ checks }: { checks: DependencyCheck[] }) {
       {checks.map((check) => (
         <li key={check.name} className={styles.check}>
           <div className={styles.checkLine}>
-            <span
-              className={styles.dot}
-              data-status={check.status}
-              style={{ background: DOT_COLOURS[check.status] ?? 'transparent' }}
-            />
+            <span className={styles.dot} data-status={check.status} style={{ background: DOT_COLOURS[check.status] ?? 'transparent' }} />
             <span className={styles.checkName}>{check.name}</span>
             <span className={styles.mono}>{check.version}</span>
           </div>

@@ -90,15 +90,7 @@ export function InstalledDetail({ style, onRemove }: { style: InstalledStyle; on
   );
 }
 
-export function CatalogueDetail({
-  style,
-  sample,
-  onDownload,
-}: {
-  style: CatalogueStyle;
-  sample: number;
-  onDownload: () => void;
-}) {
+export function CatalogueDetail({ style, sample, onDownload }: { style: CatalogueStyle; sample: number; onDownload: () => void }) {
   const openDetail = useStyles((s) => s.openCatalogueDetail);
   const revealed = useStyles((s) => s.revealed.has(style.id));
   const toggleReveal = useStyles((s) => s.toggleReveal);
@@ -113,12 +105,7 @@ export function CatalogueDetail({
       <div className={styles.detail} data-testid="catalogue-detail">
         <div className={styles.detailPicture}>
           <div className={styles.thumbBox}>
-            <StyleThumb
-              url={shown ? shown.url || style.thumbnail_url : style.thumbnail_url}
-              blurred={blurred}
-              empty="text"
-              lazy={false}
-            />
+            <StyleThumb url={shown ? shown.url || style.thumbnail_url : style.thumbnail_url} blurred={blurred} empty="text" lazy={false} />
             {style.nsfw && <EyeButton revealed={revealed} onToggle={() => toggleReveal(style.id)} />}
           </div>
           {samples.length >= 2 && (

@@ -34,9 +34,7 @@ export function DownloadDialog({
   return (
     <StyleOverlay label="Download Style" onClose={onCancel}>
       <h3 className={styles.dialogTitle}>Download Style</h3>
-      <p className={styles.dialogText}>
-        Set the style strength for “{style.name}”. You can change this later in the style card.
-      </p>
+      <p className={styles.dialogText}>Set the style strength for “{style.name}”. You can change this later in the style card.</p>
       <StrengthSlider value={strength} onChange={setStrength} />
       <div className={styles.dialogButtons}>
         <button type="button" className={styles.footerButton} onClick={onCancel}>
@@ -55,8 +53,7 @@ export function RemoveDialog({ name, onCancel, onRemove }: { name: string; onCan
     <StyleOverlay label="Remove Style" onClose={onCancel}>
       <h3 className={styles.dialogTitle}>Remove Style</h3>
       <p className={styles.dialogText}>
-        Remove “{name}”? The style file will be deleted and the style will no longer be available. This action cannot be
-        undone.
+        Remove “{name}”? The style file will be deleted and the style will no longer be available. This action cannot be undone.
       </p>
       <div className={styles.dialogButtons}>
         <button type="button" className={styles.footerButton} onClick={onCancel}>

@@ -228,7 +228,13 @@ describe('download and removal', () => {
   ])('a removal that %s unmarks every result of that key, without an alert', async (_, arrange) => {
     arrange();
     server.route('GET /api/civitai/search', {
-      json: { results: [result(7, 'Ink Style!', { installed: true }), result(8, 'ink style?', { installed: true }), result(9, 'Ink', { installed: true })] },
+      json: {
+        results: [
+          result(7, 'Ink Style!', { installed: true }),
+          result(8, 'ink style?', { installed: true }),
+          result(9, 'Ink', { installed: true }),
+        ],
+      },
     });
     const store = createStylesStore(alert);
     await store.getState().loadInstalled();

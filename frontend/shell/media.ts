@@ -77,9 +77,7 @@ export function takeChosenFile(input: HTMLInputElement, take: (file: File) => vo
 }
 
 export type CaptureResult =
-  | { ok: true; dataUrl: string }
-  | { ok: false; reason: 'not-ready' }
-  | { ok: false; reason: 'error'; error: unknown };
+  { ok: true; dataUrl: string } | { ok: false; reason: 'not-ready' } | { ok: false; reason: 'error'; error: unknown };
 
 /** Anything with natural pixel size that a canvas can draw (a video or an image). */
 export interface Drawable {

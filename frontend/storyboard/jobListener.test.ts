@@ -19,7 +19,14 @@ class FakeSource implements EventSourceLike {
 }
 
 const shots = [1, 2, 3, 4].map((n) => ({ shot_number: n, image_prompt: '', recommended_duration: 3 }));
-const job = (fields: Partial<QueueItem>): QueueItem => ({ id: 'j', mode: 'image', status: 'pending', orbek_project_id: 'p1', orbek_shot_number: 2, ...fields });
+const job = (fields: Partial<QueueItem>): QueueItem => ({
+  id: 'j',
+  mode: 'image',
+  status: 'pending',
+  orbek_project_id: 'p1',
+  orbek_shot_number: 2,
+  ...fields,
+});
 const updated = (item: QueueItem) => ({ type: 'item_updated', data: item });
 
 let sources: FakeSource[];
@@ -60,17 +67,47 @@ describe('storyboard job listener', () => {
   });
 
   it.each([
-    { name: 'progress', msg: job({ status: 'image_generating', progress: { step: 3, total_steps: 8 } }), expect: { generationProgress: { shotNumber: 2, step: 3, totalSteps: 8 }, generatingShots: new Set([2, 3]) } },
-    { name: 'a picture done while shot 3 still runs', msg: job({ status: 'image_done', image_url: '/api/outputs/two.png' }), expect: { generating: true, generatingShots: new Set([3]) } },
-    { name: 'failed', msg: job({ status: 'failed' }), expect: { error: 'Shot 2 failed: Unknown error', generatingShots: new Set([3]), videoGeneratingShots: new Set() } },
-    { name: 'cancelled is a failure without a text', msg: job({ status: 'cancelled' }), expect: { error: null, generatingShots: new Set([3]), videoGeneratingShots: new Set() } },
-    { name: 'another project', msg: job({ status: 'failed', orbek_project_id: 'p2' }), expect: { error: null, generatingShots: new Set([2, 3]) } },
-    { name: 'an Imagine job', msg: job({ status: 'failed', orbek_project_id: null, orbek_shot_number: null }), expect: { error: null, generatingShots: new Set([2, 3]) } },
+    {
+      name: 'progress',
+      msg: job({ status: 'image_generating', progress: { step: 3, total_steps: 8 } }),
+      expect: { generationProgress: { shotNumber: 2, step: 3, totalSteps: 8 }, generatingShots: new Set([2, 3]) },
+    },
+    {
+      name: 'a picture done while shot 3 still runs',
+      msg: job({ status: 'image_done', image_url: '/api/outputs/two.png' }),
+      expect: { generating: true, generatingShots: new Set([3]) },
+    },
+    {
+      name: 'failed',
+      msg: job({ status: 'failed' }),
+      expect: { error: 'Shot 2 failed: Unknown error', generatingShots: new Set([3]), videoGeneratingShots: new Set() },
+    },
+    {
+      name: 'cancelled is a failure without a text',
+      msg: job({ status: 'cancelled' }),
+      expect: { error: null, generatingShots: new Set([3]), videoGeneratingShots: new Set() },
+    },
+    {
+      name: 'another project',
+      msg: job({ status: 'failed', orbek_project_id: 'p2' }),
+      expect: { error: null, generatingShots: new Set([2, 3]) },
+    },
+    {
+      name: 'an Imagine job',
+      msg: job({ status: 'failed', orbek_project_id: null, orbek_shot_number: null }),
+      expect: { error: null, generatingShots: new Set([2, 3]) },
+    },
     { name: 'a message that is not JSON', msg: '{oops', expect: { error: null, generatingShots: new Set([2, 3]) } },
   ])('$name', ({ msg, expect: want }) => {
     const { store, deps } = setup();
     connectStoryboardEvents(deps);
-    store.setState({ generating: true, generatingShots: new Set([2, 3]), videoGeneratingShots: new Set([2]), videoGenerating: true, error: null });
+    store.setState({
+      generating: true,
+      generatingShots: new Set([2, 3]),
+      videoGeneratingShots: new Set([2]),
+      videoGenerating: true,
+      error: null,
+    });
     sources[0].send(typeof msg === 'string' ? msg : updated(msg));
     expect(store.getState()).toMatchObject(want);
   });
@@ -78,7 +115,11 @@ describe('storyboard job listener', () => {
   it('a finished video lands on its shot, ends the run and reloads the shot video takes', async () => {
     const { store, deps } = setup();
     connectStoryboardEvents(deps);
-    store.setState({ videoGenerating: true, videoGeneratingShots: new Set([2]), videoProgress: { shotNumber: 2, phase: 'x', step: 1, totalSteps: 2 } });
+    store.setState({
+      videoGenerating: true,
+      videoGeneratingShots: new Set([2]),
+      videoProgress: { shotNumber: 2, phase: 'x', step: 1, totalSteps: 2 },
+    });
     sources[0].send(updated(job({ mode: 'video', status: 'complete', video_url: '/api/outputs/two.mp4' })));
     const s = store.getState();
     expect(s.shots[1].video_url).toBe('/api/outputs/two.mp4');
@@ -89,7 +130,10 @@ describe('storyboard job listener', () => {
   it('rebuilds the marks from the queue on connecting and again after a lost connection', async () => {
     const { store, deps } = setup();
     store.setState({ generating: true, generatingShots: new Set([1, 2, 3]) });
-    queue = [job({ status: 'image_generating', orbek_shot_number: 3 }), job({ id: 'j2', status: 'image_done', orbek_shot_number: 1, image_url: '/a' })];
+    queue = [
+      job({ status: 'image_generating', orbek_shot_number: 3 }),
+      job({ id: 'j2', status: 'image_done', orbek_shot_number: 1, image_url: '/a' }),
+    ];
     connectStoryboardEvents(deps);
     expect(store.getState().generatingShots).toEqual(new Set([3]));
 

@@ -91,7 +91,13 @@ export async function postOrbekSynopses(
   skipCharacters = false,
   characterInfo: CharacterInfo[] = [],
 ): Promise<Synopsis[]> {
-  const body = { project_id: id, concept, duration_seconds: durationSeconds, skip_characters: skipCharacters, character_info: characterInfo };
+  const body = {
+    project_id: id,
+    concept,
+    duration_seconds: durationSeconds,
+    skip_characters: skipCharacters,
+    character_info: characterInfo,
+  };
   return (await http.sendJson<{ synopses: Synopsis[] }>('POST', '/generate/synopses', body)).synopses;
 }
 
@@ -213,7 +219,13 @@ export const postOrbekRefRegenerate = (id: string, n: number) =>
 export const postOrbekRefEdit = (id: string, n: number, instruction: string, seed = 42) =>
   http.sendJson<Character>('POST', `${character(id)}/refs/${Number(n)}/edit`, { instruction, seed });
 
-export async function postOrbekPropagateEdit(id: string, instruction: string, source: number, targets: number[], seed = 42): Promise<Character> {
+export async function postOrbekPropagateEdit(
+  id: string,
+  instruction: string,
+  source: number,
+  targets: number[],
+  seed = 42,
+): Promise<Character> {
   const body = { instruction, source_shot: source, target_shots: targets, seed };
   return (await http.sendJson<{ character: Character }>('POST', `${character(id)}/propagate-edit`, body)).character;
 }
@@ -227,7 +239,13 @@ export async function postOrbekRedescribe(id: string, angleType = 'front'): Prom
   return (await http.sendJson<{ description: string }>('POST', `${character(id)}/redescribe`, { angle_type: angleType })).description;
 }
 
-export const postOrbekCharacterFromUpload = (image: string, name: string, angleType: string, style: string, guidedChoices?: GuidedChoices) =>
+export const postOrbekCharacterFromUpload = (
+  image: string,
+  name: string,
+  angleType: string,
+  style: string,
+  guidedChoices?: GuidedChoices,
+) =>
   http.sendJson<{ character_id: string; description: string }>('POST', '/characters/from-upload', {
     image,
     name,

@@ -19,5 +19,8 @@ export interface Character {
 
 /** Lower case, only a-z, 0-9 and "_", at most 30 characters. */
 export function toCharacterHandle(text: string): string {
-  return text.toLowerCase().replace(/[^a-z0-9_]/g, '').slice(0, 30);
+  return text
+    .toLowerCase()
+    .replace(/[^a-z0-9_]/g, '')
+    .slice(0, 30);
 }

@@ -4,7 +4,12 @@ import { createStoryboardStore, useStoryboardStore } from './storyboardStore';
 import type { Character } from './storyboardRecords';
 
 const mira: Character = {
-  character_id: 'c1', name: 'Mira', description: '', tags: [], style: 'realistic', handle: 'mira',
+  character_id: 'c1',
+  name: 'Mira',
+  description: '',
+  tags: [],
+  style: 'realistic',
+  handle: 'mira',
   references: [{ type: 'front', url: '/api/outputs/f.png', shot_number: 1 }],
 };
 

@@ -79,7 +79,10 @@ describe('start load and catalogues', () => {
     expect(models.map((m) => m.key)).toContain(SETTING_DEFAULTS.imageModel);
     for (const model of [...models.map((m) => m.key), undefined]) {
       const { styles } = await client.fetchStyles(model);
-      expect(styles.map((s) => s.key), `styles of ${model ?? 'no model'}`).toContain(modelDefaultStyle(model ?? ''));
+      expect(
+        styles.map((s) => s.key),
+        `styles of ${model ?? 'no model'}`,
+      ).toContain(modelDefaultStyle(model ?? ''));
     }
     // A model stored by another install still loads a style list.
     expect((await client.fetchStyles('flux-legacy')).styles.length).toBeGreaterThan(0);
@@ -161,8 +164,14 @@ describe('Animate jobs', () => {
     const cases: [AnimateChoices, string][] = [
       [{ ...base, pipeline: 'i2v', firstFrame: portrait, lastFrame: picked }, '9:16'],
       [{ ...base, pipeline: 'i2v', firstFrame: picked }, '1:1'],
-      [{ ...base, pipeline: 'a2v', audio: { name: 'a.wav', uploadId: audio.upload_id, fromGallery: false, previewUrl: '' } }, base.aspectRatio],
-      [{ ...base, pipeline: 'a2v', firstFrame: portrait, audio: { name: PICKED_AUDIO, uploadId: '', fromGallery: true, previewUrl: '' } }, '9:16'],
+      [
+        { ...base, pipeline: 'a2v', audio: { name: 'a.wav', uploadId: audio.upload_id, fromGallery: false, previewUrl: '' } },
+        base.aspectRatio,
+      ],
+      [
+        { ...base, pipeline: 'a2v', firstFrame: portrait, audio: { name: PICKED_AUDIO, uploadId: '', fromGallery: true, previewUrl: '' } },
+        '9:16',
+      ],
     ];
     for (const [c, ratio] of cases) {
       const body = buildVideoJob(c);
@@ -175,7 +184,10 @@ describe('Animate jobs', () => {
   it('the edit and face-swap pipelines take an uploaded or a picked video', async () => {
     const uploaded = await client.uploadVideo(blob(smallMp4(server.dataDir), 'video/mp4'));
     const reference = await client.uploadImage(png(32, 32));
-    for (const video of [{ path: uploaded.path, filename: uploaded.filename }, { path: generationsPath(PICKED_VIDEO), filename: PICKED_VIDEO }]) {
+    for (const video of [
+      { path: uploaded.path, filename: uploaded.filename },
+      { path: generationsPath(PICKED_VIDEO), filename: PICKED_VIDEO },
+    ]) {
       await client.queueLofteEdit(buildEditJob(video, 'make it snow', { path: reference.path, previewUrl: '' }, '7'));
       expect((await newestJob()).mode).toBe('lofte_edit');
 
@@ -193,7 +205,7 @@ describe('Animate jobs', () => {
 });
 
 describe('gallery and canvas', () => {
-  it('serves outputs by their address, tells a video\'s length, and saves a picture at every character angle', async () => {
+  it("serves outputs by their address, tells a video's length, and saves a picture at every character angle", async () => {
     expect((await fetch(client.outputUrl(PICKED_IMAGE))).status).toBe(200);
     expect((await client.fetchVideoInfo(PICKED_VIDEO)).duration).toBeGreaterThan(0);
     const picture = solidPng(32, 32, [10, 200, 90]).toString('base64');
@@ -205,8 +217,16 @@ describe('gallery and canvas', () => {
 
 describe('timeline editor', () => {
   const editor = createHttp(FISKAREL_API_BASE);
-  interface Media { path: string; name: string }
-  interface Status { job_id: string; status: string; progress: number; error: string | null }
+  interface Media {
+    path: string;
+    name: string;
+  }
+  interface Status {
+    job_id: string;
+    status: string;
+    progress: number;
+    error: string | null;
+  }
 
   async function editorTimeline() {
     const { media } = await editor.get<{ media: Media[] }>('/media');
@@ -255,7 +275,7 @@ describe('retouch', () => {
     return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
   };
 
-  it('every look-up table the server lists reads with the page\'s reader', async () => {
+  it("every look-up table the server lists reads with the page's reader", async () => {
     const { luts } = (await (await fetch(`${API_BASE}/brisquel/luts`)).json()) as { luts: { key: string; label: string }[] };
     expect(luts.length).toBeGreaterThan(0);
     const sizes = new Set<number>();
@@ -270,7 +290,15 @@ describe('retouch', () => {
   it('a reframe answers the size the page previews for every aspect it offers', async () => {
     const image = solidPng(40, 30, [90, 60, 30]).toString('base64');
     for (const aspect of REFRAME_ASPECT_ORDER) {
-      const answer = await client.postBrisquelReframe({ image_b64: image, target_ar: aspect, offset_x: 0, offset_y: 0, prompt: '', seed: 1, model: 'quality' });
+      const answer = await client.postBrisquelReframe({
+        image_b64: image,
+        target_ar: aspect,
+        offset_x: 0,
+        offset_y: 0,
+        prompt: '',
+        seed: 1,
+        model: 'quality',
+      });
       const { width, height } = reframeTargetSize(aspect);
       expect(pngSize(answer.result_b64), aspect).toEqual({ width, height });
     }

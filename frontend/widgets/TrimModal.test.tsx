@@ -11,8 +11,14 @@ beforeEach(() => {
   events.length = 0;
   vi.spyOn(HTMLMediaElement.prototype, 'play').mockImplementation(async () => void events.push('play'));
   vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => void events.push('pause'));
-  vi.stubGlobal('requestAnimationFrame', vi.fn(() => 1));
-  vi.stubGlobal('cancelAnimationFrame', vi.fn(() => events.push('cancel-frame')));
+  vi.stubGlobal(
+    'requestAnimationFrame',
+    vi.fn(() => 1),
+  );
+  vi.stubGlobal(
+    'cancelAnimationFrame',
+    vi.fn(() => events.push('cancel-frame')),
+  );
 });
 
 function open(props: Partial<Parameters<typeof TrimModal>[0]> = {}) {
@@ -78,7 +84,17 @@ describe('TrimModal', () => {
   it('dragging the end handle to the far right stops at the span, the start at zero', () => {
     open({ videoDuration: 12.37 });
     const timeline = screen.getByTestId('trim-timeline');
-    timeline.getBoundingClientRect = () => ({ left: 100, width: 200, top: 0, height: 40, right: 300, bottom: 40, x: 100, y: 0, toJSON: () => ({}) });
+    timeline.getBoundingClientRect = () => ({
+      left: 100,
+      width: 200,
+      top: 0,
+      height: 40,
+      right: 300,
+      bottom: 40,
+      x: 100,
+      y: 0,
+      toJSON: () => ({}),
+    });
     fireEvent.mouseDown(screen.getByTestId('trim-handle-start'));
     act(() => void window.dispatchEvent(new MouseEvent('mousemove', { clientX: -500 })));
     fireEvent.mouseUp(window);

@@ -208,12 +208,7 @@ export function TrimModal({
             <div className={styles.body}>
               <div className={playing ? `${styles.videoBox} ${styles.playing}` : styles.videoBox}>
                 <video ref={videoRef} className={styles.video} src={videoUrl} playsInline preload="metadata" />
-                <button
-                  type="button"
-                  className={styles.play}
-                  aria-label={playing ? 'Pause' : 'Play trim preview'}
-                  onClick={togglePreview}
-                >
+                <button type="button" className={styles.play} aria-label={playing ? 'Pause' : 'Play trim preview'} onClick={togglePreview}>
                   {playing ? '❚❚' : '▶'}
                 </button>
               </div>
@@ -289,4 +284,3 @@ export function TrimModal({
     </AnimatePresence>
   );
 }
-

@@ -44,15 +44,48 @@ describe('trim selection in whole tenths', () => {
     valid: boolean;
   };
   const cases: Case[] = [
-    { name: 'legal 1.1..4.1 with minimum 3', duration: 10, start: 0, end: 4.1, set: 'start', value: 1.1, expected: ['1.1', '4.1'], valid: true },
+    {
+      name: 'legal 1.1..4.1 with minimum 3',
+      duration: 10,
+      start: 0,
+      end: 4.1,
+      set: 'start',
+      value: 1.1,
+      expected: ['1.1', '4.1'],
+      valid: true,
+    },
     { name: 'end typed 2 from start 0 gives the minimum', duration: 20, set: 'end', value: 2, expected: ['0.0', '3.0'], valid: true },
     { name: 'start typed 100 stops at end - minimum', duration: 20, set: 'start', value: 100, expected: ['17.0', '20.0'], valid: true },
-    { name: 'start dragged far right on a 20.06 s video keeps 3 s', duration: 20.06, set: 'start', value: 20.06, expected: ['17.0', '20.0'], valid: true },
+    {
+      name: 'start dragged far right on a 20.06 s video keeps 3 s',
+      duration: 20.06,
+      set: 'start',
+      value: 20.06,
+      expected: ['17.0', '20.0'],
+      valid: true,
+    },
     { name: 'end typed 100 never passes a 12.37 s video', duration: 12.37, set: 'end', value: 100, expected: ['0.0', '12.3'], valid: true },
     { name: 'start left of zero', duration: 20, set: 'start', value: -4, expected: ['0.0', '20.0'], valid: true },
-    { name: 'short video: start stays at 0, selection too short', duration: 2, set: 'start', value: -1, expected: ['0.0', '2.0'], valid: false },
+    {
+      name: 'short video: start stays at 0, selection too short',
+      duration: 2,
+      set: 'start',
+      value: -1,
+      expected: ['0.0', '2.0'],
+      valid: false,
+    },
     { name: 'short video: end cannot grow past the span', duration: 2, set: 'end', value: 9, expected: ['0.0', '2.0'], valid: false },
-    { name: '0.4..1.4 with minimum 1', duration: 10, min: 1, start: 0, end: 1.4, set: 'start', value: 0.4, expected: ['0.4', '1.4'], valid: true },
+    {
+      name: '0.4..1.4 with minimum 1',
+      duration: 10,
+      min: 1,
+      start: 0,
+      end: 1.4,
+      set: 'start',
+      value: 0.4,
+      expected: ['0.4', '1.4'],
+      valid: true,
+    },
     { name: 'maxClip limits the span', duration: 90, maxClip: 60, set: 'end', value: 75, expected: ['0.0', '60.0'], valid: true },
   ];
   it.each(cases)('$name', (c) => {

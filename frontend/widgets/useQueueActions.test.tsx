@@ -49,10 +49,23 @@ describe('useQueueActions', () => {
     const { result } = renderHook(() => useQueueActions());
     await act(() =>
       result.current.submitVideo({
-        source_image_id: '', video_prompt: 'rain', enhance: false, duration: 5, fps: 24, video_mode: 'fast', seed: undefined,
+        source_image_id: '',
+        video_prompt: 'rain',
+        enhance: false,
+        duration: 5,
+        fps: 24,
+        video_mode: 'fast',
+        seed: undefined,
       }),
     );
-    expect(net.all()[0].body).toEqual({ source_image_id: '', video_prompt: 'rain', enhance: false, duration: 5, fps: 24, video_mode: 'fast' });
+    expect(net.all()[0].body).toEqual({
+      source_image_id: '',
+      video_prompt: 'rain',
+      enhance: false,
+      duration: 5,
+      fps: 24,
+      video_mode: 'fast',
+    });
     expect(useQueueStore.getState().items.map((i) => i.id)).toEqual(['v1']);
   });
 

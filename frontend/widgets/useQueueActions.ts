@@ -22,8 +22,7 @@ export function createQueueActions(
 ): QueueActions {
   return {
     // The settings win over fields of the same name in the request.
-    submitImage: (request) =>
-      submitJob('/queue/image', { ...request, enhance: settings.enhancePrompt, language: settings.language }),
+    submitImage: (request) => submitJob('/queue/image', { ...request, enhance: settings.enhancePrompt, language: settings.language }),
     submitVideo: (request) => submitJob('/queue/video', request),
     submitVelunt: (request) => submitJob('/velunt/queue', request),
     submitLofteEdit: (request) => submitJob('/lofte-edit/queue', request),

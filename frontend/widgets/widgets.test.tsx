@@ -27,7 +27,12 @@ describe('Toggle', () => {
 });
 
 it('GuideSection is closed after every mount', async () => {
-  const guide = () => render(<GuideSection><p>Help text</p></GuideSection>);
+  const guide = () =>
+    render(
+      <GuideSection>
+        <p>Help text</p>
+      </GuideSection>,
+    );
   const first = guide();
   await userEvent.click(screen.getByText('common.guide'));
   expect(first.container.querySelector('details')).toHaveAttribute('open');
@@ -38,7 +43,11 @@ it('GuideSection is closed after every mount', async () => {
 
 describe('GalleryPicker', () => {
   const outputs = (n: number, type: OutputRecord['type']): OutputRecord[] =>
-    Array.from({ length: n }, (_, i) => ({ filename: `out_${i}.${type === 'audio' ? 'wav' : 'png'}`, type, submode: i === 0 ? 'music' : undefined }));
+    Array.from({ length: n }, (_, i) => ({
+      filename: `out_${i}.${type === 'audio' ? 'wav' : 'png'}`,
+      type,
+      submode: i === 0 ? 'music' : undefined,
+    }));
 
   it('pages images by 15 and the count outlives closing', async () => {
     const props = { title: 'Pick', items: outputs(40, 'image'), mediaType: 'image' as const, onSelect: vi.fn(), onClose: vi.fn() };
@@ -66,8 +75,14 @@ describe('GalleryPicker', () => {
     const calls: string[] = [];
     const items = outputs(2, 'image');
     render(
-      <GalleryPicker open title="Pick" items={items} mediaType="image"
-        onSelect={(item) => calls.push(`select ${item.filename}`)} onClose={() => calls.push('close')} />,
+      <GalleryPicker
+        open
+        title="Pick"
+        items={items}
+        mediaType="image"
+        onSelect={(item) => calls.push(`select ${item.filename}`)}
+        onClose={() => calls.push('close')}
+      />,
     );
     fireEvent.click(screen.getByRole('dialog'));
     expect(calls).toEqual([]);
@@ -78,7 +93,17 @@ describe('GalleryPicker', () => {
   });
 
   it('shows the empty text, or its own default', () => {
-    const { rerender } = render(<GalleryPicker open title="x" items={[]} mediaType="video" emptyMessage="No videos generated yet." onSelect={vi.fn()} onClose={vi.fn()} />);
+    const { rerender } = render(
+      <GalleryPicker
+        open
+        title="x"
+        items={[]}
+        mediaType="video"
+        emptyMessage="No videos generated yet."
+        onSelect={vi.fn()}
+        onClose={vi.fn()}
+      />,
+    );
     expect(screen.getByText('No videos generated yet.')).toBeInTheDocument();
     rerender(<GalleryPicker open title="x" items={[]} mediaType="video" onSelect={vi.fn()} onClose={vi.fn()} />);
     expect(screen.getByText('No items in gallery yet')).toBeInTheDocument();

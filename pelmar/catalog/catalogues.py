@@ -39,8 +39,14 @@ DEFAULT_IMAGE_MODEL = IMAGE_MODELS[0]["key"]
 
 
 def _style(key, name, category, sample, words="", strength=1.0):
-    return {"key": key, "name": name, "category": category, "prompt_sample": sample,
-            "trigger_words": words, "strength": strength}
+    return {
+        "key": key,
+        "name": name,
+        "category": category,
+        "prompt_sample": sample,
+        "trigger_words": words,
+        "strength": strength,
+    }
 
 
 BUILTIN_STYLES = [
@@ -66,11 +72,23 @@ VELUNT_PRESETS = [
     {"key": "claymation", "name": "Claymation", "category": "Stylise", "prompt_sample": "clay figures"},
     {"key": "golden_hour", "name": "Golden Hour", "category": "Relight", "prompt_sample": "warm evening light"},
     {"key": "night_city", "name": "Night City", "category": "Relight", "prompt_sample": "neon night"},
-    {"key": "recolour", "name": "Recolour", "category": "Colour", "prompt_sample": "",
-     "parameters": [{"name": "color", "type": "color", "label": "Target colour", "default": "#d4915a"}]},
-    {"key": "duotone", "name": "Duotone", "category": "Colour", "prompt_sample": "two-tone print",
-     "parameters": [{"name": "shadows", "type": "color", "label": "Shadows", "default": "#1d2b53"},
-                    {"name": "highlights", "type": "color", "label": "Highlights", "default": "#ffd6a5"}]},
+    {
+        "key": "recolour",
+        "name": "Recolour",
+        "category": "Colour",
+        "prompt_sample": "",
+        "parameters": [{"name": "color", "type": "color", "label": "Target colour", "default": "#d4915a"}],
+    },
+    {
+        "key": "duotone",
+        "name": "Duotone",
+        "category": "Colour",
+        "prompt_sample": "two-tone print",
+        "parameters": [
+            {"name": "shadows", "type": "color", "label": "Shadows", "default": "#1d2b53"},
+            {"name": "highlights", "type": "color", "label": "Highlights", "default": "#ffd6a5"},
+        ],
+    },
 ]
 VELUNT_CATEGORIES = ["Stylise", "Relight", "Colour"]
 
@@ -84,19 +102,43 @@ RESTYLE_STYLES = [
     ("monochrome", "Monochrome", "Photo", 0, 0.0),
 ]
 
-MUSIC_GENRES = [{"key": k, "name": n} for k, n in [
-    ("pop", "Pop"), ("rock", "Rock"), ("electronic", "Electronic"), ("hiphop", "Hip-Hop"),
-    ("jazz", "Jazz"), ("classical", "Classical"), ("ambient", "Ambient"), ("folk", "Folk"),
-    ("lofi", "Lo-fi"), ("cinematic", "Cinematic")]]
-MUSIC_LANGUAGES = [{"code": c, "name": n} for c, n in [
-    ("en", "English"), ("it", "Italian"), ("es", "Spanish"), ("fr", "French"), ("de", "German"),
-    ("ja", "Japanese"), ("zh", "Chinese"), ("ko", "Korean")]]
+MUSIC_GENRES = [
+    {"key": k, "name": n}
+    for k, n in [
+        ("pop", "Pop"),
+        ("rock", "Rock"),
+        ("electronic", "Electronic"),
+        ("hiphop", "Hip-Hop"),
+        ("jazz", "Jazz"),
+        ("classical", "Classical"),
+        ("ambient", "Ambient"),
+        ("folk", "Folk"),
+        ("lofi", "Lo-fi"),
+        ("cinematic", "Cinematic"),
+    ]
+]
+MUSIC_LANGUAGES = [
+    {"code": c, "name": n}
+    for c, n in [
+        ("en", "English"),
+        ("it", "Italian"),
+        ("es", "Spanish"),
+        ("fr", "French"),
+        ("de", "German"),
+        ("ja", "Japanese"),
+        ("zh", "Chinese"),
+        ("ko", "Korean"),
+    ]
+]
 # The code is what a voice job sends as its language; "Auto" is the page's default choice.
-VOICE_LANGUAGES = [{"code": "Auto", "name": "Auto-detect"}] + [{"code": n, "name": n} for n in (
-    "English", "Italian", "Spanish", "French", "German", "Japanese", "Chinese")]
+VOICE_LANGUAGES = [{"code": "Auto", "name": "Auto-detect"}] + [
+    {"code": n, "name": n} for n in ("English", "Italian", "Spanish", "French", "German", "Japanese", "Chinese")
+]
 VOICE_SPEAKERS = [
-    {"id": "Vivian", "name": "Vivian", "tag": "warm"}, {"id": "Ryan", "name": "Ryan", "tag": "calm"},
-    {"id": "Serena", "name": "Serena", "tag": "bright"}, {"id": "Dylan", "name": "Dylan", "tag": "deep"},
+    {"id": "Vivian", "name": "Vivian", "tag": "warm"},
+    {"id": "Ryan", "name": "Ryan", "tag": "calm"},
+    {"id": "Serena", "name": "Serena", "tag": "bright"},
+    {"id": "Dylan", "name": "Dylan", "tag": "deep"},
     {"id": "Aiden", "name": "Aiden"},
 ]
 # (id, name, language (a voice language code), two-letter country code (the page shows its
@@ -134,9 +176,17 @@ LUTS = [
     ("warm_sunset", "Warm Sunset", 17, lambda r, g, b: (min(1, r * 1.12 + 0.03), g * 1.02, b * 0.85)),
     ("cool_morning", "Cool Morning", 17, lambda r, g, b: (r * 0.88, g * 0.98, min(1, b * 1.12 + 0.03))),
     ("teal_orange", "Teal & Orange", 33, lambda r, g, b: (min(1, r * 1.1), g, min(1, b * 0.9 + (1 - r) * 0.12))),
-    ("bleach_bypass", "Bleach Bypass", 17,
-     lambda r, g, b: tuple(0.6 * c + 0.4 * (0.3 * r + 0.59 * g + 0.11 * b) for c in (r, g, b))),
+    (
+        "bleach_bypass",
+        "Bleach Bypass",
+        17,
+        lambda r, g, b: tuple(0.6 * c + 0.4 * (0.3 * r + 0.59 * g + 0.11 * b) for c in (r, g, b)),
+    ),
     ("mono_silver", "Mono Silver", 17, lambda r, g, b: (0.3 * r + 0.59 * g + 0.11 * b,) * 3),
-    ("faded_film", "Faded Film", 33,
-     lambda r, g, b: tuple(0.06 + 0.88 * (3 * c * c - 2 * c * c * c) for c in (r, g, b))),
+    (
+        "faded_film",
+        "Faded Film",
+        33,
+        lambda r, g, b: tuple(0.06 + 0.88 * (3 * c * c - 2 * c * c * c) for c in (r, g, b)),
+    ),
 ]

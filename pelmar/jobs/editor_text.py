@@ -7,10 +7,21 @@ from typing import Optional
 
 from .markers import strip_markers
 
-_MOVES = ("slow push-in", "gentle pan across the scene", "steady tracking shot", "slow pull-back",
-          "static frame with drifting light", "subtle handheld drift")
-_LIGHTS = ("soft natural light", "golden hour light", "cool overcast light", "warm practical lights",
-           "high-contrast evening light")
+_MOVES = (
+    "slow push-in",
+    "gentle pan across the scene",
+    "steady tracking shot",
+    "slow pull-back",
+    "static frame with drifting light",
+    "subtle handheld drift",
+)
+_LIGHTS = (
+    "soft natural light",
+    "golden hour light",
+    "cool overcast light",
+    "warm practical lights",
+    "high-contrast evening light",
+)
 MAX_DESCRIPTION = 80
 
 

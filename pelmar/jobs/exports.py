@@ -41,7 +41,7 @@ class ExportJobs:
         self._temp_dir = temp_dir
         self._log = log
         self._lock = threading.Lock()
-        self._turn = threading.Lock()   # one render at a time: each is a whole-machine ffmpeg run
+        self._turn = threading.Lock()  # one render at a time: each is a whole-machine ffmpeg run
         self._jobs: "OrderedDict[str, Export]" = OrderedDict()
 
     def start(self, plan: RenderPlan, suffix: str, keep_as: Callable[[Path], dict]) -> dict:
@@ -52,7 +52,7 @@ class ExportJobs:
                 raise HttpError(429, "Too many exports are waiting; try again when one has finished")
             self._jobs[job.id] = job
             finished = [k for k, j in self._jobs.items() if j.status in ("done", "error")]
-            for key in finished[:max(0, len(finished) - KEEP_FINISHED)]:
+            for key in finished[: max(0, len(finished) - KEEP_FINISHED)]:
                 del self._jobs[key]
         threading.Thread(target=self._run, args=(job, suffix, keep_as), name=f"export-{job.id}", daemon=True).start()
         return job.answer()
@@ -73,7 +73,7 @@ class ExportJobs:
             if job.status in ("done", "error"):
                 raise HttpError(409, "The export has already finished")
             job.stop.set()
-            if job.status == "queued":   # it never starts; a running one ends with its ffmpeg
+            if job.status == "queued":  # it never starts; a running one ends with its ffmpeg
                 job.status, job.error = "error", CANCELLED
         return {"ok": True, "job_id": job.id}
 
@@ -89,6 +89,7 @@ class ExportJobs:
 
                     def progress(percent: float) -> None:
                         job.progress = max(job.progress, percent)
+
                     if not render(job.plan, target, progress, job.stop):
                         job.status, job.error = "error", CANCELLED
                         self._log("info", f"export {job.id} cancelled")
@@ -99,6 +100,6 @@ class ExportJobs:
             except (ffmpeg.MediaError, HttpError, OSError, ValueError) as err:
                 job.status, job.error = "error", str(getattr(err, "detail", err)) or "Export failed"
                 self._log("error", f"export {job.id} failed: {job.error}")
-            except Exception:   # a fault of ours: the job fails, the server stays up
+            except Exception:  # a fault of ours: the job fails, the server stays up
                 job.status, job.error = "error", "Export failed"
                 self._log("error", f"export {job.id} failed: {traceback.format_exc(limit=3)}")

@@ -10,8 +10,13 @@ from ..media.picture import Preview, picture_png
 from . import sounds
 
 IMAGE_STEPS = 8
-VIDEO_PHASES = [("video_stage1", 4), ("video_upscale", 1), ("video_stage2", 2), ("video_stage3", 1),
-                ("video_decode", 1)]
+VIDEO_PHASES = [
+    ("video_stage1", 4),
+    ("video_upscale", 1),
+    ("video_stage2", 2),
+    ("video_stage3", 1),
+    ("video_decode", 1),
+]
 VIDEO_STATUSES = ("video_loading", "video_generating")
 AUDIO_STATUSES = ("audio_loading", "audio_generating")
 
@@ -30,16 +35,27 @@ def image(app, p: dict):
         yield {"status": "image_loading", "progress": {"phase": "image", "step": 0, "total_steps": IMAGE_STEPS}}
         preview = Preview(prompt, p["seed"], w, h)
         for step in range(1, IMAGE_STEPS + 1):
-            yield {"status": "image_generating", "progress": {
-                "phase": "image", "step": step, "total_steps": IMAGE_STEPS,
-                "preview_b64": preview.at(step / IMAGE_STEPS)}}
+            yield {
+                "status": "image_generating",
+                "progress": {
+                    "phase": "image",
+                    "step": step,
+                    "total_steps": IMAGE_STEPS,
+                    "preview_b64": preview.at(step / IMAGE_STEPS),
+                },
+            }
         with app.temp_dir() as tmp:
             out = Path(tmp) / "image.png"
             out.write_bytes(picture_png(prompt, p["seed"], w, h))
             record = app.keep_output(
-                out, "img", ".png", {**p, "mode": p.get("mode", "image"), "submode": "t2i"},
-                [f"model: {p['model']}", f"seed: {p['seed']}", f"size: {w}x{h}", f"prompt: {prompt}"])
+                out,
+                "img",
+                ".png",
+                {**p, "mode": p.get("mode", "image"), "submode": "t2i"},
+                [f"model: {p['model']}", f"seed: {p['seed']}", f"size: {w}x{h}", f"prompt: {prompt}"],
+            )
         return {"image_url": record["url"]}
+
     return run
 
 
@@ -47,9 +63,15 @@ def _video_phases(p, prompt, w, h):
     preview = Preview(prompt, p["seed"], w, h)
     for n, (phase, steps) in enumerate(VIDEO_PHASES):
         for step in range(1, steps + 1):
-            yield {"status": "video_generating", "progress": {
-                "phase": phase, "step": step, "total_steps": steps,
-                "preview_b64": preview.at((n + step / steps) / len(VIDEO_PHASES))}}
+            yield {
+                "status": "video_generating",
+                "progress": {
+                    "phase": phase,
+                    "step": step,
+                    "total_steps": steps,
+                    "preview_b64": preview.at((n + step / steps) / len(VIDEO_PHASES)),
+                },
+            }
 
 
 def video(app, p: dict):
@@ -66,22 +88,53 @@ def video(app, p: dict):
                 source.write_bytes(picture_png(prompt, p["seed"], w, h))
             out = Path(tmp) / "video.mp4"
             audio = p.get("audio_path")
-            ffmpeg.still_to_video(source, out, w, h, p["duration"], p["fps"],
-                                  audio_expr=None if audio else sounds.ambience(p["seed"]), audio_file=audio,
-                                  last_picture=p.get("last_frame_path"), camera_movement=p.get("camera_movement"))
+            ffmpeg.still_to_video(
+                source,
+                out,
+                w,
+                h,
+                p["duration"],
+                p["fps"],
+                audio_expr=None if audio else sounds.ambience(p["seed"]),
+                audio_file=audio,
+                last_picture=p.get("last_frame_path"),
+                camera_movement=p.get("camera_movement"),
+            )
             record = app.keep_output(
-                out, "vid", ".mp4",
-                {**p, "mode": "video", "prompt": p["video_prompt"],
-                 "submode": "i2v" if p.get("source_path") else "t2v"},
-                [f"seed: {p['seed']}", f"size: {w}x{h}", f"duration: {p['duration']}s", f"fps: {p['fps']}",
-                 f"mode: {p['video_mode']}"])
+                out,
+                "vid",
+                ".mp4",
+                {
+                    **p,
+                    "mode": "video",
+                    "prompt": p["video_prompt"],
+                    "submode": "i2v" if p.get("source_path") else "t2v",
+                },
+                [
+                    f"seed: {p['seed']}",
+                    f"size: {w}x{h}",
+                    f"duration: {p['duration']}s",
+                    f"fps: {p['fps']}",
+                    f"mode: {p['video_mode']}",
+                ],
+            )
         return {"video_url": record["url"]}
+
     return run
 
 
-def video_transform(app, p: dict, phases, vf: str, prefix: str = "vid", audio_expr: Optional[str] = None,
-                    speed: float = 1.0, fps: Optional[float] = None, statuses=VIDEO_STATUSES,
-                    overlay_image: Optional[Path] = None):
+def video_transform(
+    app,
+    p: dict,
+    phases,
+    vf: str,
+    prefix: str = "vid",
+    audio_expr: Optional[str] = None,
+    speed: float = 1.0,
+    fps: Optional[float] = None,
+    statuses=VIDEO_STATUSES,
+    overlay_image: Optional[Path] = None,
+):
     """Restyle, contextual edit, enhance, upscale, interpolation, face swap and video to
     audio: a real re-encode of the source through a filter chain, announced in the job's
     own phases and statuses (a sound job reports the audio ones)."""
@@ -100,14 +153,25 @@ def video_transform(app, p: dict, phases, vf: str, prefix: str = "vid", audio_ex
                 yield {"status": working_status, "progress": progress}
         with app.temp_dir() as tmp:
             out = Path(tmp) / "out.mp4"
-            ffmpeg.transform_video(p["source_path"], out, vf, start=p.get("trim_start"), end=p.get("trim_end"),
-                                   fps=fps, audio_expr=audio_expr, speed=speed, overlay_image=overlay_image)
-            record = app.keep_output(out, prefix, ".mp4", p,
-                                     [f"source: {os.path.basename(p['source_path'])}", f"filter: {vf}"])
+            ffmpeg.transform_video(
+                p["source_path"],
+                out,
+                vf,
+                start=p.get("trim_start"),
+                end=p.get("trim_end"),
+                fps=fps,
+                audio_expr=audio_expr,
+                speed=speed,
+                overlay_image=overlay_image,
+            )
+            record = app.keep_output(
+                out, prefix, ".mp4", p, [f"source: {os.path.basename(p['source_path'])}", f"filter: {vf}"]
+            )
         result = {"video_url": record["url"]}
         if p.get("audio_result"):
             result["audio_url"] = record["url"]
         return result
+
     return run
 
 
@@ -121,7 +185,9 @@ def audio(app, p: dict, expr: str, duration: float, phases=(("audio_loading", 1)
         with app.temp_dir() as tmp:
             out = Path(tmp) / "sound.wav"
             ffmpeg.synth_audio(out, expr, duration)
-            record = app.keep_output(out, "aud", ".wav", p,
-                                     [f"duration: {duration:.1f}s", f"submode: {p.get('submode')}"])
+            record = app.keep_output(
+                out, "aud", ".wav", p, [f"duration: {duration:.1f}s", f"submode: {p.get('submode')}"]
+            )
         return {"audio_url": record["url"]}
+
     return run

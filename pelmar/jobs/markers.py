@@ -5,8 +5,10 @@ from typing import Iterable, Optional
 
 FAIL = re.compile(r"\[\[fail:(.*?)\]\]", re.S)
 OOM = "[[oom]]"
-OOM_ERROR = ("CUDA out of memory. Tried to allocate 2.50 GiB (GPU 0; 24.00 GiB total capacity). "
-             "VRAM guard: the job was stopped to protect the system")
+OOM_ERROR = (
+    "CUDA out of memory. Tried to allocate 2.50 GiB (GPU 0; 24.00 GiB total capacity). "
+    "VRAM guard: the job was stopped to protect the system"
+)
 
 
 def failure_for(texts: Iterable) -> Optional[str]:

@@ -16,12 +16,24 @@ from ..store.names import new_id
 from ..errors import HttpError
 from .markers import failure_for
 
-ITEM_FIELDS = ("prompt", "video_prompt", "enhanced_prompt", "style", "aspect_ratio", "camera_movement",
-               "character_ids", "seed", "image_url", "video_url", "audio_url", "orbek_project_id",
-               "orbek_shot_number")
+ITEM_FIELDS = (
+    "prompt",
+    "video_prompt",
+    "enhanced_prompt",
+    "style",
+    "aspect_ratio",
+    "camera_movement",
+    "character_ids",
+    "seed",
+    "image_url",
+    "video_url",
+    "audio_url",
+    "orbek_project_id",
+    "orbek_shot_number",
+)
 # A storyboard shot picture ends at "image_done": it is finished too.
 FINISHED = ("complete", "image_done", "failed", "cancelled")
-KEEP_FINISHED = 200   # finished items kept for GET /queue; older ones are forgotten
+KEEP_FINISHED = 200  # finished items kept for GET /queue; older ones are forgotten
 
 
 def whole(progress: dict) -> dict:
@@ -53,30 +65,40 @@ class Job:
         self.fields = {k: fields.get(k) for k in ITEM_FIELDS}
         self.fields["character_ids"] = list(fields.get("character_ids") or [])
         self.run = run
-        self.failure = failure_for(texts)   # a test marker's failure, if any
+        self.failure = failure_for(texts)  # a test marker's failure, if any
         self.cancel_requested = threading.Event()
         self.started_at: Optional[float] = None
         self.published = self.item()
 
     def item(self) -> dict:
-        out = {"id": self.id, "mode": self.mode, "status": self.status, "progress": dict(self.progress),
-               "error": self.error}
+        out = {
+            "id": self.id,
+            "mode": self.mode,
+            "status": self.status,
+            "progress": dict(self.progress),
+            "error": self.error,
+        }
         out.update(self.fields)
         return out
 
 
 class JobQueue:
-    def __init__(self, publish: Callable[[str, object], None], step_seconds: float,
-                 log: Callable[[str, str], None], max_pending: int = 100):
+    def __init__(
+        self,
+        publish: Callable[[str, object], None],
+        step_seconds: float,
+        log: Callable[[str, str], None],
+        max_pending: int = 100,
+    ):
         self._publish = publish
         self._step = step_seconds
         self._log = log
         self._max_pending = max_pending
         self._jobs: "OrderedDict[str, Job]" = OrderedDict()
-        self._listed: Tuple[Job, ...] = ()   # the jobs in order, for readers without the lock
-        self._changes = 0                    # counts every change to the list or an item
-        self._encoded: Tuple[int, bytes] = (-1, b"")   # the list's JSON and the change it shows
-        self._active = 0                     # waiting jobs and the running one
+        self._listed: Tuple[Job, ...] = ()  # the jobs in order, for readers without the lock
+        self._changes = 0  # counts every change to the list or an item
+        self._encoded: Tuple[int, bytes] = (-1, b"")  # the list's JSON and the change it shows
+        self._active = 0  # waiting jobs and the running one
         self._pending: deque = deque()
         self._lock = threading.Lock()
         self._wake = threading.Condition(self._lock)
@@ -91,8 +113,10 @@ class JobQueue:
         job = Job(mode, fields, run, texts)
         with self._lock:
             if len(self._pending) >= self._max_pending:
-                raise HttpError(429, f"The queue is full: {len(self._pending)} jobs are waiting. "
-                                     "Try again when some have finished.")
+                raise HttpError(
+                    429,
+                    f"The queue is full: {len(self._pending)} jobs are waiting. " "Try again when some have finished.",
+                )
             self._jobs[job.id] = job
             self._listed = self._listed + (job,)
             self._changes += 1
@@ -110,7 +134,7 @@ class JobQueue:
 
     def items_json(self) -> bytes:
         """{"items": [...]} as JSON text, encoded again only after a change."""
-        changes = self._changes   # read first: a change while encoding leaves the text marked stale
+        changes = self._changes  # read first: a change while encoding leaves the text marked stale
         cached = self._encoded
         if cached[0] != changes:
             cached = (changes, json.dumps({"items": self.items()}, separators=(",", ":")).encode("utf-8"))
@@ -136,7 +160,7 @@ class JobQueue:
                 item = job.published = job.item()
                 self._changes += 1
             else:
-                item = None   # the worker stops it at its next step
+                item = None  # the worker stops it at its next step
         if item:
             self._log("info", f"cancelled job {job_id}")
             self._publish("item_updated", item)
@@ -232,7 +256,7 @@ class JobQueue:
 
     def _forget_old(self) -> None:
         finished = [j for j in self._jobs.values() if j.status in FINISHED]
-        gone = finished[:max(0, len(finished) - KEEP_FINISHED)]
+        gone = finished[: max(0, len(finished) - KEEP_FINISHED)]
         for old in gone:
             del self._jobs[old.id]
         if gone:

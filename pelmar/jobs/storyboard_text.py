@@ -11,33 +11,80 @@ from ..catalog.catalogues import BUILTIN_STYLES, KLEIN_ONLY, ZIMAGE_ONLY
 from ..store.names import new_id
 
 # (seconds, chip text, fewest shots, most shots)
-DURATIONS = ((15, "15s", 3, 5), (30, "30s", 5, 8), (60, "1 min", 8, 15), (90, "90s", 12, 20),
-             (120, "2 min", 15, 25), (180, "3 min", 20, 35))
+DURATIONS = (
+    (15, "15s", 3, 5),
+    (30, "30s", 5, 8),
+    (60, "1 min", 8, 15),
+    (90, "90s", 12, 20),
+    (120, "2 min", 15, 25),
+    (180, "3 min", 20, 35),
+)
 MAX_SHOTS = 40
 SYNOPSIS_COUNT = 3
 
-_TONES = ("quiet and observational", "tense and fast-cut", "warm and nostalgic", "dreamlike and slow",
-          "bold and playful", "melancholic and restrained")
-_APPROACHES = ("long lenses and shallow focus", "handheld close coverage", "symmetrical wide frames",
-               "natural light and muted colour", "saturated colour and hard shadows", "slow tracking shots")
-_BEATS = ("an opening image that sets the place", "a first sign that something is about to change",
-          "a meeting that shifts the balance", "a moment of doubt", "a turn nobody expected",
-          "the decision", "the consequence, seen from a distance", "a closing image that answers the first")
-_INVENTED = (("Mara", "a woman in her thirties, short dark hair, weathered green coat"),
-             ("Tobin", "a wiry old man, grey beard, round glasses, wool cap"),
-             ("Ines", "a teenage girl, curly red hair, yellow raincoat"))
+_TONES = (
+    "quiet and observational",
+    "tense and fast-cut",
+    "warm and nostalgic",
+    "dreamlike and slow",
+    "bold and playful",
+    "melancholic and restrained",
+)
+_APPROACHES = (
+    "long lenses and shallow focus",
+    "handheld close coverage",
+    "symmetrical wide frames",
+    "natural light and muted colour",
+    "saturated colour and hard shadows",
+    "slow tracking shots",
+)
+_BEATS = (
+    "an opening image that sets the place",
+    "a first sign that something is about to change",
+    "a meeting that shifts the balance",
+    "a moment of doubt",
+    "a turn nobody expected",
+    "the decision",
+    "the consequence, seen from a distance",
+    "a closing image that answers the first",
+)
+_INVENTED = (
+    ("Mara", "a woman in her thirties, short dark hair, weathered green coat"),
+    ("Tobin", "a wiry old man, grey beard, round glasses, wool cap"),
+    ("Ines", "a teenage girl, curly red hair, yellow raincoat"),
+)
 SHOT_TYPES = ("establishing", "medium", "close-up", "over the shoulder", "insert", "wide")
-CAMERA_ANGLES = ("wide shot", "medium shot", "close-up", "low angle", "high angle", "over the shoulder",
-                 "extreme wide shot", "medium close-up")
-_MOVES = ("slow push-in", "gentle pan left", "steady tracking shot", "subtle handheld drift", "slow pull-back",
-          "static frame with light movement")
+CAMERA_ANGLES = (
+    "wide shot",
+    "medium shot",
+    "close-up",
+    "low angle",
+    "high angle",
+    "over the shoulder",
+    "extreme wide shot",
+    "medium close-up",
+)
+_MOVES = (
+    "slow push-in",
+    "gentle pan left",
+    "steady tracking shot",
+    "subtle handheld drift",
+    "slow pull-back",
+    "static frame with light movement",
+)
 _REFINED = "cinematic composition, detailed lighting, sharp focus"
-_STYLE_WORDS = {"noir": ("noir", "detective", "night", "crime", "shadow"), "anime": ("anime", "manga", "school"),
-                "watercolor": ("watercolour", "watercolor", "village", "spring", "gentle"),
-                "cinematic": ("city", "rain", "chase", "thriller", "neon"), "kodachrome": ("family", "1960", "summer"),
-                "clay": ("clay", "snail", "toy", "kids"), "lowpoly": ("game", "forest", "fox"),
-                "comic": ("hero", "comic", "villain"), "oil": ("painting", "still life", "portrait"),
-                "ink": ("bamboo", "ink", "mountain")}
+_STYLE_WORDS = {
+    "noir": ("noir", "detective", "night", "crime", "shadow"),
+    "anime": ("anime", "manga", "school"),
+    "watercolor": ("watercolour", "watercolor", "village", "spring", "gentle"),
+    "cinematic": ("city", "rain", "chase", "thriller", "neon"),
+    "kodachrome": ("family", "1960", "summer"),
+    "clay": ("clay", "snail", "toy", "kids"),
+    "lowpoly": ("game", "forest", "fox"),
+    "comic": ("hero", "comic", "villain"),
+    "oil": ("painting", "still life", "portrait"),
+    "ink": ("bamboo", "ink", "mountain"),
+}
 
 
 def _rng() -> random.Random:
@@ -68,20 +115,27 @@ def synopses(concept: str, duration: Optional[int], characters: List[dict], skip
     topic = _topic(concept)
     out = []
     for tone in rng.sample(_TONES, SYNOPSIS_COUNT):
-        cast = [] if skip_characters else (
-            [{"name": c["name"], "visual_description": c.get("description", "")} for c in characters]
-            or [{"name": n, "visual_description": d} for n, d in rng.sample(_INVENTED, 2)])
+        cast = (
+            []
+            if skip_characters
+            else (
+                [{"name": c["name"], "visual_description": c.get("description", "")} for c in characters]
+                or [{"name": n, "visual_description": d} for n, d in rng.sample(_INVENTED, 2)]
+            )
+        )
         names = " and ".join(c["name"] for c in cast) or "the camera"
         beats = sorted(rng.sample(range(len(_BEATS)), 4))
-        out.append({
-            "id": new_id("syn_"),
-            "title": topic[:60],
-            "summary": f"{topic}: told through {names}, in about {duration or 30} seconds, {tone}.",
-            "tone_style": tone.capitalize(),
-            "key_moments": [_BEATS[i].capitalize() for i in beats],
-            "visual_approach": rng.choice(_APPROACHES).capitalize(),
-            "characters": cast,
-        })
+        out.append(
+            {
+                "id": new_id("syn_"),
+                "title": topic[:60],
+                "summary": f"{topic}: told through {names}, in about {duration or 30} seconds, {tone}.",
+                "tone_style": tone.capitalize(),
+                "key_moments": [_BEATS[i].capitalize() for i in beats],
+                "visual_approach": rng.choice(_APPROACHES).capitalize(),
+                "characters": cast,
+            }
+        )
     return out
 
 
@@ -102,11 +156,16 @@ def style_recommendation(synopsis, concept: str, model: str) -> dict:
     ranked = sorted(keys, key=lambda k: (-scores[k], rng.random()))
     best, alt1, alt2 = ranked[:3]
     confidence = min(0.95, 0.6 + 0.1 * scores[best])
-    return {"recommended_lora": best, "recommended_name": names[best],
-            "reasoning": f"{names[best]} suits the story's mood and keeps the shots consistent.",
-            "confidence": round(confidence, 2),
-            "alternative_1": alt1, "alternative_1_name": names[alt1],
-            "alternative_2": alt2, "alternative_2_name": names[alt2]}
+    return {
+        "recommended_lora": best,
+        "recommended_name": names[best],
+        "reasoning": f"{names[best]} suits the story's mood and keeps the shots consistent.",
+        "confidence": round(confidence, 2),
+        "alternative_1": alt1,
+        "alternative_1_name": names[alt1],
+        "alternative_2": alt2,
+        "alternative_2_name": names[alt2],
+    }
 
 
 def _cast_names(synopsis) -> List[str]:
@@ -135,13 +194,15 @@ def breakdown(synopsis, style_name: str, duration: Optional[int], skip_character
         beat = moments[i * len(moments) // count] if moments else _BEATS[i * len(_BEATS) // count]
         who = [cast[i % len(cast)]] if cast and rng.random() < 0.7 else []
         subject = f"{who[0]}, " if who else ""
-        shots.append({
-            "image_prompt": f"{subject}{beat.rstrip('.').lower()}, {topic}, {style_name.lower()} look",
-            "recommended_duration": length if i < count - 1 else max(0.5, round(total - length * (count - 1), 1)),
-            "shot_type": SHOT_TYPES[i % len(SHOT_TYPES)] if i else "establishing",
-            "camera_angle": rng.choice(CAMERA_ANGLES),
-            "characters": who,
-        })
+        shots.append(
+            {
+                "image_prompt": f"{subject}{beat.rstrip('.').lower()}, {topic}, {style_name.lower()} look",
+                "recommended_duration": length if i < count - 1 else max(0.5, round(total - length * (count - 1), 1)),
+                "shot_type": SHOT_TYPES[i % len(SHOT_TYPES)] if i else "establishing",
+                "camera_angle": rng.choice(CAMERA_ANGLES),
+                "characters": who,
+            }
+        )
     return shots
 
 

@@ -31,7 +31,9 @@ def zoompan(movement: Optional[str], width: int, height: int, frames: int, fps: 
         return None
     z0, z1, (x0, y0), (x1, y1) = path
     p = f"min(1,on/{max(1, frames - 1)})"
-    return (f"zoompan=z='{z0}+({z1 - z0:.4f})*{p}'"
-            f":x='(iw-iw/zoom)*({x0}+({x1 - x0:.4f})*{p})'"
-            f":y='(ih-ih/zoom)*({y0}+({y1 - y0:.4f})*{p})'"
-            f":d=1:s={width}x{height}:fps={fps}")
+    return (
+        f"zoompan=z='{z0}+({z1 - z0:.4f})*{p}'"
+        f":x='(iw-iw/zoom)*({x0}+({x1 - x0:.4f})*{p})'"
+        f":y='(ih-ih/zoom)*({y0}+({y1 - y0:.4f})*{p})'"
+        f":d=1:s={width}x{height}:fps={fps}"
+    )

@@ -51,12 +51,12 @@ class _FairGate:
                 self._waiters.remove(turn)
                 return False
             except ValueError:
-                return True   # the place was handed over just as the wait ended
+                return True  # the place was handed over just as the wait ended
 
     def release(self) -> None:
         with self._lock:
             if self._waiters:
-                self._waiters.popleft().release()   # the place passes straight to the next waiter
+                self._waiters.popleft().release()  # the place passes straight to the next waiter
             else:
                 self._free += 1
 
@@ -93,8 +93,9 @@ def _die_with(server_pid: int) -> Optional[Callable[[], None]]:
     def arm() -> None:
         # Runs in the child between fork and exec: only system calls, nothing that locks.
         _prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
-        if os.getppid() != server_pid:   # the server died before the signal was armed
+        if os.getppid() != server_pid:  # the server died before the signal was armed
             os._exit(1)
+
     return arm
 
 
@@ -106,8 +107,13 @@ def _run(args: List[str], timeout: float) -> Tuple[int, bytes, bytes]:
     try:
         # The parent-death signal belongs to the thread that forks; this thread waits for
         # the child, so the signal fires only when the server itself goes.
-        proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, preexec_fn=_die_with(os.getpid()))
+        proc = subprocess.Popen(
+            args,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            preexec_fn=_die_with(os.getpid()),
+        )
         try:
             out, err = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -141,8 +147,9 @@ def run_ffmpeg(args: List[str], timeout: float = 300) -> None:
         raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
 
 
-def run_ffmpeg_watched(args: List[str], on_seconds: Callable[[float], None], stop: threading.Event,
-                       timeout: float = 6 * 3600) -> bool:
+def run_ffmpeg_watched(
+    args: List[str], on_seconds: Callable[[float], None], stop: threading.Event, timeout: float = 6 * 3600
+) -> bool:
     """Runs ffmpeg, telling `on_seconds` how far into the output it has written; `stop` ends
     it at once. True when it finished, False when it was stopped; a failure raises MediaError."""
     exe = ffmpeg_path()
@@ -154,10 +161,13 @@ def run_ffmpeg_watched(args: List[str], on_seconds: Callable[[float], None], sto
     try:
         if stop.is_set():
             return False
-        proc = subprocess.Popen([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-nostats",
-                                 "-progress", "pipe:1", *args],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                preexec_fn=_die_with(os.getpid()))
+        proc = subprocess.Popen(
+            [exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-nostats", "-progress", "pipe:1", *args],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            preexec_fn=_die_with(os.getpid()),
+        )
         errors: List[bytes] = []
         drain = threading.Thread(target=lambda: errors.append(proc.stderr.read()), daemon=True)
         drain.start()
@@ -171,6 +181,7 @@ def run_ffmpeg_watched(args: List[str], on_seconds: Callable[[float], None], sto
                     timed_out.append(not stop.is_set())
                     proc.kill()
                     return
+
         watcher = threading.Thread(target=watch, daemon=True)
         watcher.start()
         try:
@@ -204,9 +215,19 @@ def probe(path: Path) -> dict:
     exe = ffprobe_path()
     if not exe:
         raise MediaError("ffprobe is not installed")
-    code, out, _ = _run([exe, "-v", "error", "-show_entries",
-                         "format=duration,format_name:stream=codec_type,codec_name,width,height,"
-                         "r_frame_rate,pix_fmt,sample_rate", "-of", "json", str(path)], 60)
+    code, out, _ = _run(
+        [
+            exe,
+            "-v",
+            "error",
+            "-show_entries",
+            "format=duration,format_name:stream=codec_type,codec_name,width,height," "r_frame_rate,pix_fmt,sample_rate",
+            "-of",
+            "json",
+            str(path),
+        ],
+        60,
+    )
     if code != 0:
         raise MediaError("not a media file ffprobe can read")
     return json.loads(out.decode("utf-8") or "{}")
@@ -227,9 +248,15 @@ def media_info(path: Path) -> dict:
         duration = float(info.get("format", {}).get("duration", 0) or 0)
     except ValueError:
         duration = 0.0
-    return {"duration": round(duration, 3), "width": video.get("width"), "height": video.get("height"),
-            "fps": round(fps, 3), "has_audio": audio is not None,
-            "video_codec": video.get("codec_name"), "audio_codec": audio.get("codec_name") if audio else None}
+    return {
+        "duration": round(duration, 3),
+        "width": video.get("width"),
+        "height": video.get("height"),
+        "fps": round(fps, 3),
+        "has_audio": audio is not None,
+        "video_codec": video.get("codec_name"),
+        "audio_codec": audio.get("codec_name") if audio else None,
+    }
 
 
 def version() -> Optional[str]:
@@ -247,8 +274,7 @@ def version() -> Optional[str]:
 
 # H.264 High in yuv420p with the index up front plays in Chromium and, with the libav
 # plugins of GStreamer, in WebKitGTK.
-H264 = ["-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p",
-        "-movflags", "+faststart"]
+H264 = ["-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-movflags", "+faststart"]
 AAC = ["-c:a", "aac", "-b:a", "128k", "-ac", "2", "-ar", "44100"]
 
 
@@ -256,28 +282,43 @@ def even(n: float) -> int:
     return max(2, int(round(n / 2)) * 2)
 
 
-def still_to_video(picture: Path, out: Path, width: int, height: int, duration: float, fps: int,
-                   audio_expr: Optional[str] = None, audio_file: Optional[Path] = None,
-                   last_picture: Optional[Path] = None, drift: float = 1.0,
-                   camera_movement: Optional[str] = None) -> None:
+def still_to_video(
+    picture: Path,
+    out: Path,
+    width: int,
+    height: int,
+    duration: float,
+    fps: int,
+    audio_expr: Optional[str] = None,
+    audio_file: Optional[Path] = None,
+    last_picture: Optional[Path] = None,
+    drift: float = 1.0,
+    camera_movement: Optional[str] = None,
+) -> None:
     """A slow pan with a hue drift over one picture, so the clip visibly moves, ending on
     `last_picture` through a cross-fade when one is given; the sound is a synthetic
     expression or a given audio file (padded or cut to the clip's length). A chosen camera
     movement takes the place of the pan."""
     w, h = even(width), even(height)
     cw, ch = even(w * 1.18), even(h * 1.18)
-    d = max(1.0 / fps, duration)   # a clip for a short gap is as short as asked, one frame at least
+    d = max(1.0 / fps, duration)  # a clip for a short gap is as short as asked, one frame at least
     loop = ["-loop", "1", "-framerate", str(fps), "-t", f"{d:.3f}"]
     args = [*loop, "-i", str(picture)]
-    pan = (camera.zoompan(camera_movement, w, h, max(1, round(d * fps)), fps)
-           or f"crop={w}:{h}:x='(iw-ow)*t/{d:.3f}':y='(ih-oh)*(0.5+0.4*sin(2*PI*t/{d:.3f}))'")
-    graph = (f"[0:v]scale={cw}:{ch}:force_original_aspect_ratio=increase,crop={cw}:{ch},{pan},"
-             f"hue=h='{30 * drift:.1f}*sin(2*PI*t/{d:.3f})',format=yuv420p,settb=1/{fps}")
+    pan = (
+        camera.zoompan(camera_movement, w, h, max(1, round(d * fps)), fps)
+        or f"crop={w}:{h}:x='(iw-ow)*t/{d:.3f}':y='(ih-oh)*(0.5+0.4*sin(2*PI*t/{d:.3f}))'"
+    )
+    graph = (
+        f"[0:v]scale={cw}:{ch}:force_original_aspect_ratio=increase,crop={cw}:{ch},{pan},"
+        f"hue=h='{30 * drift:.1f}*sin(2*PI*t/{d:.3f})',format=yuv420p,settb=1/{fps}"
+    )
     if last_picture is not None:
         args += [*loop, "-i", str(last_picture)]
-        graph += (f"[first];[1:v]scale={w}:{h}:force_original_aspect_ratio=increase,crop={w}:{h},"
-                  f"format=yuv420p,settb=1/{fps}[last];"
-                  f"[first][last]xfade=transition=fade:duration={d * 0.3:.3f}:offset={d * 0.35:.3f}")
+        graph += (
+            f"[first];[1:v]scale={w}:{h}:force_original_aspect_ratio=increase,crop={w}:{h},"
+            f"format=yuv420p,settb=1/{fps}[last];"
+            f"[first][last]xfade=transition=fade:duration={d * 0.3:.3f}:offset={d * 0.35:.3f}"
+        )
     graph += "[v]"
     audio_input = 2 if last_picture is not None else 1
     if audio_file is not None:
@@ -292,10 +333,17 @@ def still_to_video(picture: Path, out: Path, width: int, height: int, duration: 
     run_ffmpeg([*args, "-t", f"{d:.3f}", str(out)])
 
 
-def transform_video(source: Path, out: Path, vf: str, start: Optional[float] = None,
-                    end: Optional[float] = None, fps: Optional[float] = None,
-                    audio_expr: Optional[str] = None, speed: float = 1.0,
-                    overlay_image: Optional[Path] = None) -> None:
+def transform_video(
+    source: Path,
+    out: Path,
+    vf: str,
+    start: Optional[float] = None,
+    end: Optional[float] = None,
+    fps: Optional[float] = None,
+    audio_expr: Optional[str] = None,
+    speed: float = 1.0,
+    overlay_image: Optional[Path] = None,
+) -> None:
     """Re-encodes a video through a filter chain of ours, with an optional trim, speed change
     (slow motion), frame-rate change (blended frames), picture overlay and new sound."""
     args = []
@@ -314,8 +362,7 @@ def transform_video(source: Path, out: Path, vf: str, start: Optional[float] = N
     if overlay_image is not None:
         args += ["-i", str(overlay_image)]
         inputs += 1
-        graph = (f"[0:v]{chain}[base];[1:v]scale=160:-2[pic];"
-                 f"[base][pic]overlay=W-w-16:16,format=yuv420p[v]")
+        graph = f"[0:v]{chain}[base];[1:v]scale=160:-2[pic];" f"[base][pic]overlay=W-w-16:16,format=yuv420p[v]"
     else:
         graph = f"[0:v]{chain},format=yuv420p[v]"
     if audio_expr:
@@ -332,8 +379,16 @@ def transform_video(source: Path, out: Path, vf: str, start: Optional[float] = N
 
 def synth_audio(out: Path, expr: str, duration: float, container_args: Optional[List[str]] = None) -> None:
     d = max(0.5, duration)
-    run_ffmpeg(["-f", "lavfi", "-i", f"aevalsrc='{expr}':s=44100:d={d:.3f}",
-                *(container_args or ["-c:a", "pcm_s16le"]), str(out)])
+    run_ffmpeg(
+        [
+            "-f",
+            "lavfi",
+            "-i",
+            f"aevalsrc='{expr}':s=44100:d={d:.3f}",
+            *(container_args or ["-c:a", "pcm_s16le"]),
+            str(out),
+        ]
+    )
 
 
 def to_wav(source: Path, out: Path) -> None:
@@ -347,5 +402,20 @@ def image_filter(sources: List[Path], out: Path, filter_complex: str, codec: str
     for src in sources:
         args += ["-i", str(src)]
     quality = ["-q:v", "3"] if codec == "mjpeg" else []
-    run_ffmpeg([*args, "-filter_complex", filter_complex, "-map", "[out]", "-frames:v", "1",
-                "-c:v", codec, *quality, "-f", "image2", str(out)])
+    run_ffmpeg(
+        [
+            *args,
+            "-filter_complex",
+            filter_complex,
+            "-map",
+            "[out]",
+            "-frames:v",
+            "1",
+            "-c:v",
+            codec,
+            *quality,
+            "-f",
+            "image2",
+            str(out),
+        ]
+    )

@@ -27,8 +27,10 @@ def render(prompt: str, seed, width: int, height: int) -> bytes:
     1344-row picture takes a few milliseconds."""
     rng = rng_for(prompt, seed)
     top, bottom = _colour(rng, 10, 140), _colour(rng, 90, 245)
-    discs = [(rng.random() * width, rng.random() * height, (0.08 + rng.random() * 0.22) * min(width, height),
-              _colour(rng)) for _ in range(rng.randint(2, 5))]
+    discs = [
+        (rng.random() * width, rng.random() * height, (0.08 + rng.random() * 0.22) * min(width, height), _colour(rng))
+        for _ in range(rng.randint(2, 5))
+    ]
     blocks = []
     for _ in range(rng.randint(1, 3)):
         x0, y0 = int(rng.random() * width * 0.8), int(height * (0.45 + rng.random() * 0.4))
@@ -38,7 +40,11 @@ def render(prompt: str, seed, width: int, height: int) -> bytes:
     out = bytearray()
     for y in range(height):
         t = y / max(1, height - 1)
-        base = _mix(top, bottom, t) if y < horizon else _mix(bottom, ground, min(1.0, (y - horizon) / max(1, height - horizon) * 2))
+        base = (
+            _mix(top, bottom, t)
+            if y < horizon
+            else _mix(bottom, ground, min(1.0, (y - horizon) / max(1, height - horizon) * 2))
+        )
         row = bytearray(bytes(base) * width)
         for cx, cy, r, col in discs:
             dy = y - cy
@@ -47,10 +53,10 @@ def render(prompt: str, seed, width: int, height: int) -> bytes:
                 x0, x1 = max(0, int(cx) - half), min(width, int(cx) + half)
                 if x1 > x0:
                     shade = _mix(col, (255, 255, 255), max(0.0, -dy / r) * 0.45)
-                    row[x0 * 3:x1 * 3] = bytes(shade) * (x1 - x0)
+                    row[x0 * 3 : x1 * 3] = bytes(shade) * (x1 - x0)
         for x0, y0, x1, y1, col in blocks:
             if y0 <= y < y1 and x1 > x0:
-                row[x0 * 3:x1 * 3] = bytes(col) * (x1 - x0)
+                row[x0 * 3 : x1 * 3] = bytes(col) * (x1 - x0)
         out += row
     return bytes(out)
 
@@ -87,5 +93,5 @@ def mask_png(width: int, height: int, discs: List[Tuple[float, float, float, boo
                 x0, x1 = max(0, int(cx) - half), min(width, int(cx) + half)
                 if x1 > x0:
                     row[x0:x1] = (b"\xff" if positive else b"\x00") * (x1 - x0)
-        out[y * width:(y + 1) * width] = row
+        out[y * width : (y + 1) * width] = row
     return encode_png(width, height, bytes(out), channels=1)

@@ -13,7 +13,8 @@ from . import png
 
 class PictureError(ValueError):
     """A picture this server cannot read: unknown, damaged, cut short or without pixels."""
-    status = 400   # the answer to a request that sent it
+
+    status = 400  # the answer to a request that sent it
 
 
 class PictureTooLarge(PictureError):
@@ -33,12 +34,13 @@ class PictureLimits:
         if width > self.max_side or height > self.max_side or width * height > self.max_pixels:
             raise PictureTooLarge(
                 f"The picture is too large ({width}x{height}); the limit is {self.max_side} pixels a side "
-                f"and {self.max_pixels / 1e6:g} megapixels")
+                f"and {self.max_pixels / 1e6:g} megapixels"
+            )
 
 
 @dataclass(frozen=True)
 class PictureFacts:
-    format: str      # "png", "jpeg", "gif" or "webp"
+    format: str  # "png", "jpeg", "gif" or "webp"
     width: int
     height: int
 
@@ -55,6 +57,7 @@ def _need(data: bytes, end: int) -> None:
 
 
 # --- PNG ----------------------------------------------------------------------------------------
+
 
 def _png_size(data: bytes) -> Tuple[int, int]:
     try:
@@ -88,7 +91,7 @@ def _jpeg_segments(data: bytes):
         if data[pos] != 0xFF:
             raise PictureError("The picture is damaged (JPEG marker expected)")
         marker = data[pos + 1]
-        if marker == 0xFF:          # fill byte before a marker
+        if marker == 0xFF:  # fill byte before a marker
             pos += 1
             continue
         if marker == 0xD9:
@@ -114,7 +117,7 @@ def _jpeg_skip_scan(data: bytes, pos: int) -> int:
         if pos < 0 or pos + 1 >= len(data):
             raise PictureError("The picture is cut short")
         following = data[pos + 1]
-        if following == 0x00 or following in _RST:   # a stuffed 0xFF or a restart marker
+        if following == 0x00 or following in _RST:  # a stuffed 0xFF or a restart marker
             pos += 2
         elif following == 0xFF:
             pos += 1
@@ -156,6 +159,7 @@ def _jpeg_walk(data: bytes, limits: PictureLimits) -> None:
 
 
 # --- GIF ----------------------------------------------------------------------------------------
+
 
 def _gif_size(data: bytes) -> Tuple[int, int]:
     _need(data, 13)
@@ -202,6 +206,7 @@ def _gif_walk(data: bytes, limits: PictureLimits) -> None:
 
 # --- WebP ---------------------------------------------------------------------------------------
 
+
 def _webp_chunks(data: bytes):
     _need(data, 12)
     end = 8 + struct.unpack_from("<I", data, 4)[0]
@@ -210,10 +215,10 @@ def _webp_chunks(data: bytes):
     while pos < end:
         if pos + 8 > end:
             raise PictureError("The picture is damaged (bad WebP chunk)")
-        kind, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
+        kind, size = data[pos : pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
         if pos + 8 + size > end:
             raise PictureError("The picture is cut short")
-        yield kind, data[pos + 8:pos + 8 + size]
+        yield kind, data[pos + 8 : pos + 8 + size]
         pos += 8 + size + (size & 1)
 
 

@@ -4,7 +4,7 @@ import zlib
 from typing import Callable, Tuple
 
 SIGNATURE = b"\x89PNG\r\n\x1a\n"
-_CHANNELS = {0: 1, 2: 3, 6: 4}   # colour type -> channels
+_CHANNELS = {0: 1, 2: 3, 6: 4}  # colour type -> channels
 
 
 def _chunk(kind: bytes, body: bytes) -> bytes:
@@ -17,7 +17,7 @@ def encode_png(width: int, height: int, pixels: bytes, channels: int = 3, level:
     if len(pixels) != stride * height:
         raise ValueError("pixel buffer does not match the size")
     # Filter type 0 on every row: fast to write, and zlib still finds the gradients.
-    raw = b"".join(b"\x00" + pixels[y * stride:(y + 1) * stride] for y in range(height))
+    raw = b"".join(b"\x00" + pixels[y * stride : (y + 1) * stride] for y in range(height))
     ihdr = struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)
     return SIGNATURE + _chunk(b"IHDR", ihdr) + _chunk(b"IDAT", zlib.compress(raw, level)) + _chunk(b"IEND", b"")
 
@@ -67,7 +67,7 @@ def _chunks(data: bytes):
         end = pos + 12 + length
         if end > len(data):
             raise ValueError("The picture is cut short")
-        body = view[pos + 8:end - 4]
+        body = view[pos + 8 : end - 4]
         if struct.unpack_from(">I", data, end - 4)[0] != zlib.crc32(body, zlib.crc32(kind)):
             raise ValueError("The picture is damaged (PNG chunk checksum)")
         if kind == b"IEND":
@@ -101,8 +101,9 @@ def check_png(data: bytes, check_size: Callable[[int, int], None]) -> None:
 
 class _InflatedRows:
     """Inflates image data piece by piece, counting bytes and checking each row's filter."""
-    PIECE = 64 * 1024        # input at a time, so a leftover tail is never copied for long
-    OUT = 1024 * 1024        # output at a time, so a small bomb never becomes a big buffer
+
+    PIECE = 64 * 1024  # input at a time, so a leftover tail is never copied for long
+    OUT = 1024 * 1024  # output at a time, so a small bomb never becomes a big buffer
 
     def __init__(self, rows):
         self.expected = sum(n * length for n, length in rows)
@@ -113,7 +114,7 @@ class _InflatedRows:
 
     def feed(self, body: memoryview) -> None:
         for at in range(0, len(body), self.PIECE):
-            pending = body[at:at + self.PIECE]
+            pending = body[at : at + self.PIECE]
             while pending:
                 try:
                     out = self.inflate.decompress(pending, self.OUT)
@@ -169,7 +170,7 @@ def decode_png(data: bytes, max_pixels: int = 100_000_000) -> Tuple[int, int, in
     prev = bytearray(stride)
     for y in range(height):
         f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
         if f == 1:
             for i in range(ch, stride):
                 line[i] = (line[i] + line[i - ch]) & 0xFF
@@ -191,6 +192,6 @@ def decode_png(data: bytes, max_pixels: int = 100_000_000) -> Tuple[int, int, in
                 line[i] = (line[i] + pred) & 0xFF
         elif f != 0:
             raise ValueError("bad PNG filter")
-        out[y * stride:(y + 1) * stride] = line
+        out[y * stride : (y + 1) * stride] = line
         prev = line
     return width, height, ch, bytes(out)

@@ -16,16 +16,38 @@ from ..store.names import media_type
 
 # The editor's transition types and the xfade transition each stands for.
 XFADE_TRANSITIONS = {
-    "cross-dissolve": "fade", "dip-to-black": "fadeblack", "dip-to-white": "fadewhite", "fade": "fade",
-    "wipe-left": "wipeleft", "wipe-right": "wiperight", "wipe-up": "wipeup", "wipe-down": "wipedown",
-    "wipe-tl": "wipetl", "wipe-tr": "wipetr", "wipe-bl": "wipebl", "wipe-br": "wipebr",
-    "slide-left": "slideleft", "slide-right": "slideright", "slide-up": "slideup", "slide-down": "slidedown",
-    "reveal-left": "revealleft", "reveal-right": "revealright", "reveal-up": "revealup",
+    "cross-dissolve": "fade",
+    "dip-to-black": "fadeblack",
+    "dip-to-white": "fadewhite",
+    "fade": "fade",
+    "wipe-left": "wipeleft",
+    "wipe-right": "wiperight",
+    "wipe-up": "wipeup",
+    "wipe-down": "wipedown",
+    "wipe-tl": "wipetl",
+    "wipe-tr": "wipetr",
+    "wipe-bl": "wipebl",
+    "wipe-br": "wipebr",
+    "slide-left": "slideleft",
+    "slide-right": "slideright",
+    "slide-up": "slideup",
+    "slide-down": "slidedown",
+    "reveal-left": "revealleft",
+    "reveal-right": "revealright",
+    "reveal-up": "revealup",
     "reveal-down": "revealdown",
-    "circle-open": "circleopen", "circle-close": "circleclose", "rect-crop": "rectcrop", "diamond": "diamond",
+    "circle-open": "circleopen",
+    "circle-close": "circleclose",
+    "rect-crop": "rectcrop",
+    "diamond": "diamond",
     "radial": "radial",
-    "pixelize": "pixelize", "squeeze-h": "squeezeh", "squeeze-v": "squeezev", "zoom-in": "zoomin",
-    "hblur": "hblur", "hlwind": "hlwind", "hrwind": "hrwind",
+    "pixelize": "pixelize",
+    "squeeze-h": "squeezeh",
+    "squeeze-v": "squeezev",
+    "zoom-in": "zoomin",
+    "hblur": "hblur",
+    "hlwind": "hlwind",
+    "hrwind": "hrwind",
 }
 LUMA_MATTE = "luma-matte"
 
@@ -57,15 +79,15 @@ class Clip:
     path: Path
     still: bool
     in_point: float
-    length: float          # seconds on the timeline
+    length: float  # seconds on the timeline
     speed: float
 
 
 @dataclass
 class Junction:
-    xfade: Optional[str]   # None: a cut
+    xfade: Optional[str]  # None: a cut
     duration: float
-    matte: Optional[Path] = None   # a luma matte: the picture whose light parts change first
+    matte: Optional[Path] = None  # a luma matte: the picture whose light parts change first
 
 
 @dataclass
@@ -103,8 +125,8 @@ class RenderPlan:
     beds: List[Bed]
     ducking: Dict[str, float]
     output: Output
-    frames: List[int] = field(default_factory=list)        # each clip's length in frames
-    overlaps: List[int] = field(default_factory=list)      # each junction's transition in frames
+    frames: List[int] = field(default_factory=list)  # each clip's length in frames
+    overlaps: List[int] = field(default_factory=list)  # each junction's transition in frames
 
     @property
     def total_frames(self) -> int:
@@ -172,7 +194,7 @@ def _output(raw, container: str) -> Output:
         refuse("Unknown preset")
     crf = int(_number(raw.get("crf", 18), "output.crf", 0, 63))
     if crf > codec.max_crf:
-        crf = codec.max_crf     # ProRes has no quality scale: 0 is its only value
+        crf = codec.max_crf  # ProRes has no quality scale: 0 is its only value
     width = _number(raw.get("width", 1920), "output.width", 16, 7680)
     height = _number(raw.get("height", 1080), "output.height", 16, 4320)
     fps = _number(raw.get("fps", 30), "output.fps", 1, 120)
@@ -219,12 +241,19 @@ def plan_render(manifest, container: str, find_media: Callable[[str], Optional[P
     for n, raw in enumerate(_list(_record(manifest.get("v2", {}), "v2").get("overlays"), "v2.overlays", MAX_CLIPS)):
         raw = _record(raw, f"overlay {n + 1}")
         if raw.get("rendered_png") in (None, ""):
-            continue   # a title the page has not drawn into a picture: nothing to lay over
+            continue  # a title the page has not drawn into a picture: nothing to lay over
         path = _media(find_media, raw["rendered_png"], f"The picture of overlay {n + 1}", ("image",))
         start = _number(raw.get("start", 0), f"overlay {n + 1} start", 0, MAX_SECONDS)
         end = _number(raw.get("end", start), f"overlay {n + 1} end", start, MAX_SECONDS)
-        overlays.append(Overlay(path, start, end, _position(raw.get("x", "(W-w)/2"), "(W-w)/2", f"overlay {n + 1} x"),
-                                _position(raw.get("y", "(H-h)/2"), "(H-h)/2", f"overlay {n + 1} y")))
+        overlays.append(
+            Overlay(
+                path,
+                start,
+                end,
+                _position(raw.get("x", "(W-w)/2"), "(W-w)/2", f"overlay {n + 1} x"),
+                _position(raw.get("y", "(H-h)/2"), "(H-h)/2", f"overlay {n + 1} y"),
+            )
+        )
 
     audio = _record(manifest.get("audio", {}), "audio")
     if set(audio) - {"a1", "a2", "a3"}:
@@ -233,14 +262,21 @@ def plan_render(manifest, container: str, find_media: Callable[[str], Optional[P
     for key in sorted(audio):
         raw = _record(audio[key], f"audio bed {key}")
         path = _media(find_media, raw.get("source"), f"The source of audio bed {key}", ("audio", "video"))
-        beds.append(Bed(path, _number(raw.get("volume", 1), f"{key} volume", 0, 4),
-                        _number(raw.get("fade_in", 0), f"{key} fade_in", 0, 600),
-                        _number(raw.get("fade_out", 0), f"{key} fade_out", 0, 600)))
+        beds.append(
+            Bed(
+                path,
+                _number(raw.get("volume", 1), f"{key} volume", 0, 4),
+                _number(raw.get("fade_in", 0), f"{key} fade_in", 0, 600),
+                _number(raw.get("fade_out", 0), f"{key} fade_out", 0, 600),
+            )
+        )
 
     raw_ducking = _record(manifest.get("ducking_settings") or {}, "ducking_settings")
-    ducking = {"target_db": _number(raw_ducking.get("target_db", -18), "target_db", -60, 0),
-               "attack_ms": _number(raw_ducking.get("attack_ms", 200), "attack_ms", 0.01, 2000),
-               "release_ms": _number(raw_ducking.get("release_ms", 500), "release_ms", 0.01, 9000)}
+    ducking = {
+        "target_db": _number(raw_ducking.get("target_db", -18), "target_db", -60, 0),
+        "attack_ms": _number(raw_ducking.get("attack_ms", 200), "attack_ms", 0.01, 2000),
+        "release_ms": _number(raw_ducking.get("release_ms", 500), "release_ms", 0.01, 9000),
+    }
 
     plan = RenderPlan(clips, junctions, overlays, beds, ducking, output)
     _fit_frames(plan)
@@ -278,10 +314,12 @@ def _fit_frames(plan: RenderPlan) -> None:
 def _clip_chain(index: int, n: int, clip: Clip, frames: int, out: Output) -> str:
     speed = "" if clip.still or clip.speed == 1 else f"setpts=PTS/{clip.speed:.6f},"
     # A source that ends early holds its last frame, so every clip is exactly as long as planned.
-    return (f"[{index}:v]setpts=PTS-STARTPTS,{speed}fps={out.fps},"
-            f"scale={out.width}:{out.height}:force_original_aspect_ratio=decrease,"
-            f"pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black,setsar=1,format=yuv420p,"
-            f"tpad=stop_mode=clone:stop={frames},trim=end_frame={frames},setpts=PTS-STARTPTS[c{n}]")
+    return (
+        f"[{index}:v]setpts=PTS-STARTPTS,{speed}fps={out.fps},"
+        f"scale={out.width}:{out.height}:force_original_aspect_ratio=decrease,"
+        f"pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black,setsar=1,format=yuv420p,"
+        f"tpad=stop_mode=clone:stop={frames},trim=end_frame={frames},setpts=PTS-STARTPTS[c{n}]"
+    )
 
 
 def _audio_chain(index: int, bed: Bed, seconds: float, label: str) -> str:
@@ -302,8 +340,10 @@ def _ducked_mix(labels: List[str], ducking: Dict[str, float]) -> Tuple[List[str]
     threshold = max(0.000977, min(1.0, 10 ** (ducking["target_db"] / 20)))
     mixed = ["lead"]
     for i, label in enumerate(labels[1:], start=1):
-        parts.append(f"[{label}][key{i}]sidechaincompress=threshold={threshold:.6f}:ratio=20:"
-                     f"attack={ducking['attack_ms']:.3f}:release={ducking['release_ms']:.3f}[duck{i}]")
+        parts.append(
+            f"[{label}][key{i}]sidechaincompress=threshold={threshold:.6f}:ratio=20:"
+            f"attack={ducking['attack_ms']:.3f}:release={ducking['release_ms']:.3f}[duck{i}]"
+        )
         mixed.append(f"duck{i}")
     parts.append("".join(f"[{m}]" for m in mixed) + f"amix=inputs={len(mixed)}:normalize=0:duration=first[mix]")
     return parts, "mix"
@@ -322,17 +362,19 @@ def _matte_wipe(first: str, second: str, matte: int, running: int, overlap: int,
     soft = 32
     level = f"({255 + soft})*(1-(N+0.5)/{overlap})"
     mask = f"clip((lum(X,Y)+{soft}-{level})*255/{soft},0,255)"
-    return (f"[{first}]split[{label}a][{label}b];"
-            f"[{label}a]trim=end_frame={running - overlap},setpts=PTS-STARTPTS[{label}body];"
-            f"[{label}b]trim=start_frame={running - overlap},setpts=PTS-STARTPTS[{label}tail];"
-            f"[{second}]split[{label}c][{label}d];"
-            f"[{label}c]trim=end_frame={overlap},setpts=PTS-STARTPTS,format=yuva420p[{label}head];"
-            f"[{label}d]trim=start_frame={overlap},setpts=PTS-STARTPTS[{label}rest];"
-            f"[{matte}:v]scale={out.width}:{out.height},format=gray,trim=end_frame={overlap},"
-            f"setpts=PTS-STARTPTS,geq=lum='{mask}'[{label}mask];"
-            f"[{label}head][{label}mask]alphamerge[{label}in];"
-            f"[{label}tail][{label}in]overlay=format=auto,format=yuv420p[{label}mix];"
-            f"[{label}body][{label}mix][{label}rest]concat=n=3:v=1:a=0[{label}]")
+    return (
+        f"[{first}]split[{label}a][{label}b];"
+        f"[{label}a]trim=end_frame={running - overlap},setpts=PTS-STARTPTS[{label}body];"
+        f"[{label}b]trim=start_frame={running - overlap},setpts=PTS-STARTPTS[{label}tail];"
+        f"[{second}]split[{label}c][{label}d];"
+        f"[{label}c]trim=end_frame={overlap},setpts=PTS-STARTPTS,format=yuva420p[{label}head];"
+        f"[{label}d]trim=start_frame={overlap},setpts=PTS-STARTPTS[{label}rest];"
+        f"[{matte}:v]scale={out.width}:{out.height},format=gray,trim=end_frame={overlap},"
+        f"setpts=PTS-STARTPTS,geq=lum='{mask}'[{label}mask];"
+        f"[{label}head][{label}mask]alphamerge[{label}in];"
+        f"[{label}tail][{label}in]overlay=format=auto,format=yuv420p[{label}mix];"
+        f"[{label}body][{label}mix][{label}rest]concat=n=3:v=1:a=0[{label}]"
+    )
 
 
 class _Inputs:
@@ -357,7 +399,7 @@ def command(plan: RenderPlan, target: Path) -> List[str]:
     inputs = _Inputs()
     graph: List[str] = []
     for n, (clip, frames) in enumerate(zip(plan.clips, plan.frames)):
-        spare = frames / out.fps + 1   # a second to spare; the graph cuts the exact frames
+        spare = frames / out.fps + 1  # a second to spare; the graph cuts the exact frames
         if clip.still:
             index = inputs.still(clip.path, out.fps, spare)
         else:
@@ -373,14 +415,18 @@ def command(plan: RenderPlan, target: Path) -> List[str]:
             matte = inputs.still(junction.matte, out.fps, overlap / out.fps + 1)
             graph.append(_matte_wipe(current, nxt, matte, running, overlap, out, label))
         else:
-            graph.append(f"[{current}][{nxt}]xfade=transition={junction.xfade}:duration={overlap / out.fps:.6f}:"
-                         f"offset={(running - overlap) / out.fps:.6f}[{label}]")
+            graph.append(
+                f"[{current}][{nxt}]xfade=transition={junction.xfade}:duration={overlap / out.fps:.6f}:"
+                f"offset={(running - overlap) / out.fps:.6f}[{label}]"
+            )
         running += plan.frames[k + 1] - overlap
         current = label
     for n, overlay in enumerate(plan.overlays):
         index = inputs.still(overlay.path, out.fps, plan.seconds + 1)
-        graph.append(f"[{index}:v]format=rgba[o{n}];[{current}][o{n}]overlay=x={overlay.x}:y={overlay.y}:"
-                     f"enable='between(t,{overlay.start:.3f},{overlay.end:.3f})'[v{n}]")
+        graph.append(
+            f"[{index}:v]format=rgba[o{n}];[{current}][o{n}]overlay=x={overlay.x}:y={overlay.y}:"
+            f"enable='between(t,{overlay.start:.3f},{overlay.end:.3f})'[v{n}]"
+        )
         current = f"v{n}"
     graph.append(f"[{current}]format=yuv420p[video]")
     labels = []
@@ -395,18 +441,52 @@ def command(plan: RenderPlan, target: Path) -> List[str]:
         maps += ["-map", f"[{final}]", *CODECS[out.codec].audio]
     else:
         maps += ["-an"]
-    return [*inputs.args, "-filter_complex", ";".join(graph), *maps, *_video_codec(out),
-            "-frames:v", str(plan.total_frames), "-r", str(out.fps), str(target)]
+    return [
+        *inputs.args,
+        "-filter_complex",
+        ";".join(graph),
+        *maps,
+        *_video_codec(out),
+        "-frames:v",
+        str(plan.total_frames),
+        "-r",
+        str(out.fps),
+        str(target),
+    ]
 
 
 def _video_codec(out: Output) -> List[str]:
     if out.codec == "prores_ks":
         return ["-c:v", "prores_ks", "-profile:v", out.preset, "-pix_fmt", "yuv422p10le"]
     if out.codec == "libvpx-vp9":
-        return ["-c:v", "libvpx-vp9", "-crf", str(out.crf), "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
-                "-row-mt", "1", "-pix_fmt", "yuv420p"]
-    return ["-c:v", "libx264", "-preset", out.preset, "-crf", str(out.crf), "-pix_fmt", "yuv420p",
-            "-movflags", "+faststart"]
+        return [
+            "-c:v",
+            "libvpx-vp9",
+            "-crf",
+            str(out.crf),
+            "-b:v",
+            "0",
+            "-deadline",
+            "good",
+            "-cpu-used",
+            "4",
+            "-row-mt",
+            "1",
+            "-pix_fmt",
+            "yuv420p",
+        ]
+    return [
+        "-c:v",
+        "libx264",
+        "-preset",
+        out.preset,
+        "-crf",
+        str(out.crf),
+        "-pix_fmt",
+        "yuv420p",
+        "-movflags",
+        "+faststart",
+    ]
 
 
 def render(plan: RenderPlan, target: Path, on_progress: Callable[[float], None], stop: threading.Event) -> bool:

@@ -12,12 +12,20 @@ from .png import encode_png, png_header
 from .sniff import sniff
 
 REFRAME_TARGET_SIZES = {
-    "16:9": (1280, 720), "9:16": (720, 1280), "1:1": (1024, 1024), "21:9": (1280, 544), "4:3": (1024, 768),
-    "9:21": (544, 1280), "3:4": (768, 1024), "2:1": (1280, 640), "3:2": (1152, 768), "1:2": (640, 1280),
+    "16:9": (1280, 720),
+    "9:16": (720, 1280),
+    "1:1": (1024, 1024),
+    "21:9": (1280, 544),
+    "4:3": (1024, 768),
+    "9:21": (544, 1280),
+    "3:4": (768, 1024),
+    "2:1": (1280, 640),
+    "3:2": (1152, 768),
+    "1:2": (640, 1280),
     "2:3": (768, 1152),
 }
 UPSCALE_LONG_SIDE = {"HD": 1920, "2K": 2560, "4K": 3840}
-MIN_FACE_PICTURE = 32   # pictures smaller than this on either side hold no face to find
+MIN_FACE_PICTURE = 32  # pictures smaller than this on either side hold no face to find
 
 
 class Workspace:
@@ -81,13 +89,16 @@ def tint(ws: Workspace, data: bytes, mask: Optional[bytes], words: str, seed) ->
     # The page paints its mask opaque on a transparent canvas, so its alpha is the mask;
     # a mask without alpha counts by its brightness.
     pick = "format=rgba,alphaextract" if has_alpha(mask) else "format=gray"
-    graph = (f"[0:v]{_RGBA},split=3[a][b][c];[a]format=gbrp[base];[b]{change},format=gbrp[t];"
-             f"[1:v]scale={w}:{h},{pick},format=gbrp[m];[base][t][m]maskedmerge")
+    graph = (
+        f"[0:v]{_RGBA},split=3[a][b][c];[a]format=gbrp[base];[b]{change},format=gbrp[t];"
+        f"[1:v]scale={w}:{h},{pick},format=gbrp[m];[base][t][m]maskedmerge"
+    )
     if not has_alpha(data):
         return ws.run([ws.put(data), ws.put(mask)], f"{graph}[out];[c]nullsink")
     # maskedmerge works on the colour planes only: the picture's own alpha is put back.
-    return ws.run([ws.put(data), ws.put(mask)],
-                  f"{graph},{_RGBA}[rgb];[c]alphaextract[alpha];[rgb][alpha]alphamerge[out]")
+    return ws.run(
+        [ws.put(data), ws.put(mask)], f"{graph},{_RGBA}[rgb];[c]alphaextract[alpha];[rgb][alpha]alphamerge[out]"
+    )
 
 
 def restyle(ws: Workspace, data: bytes, hue_shift: float, saturation: float, strength: float) -> bytes:
@@ -100,7 +111,7 @@ def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
     w, h = picture_size(data)
     long_side = UPSCALE_LONG_SIDE.get(target, 1920)
     scale = long_side / max(w, h)
-    if scale <= 1:   # already as large: sharpened only, at its own size
+    if scale <= 1:  # already as large: sharpened only, at its own size
         tw, th = w, h
     else:
         tw, th = max(1, round(w * scale)), max(1, round(h * scale))
@@ -109,17 +120,21 @@ def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
 
 def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
     s = max(0.0, min(10.0, strength))
-    return ws.run([ws.put(data)],
-                  f"[0:v]unsharp=5:5:{0.3 + s * 0.15:.2f}:5:5:0.0,eq=contrast={1 + s * 0.01:.2f}:saturation={1 + s * 0.02:.2f}[out]")
+    return ws.run(
+        [ws.put(data)],
+        f"[0:v]unsharp=5:5:{0.3 + s * 0.15:.2f}:5:5:0.0,eq=contrast={1 + s * 0.01:.2f}:saturation={1 + s * 0.02:.2f}[out]",
+    )
 
 
 def _fit_over_blur(ws: Workspace, data: bytes, tw: int, th: int, fw: int, fh: int, x: int, y: int) -> bytes:
     """The picture at (x, y) over a blurred, stretched copy of itself filling the new frame."""
     radius = max(1, min(24, min(tw, th) // 4 - 1))  # the blur refuses radii beyond half a plane
-    return ws.run([ws.put(data)],
-                  f"[0:v]{_RGBA},split[a][b];[a]scale={tw}:{th}:force_original_aspect_ratio=increase,"
-                  f"crop={tw}:{th}:exact=1,boxblur={radius}:2,{_RGBA}[bg];[b]scale={fw}:{fh},{_RGBA}[fg];"
-                  f"[bg][fg]overlay={x}:{y}:{_OVERLAY}[out]")
+    return ws.run(
+        [ws.put(data)],
+        f"[0:v]{_RGBA},split[a][b];[a]scale={tw}:{th}:force_original_aspect_ratio=increase,"
+        f"crop={tw}:{th}:exact=1,boxblur={radius}:2,{_RGBA}[bg];[b]scale={fw}:{fh},{_RGBA}[fg];"
+        f"[bg][fg]overlay={x}:{y}:{_OVERLAY}[out]",
+    )
 
 
 def reframe(ws: Workspace, data: bytes, target_ar: str, offset_x: float, offset_y: float) -> bytes:
@@ -155,8 +170,10 @@ def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: st
     size = _even(min(w, h) * 0.22)
     graph, last = f"[0:v]{_RGBA}[o0];", "o0"
     for i in range(1, len(inputs)):
-        graph += (f"[{i}:v]scale={size}:{size}:force_original_aspect_ratio=increase,crop={size}:{size}:exact=1,"
-                  f"{_RGBA}[r{i}];")
+        graph += (
+            f"[{i}:v]scale={size}:{size}:force_original_aspect_ratio=increase,crop={size}:{size}:exact=1,"
+            f"{_RGBA}[r{i}];"
+        )
         graph += f"[{last}][r{i}]overlay={16 + (i - 1) * (size + 12)}:{h - size - 16}:{_OVERLAY}[o{i}];"
         last = f"o{i}"
     graph += f"[{last}]hue=h={rng_for('multi', words, seed).randint(0, 359)}:s=1.1[out]"
@@ -181,16 +198,18 @@ def _subject_ellipse(width: int, height: int) -> bytes:
         if dy * dy <= 1:
             half = rx * math.sqrt(1 - dy * dy)
             x0, x1 = max(0, math.ceil(cx - half)), min(width, math.floor(cx + half) + 1)
-            out[y * width + x0:y * width + x1] = b"\xff" * (x1 - x0)
+            out[y * width + x0 : y * width + x1] = b"\xff" * (x1 - x0)
     return encode_png(width, height, bytes(out), channels=1)
 
 
 def remove_background(ws: Workspace, data: bytes) -> bytes:
     # Clears what lies outside the subject; pixels already cleared (erased, cut) stay clear.
     w, h = picture_size(data)
-    return ws.run([ws.put(data), ws.put(_subject_ellipse(w, h))],
-                  f"[0:v]{_RGBA},split[p][q];[q]alphaextract[a];[1:v]format=gray[m];"
-                  "[a][m]blend=all_mode=darken[keep];[p][keep]alphamerge[out]")
+    return ws.run(
+        [ws.put(data), ws.put(_subject_ellipse(w, h))],
+        f"[0:v]{_RGBA},split[p][q];[q]alphaextract[a];[1:v]format=gray[m];"
+        "[a][m]blend=all_mode=darken[keep];[p][keep]alphamerge[out]",
+    )
 
 
 def face_boxes(data: bytes) -> List[Tuple[int, int, int, int]]:

@@ -2,11 +2,41 @@
 module's `ROUTES` table, and `register(router, app)`. A new area adds a module and a line
 here, and its rows file under tests/contract_rows/. Route modules never import each other:
 what two areas share lives in jobs/, store/ or the App."""
-from . import (brisquel, catalogues, character_drafts, character_refs, characters, civitai, events, fiskarel, harnoval,
-               models, orbek_generate, orbek_projects, outputs, queue, system)
+from . import (
+    brisquel,
+    catalogues,
+    character_drafts,
+    character_refs,
+    characters,
+    civitai,
+    events,
+    fiskarel,
+    harnoval,
+    models,
+    orbek_generate,
+    orbek_projects,
+    outputs,
+    queue,
+    system,
+)
 
-AREAS = (system, events, catalogues, queue, outputs, brisquel, harnoval, models, civitai, characters,
-         character_drafts, fiskarel, character_refs, orbek_projects, orbek_generate)
+AREAS = (
+    system,
+    events,
+    catalogues,
+    queue,
+    outputs,
+    brisquel,
+    harnoval,
+    models,
+    civitai,
+    characters,
+    character_drafts,
+    fiskarel,
+    character_refs,
+    orbek_projects,
+    orbek_generate,
+)
 
 
 def register_all(router, app) -> None:

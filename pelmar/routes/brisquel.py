@@ -108,8 +108,9 @@ def restyle(app, req):
         raise HttpError(400, "Unknown restyle style")
     data = _image_from(app, b, source_key=None)
     strength = fields.number(b, "strength", 1.0, 0, 2)
-    return _result(app, _run_op(app, lambda ws: retouch.restyle(ws, data, style[3], style[4], strength)),
-                   "restyle", key)
+    return _result(
+        app, _run_op(app, lambda ws: retouch.restyle(ws, data, style[3], style[4], strength)), "restyle", key
+    )
 
 
 def save(app, req):
@@ -149,8 +150,9 @@ def reframe(app, req):
     target = fields.text(b, "target_ar", "1:1", 10)
     ox = fields.number(b, "offset_x", 0, -100000, 100000)
     oy = fields.number(b, "offset_y", 0, -100000, 100000)
-    return _result(app, _run_op(app, lambda ws: retouch.reframe(ws, data, target, ox, oy)), "reframe",
-                   fields.text(b, "prompt", ""))
+    return _result(
+        app, _run_op(app, lambda ws: retouch.reframe(ws, data, target, ox, oy)), "reframe", fields.text(b, "prompt", "")
+    )
 
 
 def zoom_out(app, req):
@@ -159,8 +161,9 @@ def zoom_out(app, req):
     if direction not in ("up", "down", "left", "right"):
         raise HttpError(400, "direction must be up, down, left or right")
     data = _image_from(app, b, source_key=None)
-    return _result(app, _run_op(app, lambda ws: retouch.zoom_out(ws, data, direction)), "zoom-out",
-                   fields.text(b, "prompt", ""))
+    return _result(
+        app, _run_op(app, lambda ws: retouch.zoom_out(ws, data, direction)), "zoom-out", fields.text(b, "prompt", "")
+    )
 
 
 def zoom_scale(app, req):
@@ -169,8 +172,9 @@ def zoom_scale(app, req):
     if factor is None:
         raise HttpError(400, "factor is required")
     data = _image_from(app, b, source_key=None)
-    return _result(app, _run_op(app, lambda ws: retouch.zoom_scale(ws, data, factor)), "zoom-scale",
-                   fields.text(b, "prompt", ""))
+    return _result(
+        app, _run_op(app, lambda ws: retouch.zoom_scale(ws, data, factor)), "zoom-scale", fields.text(b, "prompt", "")
+    )
 
 
 def multi_ref(app, req):
@@ -182,16 +186,20 @@ def multi_ref(app, req):
     base = _picture(app, b["image_b64"], "image_b64") if b.get("image_b64") else None
     words = fields.text(b, "instruction", "")
     seed = b.get("seed", 0) if isinstance(b.get("seed"), int) else 0
-    return _result(app, _run_op(app, lambda ws: retouch.multi_ref(ws, base, pictures, words, seed)), "multi-ref",
-                   words)
+    return _result(app, _run_op(app, lambda ws: retouch.multi_ref(ws, base, pictures, words, seed)), "multi-ref", words)
 
 
 def smart_select(app, req):
     b = req.body
     data = _image_from(app, b, source_key=None)
     points, labels = b.get("points"), b.get("point_labels")
-    if (not isinstance(points, list) or not isinstance(labels, list) or len(points) != len(labels)
-            or not points or len(points) > 200):
+    if (
+        not isinstance(points, list)
+        or not isinstance(labels, list)
+        or len(points) != len(labels)
+        or not points
+        or len(points) > 200
+    ):
         raise HttpError(400, "points and point_labels must be lists of the same length")
     try:
         pts = [(float(p[0]), float(p[1])) for p in points]
@@ -217,8 +225,16 @@ def detect_faces(app, req):
 
     def find(ws):
         boxes = retouch.face_boxes(data)
-        return [{"index": i, "score": round(0.97 - 0.08 * i, 2), "box": list(box),
-                 "thumbnail_b64": b64(retouch.face_thumbnail(ws, data, box))} for i, box in enumerate(boxes)]
+        return [
+            {
+                "index": i,
+                "score": round(0.97 - 0.08 * i, 2),
+                "box": list(box),
+                "thumbnail_b64": b64(retouch.face_thumbnail(ws, data, box)),
+            }
+            for i, box in enumerate(boxes)
+        ]
+
     return {"faces": _run_op(app, find)}
 
 
@@ -250,8 +266,10 @@ def face_swap_video(app, req):
 
 
 def restyle_styles(app, req):
-    return [{"key": k, "display_name": n, "category": c, "thumbnail_url": f"/api/brisquel/restyle-thumbnails/{k}.png"}
-            for k, n, c, _, _ in RESTYLE_STYLES]
+    return [
+        {"key": k, "display_name": n, "category": c, "thumbnail_url": f"/api/brisquel/restyle-thumbnails/{k}.png"}
+        for k, n, c, _, _ in RESTYLE_STYLES
+    ]
 
 
 def restyle_thumbnail(app, req):
@@ -273,8 +291,12 @@ def lut_list(app, req):
     if luts_dir.is_dir():
         for path in sorted(luts_dir.glob("*.cube")):
             key = path.stem.lower()
-            if (LUT_KEY.match(key) and key not in BUILTIN_LUTS and path.stem == key
-                    and confine.existing_file(data, "luts", path.name)):
+            if (
+                LUT_KEY.match(key)
+                and key not in BUILTIN_LUTS
+                and path.stem == key
+                and confine.existing_file(data, "luts", path.name)
+            ):
                 entries.append({"key": key, "label": path.stem.replace("_", " ").title()})
     return {"luts": entries}
 
@@ -301,11 +323,26 @@ def lut_file(app, req):
 
 
 ROUTES = (
-    *(POST(f"/api/brisquel/{path}", fn) for path, fn in [
-        ("load", load), ("edit", edit), ("restyle", restyle), ("save", save), ("upscale", upscale),
-        ("enhance", enhance), ("reframe", reframe), ("zoom-out", zoom_out), ("zoom-scale", zoom_scale),
-        ("multi-ref", multi_ref), ("smart-select", smart_select), ("remove-bg", remove_bg),
-        ("detect-faces", detect_faces), ("face-swap", face_swap), ("face-swap/video", face_swap_video)]),
+    *(
+        POST(f"/api/brisquel/{path}", fn)
+        for path, fn in [
+            ("load", load),
+            ("edit", edit),
+            ("restyle", restyle),
+            ("save", save),
+            ("upscale", upscale),
+            ("enhance", enhance),
+            ("reframe", reframe),
+            ("zoom-out", zoom_out),
+            ("zoom-scale", zoom_scale),
+            ("multi-ref", multi_ref),
+            ("smart-select", smart_select),
+            ("remove-bg", remove_bg),
+            ("detect-faces", detect_faces),
+            ("face-swap", face_swap),
+            ("face-swap/video", face_swap_video),
+        ]
+    ),
     POST("/api/brisquel/upload", upload, body=MULTIPART),
     GET("/api/brisquel/restyle-styles", restyle_styles),
     GET("/api/brisquel/restyle-thumbnails/{name}", restyle_thumbnail, side_effects=True),  # ffmpeg

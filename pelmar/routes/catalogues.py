@@ -1,6 +1,13 @@
 """Styles, image models and aspect ratios, answered from the moment the server listens."""
-from ..catalog.catalogues import (ASPECT_RATIOS, BUILTIN_STYLES, DEFAULT_IMAGE_MODEL, IMAGE_MODEL_KEYS, IMAGE_MODELS,
-                                  KLEIN_ONLY, ZIMAGE_ONLY)
+from ..catalog.catalogues import (
+    ASPECT_RATIOS,
+    BUILTIN_STYLES,
+    DEFAULT_IMAGE_MODEL,
+    IMAGE_MODEL_KEYS,
+    IMAGE_MODELS,
+    KLEIN_ONLY,
+    ZIMAGE_ONLY,
+)
 from ..errors import HttpError
 from ..web.router import GET, PATCH
 from . import fields
@@ -15,9 +22,17 @@ def style_entries(app, model=None):
             continue
         styles.append({**s, "strength": app.style_strengths.get(s["key"], s["strength"])})
     for item in app.installed_styles.values():
-        styles.append({"key": item["key"], "name": item["name"], "category": INSTALLED_CATEGORY,
-                       "prompt_sample": item.get("prompt_sample", ""), "trigger_words": item.get("trigger_words_text", ""),
-                       "strength": item.get("strength", 1.0), "thumbnail_url": item.get("thumbnail_url", "")})
+        styles.append(
+            {
+                "key": item["key"],
+                "name": item["name"],
+                "category": INSTALLED_CATEGORY,
+                "prompt_sample": item.get("prompt_sample", ""),
+                "trigger_words": item.get("trigger_words_text", ""),
+                "strength": item.get("strength", 1.0),
+                "thumbnail_url": item.get("thumbnail_url", ""),
+            }
+        )
     return styles
 
 

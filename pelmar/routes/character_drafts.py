@@ -23,8 +23,15 @@ def from_image(app, req):
     character_id = new_id("char_")
     angle = ANGLES[shot]
     ref = write_reference(app.config.data_dir, picture, sniff(picture)[1], angle)
-    record = {"character_id": character_id, "name": name, "description": "", "tags": [],
-              "style": "realistic", "handle": "", "references": [ref]}
+    record = {
+        "character_id": character_id,
+        "name": name,
+        "description": "",
+        "tags": [],
+        "style": "realistic",
+        "handle": "",
+        "references": [ref],
+    }
     try:
         app.characters.put(character_id, record)
     except Exception:
@@ -34,9 +41,7 @@ def from_image(app, req):
     return public_character(record)
 
 
-ROUTES = (
-    POST("/api/orbek/characters/from-image", from_image),
-)
+ROUTES = (POST("/api/orbek/characters/from-image", from_image),)
 
 
 def register(router, app) -> None:

@@ -7,13 +7,22 @@ from ..jobs import storyboard_text as writer
 from ..jobs.params import new_seed
 from ..media.picture import picture_png
 from ..media.sniff import sniff
-from ..store.characters import (REF_NUMBERS, REF_TYPES, change_character, public_character, reference_path,
-                                remove_references, to_handle, with_reference, write_reference)
+from ..store.characters import (
+    REF_NUMBERS,
+    REF_TYPES,
+    change_character,
+    public_character,
+    reference_path,
+    remove_references,
+    to_handle,
+    with_reference,
+    write_reference,
+)
 from ..store.names import new_id
 from ..web.router import NO_BODY, POST
 from . import fields
 
-REF_SIZE = (384, 512)   # 3:4, as the library's slots show them
+REF_SIZE = (384, 512)  # 3:4, as the library's slots show them
 PHASES = {"all": tuple(REF_NUMBERS), "front": ("front",)}
 DEFAULT_NAME = "New character"
 
@@ -30,17 +39,21 @@ def _ref_of(record: dict, angle: str):
 
 
 def _draw(record: dict, angle: str, seed, instruction: str = "") -> bytes:
-    prompt = " ".join(filter(None, (record.get("name"), record.get("description"), record.get("style"),
-                                    angle, instruction)))
+    prompt = " ".join(
+        filter(None, (record.get("name"), record.get("description"), record.get("style"), angle, instruction))
+    )
     return picture_png(prompt, seed, *REF_SIZE)
 
 
 def _make(app, cid: str, angles, seed=None, instruction: str = "", validated: bool = False) -> dict:
     """Draws and stores each angle in turn, announcing each as it lands."""
     for angle in angles:
-        ref = write_reference(app.config.data_dir, _draw(_record(app, cid), angle,
-                                                         new_seed() if seed is None else seed, instruction),
-                              ".png", angle)
+        ref = write_reference(
+            app.config.data_dir,
+            _draw(_record(app, cid), angle, new_seed() if seed is None else seed, instruction),
+            ".png",
+            angle,
+        )
         replaced = []
 
         def put(record):
@@ -48,6 +61,7 @@ def _make(app, cid: str, angles, seed=None, instruction: str = "", validated: bo
             if old:
                 replaced.append(old)
             record["references"] = with_reference(record.get("references") or [], ref)
+
         try:
             change_character(app.characters, cid, put)
         except Exception:
@@ -56,8 +70,11 @@ def _make(app, cid: str, angles, seed=None, instruction: str = "", validated: bo
         remove_references(app.config.data_dir, replaced)
         app.hub.publish("character_ref_added", {"character_id": cid, "ref": ref})
     if validated:
-        record = change_character(app.characters, cid, lambda r: r.update(
-            validation_passed=1, validation_issues=[], validation_confidence=0.92))
+        record = change_character(
+            app.characters,
+            cid,
+            lambda r: r.update(validation_passed=1, validation_issues=[], validation_confidence=0.92),
+        )
     else:
         record = _record(app, cid)
     return public_character(record)
@@ -115,8 +132,11 @@ def propagate_edit(app, req):
     if source is None or _ref_of(record, source) is None:
         raise HttpError(404, "The source reference was not found")
     targets = b.get("target_shots")
-    if not isinstance(targets, list) or not targets or not all(
-            isinstance(n, int) and not isinstance(n, bool) and n in REF_TYPES for n in targets):
+    if (
+        not isinstance(targets, list)
+        or not targets
+        or not all(isinstance(n, int) and not isinstance(n, bool) and n in REF_TYPES for n in targets)
+    ):
         raise HttpError(400, "target_shots must list reference numbers")
     angles = [REF_TYPES[n] for n in dict.fromkeys(targets) if REF_TYPES[n] != source]
     return {"character": _make(app, cid, angles, fields.seed(b), instruction)}
@@ -138,10 +158,19 @@ def from_upload(app, req):
     name = (fields.text(b, "name", "", 100) or "").strip() or DEFAULT_NAME
     description = writer.describe(name, angle, picture)
     ref = write_reference(app.config.data_dir, picture, sniff(picture)[1], angle)
-    record = {"character_id": new_id("char_"), "name": name, "description": description, "tags": [],
-              "style": fields.text(b, "style", "", 50) or "realistic", "handle": to_handle(name),
-              "guided_choices": fields.guided_choices(b), "references": [ref],
-              "validation_passed": 0, "validation_issues": [], "validation_confidence": 0}
+    record = {
+        "character_id": new_id("char_"),
+        "name": name,
+        "description": description,
+        "tags": [],
+        "style": fields.text(b, "style", "", 50) or "realistic",
+        "handle": to_handle(name),
+        "guided_choices": fields.guided_choices(b),
+        "references": [ref],
+        "validation_passed": 0,
+        "validation_issues": [],
+        "validation_confidence": 0,
+    }
     try:
         app.characters.put(record["character_id"], record)
     except Exception:

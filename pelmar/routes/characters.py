@@ -2,8 +2,13 @@
 (created, renamed, tagged, described, deleted)."""
 from ..errors import HttpError
 from ..store import confine
-from ..store.characters import (change_character, delete_character as delete_record, public_character,
-                                remove_references, to_handle)
+from ..store.characters import (
+    change_character,
+    delete_character as delete_record,
+    public_character,
+    remove_references,
+    to_handle,
+)
 from ..store.names import check_name, media_type, new_id
 from ..web.router import DELETE, GET, POST, PUT, FileResponse
 from ..web.files import content_type_for
@@ -18,8 +23,9 @@ def list_characters(app, req):
 
 def reference_file(app, req):
     name = check_name(req.params["name"])
-    path = (confine.existing_file(app.config.data_dir, "characters", "refs", name)
-            if media_type(name) == "image" else None)
+    path = (
+        confine.existing_file(app.config.data_dir, "characters", "refs", name) if media_type(name) == "image" else None
+    )
     if path is None:
         raise HttpError(404, "Reference not found")
     return FileResponse(path, content_type_for(path))
@@ -37,10 +43,19 @@ def _name(body: dict) -> str:
 def create_character(app, req):
     b = req.body
     name = _name(b)
-    record = {"character_id": new_id("char_"), "name": name, "description": fields.text(b, "description", "", 5000),
-              "tags": _tags(b), "style": fields.text(b, "style", "", 50) or "realistic",
-              "handle": to_handle(fields.text(b, "handle", "", 100)), "guided_choices": fields.guided_choices(b),
-              "references": [], "validation_passed": 0, "validation_issues": [], "validation_confidence": 0}
+    record = {
+        "character_id": new_id("char_"),
+        "name": name,
+        "description": fields.text(b, "description", "", 5000),
+        "tags": _tags(b),
+        "style": fields.text(b, "style", "", 50) or "realistic",
+        "handle": to_handle(fields.text(b, "handle", "", 100)),
+        "guided_choices": fields.guided_choices(b),
+        "references": [],
+        "validation_passed": 0,
+        "validation_issues": [],
+        "validation_confidence": 0,
+    }
     app.characters.put(record["character_id"], record)
     return public_character(record)
 

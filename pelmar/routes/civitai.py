@@ -12,7 +12,7 @@ from . import fields
 
 INSTALLED_KEY = re.compile(r"^custom_[a-z0-9_]{1,80}$")
 THUMBNAIL = re.compile(r"^(\d{1,9})-(\d{1,2})\.png$")
-CURSOR = re.compile(r"[0-9]{1,6}")   # ASCII digits only: str.isdigit() also takes "²"
+CURSOR = re.compile(r"[0-9]{1,6}")  # ASCII digits only: str.isdigit() also takes "²"
 CATALOGUE_ID = re.compile(r"[0-9]{1,9}")
 PREVIEW_SIZE = (384, 512)
 UNAUTHORIZED_MARKER = "[[unauthorized]]"
@@ -43,18 +43,24 @@ def search(app, req):
         raise HttpError(400, "Invalid cursor")
     nsfw = req.query.get("nsfw", "false") == "true"
     words = q.lower().split()
-    found = [e for e in CATALOGUE if (nsfw or not e["nsfw"])
-             and all(any(w in hay for hay in (e["name"].lower(), e["creator"].lower(), " ".join(e["tags"])))
-                     for w in words)]
+    found = [
+        e
+        for e in CATALOGUE
+        if (nsfw or not e["nsfw"])
+        and all(any(w in hay for hay in (e["name"].lower(), e["creator"].lower(), " ".join(e["tags"]))) for w in words)
+    ]
     found.sort(key=SORTS[sort])
     start = int(cursor or 0)
-    page = found[start:start + PAGE_SIZE]
+    page = found[start : start + PAGE_SIZE]
     mine = _installed_ids(app)
-    results = [{k: v for k, v in e.items() if k != "published"} | {"installed": str(e["id"]) in mine}
-               for e in page]
+    results = [{k: v for k, v in e.items() if k != "published"} | {"installed": str(e["id"]) in mine} for e in page]
     more = start + PAGE_SIZE < len(found)
-    return {"results": results, "totalCount": len(found), "hasMore": more,
-            "nextCursor": str(start + PAGE_SIZE) if more else ""}
+    return {
+        "results": results,
+        "totalCount": len(found),
+        "hasMore": more,
+        "nextCursor": str(start + PAGE_SIZE) if more else "",
+    }
 
 
 def _address(body: dict, key: str) -> str:
@@ -79,21 +85,30 @@ def download(app, req):
     entry = BY_ID.get(int(cid)) if CATALOGUE_ID.fullmatch(str(cid)) else None
     key = style_key(name)
     trigger = fields.text_list(b, "trigger_words")
-    record = {"key": key, "name": name, "civitai_id": cid,
-              "strength": fields.number(b, "strength", 1.0, 0, 5),
-              "thumbnail_url": f"/api/civitai/installed/{key}/preview",
-              "size_mb": entry["size_mb"] if entry else 0, "base_model": fields.text(b, "base_model", "", 100),
-              "trigger_words": trigger, "trigger_words_text": ", ".join(trigger),
-              "description": fields.text(b, "description", ""),
-              "prompt_sample": (entry["sample_images"][0]["prompt"] if entry else ""),
-              "civitai_url": _address(b, "civitai_url")}
+    record = {
+        "key": key,
+        "name": name,
+        "civitai_id": cid,
+        "strength": fields.number(b, "strength", 1.0, 0, 5),
+        "thumbnail_url": f"/api/civitai/installed/{key}/preview",
+        "size_mb": entry["size_mb"] if entry else 0,
+        "base_model": fields.text(b, "base_model", "", 100),
+        "trigger_words": trigger,
+        "trigger_words_text": ", ".join(trigger),
+        "description": fields.text(b, "description", ""),
+        "prompt_sample": (entry["sample_images"][0]["prompt"] if entry else ""),
+        "civitai_url": _address(b, "civitai_url"),
+    }
     with _download_lock(app):
         held = app.installed_styles.get(key)
         # Names that differ only in case or punctuation share a key; the second would
         # silently replace the first, so it is refused. The same style again replaces itself.
         if held is not None and str(held.get("civitai_id")) != str(cid):
-            raise HttpError(409, f"\u201c{name}\u201d would replace the installed style \u201c{held['name']}\u201d "
-                                 "(their names differ only in case or punctuation); remove that one first")
+            raise HttpError(
+                409,
+                f"\u201c{name}\u201d would replace the installed style \u201c{held['name']}\u201d "
+                "(their names differ only in case or punctuation); remove that one first",
+            )
         # The preview first, so a listed style never points at a missing picture.
         app.style_previews.put(key, picture_png(entry["name"] if entry else name, "0", *PREVIEW_SIZE))
         app.installed_styles.put(key, record)

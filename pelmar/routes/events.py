@@ -30,9 +30,7 @@ def events(app, req):
     return StreamResponse(partial(_start, app))
 
 
-ROUTES = (
-    GET("/api/events", events, side_effects=True),  # holds a connection
-)
+ROUTES = (GET("/api/events", events, side_effects=True),)  # holds a connection
 
 
 def register(router, app) -> None:

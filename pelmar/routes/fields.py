@@ -9,8 +9,9 @@ from ..media.picture_check import PictureError, PictureLimits, check_picture
 from ..errors import HttpError
 
 
-def text(body: dict, key: str, default: Optional[str] = "", max_len: int = 20000,
-         required: bool = False) -> Optional[str]:
+def text(
+    body: dict, key: str, default: Optional[str] = "", max_len: int = 20000, required: bool = False
+) -> Optional[str]:
     value = body.get(key)
     if value is None:
         if required:
@@ -25,8 +26,9 @@ def text(body: dict, key: str, default: Optional[str] = "", max_len: int = 20000
     return value
 
 
-def number(body: dict, key: str, default: Optional[float], lo: float, hi: float,
-           integer: bool = False) -> Optional[float]:
+def number(
+    body: dict, key: str, default: Optional[float], lo: float, hi: float, integer: bool = False
+) -> Optional[float]:
     value = body.get(key)
     if value is None or value == "":
         return default
@@ -36,7 +38,7 @@ def number(body: dict, key: str, default: Optional[float], lo: float, hi: float,
         value = float(value)
     except ValueError:
         raise HttpError(400, f"{key} must be a number")
-    except OverflowError:   # a whole number beyond any float is out of every range
+    except OverflowError:  # a whole number beyond any float is out of every range
         raise HttpError(400, f"{key} must be between {lo:g} and {hi:g}")
     if value != value or not lo <= value <= hi:
         raise HttpError(400, f"{key} must be between {lo:g} and {hi:g}")

@@ -61,6 +61,7 @@ def _document(body: dict):
 
 # --- projects ------------------------------------------------------------------------------
 
+
 def list_projects(app, req):
     return {"projects": _editor(app).projects.list()}
 
@@ -85,6 +86,7 @@ def delete_project(app, req):
 
 # --- media ---------------------------------------------------------------------------------
 
+
 def list_media(app, req):
     return {"media": _editor(app).media.items()}
 
@@ -104,7 +106,7 @@ def import_upload(app, req):
     if not uploads:
         raise HttpError(400, 'Missing file field "files"')
     kinds = []
-    for upload in uploads:   # all are checked before any is kept
+    for upload in uploads:  # all are checked before any is kept
         found = sniff(upload.data)
         if found is None:
             raise HttpError(400, f"{display_name(upload.filename, 'The file')} is not media this server reads")
@@ -136,6 +138,7 @@ def _stored_upload(app, data: bytes, kind: str) -> Path:
 
 
 # --- generations ---------------------------------------------------------------------------
+
 
 def _project(app, body: dict, required: bool):
     """The project the request names (checked to be one of ours), or None when none is named
@@ -188,14 +191,17 @@ def gap_generate(app, req):
     app.log("info", f"filled a {seconds:.2f} s gap{' of ' + project['id'] if project else ''} with {path.name}")
     answer = _editor(app).media.item(path, path.name)
     if kind == "image":
-        answer["duration"] = seconds   # a picture lasts as long as the gap it fills
+        answer["duration"] = seconds  # a picture lasts as long as the gap it fills
     return answer
 
 
 def _saved_asset(project: dict, asset_id: str) -> dict:
     assets = (project.get("data") or {}).get("assets")
-    found = next((a for a in assets if isinstance(a, dict) and a.get("id") == asset_id), None) \
-        if isinstance(assets, list) else None
+    found = (
+        next((a for a in assets if isinstance(a, dict) and a.get("id") == asset_id), None)
+        if isinstance(assets, list)
+        else None
+    )
     if found is None:
         raise HttpError(404, "Asset not found in the saved project; save the project and try again")
     return found
@@ -240,6 +246,7 @@ def retake(app, req):
 
 # --- render --------------------------------------------------------------------------------
 
+
 def _output_name(value) -> tuple:
     """(stem, extension) of the film's file name: a plain name in the outputs folder."""
     if value is None or value == "":
@@ -275,6 +282,7 @@ def start_export(app, req):
         with editor.naming:
             name = _free_name(app, stem, ext)
             return app.keep_output(made, "fiskarel", ext, {"mode": "fiskarel"}, name=name)
+
     answer = editor.exports.start(plan, ext, keep_as)
     app.log("info", f"export {answer['job_id']} queued: {len(plan.clips)} clips, {plan.seconds:.2f} s")
     return answer
@@ -294,7 +302,7 @@ ROUTES = (
     GET("/api/fiskarel/projects/{id}", get_project),
     Endpoint("PUT", "/api/fiskarel/projects/{id}", update_project),
     DELETE("/api/fiskarel/projects/{id}", delete_project),
-    GET("/api/fiskarel/media", list_media, side_effects=True),   # runs ffprobe on files not yet seen
+    GET("/api/fiskarel/media", list_media, side_effects=True),  # runs ffprobe on files not yet seen
     POST("/api/fiskarel/import", import_path),
     POST("/api/fiskarel/import-media", import_upload, body=MULTIPART),
     POST("/api/fiskarel/gap-suggest", gap_suggest),

@@ -1,8 +1,14 @@
 """Sound: music, voice and video-to-audio jobs, their catalogues, uploads and saved voices."""
 import time
 
-from ..catalog.catalogues import (MUSIC_GENRES, MUSIC_LANGUAGES, SOUND_MODEL_KEYS, VOICE_LANGUAGES,
-                                  VOICE_PRESETS, VOICE_SPEAKERS)
+from ..catalog.catalogues import (
+    MUSIC_GENRES,
+    MUSIC_LANGUAGES,
+    SOUND_MODEL_KEYS,
+    VOICE_LANGUAGES,
+    VOICE_PRESETS,
+    VOICE_SPEAKERS,
+)
 from ..errors import HttpError
 from ..jobs import sounds
 from ..jobs.params import new_seed, seed_or_new
@@ -16,7 +22,7 @@ from . import fields
 VOICE_MODES = ("preset", "clone", "design")
 # "generate" makes new music; every other operation works on an existing track.
 MUSIC_MODES = ("generate", "cover", "repaint", "lego", "extract", "complete")
-MUSIC_SECONDS = (5, 480)   # the page offers 10 s to 8 min
+MUSIC_SECONDS = (5, 480)  # the page offers 10 s to 8 min
 
 
 def _saved_voices(app) -> RecordResource:
@@ -33,10 +39,18 @@ def speakers(app, req):
     for pid, name, language, country, gender, pitch in VOICE_PRESETS:
         try:
             path = _preset_path(app, pid, pitch)
-        except (ffmpeg.MediaError, OSError, HttpError):   # a preset that cannot be made is left out
+        except (ffmpeg.MediaError, OSError, HttpError):  # a preset that cannot be made is left out
             continue
-        presets.append({"id": pid, "name": name, "language": language, "country": country,
-                        "gender": gender, "reference_audio_path": path})
+        presets.append(
+            {
+                "id": pid,
+                "name": name,
+                "language": language,
+                "country": country,
+                "gender": gender,
+                "reference_audio_path": path,
+            }
+        )
     # Newest first, as the page lists them after a save.
     saved = sorted(app.saved_voices.values(), key=lambda v: v.get("created") or 0, reverse=True)
     return {"speakers": VOICE_SPEAKERS, "languages": VOICE_LANGUAGES, "saved_voices": saved, "voice_presets": presets}
@@ -62,8 +76,15 @@ def music(app, req):
         app.resolve(ref, "audio", "reference audio")
     elif mode != "generate":
         raise HttpError(400, "A reference audio is needed for this music mode")
-    params = {"prompt": prompt, "lyrics": lyrics, "seed": seed_or_new(fields.seed(b)),
-              "style": fields.text(b, "genre", "", 50), "submode": "music", "mode": "harnoval", "model": "ace-step"}
+    params = {
+        "prompt": prompt,
+        "lyrics": lyrics,
+        "seed": seed_or_new(fields.seed(b)),
+        "style": fields.text(b, "genre", "", 50),
+        "submode": "music",
+        "mode": "harnoval",
+        "model": "ace-step",
+    }
     return app.submit_job("harnoval", params, sound.music(app, params, bpm, duration), [prompt, lyrics], 5.0)
 
 
@@ -83,10 +104,17 @@ def voice(app, req):
     speaker = fields.text(b, "speaker", "Vivian", 100)
     pitch = 90 + sum(map(ord, (speaker or "") + (ref or "") + (fields.text(b, "voice_description", "") or ""))) % 170
     duration = min(120.0, 1.5 + len(words.split()) * 0.4)
-    params = {"prompt": words, "seed": new_seed(), "style": "Voice", "submode": "voice", "mode": "harnoval",
-              "model": "qwen-tts"}
-    return app.submit_job("harnoval", params, sound.voice(app, params, pitch, duration),
-                          [words, fields.text(b, "instruct", "")], 3.0)
+    params = {
+        "prompt": words,
+        "seed": new_seed(),
+        "style": "Voice",
+        "submode": "voice",
+        "mode": "harnoval",
+        "model": "qwen-tts",
+    }
+    return app.submit_job(
+        "harnoval", params, sound.voice(app, params, pitch, duration), [words, fields.text(b, "instruct", "")], 3.0
+    )
 
 
 def foley(app, req):
@@ -96,8 +124,16 @@ def foley(app, req):
     prompt = fields.text(b, "prompt", "")
     fields.number(b, "guidance_scale", 4.5, 0, 50)
     fields.number(b, "num_steps", 100, 1, 1000, integer=True)
-    params = {"source_path": source, "prompt": prompt, "seed": new_seed(), "style": "Foley", "submode": "foley",
-              "trim_start": start, "trim_end": end, "audio_result": True}
+    params = {
+        "source_path": source,
+        "prompt": prompt,
+        "seed": new_seed(),
+        "style": "Foley",
+        "submode": "foley",
+        "trim_start": start,
+        "trim_end": end,
+        "audio_result": True,
+    }
     return app.submit_job("harnoval", params, sound.foley(app, params), [prompt], 8.0)
 
 
@@ -117,8 +153,15 @@ def save_voice(app, req):
     kind = fields.text(b, "type", required=True, max_len=10)
     if kind not in ("clone", "design"):
         raise HttpError(400, 'type must be "clone" or "design"')
-    record = {"id": new_id("voice_"), "name": name, "type": kind, "voice_description": "",
-              "reference_audio_path": "", "reference_transcript": "", "created": time.time()}
+    record = {
+        "id": new_id("voice_"),
+        "name": name,
+        "type": kind,
+        "voice_description": "",
+        "reference_audio_path": "",
+        "reference_transcript": "",
+        "created": time.time(),
+    }
     if kind == "design":
         record["voice_description"] = fields.text(b, "voice_description", required=True)
     else:

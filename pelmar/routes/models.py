@@ -22,15 +22,20 @@ def _downloads(app) -> _Downloads:
 
 
 def status(app, req):
-    models = [{"key": k, "display_name": n, "tier": t, "installed": app.models.installed(k), "size_mb": mb}
-              for k, n, t, mb, _ in MODEL_INVENTORY]
+    models = [
+        {"key": k, "display_name": n, "tier": t, "installed": app.models.installed(k), "size_mb": mb}
+        for k, n, t, mb, _ in MODEL_INVENTORY
+    ]
     tiers = {}
     for tier in MODEL_TIERS:
         of_tier = [m for m in models if m["tier"] == tier]
         done = [m for m in of_tier if m["installed"]]
-        tiers[tier] = {"installed": len(done), "total": len(of_tier),
-                       "installed_mb": sum(m["size_mb"] for m in done),
-                       "total_mb": sum(m["size_mb"] for m in of_tier)}
+        tiers[tier] = {
+            "installed": len(done),
+            "total": len(of_tier),
+            "installed_mb": sum(m["size_mb"] for m in done),
+            "total_mb": sum(m["size_mb"] for m in of_tier),
+        }
     downloads = _downloads(app)
     with downloads.lock:
         busy = sorted(downloads.running)
@@ -45,13 +50,14 @@ def _fetch(app, key: str) -> None:
     steps = DOWNLOAD_STEPS // 2 if failing else DOWNLOAD_STEPS
     for step in range(1, steps + 1):
         threading.Event().wait(app.config.step_seconds)
-        app.hub.publish("model_download_progress",
-                        {"name": name, "key": key, "percent": round(100 * step / DOWNLOAD_STEPS)})
+        app.hub.publish(
+            "model_download_progress", {"name": name, "key": key, "percent": round(100 * step / DOWNLOAD_STEPS)}
+        )
     failed = failing
     if not failed:
         try:
             app.models.mark_installed(key)
-        except HttpError as err:   # not on the disk, so not installed: say so
+        except HttpError as err:  # not on the disk, so not installed: say so
             app.log("warning", f"download of {name} could not be kept: {err.detail}")
             failed = True
     downloads = _downloads(app)

@@ -12,7 +12,7 @@ from ..web.router import NO_BODY, POST
 from . import fields
 
 SHOT_ASPECT = "16:9"
-VIDEO_SECONDS = (1, 30)   # a shot's clip; longer shots are still made as one clip of at most this
+VIDEO_SECONDS = (1, 30)  # a shot's clip; longer shots are still made as one clip of at most this
 MAX_CAST = 20
 
 
@@ -24,8 +24,11 @@ def _cast(b: dict) -> List[dict]:
     value = b.get("character_info")
     if value is None:
         return []
-    if not isinstance(value, list) or len(value) > MAX_CAST or not all(
-            isinstance(c, dict) and isinstance(c.get("name"), str) for c in value):
+    if (
+        not isinstance(value, list)
+        or len(value) > MAX_CAST
+        or not all(isinstance(c, dict) and isinstance(c.get("name"), str) for c in value)
+    ):
         raise HttpError(400, "character_info must be a list of {name, description}")
     return [{"name": c["name"][:100], "description": str(c.get("description") or "")[:2000]} for c in value]
 
@@ -38,9 +41,17 @@ def synopses(app, req):
     duration = fields.number(b, "duration_seconds", project.get("duration_seconds"), 1, 3600, integer=True)
     skip = fields.boolean(b, "skip_characters", bool(project.get("skip_characters")))
     made = writer.synopses(concept, duration, _cast(b), skip)
-    app.storyboard.change(pid, lambda p: p.update(
-        concept=concept, duration_seconds=duration, skip_characters=skip, synopses=made,
-        stage="synopses", status="synopses"))
+    app.storyboard.change(
+        pid,
+        lambda p: p.update(
+            concept=concept,
+            duration_seconds=duration,
+            skip_characters=skip,
+            synopses=made,
+            stage="synopses",
+            status="synopses",
+        ),
+    )
     return {"synopses": made}
 
 
@@ -51,8 +62,12 @@ def style(app, req):
     project = app.storyboard.get(pid)
     concept = fields.text(b, "concept_text", "", 20000) or project.get("concept") or ""
     recommendation = writer.style_recommendation(synopsis, concept, project.get("image_model") or "z-image")
-    app.storyboard.change(pid, lambda p: p.update(
-        selected_synopsis=synopsis, style_recommendation=recommendation, stage="style", status="style"))
+    app.storyboard.change(
+        pid,
+        lambda p: p.update(
+            selected_synopsis=synopsis, style_recommendation=recommendation, stage="style", status="style"
+        ),
+    )
     return recommendation
 
 
@@ -66,9 +81,18 @@ def breakdown(app, req):
     skip = fields.boolean(b, "skip_characters", bool(project.get("skip_characters")))
     written = writer.breakdown(synopsis, writer.style_name(lora, app.installed_styles.get), duration, skip)
     shots = sb.renumber([sb.new_shot(s.pop("image_prompt"), s.pop("recommended_duration"), **s) for s in written])
-    app.storyboard.change(pid, lambda p: p.update(
-        shots=shots, selected_synopsis=synopsis, selected_style=lora, duration_seconds=duration,
-        skip_characters=skip, stage="storyboard", status="prompts-ready"))
+    app.storyboard.change(
+        pid,
+        lambda p: p.update(
+            shots=shots,
+            selected_synopsis=synopsis,
+            selected_style=lora,
+            duration_seconds=duration,
+            skip_characters=skip,
+            stage="storyboard",
+            status="prompts-ready",
+        ),
+    )
     return {"shots": [sb.public_shot(s) for s in shots]}
 
 
@@ -98,6 +122,7 @@ def motion_prompts(app, req):
             shot["motion_prompt"] = writer.motion_prompt(shot)
             results.append({"shot_number": n, "motion_prompt": shot["motion_prompt"]})
         return results
+
     return {"results": app.storyboard.change(pid, run)}
 
 
@@ -105,9 +130,10 @@ def _where(app, pid: str, shot_id: str):
     def where() -> Optional[int]:
         try:
             shot = sb.shot_with_id(app.storyboard.get(pid), shot_id)
-        except HttpError:   # the project is gone
+        except HttpError:  # the project is gone
             return None
         return shot["shot_number"] if shot else None
+
     return where
 
 
@@ -120,17 +146,25 @@ def _attach(app, pid: str, shot_id: str, kind: str):
             sb.add_take(shot, kind, filename)
             sb.refresh_status(project)
             return shot["shot_number"]
+
         try:
             return app.storyboard.change(pid, run)
-        except HttpError:   # the project is gone
+        except HttpError:  # the project is gone
             return None
+
     return attach
 
 
 def _job_fields(project: dict, shot: dict) -> dict:
-    return {"orbek_project_id": project["id"], "orbek_shot_number": shot["shot_number"], "seed": new_seed(),
-            "aspect_ratio": SHOT_ASPECT, "style": project.get("selected_style") or "default",
-            "enhanced_prompt": "", "prompt": shot.get("image_prompt") or ""}
+    return {
+        "orbek_project_id": project["id"],
+        "orbek_shot_number": shot["shot_number"],
+        "seed": new_seed(),
+        "aspect_ratio": SHOT_ASPECT,
+        "style": project.get("selected_style") or "default",
+        "enhanced_prompt": "",
+        "prompt": shot.get("image_prompt") or "",
+    }
 
 
 def _queue_image(app, project: dict, shot: dict) -> dict:
@@ -161,10 +195,17 @@ def _video_params(app, project: dict, shot: dict, fps: float, mode: str) -> dict
         last = app.resolve(shot["custom_last_frame_path"], "image", "last frame")
     source = picture if frame_mode in ("first", "both") else None
     base = _job_fields(project, shot)
-    return {**base, "video_prompt": shot.get("motion_prompt") or base["prompt"], "fps": fps,
-            "video_mode": mode, "source_path": source, "last_frame_path": last, "audio_path": None,
-            "camera_movement": None,
-            "duration": min(VIDEO_SECONDS[1], max(VIDEO_SECONDS[0], float(shot.get("recommended_duration") or 3)))}
+    return {
+        **base,
+        "video_prompt": shot.get("motion_prompt") or base["prompt"],
+        "fps": fps,
+        "video_mode": mode,
+        "source_path": source,
+        "last_frame_path": last,
+        "audio_path": None,
+        "camera_movement": None,
+        "duration": min(VIDEO_SECONDS[1], max(VIDEO_SECONDS[0], float(shot.get("recommended_duration") or 3))),
+    }
 
 
 def videos(app, req):
@@ -185,7 +226,8 @@ def videos(app, req):
             shot["video_mode"] = modes.get(shot["shot_id"], shot.get("video_mode") or "fast")
         stage = p.get("stage")
         if stage not in sb.STAGES or sb.STAGES.index(stage) < sb.STAGES.index("video-generation"):
-            p["stage"] = "video-generation"   # a reopened project comes back to its running videos
+            p["stage"] = "video-generation"  # a reopened project comes back to its running videos
+
     app.storyboard.change(pid, remember)
     jobs = []
     for shot, params in planned:

@@ -27,8 +27,12 @@ def list_projects(app, req):
 
 def create_project(app, req):
     b = req.body
-    project = sb.new_project(fields.text(b, "name", "", 200).strip(), fields.text(b, "concept", "", 20000),
-                             fields.one_of(b, "mode", MODES, "ai"), fields.text(b, "medium", "", 50) or "freeform")
+    project = sb.new_project(
+        fields.text(b, "name", "", 200).strip(),
+        fields.text(b, "concept", "", 20000),
+        fields.one_of(b, "mode", MODES, "ai"),
+        fields.text(b, "medium", "", 50) or "freeform",
+    )
     app.storyboard.add(project)
     return sb.public_project(project)
 
@@ -55,8 +59,11 @@ def _project_changes(b: dict) -> dict:
             raise HttpError(400, "stage must be given")
     if "synopses" in b:
         synopses = b["synopses"]
-        if (not isinstance(synopses, list) or len(synopses) > MAX_SYNOPSES
-                or not all(isinstance(s, dict) for s in synopses)):
+        if (
+            not isinstance(synopses, list)
+            or len(synopses) > MAX_SYNOPSES
+            or not all(isinstance(s, dict) for s in synopses)
+        ):
             raise HttpError(400, "synopses must be a list of objects")
         changes["synopses"] = synopses
     if "selected_synopsis" in b:
@@ -67,7 +74,7 @@ def _project_changes(b: dict) -> dict:
 
 
 def update_project(app, req):
-    changes = _project_changes(req.body)   # checked whole before anything is stored
+    changes = _project_changes(req.body)  # checked whole before anything is stored
     app.storyboard.change(req.params["id"], lambda p: p.update(changes))
     return {"ok": True}
 
@@ -79,7 +86,7 @@ def delete_project(app, req):
         if item.get("orbek_project_id") == pid and item["status"] not in FINISHED:
             try:
                 app.queue.cancel(item["id"])
-            except HttpError:   # it ended meanwhile
+            except HttpError:  # it ended meanwhile
                 pass
     return {"ok": True}
 
@@ -98,7 +105,7 @@ def download(app, req):
         for shot in project["shots"]:
             for kind in ("image", "video"):
                 path = sb.shot_file(app.outputs, shot, kind)
-                if path is None:   # never made, or removed from the gallery since
+                if path is None:  # never made, or removed from the gallery since
                     continue
                 archive.write(path, f"shot_{shot['shot_number']:02d}_{kind}{path.suffix.lower()}")
                 count += 1
@@ -109,6 +116,7 @@ def download(app, req):
 
 # --- shots -------------------------------------------------------------------------------------
 
+
 def _shots(project: dict) -> dict:
     return {"shots": [sb.public_shot(s) for s in project["shots"]]}
 
@@ -118,6 +126,7 @@ def _change_shots(app, req, edit):
         edit(project)
         sb.refresh_status(project)
         return _shots(project)
+
     return app.storyboard.change(req.params["id"], run)
 
 
@@ -126,8 +135,11 @@ def add_shot(app, req):
     prompt = fields.text(b, "prompt", "", 20000)
     duration = fields.number(b, "duration", 3, *SHOT_SECONDS)
     after = fields.number(b, "insert_after", None, 0, 10**6, integer=True)
-    return _change_shots(app, req, lambda p: sb.insert_shot(
-        p, len(p["shots"]) if after is None else after, sb.new_shot(prompt, duration)))
+    return _change_shots(
+        app,
+        req,
+        lambda p: sb.insert_shot(p, len(p["shots"]) if after is None else after, sb.new_shot(prompt, duration)),
+    )
 
 
 def reorder_shots(app, req):
@@ -187,7 +199,7 @@ def frame_config(app, req):
         changes["frame_mode"] = fields.one_of(b, "frame_mode", sb.FRAME_MODES, "first")
     if "custom_last_frame_path" in b:
         ref = fields.text(b, "custom_last_frame_path", None, 300) or None
-        if ref:   # only a picture this server handed out (an output or an upload), never a path as given
+        if ref:  # only a picture this server handed out (an output or an upload), never a path as given
             app.resolve(ref, "image", "last frame")
         changes["custom_last_frame_path"] = ref
     _edit_shot(app, req, changes)
@@ -196,10 +208,12 @@ def frame_config(app, req):
 
 # --- takes -------------------------------------------------------------------------------------
 
+
 def _list_takes(kind):
     def handler(app, req):
         shot = sb.shot_at(app.storyboard.get(req.params["id"]), fields.path_number(req))
         return {"takes": sb.public_takes(shot, kind)}
+
     return handler
 
 
@@ -210,8 +224,10 @@ def _activate_take(kind):
         def run(project):
             sb.activate_take(sb.shot_at(project, number), kind, req.params["take"])
             sb.refresh_status(project)
+
         app.storyboard.change(req.params["id"], run)
         return {"ok": True}
+
     return handler
 
 
@@ -228,8 +244,10 @@ def _delete_take(kind):
             if shot is None or not sb.drop_take(shot, kind, take_id):
                 raise HttpError(404, "Take not found")
             sb.refresh_status(project)
+
         app.storyboard.change(project_id, run)
         return {"ok": True}
+
     return handler
 
 

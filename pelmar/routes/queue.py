@@ -46,12 +46,17 @@ def queue_image(app, req):
     ratio = fields.text(b, "aspect_ratio", "9:16", 20)
     if ratio not in RATIO_BY_KEY:
         raise HttpError(400, "Unknown aspect ratio")
-    params = {"prompt": prompt, "style": style, "aspect_ratio": ratio, "model": model,
-              "seed": seed_or_new(fields.seed(b)),
-              "camera_angle": fields.text(b, "camera_angle", None, 100),
-              "character_ids": fields.text_list(b, "character_ids"),
-              "language": fields.text(b, "language", "en", 10),
-              "enhanced_prompt": enhance_prompt(prompt, style, fields.boolean(b, "enhance"))}
+    params = {
+        "prompt": prompt,
+        "style": style,
+        "aspect_ratio": ratio,
+        "model": model,
+        "seed": seed_or_new(fields.seed(b)),
+        "camera_angle": fields.text(b, "camera_angle", None, 100),
+        "character_ids": fields.text_list(b, "character_ids"),
+        "language": fields.text(b, "language", "en", 10),
+        "enhanced_prompt": enhance_prompt(prompt, style, fields.boolean(b, "enhance")),
+    }
     return app.submit_job("image", params, kinds.image(app, params), [prompt])
 
 
@@ -153,9 +158,15 @@ def queue_velunt(app, req):
     vf = restyle.look(preset_key, colour_parameters(preset, b.get("parameters")))
     prompt = fields.text(b, "prompt", "")
     seed = seed_or_new(fields.seed(b))
-    params = {"source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
-              "prompt": prompt, "style": preset_key, "seed": seed,
-              "trim_start": start, "trim_end": end, "submode": preset_key}
+    params = {
+        "source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
+        "prompt": prompt,
+        "style": preset_key,
+        "seed": seed,
+        "trim_start": start,
+        "trim_end": end,
+        "submode": preset_key,
+    }
     out_fps = fields.number(b, "output_fps", 0, 0, 120)
     return app.submit_job("velunt", params, restyle.restyle(app, params, vf, out_fps or None), [prompt], 14.0)
 
@@ -166,13 +177,18 @@ def queue_lofte(app, req):
     start, end = fields.time_range(b)
     ref = fields.text(b, "ref_image_path", "", 300)
     seed = seed_or_new(fields.seed(b))
-    params = {"source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
-              "prompt": prompt, "seed": seed, "trim_start": start, "trim_end": end, "submode": "contextual"}
+    params = {
+        "source_path": app.resolve(fields.text(b, "video_path", required=True, max_len=300), "video", "video"),
+        "prompt": prompt,
+        "seed": seed,
+        "trim_start": start,
+        "trim_end": end,
+        "submode": "contextual",
+    }
     overlay = app.resolve(ref, "image", "reference image") if ref else None
     # The panel's Edit Strength: 1 regenerates fully, lower keeps more of the original.
     strength = fields.number(b, "strength", 1.0, 0.3, 1.0)
-    return app.submit_job("lofte_edit", params, restyle.contextual_edit(app, params, overlay, strength), [prompt],
-                          16.0)
+    return app.submit_job("lofte_edit", params, restyle.contextual_edit(app, params, overlay, strength), [prompt], 16.0)
 
 
 def velunt_presets(app, req):

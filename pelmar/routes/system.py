@@ -13,9 +13,14 @@ from . import fields
 
 VRAM_TOTAL_GB = 24.0
 IDLE_VRAM_GB = 1.2
-UNLOADS = {"/api/brisquel/unload": ("retouch", 2.5), "/api/brisquel/smart-select/unload": ("smart select", 1.1),
-           "/api/harnoval/unload": ("sound", 3.0), "/api/quimbel/unload": ("enhance", 2.0),
-           "/api/rtx-sr/unload": ("RTX super resolution", 0.8), "/api/rife/unload": ("frame interpolation", 0.4)}
+UNLOADS = {
+    "/api/brisquel/unload": ("retouch", 2.5),
+    "/api/brisquel/smart-select/unload": ("smart select", 1.1),
+    "/api/harnoval/unload": ("sound", 3.0),
+    "/api/quimbel/unload": ("enhance", 2.0),
+    "/api/rtx-sr/unload": ("RTX super resolution", 0.8),
+    "/api/rife/unload": ("frame interpolation", 0.4),
+}
 
 
 NO_OPENER = "No browser is available on this desktop to open the address"
@@ -27,8 +32,13 @@ def default_open_url(url: str) -> bool:
     if not opener or not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
         return False
     try:
-        subprocess.Popen([opener, url], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL, start_new_session=True)
+        subprocess.Popen(
+            [opener, url],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
     except OSError:
         return False
     return True
@@ -43,8 +53,11 @@ def default_pick_folder():
     zenity = shutil.which("zenity")
     if not zenity or not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
         raise HttpError(501, NO_CHOOSER)
-    done = subprocess.run([zenity, "--file-selection", "--directory", "--title=Choose the save location"],
-                          stdin=subprocess.DEVNULL, capture_output=True)
+    done = subprocess.run(
+        [zenity, "--file-selection", "--directory", "--title=Choose the save location"],
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+    )
     path = done.stdout.decode("utf-8", "replace").strip()
     return path if done.returncode == 0 and path else None
 
@@ -61,8 +74,12 @@ def gpu_status(app, req):
     busy = app.queue.running is not None
     with app.vram_lock:
         used = app.vram_used_gb + (9.5 if busy else 0.0)
-    return {"temp_c": 67 if busy else 43, "vram_used_gb": round(min(used, VRAM_TOTAL_GB), 1),
-            "vram_total_gb": VRAM_TOTAL_GB, "name": "Synthetic GPU (no models run here)"}
+    return {
+        "temp_c": 67 if busy else 43,
+        "vram_used_gb": round(min(used, VRAM_TOTAL_GB), 1),
+        "vram_total_gb": VRAM_TOTAL_GB,
+        "name": "Synthetic GPU (no models run here)",
+    }
 
 
 def vram_flush(app, req):
@@ -78,19 +95,35 @@ def check_deps(app, req):
     checks = [{"name": "Python", "version": platform.python_version(), "status": "ok", "detail": ""}]
     version = ffmpeg.version()
     for name, found in (("FFmpeg", ffmpeg.ffmpeg_path()), ("FFprobe", ffmpeg.ffprobe_path())):
-        checks.append({"name": name, "version": (version or "") if found else "",
-                       "status": "ok" if found else "error",
-                       "detail": "" if found else f"{name.lower()} was not found: videos and sound cannot be made"})
+        checks.append(
+            {
+                "name": name,
+                "version": (version or "") if found else "",
+                "status": "ok" if found else "error",
+                "detail": "" if found else f"{name.lower()} was not found: videos and sound cannot be made",
+            }
+        )
     try:
         where = app.settings.output_dir
         free_gb = shutil.disk_usage(where if where.exists() else app.config.data_dir).free / 1e9
-        checks.append({"name": "Disk space", "version": f"{free_gb:.1f} GB free",
-                       "status": "ok" if free_gb > 10 else "warn",
-                       "detail": "" if free_gb > 10 else "Less than 10 GB free in the save location"})
+        checks.append(
+            {
+                "name": "Disk space",
+                "version": f"{free_gb:.1f} GB free",
+                "status": "ok" if free_gb > 10 else "warn",
+                "detail": "" if free_gb > 10 else "Less than 10 GB free in the save location",
+            }
+        )
     except OSError as err:
         checks.append({"name": "Disk space", "version": "", "status": "error", "detail": err.strerror or ""})
-    checks.append({"name": "CUDA", "version": "", "status": "warn",
-                   "detail": "No graphics card in use: this server makes synthetic outputs"})
+    checks.append(
+        {
+            "name": "CUDA",
+            "version": "",
+            "status": "warn",
+            "detail": "No graphics card in use: this server makes synthetic outputs",
+        }
+    )
     return {"checks": checks}
 
 

@@ -13,8 +13,18 @@ from .records import JsonDict, RecordResource
 from .shapes import CHARACTER
 
 REFS_URL = "/api/orbek/characters/refs/"
-_FIELDS = ("character_id", "name", "description", "tags", "style", "handle", "references",
-           "validation_passed", "validation_issues", "validation_confidence")
+_FIELDS = (
+    "character_id",
+    "name",
+    "description",
+    "tags",
+    "style",
+    "handle",
+    "references",
+    "validation_passed",
+    "validation_issues",
+    "validation_confidence",
+)
 # A reference's number within its character's set, fixed by its angle: the library's four
 # slots first, then the three-quarter view that "Save as Character" can also give.
 REF_NUMBERS = {"front": 1, "back": 2, "profile": 3, "closeup": 4, "three_quarter": 5}
@@ -40,8 +50,11 @@ def public_character(record: dict) -> dict:
     out["handle"] = record.get("handle") or ""
     out["style"] = record.get("style") or "realistic"
     out["description"] = record.get("description") or ""
-    out["references"] = [r for r in (record.get("references") or [])
-                         if isinstance(r, dict) and isinstance(r.get("type"), str) and isinstance(r.get("url"), str)]
+    out["references"] = [
+        r
+        for r in (record.get("references") or [])
+        if isinstance(r, dict) and isinstance(r.get("type"), str) and isinstance(r.get("url"), str)
+    ]
     out["validation_passed"] = record.get("validation_passed") or 0
     out["validation_issues"] = [t for t in (record.get("validation_issues") or []) if isinstance(t, str)]
     out["validation_confidence"] = record.get("validation_confidence") or 0
@@ -61,7 +74,7 @@ def reference_path(root: Path, ref: dict) -> Optional[Path]:
     url = ref.get("url") if isinstance(ref, dict) else None
     if not isinstance(url, str) or not url.startswith(REFS_URL):
         return None
-    name = url[len(REFS_URL):]
+    name = url[len(REFS_URL) :]
     if not SAFE_NAME.match(name) or ".." in name:
         return None
     return confine.existing_file(root, "characters", "refs", name)

@@ -21,7 +21,7 @@ def _no_link_below(root: str, path: str) -> bool:
     prefix = root.rstrip(os.sep) + os.sep
     if not path.startswith(prefix):
         return False
-    parts = path[len(prefix):].split(os.sep)
+    parts = path[len(prefix) :].split(os.sep)
     if ".." in parts:
         return False
     current = root
@@ -33,7 +33,7 @@ def _no_link_below(root: str, path: str) -> bool:
             if stat.S_ISLNK(os.lstat(current).st_mode):
                 return False
         except OSError:
-            return True   # nothing there yet, so no link further down
+            return True  # nothing there yet, so no link further down
     return True
 
 

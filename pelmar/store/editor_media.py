@@ -78,8 +78,11 @@ class EditorMedia:
             info = ffmpeg.media_info(path)
         except ffmpeg.MediaError:
             info = {}
-        facts = (float(info.get("duration") or 0) if media_type(path.name) != "image" else 0.0,
-                 int(info.get("width") or 0), int(info.get("height") or 0))
+        facts = (
+            float(info.get("duration") or 0) if media_type(path.name) != "image" else 0.0,
+            int(info.get("width") or 0),
+            int(info.get("height") or 0),
+        )
         with self._facts_lock:
             self._facts[key] = facts
         return facts
@@ -101,12 +104,21 @@ class EditorMedia:
 
     def item(self, path: Path, name: str) -> dict:
         duration, width, height = self._facts_of(path)
-        return {"path": public_path(path), "name": name, "type": media_type(path.name),
-                "duration": duration, "width": width, "height": height}
+        return {
+            "path": public_path(path),
+            "name": name,
+            "type": media_type(path.name),
+            "duration": duration,
+            "width": width,
+            "height": height,
+        }
 
     def items(self) -> list:
-        found = [(self._outputs.path_of(r["filename"]), r["filename"]) for r in self._outputs.list()
-                 if r.get("type") in ("video", "image", "audio")]
+        found = [
+            (self._outputs.path_of(r["filename"]), r["filename"])
+            for r in self._outputs.list()
+            if r.get("type") in ("video", "image", "audio")
+        ]
         for name, entry in self.imported.items():
             found.append((self._imported_path(name), entry["name"]))
         found = [(path, name) for path, name in found if path is not None]

@@ -63,8 +63,13 @@ class EditorProjects:
 
     def _answer(self, meta: dict) -> dict:
         # The document travels in `data` only; no other copy of it is ever answered.
-        return {"id": meta["id"], "name": meta["name"], "created_at": meta["created_at"],
-                "updated_at": meta["updated_at"], "data": self._document(meta["id"])}
+        return {
+            "id": meta["id"],
+            "name": meta["name"],
+            "created_at": meta["created_at"],
+            "updated_at": meta["updated_at"],
+            "data": self._document(meta["id"]),
+        }
 
     def list(self) -> list:
         projects = [self._answer(meta) for meta in self.records.values()]
@@ -100,6 +105,5 @@ class EditorProjects:
             self.resource.delete(project_id)
             try:
                 self._document_path(project_id).unlink(missing_ok=True)
-            except OSError as err:   # the record is gone, so the project is; a stray file is harmless
+            except OSError as err:  # the record is gone, so the project is; a stray file is harmless
                 self._log("warning", f"could not remove the document of {project_id}: {err.strerror}")
-

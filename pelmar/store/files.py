@@ -97,8 +97,12 @@ def clear_leftovers(folder: Path) -> None:
         pass
 
 
-def read_json(path: Path, default: Any, log: Optional[Callable[[str, str], None]] = None,
-              expect: Callable[[Any], bool] = lambda value: isinstance(value, dict)) -> Any:
+def read_json(
+    path: Path,
+    default: Any,
+    log: Optional[Callable[[str, str], None]] = None,
+    expect: Callable[[Any], bool] = lambda value: isinstance(value, dict),
+) -> Any:
     """The file's JSON value, or `default` when it is missing; a damaged file, or one whose
     value is not of the expected shape, is logged and skipped rather than stopping the server."""
     try:

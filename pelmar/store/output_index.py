@@ -10,8 +10,7 @@ from typing import Dict, List, Optional, Tuple
 # (inode, mtime in ns, size) of a record file; None for an output listed from its file alone.
 Stamp = Optional[Tuple[int, int, int]]
 _ORDER = attrgetter("order")
-_ENCODE = json.JSONEncoder(separators=(",", ":")).encode   # one encoder for every record
-
+_ENCODE = json.JSONEncoder(separators=(",", ":")).encode  # one encoder for every record
 
 
 class Entry:
@@ -26,9 +25,9 @@ class Entry:
 
 class OutputIndex:
     def __init__(self) -> None:
-        self.folder: Optional[str] = None   # the folder the entries describe
+        self.folder: Optional[str] = None  # the folder the entries describe
         self.entries: Dict[str, Entry] = {}
-        self._order: Optional[List[Entry]] = []   # oldest first, so a new output is appended; None: to sort
+        self._order: Optional[List[Entry]] = []  # oldest first, so a new output is appended; None: to sort
         self._records: Optional[List[dict]] = None
         self._text: Optional[bytes] = None
 
@@ -43,9 +42,9 @@ class OutputIndex:
         self.entries[name] = entry
         if self._order is not None:
             if not replaced and (not self._order or self._order[-1].order < entry.order):
-                self._order.append(entry)   # the usual case: a new output, newer than all
+                self._order.append(entry)  # the usual case: a new output, newer than all
             else:
-                self._order = None   # sorted once when next asked for, however many came
+                self._order = None  # sorted once when next asked for, however many came
         self._changed()
 
     def drop(self, name: str) -> None:

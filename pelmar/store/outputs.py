@@ -21,13 +21,28 @@ from .shapes import OPTIONAL_TEXT, number, optional, record, text, text_list
 from .trash import Trash
 
 # Text fields (or null), except character_ids, a list of ids; a record of another shape is skipped.
-RECORD_FIELDS = ("mode", "submode", "model", "style", "prompt", "enhanced_prompt", "aspect_ratio",
-                 "camera_angle", "character_ids", "lyrics")
-OUTPUT_RECORD = record(filename=text, type=OPTIONAL_TEXT, created=optional(number), log_file=OPTIONAL_TEXT,
-                       character_ids=optional(text_list),
-                       **{k: OPTIONAL_TEXT for k in RECORD_FIELDS if k != "character_ids"})
+RECORD_FIELDS = (
+    "mode",
+    "submode",
+    "model",
+    "style",
+    "prompt",
+    "enhanced_prompt",
+    "aspect_ratio",
+    "camera_angle",
+    "character_ids",
+    "lyrics",
+)
+OUTPUT_RECORD = record(
+    filename=text,
+    type=OPTIONAL_TEXT,
+    created=optional(number),
+    log_file=OPTIONAL_TEXT,
+    character_ids=optional(text_list),
+    **{k: OPTIONAL_TEXT for k in RECORD_FIELDS if k != "character_ids"},
+)
 META, LOGS = ".meta", "logs"
-SETTLE_SECONDS = 2.0   # how far a file time may lag the change it marks, on the coarsest clocks
+SETTLE_SECONDS = 2.0  # how far a file time may lag the change it marks, on the coarsest clocks
 
 
 def output_url(name: str) -> str:
@@ -53,9 +68,9 @@ class OutputLibrary:
         self._files_seen: Dict[str, int] = {}
         self._records_seen: Dict[str, int] = {}
         self._fresh: Dict[str, Stamp] = {}
-        self._settling: Optional[threading.Timer] = None   # the scan after own changes
+        self._settling: Optional[threading.Timer] = None  # the scan after own changes
         for sub in ((), (META,), (LOGS,)):
-            if confine.is_inside(self.folder, self.folder.joinpath(*sub)):   # never through a planted link
+            if confine.is_inside(self.folder, self.folder.joinpath(*sub)):  # never through a planted link
                 clear_leftovers(self.folder.joinpath(*sub))
 
     @property
@@ -117,7 +132,7 @@ class OutputLibrary:
                         self._records_seen[name + ".json"] = stamp[0]
                         self._fresh[name] = stamp
                 except OSError:
-                    self._dirs_seen = None   # gone already: the next listing scans
+                    self._dirs_seen = None  # gone already: the next listing scans
                 self._own_change()
         return dict(public)
 
@@ -142,8 +157,13 @@ class OutputLibrary:
         record = read_json(Path(meta), None, self._log, expect=OUTPUT_RECORD) if meta and stamp else None
         if not record or record.get("filename") != name:
             # No usable record: list the file with what the file itself tells.
-            record = {"filename": name, "type": media_type(name), "created": entry.stat().st_mtime,
-                      "character_ids": [], "log_file": None}
+            record = {
+                "filename": name,
+                "type": media_type(name),
+                "created": entry.stat().st_mtime,
+                "character_ids": [],
+                "log_file": None,
+            }
         return Entry(stamp, self._public(record))
 
     @staticmethod
@@ -181,7 +201,7 @@ class OutputLibrary:
 
     def _settle_soon(self) -> None:
         if self._settling is not None:
-            self._settling.cancel()   # a busy spell is scanned once, when it is over
+            self._settling.cancel()  # a busy spell is scanned once, when it is over
         self._settling = threading.Timer(SETTLE_SECONDS + 0.5, self._settle)
         self._settling.daemon = True
         self._settling.start()
@@ -189,7 +209,7 @@ class OutputLibrary:
     def _settle(self) -> None:
         with self._lock:
             if self._settling is not threading.current_thread():
-                return   # cancelled while it waited for the lock
+                return  # cancelled while it waited for the lock
             self._settling = None
             self._dirs_seen = None
             try:
@@ -224,8 +244,10 @@ class OutputLibrary:
                     return False
             except OSError:
                 return False
-        return (self._inodes(folder, _not_hidden) == self._files_seen
-                and self._inodes(os.path.join(folder, META), _is_record) == self._records_seen)
+        return (
+            self._inodes(folder, _not_hidden) == self._files_seen
+            and self._inodes(os.path.join(folder, META), _is_record) == self._records_seen
+        )
 
     def _scan(self, folder: str) -> None:
         """Brings the index up to the folder: stats every record and reads only those new to
@@ -266,8 +288,9 @@ class OutputLibrary:
                     if not self._listable(e, known is not None):
                         continue
                     present.append(name)
-                    readable = meta_inside and (name not in linked or confine.is_inside(
-                        Path(folder), Path(meta_dir, name + ".json")))
+                    readable = meta_inside and (
+                        name not in linked or confine.is_inside(Path(folder), Path(meta_dir, name + ".json"))
+                    )
                     stamp = stamps.get(name) if readable else None
                     if known is None or known.stamp != stamp:
                         meta = os.path.join(meta_dir, name + ".json") if readable else None
@@ -276,7 +299,7 @@ class OutputLibrary:
                         self._fresh[name] = stamp
         except (FileNotFoundError, NotADirectoryError):
             pass
-        if len(present) != len(index.entries):   # every name listed now is in the index
+        if len(present) != len(index.entries):  # every name listed now is in the index
             for gone in set(index.entries).difference(present):
                 index.drop(gone)
         self._files_seen, self._records_seen = files_seen, records_seen
@@ -315,8 +338,10 @@ class OutputLibrary:
         if path is None:
             return False
         self._trash.put(path)
-        for sidecar in (confine.existing_file(self.folder, META, name + ".json"),
-                        confine.existing_file(self.folder, LOGS, log_name_for(name))):
+        for sidecar in (
+            confine.existing_file(self.folder, META, name + ".json"),
+            confine.existing_file(self.folder, LOGS, log_name_for(name)),
+        ):
             if sidecar is None:
                 continue
             try:

@@ -75,8 +75,13 @@ class RecordResource:
     """The records of a JsonDict as the page names them by key: a malformed key is refused
     (400), an unknown one not found (404)."""
 
-    def __init__(self, records: JsonDict, missing: str, key_pattern: Optional["re.Pattern[str]"] = None,
-                 invalid: str = "Invalid key"):
+    def __init__(
+        self,
+        records: JsonDict,
+        missing: str,
+        key_pattern: Optional["re.Pattern[str]"] = None,
+        invalid: str = "Invalid key",
+    ):
         self.records = records
         self._missing = missing
         self._pattern = key_pattern

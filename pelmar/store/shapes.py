@@ -41,13 +41,33 @@ def any_record(value) -> bool:
 
 OPTIONAL_TEXT = optional(text)
 
-SAVED_VOICE = record(id=text, name=text, type=text, voice_description=OPTIONAL_TEXT,
-                     reference_audio_path=OPTIONAL_TEXT, reference_transcript=OPTIONAL_TEXT,
-                     created=optional(number))
+SAVED_VOICE = record(
+    id=text,
+    name=text,
+    type=text,
+    voice_description=OPTIONAL_TEXT,
+    reference_audio_path=OPTIONAL_TEXT,
+    reference_transcript=OPTIONAL_TEXT,
+    created=optional(number),
+)
 
-INSTALLED_STYLE = record(key=text, name=text, strength=optional(number), thumbnail_url=OPTIONAL_TEXT,
-                         trigger_words=optional(text_list), trigger_words_text=OPTIONAL_TEXT,
-                         prompt_sample=OPTIONAL_TEXT, description=OPTIONAL_TEXT)
+INSTALLED_STYLE = record(
+    key=text,
+    name=text,
+    strength=optional(number),
+    thumbnail_url=OPTIONAL_TEXT,
+    trigger_words=optional(text_list),
+    trigger_words_text=OPTIONAL_TEXT,
+    prompt_sample=OPTIONAL_TEXT,
+    description=OPTIONAL_TEXT,
+)
 
-CHARACTER = record(character_id=text, name=text, description=OPTIONAL_TEXT, style=OPTIONAL_TEXT,
-                   handle=OPTIONAL_TEXT, tags=optional(a_list), references=optional(a_list))
+CHARACTER = record(
+    character_id=text,
+    name=text,
+    description=OPTIONAL_TEXT,
+    style=OPTIONAL_TEXT,
+    handle=OPTIONAL_TEXT,
+    tags=optional(a_list),
+    references=optional(a_list),
+)

@@ -15,8 +15,18 @@ from .records import JsonDict, RecordResource
 from .shapes import a_list, record, text
 
 # The stages a project can be stored at ("project-list" is the page's home, never stored).
-STAGES = ("concept", "duration", "characters", "synopses", "style", "breakdown", "storyboard",
-          "motion-prompts", "video-generation", "final-review")
+STAGES = (
+    "concept",
+    "duration",
+    "characters",
+    "synopses",
+    "style",
+    "breakdown",
+    "storyboard",
+    "motion-prompts",
+    "video-generation",
+    "final-review",
+)
 FRAME_MODES = ("first", "last", "both", "none")
 VIDEO_MODES = ("fast", "quality", "best")
 SHOT_META_FIELDS = ("shot_type", "camera_angle")
@@ -32,18 +42,45 @@ def now_text() -> str:
 
 def new_project(name: str, concept: str, mode: str, medium: str) -> dict:
     stamp = now_text()
-    return {"id": new_id("proj_"), "name": name, "concept": concept, "mode": mode, "medium": medium,
-            "image_model": "z-image", "duration_seconds": None, "skip_characters": False,
-            "stage": "concept" if mode == "ai" else "style", "status": "concept",
-            "synopses": [], "selected_synopsis": None, "style_recommendation": None, "selected_style": None,
-            "shots": [], "created_at": stamp, "updated_at": stamp}
+    return {
+        "id": new_id("proj_"),
+        "name": name,
+        "concept": concept,
+        "mode": mode,
+        "medium": medium,
+        "image_model": "z-image",
+        "duration_seconds": None,
+        "skip_characters": False,
+        "stage": "concept" if mode == "ai" else "style",
+        "status": "concept",
+        "synopses": [],
+        "selected_synopsis": None,
+        "style_recommendation": None,
+        "selected_style": None,
+        "shots": [],
+        "created_at": stamp,
+        "updated_at": stamp,
+    }
 
 
 def new_shot(prompt: str = "", duration: float = 3, **fields) -> dict:
-    shot = {"shot_id": new_id("shot_"), "shot_number": 0, "image_prompt": prompt, "motion_prompt": "",
-            "recommended_duration": duration, "shot_type": "", "camera_angle": "", "characters": [],
-            "image_url": None, "video_url": None, "frame_mode": "first", "custom_last_frame_path": None,
-            "video_mode": "fast", "image_takes": [], "video_takes": []}
+    shot = {
+        "shot_id": new_id("shot_"),
+        "shot_number": 0,
+        "image_prompt": prompt,
+        "motion_prompt": "",
+        "recommended_duration": duration,
+        "shot_type": "",
+        "camera_angle": "",
+        "characters": [],
+        "image_url": None,
+        "video_url": None,
+        "frame_mode": "first",
+        "custom_last_frame_path": None,
+        "video_mode": "fast",
+        "image_takes": [],
+        "video_takes": [],
+    }
     shot.update(fields)
     return shot
 
@@ -122,7 +159,7 @@ def refresh_status(project: dict) -> None:
 def shot_file(outputs, shot: dict, kind: str) -> Optional[Path]:
     """The stored output behind a shot's current picture or video, if it is still there."""
     url, prefix = shot.get(TAKE_KINDS[kind][1]), output_url("")
-    return outputs.path_of(url[len(prefix):]) if isinstance(url, str) and url.startswith(prefix) else None
+    return outputs.path_of(url[len(prefix) :]) if isinstance(url, str) and url.startswith(prefix) else None
 
 
 def add_take(shot: dict, kind: str, filename: str) -> dict:

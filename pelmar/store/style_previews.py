@@ -14,8 +14,9 @@ class StylePreviews:
         return f"{key}.png"
 
     def put(self, key: str, png: bytes) -> None:
-        atomic_write_bytes(confine.within(self._root, "styles", "previews", self._name(key)), png,
-                           what="the style's preview")
+        atomic_write_bytes(
+            confine.within(self._root, "styles", "previews", self._name(key)), png, what="the style's preview"
+        )
 
     def path(self, key: str) -> Optional[Path]:
         return confine.existing_file(self._root, "styles", "previews", self._name(key))

@@ -31,9 +31,11 @@ class Trash:
     def _reserve(self, info: Path, files: Path, name: str, original: Path):
         """Claims a free name by creating its info record exclusively, as the trash layout
         asks, so two deletions of files with one name never take the same place."""
-        text = ("[Trash Info]\n"
-                f"Path={quote(os.fsencode(os.path.abspath(original)))}\n"
-                f"DeletionDate={time.strftime('%Y-%m-%dT%H:%M:%S')}\n").encode("utf-8")
+        text = (
+            "[Trash Info]\n"
+            f"Path={quote(os.fsencode(os.path.abspath(original)))}\n"
+            f"DeletionDate={time.strftime('%Y-%m-%dT%H:%M:%S')}\n"
+        ).encode("utf-8")
         for candidate in _candidates(name):
             if (files / candidate).exists() or (files / candidate).is_symlink():
                 continue

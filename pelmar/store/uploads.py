@@ -65,8 +65,13 @@ class Uploads:
 
     @staticmethod
     def _answer(upload_id: str, target: Path) -> dict:
-        return {"upload_id": upload_id, "filename": target.name, "path": f"uploads/{target.name}",
-                "url": f"/api/outputs/{target.name}", "size": target.stat().st_size}
+        return {
+            "upload_id": upload_id,
+            "filename": target.name,
+            "path": f"uploads/{target.name}",
+            "url": f"/api/outputs/{target.name}",
+            "size": target.stat().st_size,
+        }
 
     def find(self, ref: str) -> Optional[Path]:
         """By stored file name or by upload id."""

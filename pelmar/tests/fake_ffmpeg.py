@@ -12,7 +12,7 @@ log, seconds, args = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
 
 
 def note(word: str) -> None:
-    with open(log, "a") as f:   # one short appended line: safe from many processes at once
+    with open(log, "a") as f:  # one short appended line: safe from many processes at once
         f.write(f"{word} {os.getpid()} {time.monotonic():.4f}\n")
 
 

@@ -16,7 +16,7 @@ from pelmar.app import App
 from pelmar.config import Config
 from pelmar.server import StudioServer
 
-DEADLINE = 60.0   # seconds any single wait may take: room for a 2-core machine running every suite at once
+DEADLINE = 60.0  # seconds any single wait may take: room for a 2-core machine running every suite at once
 
 
 def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
@@ -30,21 +30,43 @@ def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
 
 
 def make_video(path: Path, seconds: float = 1.0, audio: bool = True, size: str = "160x120", rate: int = 24) -> Path:
-    args = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-            f"testsrc=size={size}:rate={rate}:duration={seconds}"]
+    args = [
+        "ffmpeg",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        f"testsrc=size={size}:rate={rate}:duration={seconds}",
+    ]
     if audio:
         args += ["-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}", "-c:a", "aac"]
-    subprocess.run(args + ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", str(path)],
-                   check=True, timeout=60)
+    subprocess.run(args + ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", str(path)], check=True, timeout=60)
     return path
 
 
 def probe(path: Path) -> dict:
     """What ffprobe finds in a media file: "duration", and the first stream of each kind
     ("video", "audio") with its frames counted."""
-    out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                          "format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames",
-                          "-of", "json", str(path)], capture_output=True, text=True, timeout=60, check=True).stdout
+    out = subprocess.run(
+        [
+            "ffprobe",
+            "-v",
+            "error",
+            "-count_frames",
+            "-show_entries",
+            "format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames",
+            "-of",
+            "json",
+            str(path),
+        ],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        check=True,
+    ).stdout
     info = json.loads(out)
     found = {"duration": float(info["format"]["duration"])}
     for stream in info.get("streams", []):
@@ -68,8 +90,10 @@ class FakeFfmpeg:
 
     def runs(self):
         """(kind, pid, time) of every start and end so far."""
-        return [(kind, int(pid), float(at)) for kind, pid, at in
-                (line.split() for line in self.log.read_text().splitlines())]
+        return [
+            (kind, int(pid), float(at))
+            for kind, pid, at in (line.split() for line in self.log.read_text().splitlines())
+        ]
 
     def started(self):
         return [pid for kind, pid, _ in self.runs() if kind == "start"]
@@ -86,10 +110,16 @@ def multipart(fields=None, files=None):
     boundary = "----pelmar" + uuid.uuid4().hex
     out = b""
     for name, value in (fields or {}).items():
-        out += (f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"\r\n\r\n{value}\r\n").encode()
+        out += (f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"\r\n\r\n{value}\r\n').encode()
     for name, (filename, data, ctype) in (files or {}).items():
-        out += (f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"; filename=\"{filename}\"\r\n"
-                f"Content-Type: {ctype}\r\n\r\n").encode() + data + b"\r\n"
+        out += (
+            (
+                f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"; filename="{filename}"\r\n'
+                f"Content-Type: {ctype}\r\n\r\n"
+            ).encode()
+            + data
+            + b"\r\n"
+        )
     out += f"--{boundary}--\r\n".encode()
     return out, f"multipart/form-data; boundary={boundary}"
 
@@ -119,29 +149,37 @@ class LiveServer:
         self.data_dir = self.root / "data"
         if before_start is not None:
             self.data_dir.mkdir()
-            before_start(self)   # files the server finds in place when it starts
+            before_start(self)  # files the server finds in place when it starts
         self.opened = []
-        self.picked = 0   # folder choosers shown
+        self.picked = 0  # folder choosers shown
         # A tiny built page of its own, so these tests do not depend on the page's build.
         dist = Path(tempfile.mkdtemp(prefix="pelmar-dist-"))
         (dist / "assets").mkdir()
         (dist / "index.html").write_text("<!doctype html><title>Ostrelo</title><div id=root></div>")
         (dist / "assets" / "index-abc123.js").write_text("console.log('studio')")
         self.dist_dir = dist
-        defaults = dict(host="127.0.0.1", port=0, data_dir=self.data_dir, trash_dir=self.root / "trash",
-                        dist_dir=dist, step_seconds=0.02,
-                        warmup_seconds=0.0, keepalive_seconds=0.5, quiet=True)
+        defaults = dict(
+            host="127.0.0.1",
+            port=0,
+            data_dir=self.data_dir,
+            trash_dir=self.root / "trash",
+            dist_dir=dist,
+            step_seconds=0.02,
+            warmup_seconds=0.0,
+            keepalive_seconds=0.5,
+            quiet=True,
+        )
         defaults.update(config)
         self.config = Config(**defaults)
-        self.app = LoggingApp(self.config, open_url=lambda url: self.opened.append(url) or True,
-                              pick_folder=self._pick_folder)
+        self.app = LoggingApp(
+            self.config, open_url=lambda url: self.opened.append(url) or True, pick_folder=self._pick_folder
+        )
         self.server = StudioServer(self.app)
         self.port = self.server.server_address[1]
         self.address = self.config.host if self.config.host != "localhost" else "127.0.0.1"
         self.host_header = (f"[{self.address}]" if ":" in self.address else self.address) + f":{self.port}"
         self.origin = f"http://localhost:{self.port}"
-        self._thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05},
-                                        daemon=True)
+        self._thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
         self._thread.start()
 
     def _pick_folder(self):
@@ -155,8 +193,7 @@ class LiveServer:
         shutil.rmtree(self.root, ignore_errors=True)
         shutil.rmtree(self.dist_dir, ignore_errors=True)
 
-    def request(self, method, path, body=None, headers=None, raw=None, content_type=None,
-                timeout=DEADLINE) -> Answer:
+    def request(self, method, path, body=None, headers=None, raw=None, content_type=None, timeout=DEADLINE) -> Answer:
         conn = http.client.HTTPConnection(self.address, self.port, timeout=timeout)
         hdrs = {"Host": self.host_header}
         data = raw
@@ -234,23 +271,33 @@ class EventReader:
 
     def of_type(self, event_type, job_id=None):
         with self._lock:
-            return [e for _, e in self.events if e["type"] == event_type
-                    and (job_id is None or e["data"].get("id") == job_id)]
+            return [
+                e
+                for _, e in self.events
+                if e["type"] == event_type and (job_id is None or e["data"].get("id") == job_id)
+            ]
 
     def log_messages(self):
         return [e["data"]["message"] for e in self.of_type("log_line")]
 
     def wait_log(self, fragment, timeout=DEADLINE):
-        return wait_for(lambda: next((m for m in self.log_messages() if fragment in m), None),
-                        timeout, what=f"a log line with {fragment!r}")
+        return wait_for(
+            lambda: next((m for m in self.log_messages() if fragment in m), None),
+            timeout,
+            what=f"a log line with {fragment!r}",
+        )
 
     def statuses(self, job_id):
         return [e["data"]["status"] for e in self.of_type("item_updated", job_id)]
 
     def wait_status(self, job_id, statuses, timeout=DEADLINE):
-        return wait_for(lambda: next((e["data"] for e in self.of_type("item_updated", job_id)
-                                      if e["data"]["status"] in statuses), None),
-                        timeout, what=f"job {job_id} to reach {statuses}")
+        return wait_for(
+            lambda: next(
+                (e["data"] for e in self.of_type("item_updated", job_id) if e["data"]["status"] in statuses), None
+            ),
+            timeout,
+            what=f"job {job_id} to reach {statuses}",
+        )
 
     def close(self):
         try:
@@ -262,6 +309,7 @@ class EventReader:
 
 class LiveJobsCase(unittest.TestCase):
     """Tests of a class share one live server and one event stream; `submit` queues a job."""
+
     STEP_SECONDS = 0.01
 
     @classmethod
@@ -294,4 +342,3 @@ class LiveJobsCase(unittest.TestCase):
         answer = self.srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4")
         self.assertEqual(answer.status, 200, answer.body)
         return answer.json()
-

@@ -34,8 +34,13 @@ class CharacterDraftTest(unittest.TestCase):
     def test_each_angle_number_becomes_the_librarys_reference_of_that_angle(self):
         """The canvas numbers Front 1, Three-Quarter 2, Back 3, Profile 4, Close-up 5; the
         library's set numbers front 1, back 2, profile 3, closeup 4 and keeps that."""
-        for sent, kept in ((1, ("front", 1)), (2, ("three_quarter", 5)), (3, ("back", 2)), (4, ("profile", 3)),
-                           (5, ("closeup", 4))):
+        for sent, kept in (
+            (1, ("front", 1)),
+            (2, ("three_quarter", 5)),
+            (3, ("back", 2)),
+            (4, ("profile", 3)),
+            (5, ("closeup", 4)),
+        ):
             with self.subTest(sent):
                 ref = self.save({"image": PNG, "shot_number": sent}).json()["references"][0]
                 self.assertEqual((ref["type"], ref["shot_number"]), kept)

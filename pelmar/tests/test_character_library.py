@@ -39,15 +39,21 @@ class CharacterLibraryTest(unittest.TestCase):
     def test_records_are_created_edited_and_deleted(self):
         made = self.create(tags=["villain", " villain", ""], handle="Night-Owl!", guided_choices={"gender": "Female"})
         cid = made["character_id"]
-        self.assertEqual((made["handle"], made["tags"], made["style"], made["references"], made["validation_passed"]),
-                         ("nightowl", ["villain"], "realistic", [], 0))
-        for body, field, value in (({"name": " Owl "}, "name", "Owl"), ({"tags": ["a", "b"]}, "tags", ["a", "b"]),
-                                   ({"description": "short"}, "description", "short")):
+        self.assertEqual(
+            (made["handle"], made["tags"], made["style"], made["references"], made["validation_passed"]),
+            ("nightowl", ["villain"], "realistic", [], 0),
+        )
+        for body, field, value in (
+            ({"name": " Owl "}, "name", "Owl"),
+            ({"tags": ["a", "b"]}, "tags", ["a", "b"]),
+            ({"description": "short"}, "description", "short"),
+        ):
             with self.subTest(field):
                 self.assertEqual(self.call("PUT", f"/{cid}", body)[field], value)
         listed = {c["character_id"]: c for c in self.call("GET", "")["characters"]}
-        self.assertEqual((listed[cid]["name"], listed[cid]["tags"], listed[cid]["description"]),
-                         ("Owl", ["a", "b"], "short"))
+        self.assertEqual(
+            (listed[cid]["name"], listed[cid]["tags"], listed[cid]["description"]), ("Owl", ["a", "b"], "short")
+        )
         self.call("POST", f"/{cid}/generate-refs?phase=front")
         self.assertTrue(self.ref_files())
         before = set(self.ref_files())
@@ -85,19 +91,31 @@ class CharacterLibraryTest(unittest.TestCase):
                 for phase in phases:
                     answer = self.call("POST", f"/{cid}/generate-refs{phase}")
                 self.assertEqual(sorted(r["type"] for r in answer["references"]), sorted(types))
-                self.assertEqual({t: n for t, n in self.refs(answer)},
-                                 {t: n for t, n in zip(ALL, range(1, 6)) if t in types})
+                self.assertEqual(
+                    {t: n for t, n in self.refs(answer)}, {t: n for t, n in zip(ALL, range(1, 6)) if t in types}
+                )
                 self.assertEqual(answer["validation_passed"], validated)
                 # Events travel on their own connection and may come after the answer.
-                wait_for(lambda: {e["data"]["ref"]["type"] for e in self.events.of_type("character_ref_added")
-                                  if e["data"]["character_id"] == cid} == set(types), what="every angle announced")
+                wait_for(
+                    lambda: {
+                        e["data"]["ref"]["type"]
+                        for e in self.events.of_type("character_ref_added")
+                        if e["data"]["character_id"] == cid
+                    }
+                    == set(types),
+                    what="every angle announced",
+                )
                 for ref in answer["references"]:
                     self.assertEqual(self.srv.get(ref["url"]).body[:4], b"\x89PNG")
 
     def test_angles_need_their_anchor_and_phases_are_known(self):
         cid = self.create()["character_id"]
-        for query, status in (("?phase=angles", 409), ("?phase=angles&anchor_type=back", 409),
-                              ("?phase=angles&anchor_type=../x", 400), ("?phase=most", 400)):
+        for query, status in (
+            ("?phase=angles", 409),
+            ("?phase=angles&anchor_type=back", 409),
+            ("?phase=angles&anchor_type=../x", 400),
+            ("?phase=most", 400),
+        ):
             with self.subTest(query):
                 self.call("POST", f"/{cid}/generate-refs{query}", status=status)
         self.assertEqual(self.call("GET", "")["characters"][-1]["references"], [])
@@ -112,13 +130,18 @@ class CharacterLibraryTest(unittest.TestCase):
         self.assertEqual(self.srv.get(urls["back"]).status, 404, "the replaced picture is gone")
         edited = self.call("POST", f"/{cid}/refs/1/edit", {"instruction": "add a hat", "seed": 42})
         self.assertEqual(self.refs(edited), self.refs(first), "same angles, same numbers, same order")
-        spread = self.call("POST", f"/{cid}/propagate-edit", {"instruction": "add a hat", "source_shot": 1,
-                                                              "target_shots": [3, 4, 1], "seed": 42})["character"]
+        spread = self.call(
+            "POST",
+            f"/{cid}/propagate-edit",
+            {"instruction": "add a hat", "source_shot": 1, "target_shots": [3, 4, 1], "seed": 42},
+        )["character"]
         before = {r["type"]: r["url"] for r in edited["references"]}
-        self.assertEqual({r["type"] for r in spread["references"] if before[r["type"]] != r["url"]},
-                         {"profile", "closeup"})
+        self.assertEqual(
+            {r["type"] for r in spread["references"] if before[r["type"]] != r["url"]}, {"profile", "closeup"}
+        )
         rows = [
-            ("/refs/9/regenerate", None, 404), ("/refs/x/regenerate", None, 400),
+            ("/refs/9/regenerate", None, 404),
+            ("/refs/x/regenerate", None, 400),
             ("/refs/1/edit", {"instruction": " "}, 400),
             ("/propagate-edit", {"instruction": "hat", "source_shot": 1, "target_shots": [7]}, 400),
             ("/propagate-edit", {"instruction": "hat", "source_shot": 9, "target_shots": [2]}, 404),
@@ -131,20 +154,27 @@ class CharacterLibraryTest(unittest.TestCase):
         self.call("POST", f"/{bare}/refs/1/edit", {"instruction": "hat"}, status=404)
 
     def test_a_photo_becomes_a_character_with_a_description(self):
-        made = self.call("POST", "/from-upload", {"image": "data:image/png;base64," + PNG, "name": "Mira",
-                                                  "angle_type": "back", "style": "anime"})
+        made = self.call(
+            "POST",
+            "/from-upload",
+            {"image": "data:image/png;base64," + PNG, "name": "Mira", "angle_type": "back", "style": "anime"},
+        )
         cid = made["character_id"]
         self.assertIn("Mira", made["description"])
         listed = {c["character_id"]: c for c in self.call("GET", "")["characters"]}[cid]
-        self.assertEqual((self.refs(listed), listed["style"], listed["description"]),
-                         ([("back", 2)], "anime", made["description"]))
+        self.assertEqual(
+            (self.refs(listed), listed["style"], listed["description"]), ([("back", 2)], "anime", made["description"])
+        )
         self.assertEqual(self.srv.get(listed["references"][0]["url"]).body, base64.b64decode(PNG))
         self.assertTrue(self.call("POST", f"/{cid}/redescribe", {"angle_type": "back"})["description"])
         self.call("POST", f"/{cid}/redescribe", {"angle_type": "front"}, status=404)
         angles = self.call("POST", f"/{cid}/generate-refs?phase=angles&anchor_type=back")
         self.assertEqual(sorted(r["type"] for r in angles["references"]), sorted(ALL))
-        self.assertEqual([r["url"] for r in angles["references"] if r["type"] == "back"],
-                         [listed["references"][0]["url"]], "the photo stays the anchor")
+        self.assertEqual(
+            [r["url"] for r in angles["references"] if r["type"] == "back"],
+            [listed["references"][0]["url"]],
+            "the photo stays the anchor",
+        )
 
     def test_photos_are_checked_before_anything_is_kept(self):
         before = (len(self.call("GET", "")["characters"]), self.ref_files())

@@ -42,35 +42,56 @@ class ContractTest(unittest.TestCase):
         srv, root = cls.srv, cls.srv.root
         png = picture_png("fixture", 1, 64, 48)
         wav = root / "tone.wav"
-        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
-                       check=True, timeout=60)
-        cls.files = {"png": (png, "image/png"), "mp4": (make_video(root / "clip.mp4").read_bytes(), "video/mp4"),
-                     "wav": (wav.read_bytes(), "audio/wav")}
+        subprocess.run(
+            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
+            check=True,
+            timeout=60,
+        )
+        cls.files = {
+            "png": (png, "image/png"),
+            "mp4": (make_video(root / "clip.mp4").read_bytes(), "video/mp4"),
+            "wav": (wav.read_bytes(), "audio/wav"),
+        }
         image = srv.upload("/api/upload/image", "photo.png", png, "image/png").json()
         video = srv.upload("/api/upload/video", "clip.mp4", *cls.files["mp4"]).json()
         audio = srv.upload("/api/upload/audio", "tone.wav", *cls.files["wav"]).json()
         out = srv.app.outputs.add_bytes(png, "img_fixture_1.png", {"mode": "image", "prompt": "fixture"}, ["seed: 1"])
         spare = srv.app.outputs.add_bytes(png, "img_fixture_2.png", {"mode": "image"})
         video_out = srv.app.outputs.add_bytes(cls.files["mp4"][0], "vid_fixture_1.mp4", {"mode": "video"})
-        voices = [srv.post("/api/harnoval/voice/save", {"name": n, "type": "design", "voice_description": "low"}).json()
-                  for n in ("a", "b")]
+        voices = [
+            srv.post("/api/harnoval/voice/save", {"name": n, "type": "design", "voice_description": "low"}).json()
+            for n in ("a", "b")
+        ]
         for name in ("Ink Poster", "Rust Film"):
             srv.post("/api/civitai/download", {"name": name, "civitai_id": 1, "trigger_words": []})
         # A long job keeps the worker busy, so the next one stays pending until cancelled.
         srv.app.queue.submit("image", {}, cls._slow_job)
         pending = srv.post("/api/queue/image", {"prompt": "wait", "aspect_ratio": "1:1"}).json()
         cls.names = {
-            "png_b64": base64.b64encode(png).decode(), "image_id": image["upload_id"], "image": image["filename"],
-            "image_path": image["path"], "video_path": video["path"], "video_upload": video["filename"],
-            "audio_path": audio["path"], "output": out["filename"], "spare_output": spare["filename"],
-            "output_log": out["log_file"], "video_output": video_out["filename"],
-            "voice_id": voices[0]["id"], "spare_voice_id": voices[1]["id"], "pending_job": pending["id"],
-            "installed_key": "custom_ink_poster", "spare_installed_key": "custom_rust_film",
+            "png_b64": base64.b64encode(png).decode(),
+            "image_id": image["upload_id"],
+            "image": image["filename"],
+            "image_path": image["path"],
+            "video_path": video["path"],
+            "video_upload": video["filename"],
+            "audio_path": audio["path"],
+            "output": out["filename"],
+            "spare_output": spare["filename"],
+            "output_log": out["log_file"],
+            "video_output": video_out["filename"],
+            "voice_id": voices[0]["id"],
+            "spare_voice_id": voices[1]["id"],
+            "pending_job": pending["id"],
+            "installed_key": "custom_ink_poster",
+            "spare_installed_key": "custom_rust_film",
             "output_dir": str(srv.data_dir / "outputs"),
         }
         editor = [srv.post("/api/fiskarel/projects", {"name": n, "data": None}).json()["id"] for n in ("Cut", "Spare")]
-        cls.names.update(editor_project=editor[0], spare_editor_project=editor[1],
-                         editor_video=os.path.abspath(srv.app.outputs.path_of(video_out["filename"])))
+        cls.names.update(
+            editor_project=editor[0],
+            spare_editor_project=editor[1],
+            editor_video=os.path.abspath(srv.app.outputs.path_of(video_out["filename"])),
+        )
         started = srv.post("/api/fiskarel/export", fill({"manifest": fiskarel_rows.MANIFEST}, cls.names)).json()
         cls.names["editor_export"] = started["job_id"]
         cls.names.update(storyboard_names(srv.app, out["filename"], video_out["filename"]))

@@ -42,7 +42,7 @@ class EventStreamTest(unittest.TestCase):
         # 12 MB: more than the kernel buffers of a loopback socket (4 MB at most) and the hub's own.
         for i in range(600):
             self.srv.app.hub.publish("log_line", {"level": "info", "message": big})
-            time.sleep(0.001)   # a steady flow a reading client keeps up with
+            time.sleep(0.001)  # a steady flow a reading client keeps up with
         self.assertLess(time.monotonic() - started, 5.0)
         item = self.srv.post("/api/queue/image", {"prompt": "still moving", "aspect_ratio": "1:1"}).json()
         self.assertEqual(reader.wait_status(item["id"], ("complete",))["status"], "complete")
@@ -59,7 +59,6 @@ class EventStreamTest(unittest.TestCase):
         wait_for(lambda: len(reader.of_type("app_status")) == 2, what="the ready event")
         self.assertEqual(reader.of_type("app_status")[1]["data"], {"ready": True})
         self.assertTrue(srv.get("/api/app-status").json()["ready"])
-
 
 
 class StuckSocket:

@@ -17,23 +17,45 @@ FPS = 24
 
 
 def probe(path: Path) -> dict:
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
-                          "format=duration:stream=codec_type,codec_name,width,height,duration", "-of", "json",
-                          str(path)], check=True, capture_output=True, timeout=60).stdout
+    out = subprocess.run(
+        [
+            "ffprobe",
+            "-v",
+            "error",
+            "-show_entries",
+            "format=duration:stream=codec_type,codec_name,width,height,duration",
+            "-of",
+            "json",
+            str(path),
+        ],
+        check=True,
+        capture_output=True,
+        timeout=60,
+    ).stdout
     return json.loads(out)
 
 
 def clip(source, in_point, seconds, speed=1.0):
     """A main-sequence clip as the page's manifest writes it: `seconds` on the timeline."""
     out_point = in_point + seconds * speed
-    return {"source": source, "in_point": in_point, "out_point": out_point, "duration": out_point - in_point,
-            "speed": speed, "lut": None}
+    return {
+        "source": source,
+        "in_point": in_point,
+        "out_point": out_point,
+        "duration": out_point - in_point,
+        "speed": speed,
+        "lut": None,
+    }
 
 
 def manifest(clips, transitions=(), audio=None, overlays=(), width=320, height=240, preset="ultrafast"):
-    return {"v1": {"clips": list(clips), "transitions": list(transitions)}, "v2": {"overlays": list(overlays)},
-            "audio": audio or {}, "ducking_settings": {"target_db": -18, "attack_ms": 200, "release_ms": 500},
-            "output": {"codec": "libx264", "crf": 28, "preset": preset, "width": width, "height": height, "fps": FPS}}
+    return {
+        "v1": {"clips": list(clips), "transitions": list(transitions)},
+        "v2": {"overlays": list(overlays)},
+        "audio": audio or {},
+        "ducking_settings": {"target_db": -18, "attack_ms": 200, "release_ms": 500},
+        "output": {"codec": "libx264", "crf": 28, "preset": preset, "width": width, "height": height, "fps": FPS},
+    }
 
 
 def transition(kind, duration=0.25):
@@ -51,8 +73,11 @@ class EditorCase(unittest.TestCase):
         outputs.add(make_video(root / "b.mp4", seconds=2, audio=False), "vid_clip_b.mp4", {"mode": "video"})
         outputs.add_bytes(picture_png("still", 3, 200, 100), "img_still.png", {"mode": "image"})
         tone = root / "tone.wav"
-        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=3",
-                        str(tone)], check=True, timeout=60)
+        subprocess.run(
+            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=3", str(tone)],
+            check=True,
+            timeout=60,
+        )
         outputs.add(tone, "aud_tone.wav", {"mode": "harnoval"})
         cls.media = {item["name"]: item for item in cls.srv.get("/api/fiskarel/media").json()["media"]}
 
@@ -77,6 +102,7 @@ class EditorCase(unittest.TestCase):
             status = self.ok(self.srv.get(f"/api/fiskarel/export/{job_id}"))
             seen.append(status)
             return status if status["status"] in ("done", "error") else None
+
         return wait_for(finished, what=f"export {job_id}", interval=0.1), seen
 
 
@@ -85,10 +111,15 @@ class ProjectsTest(EditorCase):
         created = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "Untitled", "data": None}))
         self.assertIsNone(created["data"])
         pid = created["id"]
-        document = {"tracks": [{"id": "V1", "kind": "video"}], "subtitles": [{"id": "s", "start": 1, "end": 2,
-                                                                               "text": "hi"}],
-                    "clips": [{"id": "c1", "startTime": 2, "duration": 3.5}, {"id": "c2", "startTime": 1},
-                              {"id": "c3", "startTime": 0, "duration": 1, "timeline_end": 99}]}
+        document = {
+            "tracks": [{"id": "V1", "kind": "video"}],
+            "subtitles": [{"id": "s", "start": 1, "end": 2, "text": "hi"}],
+            "clips": [
+                {"id": "c1", "startTime": 2, "duration": 3.5},
+                {"id": "c2", "startTime": 1},
+                {"id": "c3", "startTime": 0, "duration": 1, "timeline_end": 99},
+            ],
+        }
         # The page sends only `data`; a stray `manifest` in the body never becomes a second copy.
         self.ok(self.srv.request("PUT", f"/api/fiskarel/projects/{pid}", body={"data": document, "manifest": {}}))
         self.ok(self.srv.request("PUT", f"/api/fiskarel/projects/{pid}", body={"name": "Harbour cut"}))
@@ -174,32 +205,54 @@ class MediaTest(EditorCase):
         listed = self.ok(self.srv.get("/api/fiskarel/media"))["media"]
         self.assertIn(imported["path"], [m["path"] for m in listed])
         # A listed file imports as itself.
-        self.assertEqual(self.ok(self.srv.post("/api/fiskarel/import", {"path": self.path("img_still.png")})),
-                         self.media["img_still.png"])
+        self.assertEqual(
+            self.ok(self.srv.post("/api/fiskarel/import", {"path": self.path("img_still.png")})),
+            self.media["img_still.png"],
+        )
 
     def test_files_the_server_does_not_list_are_refused(self):
         outside = self.srv.root / "outside.mp4"
         shutil.copy(self.srv.app.outputs.path_of("vid_clip_a.mp4"), outside)
-        for path in ["/etc/passwd", str(outside), "../../etc/passwd", "uploads/../settings.json",
-                     "C:\\Windows\\win.ini", str(self.srv.data_dir / "settings.json"), ""]:
+        for path in [
+            "/etc/passwd",
+            str(outside),
+            "../../etc/passwd",
+            "uploads/../settings.json",
+            "C:\\Windows\\win.ini",
+            str(self.srv.data_dir / "settings.json"),
+            "",
+        ]:
             with self.subTest(path=path):
                 self.assertIn(self.srv.post("/api/fiskarel/import", {"path": path}).status, (400, 404))
         listed = self.ok(self.srv.get("/api/fiskarel/media"))["media"]
-        raw, ctype = multipart(files={"files": ("clip.mp4", make_video(self.srv.root / "ok.mp4", 1).read_bytes(),
-                                                "video/mp4"), "file": ("notes.txt", b"just text", "text/plain")})
-        self.assertEqual(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype).status, 400)
+        raw, ctype = multipart(
+            files={
+                "files": ("clip.mp4", make_video(self.srv.root / "ok.mp4", 1).read_bytes(), "video/mp4"),
+                "file": ("notes.txt", b"just text", "text/plain"),
+            }
+        )
+        self.assertEqual(
+            self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype).status, 400
+        )
         self.assertEqual(self.ok(self.srv.get("/api/fiskarel/media"))["media"], listed)
 
 
 class RenderTest(EditorCase):
     def test_three_clips_with_a_transition_make_the_planned_film(self):
-        clips = [clip(self.path("vid_clip_a.mp4"), 0.0, 1.0),
-                 clip(self.path("vid_clip_b.mp4"), 0.25, 0.5, speed=2.0),
-                 clip(self.path("img_still.png"), 0.0, 1.0)]
-        audio = {"a1": {"source": self.path("vid_clip_a.mp4"), "volume": 1, "fade_in": 0, "fade_out": 0},
-                 "a2": {"source": self.path("aud_tone.wav"), "volume": 0.5, "fade_in": 0, "fade_out": 0}}
+        clips = [
+            clip(self.path("vid_clip_a.mp4"), 0.0, 1.0),
+            clip(self.path("vid_clip_b.mp4"), 0.25, 0.5, speed=2.0),
+            clip(self.path("img_still.png"), 0.0, 1.0),
+        ]
+        audio = {
+            "a1": {"source": self.path("vid_clip_a.mp4"), "volume": 1, "fade_in": 0, "fade_out": 0},
+            "a2": {"source": self.path("aud_tone.wav"), "volume": 0.5, "fade_in": 0, "fade_out": 0},
+        }
         overlay = {"rendered_png": self.path("img_still.png"), "start": 0.5, "end": 1.5, "x": "(W-w)/2", "y": "(H-h)/2"}
-        body = {"manifest": manifest(clips, [transition("wipe-left", 0.25)], audio, [overlay]), "output_path": "Film.mp4"}
+        body = {
+            "manifest": manifest(clips, [transition("wipe-left", 0.25)], audio, [overlay]),
+            "output_path": "Film.mp4",
+        }
         started = self.export(body)
         self.assertIn(started["status"], ("queued", "running"))
         final, seen = self.finish(started["job_id"])
@@ -213,8 +266,9 @@ class RenderTest(EditorCase):
         info = probe(film)
         expected = 1.0 + 0.5 + 1.0 - 0.25
         streams = {s["codec_type"]: s for s in info["streams"]}
-        self.assertEqual((streams["video"]["codec_name"], streams["video"]["width"], streams["video"]["height"]),
-                         ("h264", 320, 240))
+        self.assertEqual(
+            (streams["video"]["codec_name"], streams["video"]["width"], streams["video"]["height"]), ("h264", 320, 240)
+        )
         self.assertEqual(streams["audio"]["codec_name"], "aac")
         self.assertAlmostEqual(float(info["format"]["duration"]), expected, delta=1 / FPS)
         self.assertAlmostEqual(float(streams["video"]["duration"]), expected, delta=1 / FPS)
@@ -233,16 +287,36 @@ class RenderTest(EditorCase):
         for at in (0.125, 0.375):
             with self.subTest(at=at):
                 shown = gray_frame(film, at)
-                self.assertLess(difference(shown, gray_frame(source, 0.5 + 2 * at)),
-                                difference(shown, gray_frame(source, 0.5 + at)) / 2)
+                self.assertLess(
+                    difference(shown, gray_frame(source, 0.5 + 2 * at)),
+                    difference(shown, gray_frame(source, 0.5 + at)) / 2,
+                )
 
     def test_a_luma_matte_changes_the_light_parts_first(self):
         made = {}
-        for name, source in (("img_red.png", "color=red"), ("img_blue.png", "color=blue"),
-                             ("img_matte.png", "gradients=c0=black:c1=white:x0=0:y0=60:x1=159:y1=60:nb_colors=2")):
+        for name, source in (
+            ("img_red.png", "color=red"),
+            ("img_blue.png", "color=blue"),
+            ("img_matte.png", "gradients=c0=black:c1=white:x0=0:y0=60:x1=159:y1=60:nb_colors=2"),
+        ):
             made[name] = self.srv.root / name
-            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", f"{source}:s=160x120",
-                            "-frames:v", "1", str(made[name])], check=True, timeout=60)
+            subprocess.run(
+                [
+                    "ffmpeg",
+                    "-loglevel",
+                    "error",
+                    "-y",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    f"{source}:s=160x120",
+                    "-frames:v",
+                    "1",
+                    str(made[name]),
+                ],
+                check=True,
+                timeout=60,
+            )
             self.srv.app.outputs.add(made[name], name, {"mode": "image"})
         media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
         wipe = {"type": "luma-matte", "duration": 0.5, "luma_matte_path": media["img_matte.png"]}
@@ -251,34 +325,93 @@ class RenderTest(EditorCase):
         self.assertEqual(final["status"], "done", final)
         film = self.srv.app.outputs.path_of(final["output"]["filename"])
         # Halfway through the overlap: the light (right) half shows the second clip, the dark half the first.
-        left, right = [subprocess.run(["ffmpeg", "-loglevel", "error", "-ss", "0.75", "-i", str(film), "-frames:v", "1",
-                                       "-vf", f"crop=iw/4:ih:{x}:0,scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                       "-"], check=True, capture_output=True, timeout=60).stdout
-                       for x in ("0", "iw*3/4")]
+        left, right = [
+            subprocess.run(
+                [
+                    "ffmpeg",
+                    "-loglevel",
+                    "error",
+                    "-ss",
+                    "0.75",
+                    "-i",
+                    str(film),
+                    "-frames:v",
+                    "1",
+                    "-vf",
+                    f"crop=iw/4:ih:{x}:0,scale=1:1",
+                    "-f",
+                    "rawvideo",
+                    "-pix_fmt",
+                    "rgb24",
+                    "-",
+                ],
+                check=True,
+                capture_output=True,
+                timeout=60,
+            ).stdout
+            for x in ("0", "iw*3/4")
+        ]
         self.assertGreater(left[0], left[2])
         self.assertGreater(right[2], right[0])
         self.assertAlmostEqual(float(probe(film)["format"]["duration"]), 1.5, delta=1 / FPS)
 
     def test_later_beds_duck_under_the_first(self):
-        for name, expr, seconds in (("aud_lead.wav", "0.9*sin(2*PI*880*t)", 1.5), ("aud_bed.wav", "0.3*sin(2*PI*220*t)", 3)):
+        for name, expr, seconds in (
+            ("aud_lead.wav", "0.9*sin(2*PI*880*t)", 1.5),
+            ("aud_bed.wav", "0.3*sin(2*PI*220*t)", 3),
+        ):
             made = self.srv.root / name
-            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            f"aevalsrc={expr}:s=48000:d={seconds}", str(made)], check=True, timeout=60)
+            subprocess.run(
+                [
+                    "ffmpeg",
+                    "-loglevel",
+                    "error",
+                    "-y",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    f"aevalsrc={expr}:s=48000:d={seconds}",
+                    str(made),
+                ],
+                check=True,
+                timeout=60,
+            )
             self.srv.app.outputs.add(made, name, {"mode": "harnoval"})
         media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
-        beds = {"a1": {"source": media["aud_lead.wav"], "volume": 1, "fade_in": 0, "fade_out": 0},
-                "a2": {"source": media["aud_bed.wav"], "volume": 1, "fade_in": 0, "fade_out": 0}}
-        final, _ = self.finish(self.export({"manifest": manifest([clip(self.path("img_still.png"), 0, 3)],
-                                                                 audio=beds)})["job_id"])
+        beds = {
+            "a1": {"source": media["aud_lead.wav"], "volume": 1, "fade_in": 0, "fade_out": 0},
+            "a2": {"source": media["aud_bed.wav"], "volume": 1, "fade_in": 0, "fade_out": 0},
+        }
+        final, _ = self.finish(
+            self.export({"manifest": manifest([clip(self.path("img_still.png"), 0, 3)], audio=beds)})["job_id"]
+        )
         self.assertEqual(final["status"], "done", final)
         film = self.srv.app.outputs.path_of(final["output"]["filename"])
 
         def bed_level(start, seconds):
             """The mean level of the bed's own tone, in dB."""
-            out = subprocess.run(["ffmpeg", "-hide_banner", "-ss", str(start), "-t", str(seconds), "-i", str(film),
-                                  "-af", "bandpass=f=220:width_type=h:w=60,volumedetect", "-f", "null", "-"],
-                                 capture_output=True, text=True, timeout=60).stderr
+            out = subprocess.run(
+                [
+                    "ffmpeg",
+                    "-hide_banner",
+                    "-ss",
+                    str(start),
+                    "-t",
+                    str(seconds),
+                    "-i",
+                    str(film),
+                    "-af",
+                    "bandpass=f=220:width_type=h:w=60,volumedetect",
+                    "-f",
+                    "null",
+                    "-",
+                ],
+                capture_output=True,
+                text=True,
+                timeout=60,
+            ).stderr
             return float(out.split("mean_volume:")[1].split("dB")[0])
+
         # While the lead sounds the bed is well below its level once the lead has stopped.
         self.assertGreater(bed_level(2.2, 0.6) - bed_level(0.6, 0.6), 6)
 
@@ -294,8 +427,9 @@ class RenderTest(EditorCase):
         long = manifest([clip(self.path("img_still.png"), 0, 600)], width=1280, height=720, preset="veryslow")
         running = self.export({"manifest": long, "output_path": "long.mp4"})["job_id"]
         waiting = self.export({"manifest": long, "output_path": "later.mp4"})["job_id"]
-        wait_for(lambda: self.ok(self.srv.get(f"/api/fiskarel/export/{running}"))["progress"] > 0,
-                 what="the render to start")
+        wait_for(
+            lambda: self.ok(self.srv.get(f"/api/fiskarel/export/{running}"))["progress"] > 0, what="the render to start"
+        )
         self.assertEqual(self.ok(self.srv.get(f"/api/fiskarel/export/{waiting}"))["status"], "queued")
         self.ok(self.srv.post(f"/api/fiskarel/export/{waiting}/cancel"))
         self.assertEqual(self.ok(self.srv.get(f"/api/fiskarel/export/{waiting}"))["status"], "error")
@@ -337,13 +471,33 @@ class RenderTest(EditorCase):
             "transition by its xfade name": ({"manifest": manifest(good, [transition("wipeleft")])}),
             "transition as a number": ({"manifest": manifest(good, [transition(3)])}),
             "more transitions than junctions": ({"manifest": manifest(good, [transition("fade")] * 2)}),
-            "luma matte outside": ({"manifest": manifest(good, [{"type": "luma-matte", "duration": 0.5,
-                                                                 "luma_matte_path": "/etc/hosts"}])}),
-            "overlay x expression": ({"manifest": manifest(good, overlays=[
-                {"rendered_png": self.path("img_still.png"), "start": 0, "end": 1, "x": "0[x];movie=/etc/passwd",
-                 "y": "(H-h)/2"}])}),
-            "overlay picture outside": ({"manifest": manifest(good, overlays=[
-                {"rendered_png": "/etc/hosts", "start": 0, "end": 1, "x": "(W-w)/2", "y": "(H-h)/2"}])}),
+            "luma matte outside": (
+                {"manifest": manifest(good, [{"type": "luma-matte", "duration": 0.5, "luma_matte_path": "/etc/hosts"}])}
+            ),
+            "overlay x expression": (
+                {
+                    "manifest": manifest(
+                        good,
+                        overlays=[
+                            {
+                                "rendered_png": self.path("img_still.png"),
+                                "start": 0,
+                                "end": 1,
+                                "x": "0[x];movie=/etc/passwd",
+                                "y": "(H-h)/2",
+                            }
+                        ],
+                    )
+                }
+            ),
+            "overlay picture outside": (
+                {
+                    "manifest": manifest(
+                        good,
+                        overlays=[{"rendered_png": "/etc/hosts", "start": 0, "end": 1, "x": "(W-w)/2", "y": "(H-h)/2"}],
+                    )
+                }
+            ),
             "audio bed outside": ({"manifest": manifest(good, audio={"a1": {"source": "/dev/zero", "volume": 1}})}),
             "audio bed key": ({"manifest": manifest(good, audio={"a4": {"source": self.path("aud_tone.wav")}})}),
             "codec": ({"manifest": with_output(codec="libx264 -f lavfi")}),
@@ -375,10 +529,10 @@ class PlanTest(unittest.TestCase):
         cases = [
             # (clip lengths, transitions, frames per clip, overlap per junction)
             ([1.0, 1.0, 1.0], [transition("fade", 0.5)], [24, 24, 24], [12, 0]),
-            ([0.1, 0.1, 0.1], [], [2, 3, 2], [0, 0]),                               # rounded along the sum
-            ([1.0, 0.25], [transition("wipe-up", 2.0)], [24, 6], [5]),             # shortened to fit
-            ([1.0, 1.0], [transition("radial", 0.01)], [24, 24], [0]),             # under a frame: a cut
-            ([0.01], [], [1], []),                                                 # never an empty clip
+            ([0.1, 0.1, 0.1], [], [2, 3, 2], [0, 0]),  # rounded along the sum
+            ([1.0, 0.25], [transition("wipe-up", 2.0)], [24, 6], [5]),  # shortened to fit
+            ([1.0, 1.0], [transition("radial", 0.01)], [24, 24], [0]),  # under a frame: a cut
+            ([0.01], [], [1], []),  # never an empty clip
         ]
         for lengths, transitions, frames, overlaps in cases:
             with self.subTest(lengths=lengths, transitions=transitions):
@@ -395,8 +549,27 @@ class PlanTest(unittest.TestCase):
 
 
 def gray_frame(path: Path, at: float) -> bytes:
-    return subprocess.run(["ffmpeg", "-loglevel", "error", "-ss", f"{at:.4f}", "-i", str(path), "-frames:v", "1",
-                           "-f", "rawvideo", "-pix_fmt", "gray", "-"], check=True, capture_output=True, timeout=60).stdout
+    return subprocess.run(
+        [
+            "ffmpeg",
+            "-loglevel",
+            "error",
+            "-ss",
+            f"{at:.4f}",
+            "-i",
+            str(path),
+            "-frames:v",
+            "1",
+            "-f",
+            "rawvideo",
+            "-pix_fmt",
+            "gray",
+            "-",
+        ],
+        check=True,
+        capture_output=True,
+        timeout=60,
+    ).stdout
 
 
 def difference(a: bytes, b: bytes) -> float:

@@ -16,8 +16,13 @@ FRAME = 1 / 30
 
 def picture(path) -> dict:
     """The codec and size of a still picture, as ffprobe reads it."""
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "json",
-                          str(path)], capture_output=True, text=True, timeout=60, check=True).stdout
+    out = subprocess.run(
+        ["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "json", str(path)],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        check=True,
+    ).stdout
     return json.loads(out)["streams"][0]
 
 
@@ -29,12 +34,18 @@ class GenerateCase(unittest.TestCase):
     def setUpClass(cls):
         cls.srv = LiveServer(step_seconds=0.01)
         root, outputs = cls.srv.root, cls.srv.app.outputs
-        outputs.add(make_video(root / "a.mp4", seconds=1.2), "vid_harbour.mp4", {"mode": "video",
-                                                                                 "prompt": "boats in the harbour"})
+        outputs.add(
+            make_video(root / "a.mp4", seconds=1.2),
+            "vid_harbour.mp4",
+            {"mode": "video", "prompt": "boats in the harbour"},
+        )
         outputs.add_bytes(picture_png("still", 3, 200, 100), "img_wide.png", {"mode": "image"})
         tone = root / "tone.wav"
-        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=3",
-                        str(tone)], check=True, timeout=60)
+        subprocess.run(
+            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=3", str(tone)],
+            check=True,
+            timeout=60,
+        )
         outputs.add(tone, "aud_tone.wav", {"mode": "harnoval"})
         media = cls.srv.get("/api/fiskarel/media").json()["media"]
         cls.paths = {item["name"]: item["path"] for item in media}
@@ -72,40 +83,44 @@ class ImportTest(GenerateCase):
         data = self.srv.app.outputs.path_of("img_wide.png").read_bytes()
         cases = [
             ("..\\..\\evil/My Holiday.png", "My Holiday.png"),
-            ("C:still.png", "still.png"),                       # a drive-relative Windows path
+            ("C:still.png", "still.png"),  # a drive-relative Windows path
             ("...hidden.png", "hidden.png"),
-            ("a\x85b\x1b[31m.png", "ab[31m.png"),             # C0 and C1 controls
-            ("photo\u202egnp.exe", "photognp.exe"),           # a right-to-left override
+            ("a\x85b\x1b[31m.png", "ab[31m.png"),  # C0 and C1 controls
+            ("photo\u202egnp.exe", "photognp.exe"),  # a right-to-left override
             ("caf\u00e9 \u2014 take 2.png", "caf\u00e9 \u2014 take 2.png"),
             ("x" * 300 + ".png", "x" * 120),
         ]
         for sent, shown in cases:
             with self.subTest(sent=sent):
                 raw, ctype = multipart(files={"file": (sent, data, "image/png")})
-                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
-                                                content_type=ctype))["media"][0]
+                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype))[
+                    "media"
+                ][0]
                 self.assertEqual(item["name"], shown)
                 self.assertRegex(Path(item["path"]).name, r"^up_[0-9a-f]{16}\.png$")
         for sent in ("", "/", "..", "\u202e"):
             with self.subTest(sent=sent):
                 raw, ctype = multipart(files={"file": (sent, data, "image/png")})
-                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
-                                                content_type=ctype))["media"][0]
-                self.assertEqual(item["name"], Path(item["path"]).name)   # the stored name stands in
-
+                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype))[
+                    "media"
+                ][0]
+                self.assertEqual(item["name"], Path(item["path"]).name)  # the stored name stands in
 
     def test_sound_in_a_video_container_is_listed_as_sound(self):
         made = {}
-        for name, args in (("voice.webm", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "libopus"]),
-                           ("voice.mp4", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "aac"]),
-                           ("clip.webm", ["-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-c:v", "libvpx-vp9"])):
+        for name, args in (
+            ("voice.webm", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "libopus"]),
+            ("voice.mp4", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "aac"]),
+            ("clip.webm", ["-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-c:v", "libvpx-vp9"]),
+        ):
             made[name] = self.srv.root / name
             subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args, str(made[name])], check=True, timeout=60)
         for name, kind in (("voice.webm", "audio"), ("voice.mp4", "audio"), ("clip.webm", "video")):
             with self.subTest(name):
                 raw, ctype = multipart(files={"files": (name, made[name].read_bytes(), "application/octet-stream")})
-                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
-                                                content_type=ctype))["media"][0]
+                item = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype))[
+                    "media"
+                ][0]
                 self.assertEqual((item["name"], item["type"]), (name, kind))
                 self.assertIn(item, self.ok(self.srv.get("/api/fiskarel/media"))["media"])
                 if kind == "audio":
@@ -119,15 +134,20 @@ class GapGenerateTest(GenerateCase):
         cases = [("text-to-video", 2.5, "video"), ("image-to-video", 0.3, "video"), ("text-to-image", 4.0, "image")]
         for mode, seconds, kind in cases:
             with self.subTest(mode=mode, seconds=seconds):
-                answer = self.ok(self.srv.post("/api/fiskarel/gap-generate", {
-                    "prompt": "  fog over the quay  ", "mode": mode, "duration": seconds, "project_id": ""}))
+                answer = self.ok(
+                    self.srv.post(
+                        "/api/fiskarel/gap-generate",
+                        {"prompt": "  fog over the quay  ", "mode": mode, "duration": seconds, "project_id": ""},
+                    )
+                )
                 path = Path(answer["path"])
                 self.assertEqual((answer["name"], answer["type"]), (path.name, kind))
-                self.assertIn(answer["path"], self.listed_paths())   # so the render takes it
+                self.assertIn(answer["path"], self.listed_paths())  # so the render takes it
                 self.assertEqual(self.srv.get("/api/outputs/" + path.name).status, 200)
                 found = probe(path) if kind == "video" else {"video": picture(path)}
-                self.assertEqual((found["video"]["width"], found["video"]["height"]),
-                                 (answer["width"], answer["height"]))
+                self.assertEqual(
+                    (found["video"]["width"], found["video"]["height"]), (answer["width"], answer["height"])
+                )
                 self.assertAlmostEqual(answer["duration"], seconds, delta=FRAME)
                 if kind == "video":
                     self.assertAlmostEqual(found["duration"], seconds, delta=FRAME)
@@ -139,27 +159,40 @@ class GapGenerateTest(GenerateCase):
 
     def test_the_generation_takes_its_turn_in_the_queue(self):
         pid = self.project([])
-        answer = self.ok(self.srv.post("/api/fiskarel/gap-generate", {
-            "prompt": "a lighthouse", "mode": "text-to-video", "duration": 1, "project_id": pid}))
+        answer = self.ok(
+            self.srv.post(
+                "/api/fiskarel/gap-generate",
+                {"prompt": "a lighthouse", "mode": "text-to-video", "duration": 1, "project_id": pid},
+            )
+        )
         item = next(i for i in self.ok(self.srv.get("/api/queue"))["items"] if i["prompt"] == "a lighthouse")
         self.assertEqual((item["mode"], item["status"]), ("video", "complete"))
         self.assertTrue(item["video_url"].endswith("/" + answer["name"]))
 
     def test_a_failed_or_cancelled_generation_is_answered_as_such(self):
-        failed = self.srv.post("/api/fiskarel/gap-generate", {"prompt": "storm [[fail:Out of ideas]]",
-                                                                "mode": "text-to-video", "duration": 1})
+        failed = self.srv.post(
+            "/api/fiskarel/gap-generate",
+            {"prompt": "storm [[fail:Out of ideas]]", "mode": "text-to-video", "duration": 1},
+        )
         self.assertEqual((failed.status, failed.json()["detail"]), (500, "Out of ideas"))
 
         # A job ahead of it holds the worker, so the gap's job waits until it is cancelled.
         hold = threading.Event()
         self.srv.app.queue.submit("image", {}, lambda job: _held(hold))
         answers = []
-        asking = threading.Thread(target=lambda: answers.append(self.srv.post("/api/fiskarel/gap-generate", {
-            "prompt": "waiting shot", "mode": "text-to-image", "duration": 1})))
+        asking = threading.Thread(
+            target=lambda: answers.append(
+                self.srv.post(
+                    "/api/fiskarel/gap-generate", {"prompt": "waiting shot", "mode": "text-to-image", "duration": 1}
+                )
+            )
+        )
         asking.start()
         try:
-            waiting = wait_for(lambda: next((i for i in self.srv.app.queue.items()
-                                             if i["prompt"] == "waiting shot"), None), what="the gap's job")
+            waiting = wait_for(
+                lambda: next((i for i in self.srv.app.queue.items() if i["prompt"] == "waiting shot"), None),
+                what="the gap's job",
+            )
             self.ok(self.srv.request("DELETE", f"/api/queue/{waiting['id']}"))
         finally:
             hold.set()
@@ -168,18 +201,21 @@ class GapGenerateTest(GenerateCase):
 
     def test_refusals(self):
         good = {"prompt": "fog", "mode": "text-to-video", "duration": 1, "project_id": ""}
-        self.assert_refused("/api/fiskarel/gap-generate", [
-            ("blank prompt", {**good, "prompt": "   "}, 400),
-            ("no duration", {**good, "duration": None}, 400),
-            ("zero duration", {**good, "duration": 0}, 400),
-            ("negative duration", {**good, "duration": -2}, 400),
-            ("endless duration", {**good, "duration": 1e9}, 400),
-            ("duration as text", {**good, "duration": "1; rm"}, 400),
-            ("unknown mode", {**good, "mode": "text-to-sound"}, 400),
-            ("mode as a list", {**good, "mode": ["text-to-video"]}, 400),
-            ("project id climbing out", {**good, "project_id": "../../settings"}, 400),
-            ("unknown project", {**good, "project_id": "proj_0123456789abcdef"}, 404),
-        ])
+        self.assert_refused(
+            "/api/fiskarel/gap-generate",
+            [
+                ("blank prompt", {**good, "prompt": "   "}, 400),
+                ("no duration", {**good, "duration": None}, 400),
+                ("zero duration", {**good, "duration": 0}, 400),
+                ("negative duration", {**good, "duration": -2}, 400),
+                ("endless duration", {**good, "duration": 1e9}, 400),
+                ("duration as text", {**good, "duration": "1; rm"}, 400),
+                ("unknown mode", {**good, "mode": "text-to-sound"}, 400),
+                ("mode as a list", {**good, "mode": ["text-to-video"]}, 400),
+                ("project id climbing out", {**good, "project_id": "../../settings"}, 400),
+                ("unknown project", {**good, "project_id": "proj_0123456789abcdef"}, 404),
+            ],
+        )
 
 
 def _held(release: threading.Event):
@@ -195,24 +231,38 @@ class GapSuggestTest(GenerateCase):
     def test_the_prompt_comes_from_the_words_and_the_clips_around_the_gap(self):
         upload = make_video(self.srv.root / "drop.mp4", seconds=1).read_bytes()
         raw, ctype = multipart(files={"files": ("Sunrise Walk.mp4", upload, "video/mp4")})
-        imported = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw,
-                                            content_type=ctype))["media"][0]["path"]
+        imported = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype))[
+            "media"
+        ][0]["path"]
         harbour = self.paths["vid_harbour.mp4"]
 
-        both = self.suggest({"context": "  a gull   lands ", "before_clip_path": harbour,
-                             "after_clip_path": imported})
-        self.assertTrue(both.startswith("a gull lands, continuing from boats in the harbour, leading into Sunrise Walk,"),
-                        both)
-        self.assertTrue(self.suggest({"context": "", "before_clip_path": harbour, "after_clip_path": imported})
-                        .startswith("A bridging shot from boats in the harbour to Sunrise Walk,"))
-        self.assertTrue(self.suggest({"context": "   ", "after_clip_path": harbour})
-                        .startswith("A lead-in to boats in the harbour,"))
+        both = self.suggest({"context": "  a gull   lands ", "before_clip_path": harbour, "after_clip_path": imported})
+        self.assertTrue(
+            both.startswith("a gull lands, continuing from boats in the harbour, leading into Sunrise Walk,"), both
+        )
+        self.assertTrue(
+            self.suggest({"context": "", "before_clip_path": harbour, "after_clip_path": imported}).startswith(
+                "A bridging shot from boats in the harbour to Sunrise Walk,"
+            )
+        )
+        self.assertTrue(
+            self.suggest({"context": "   ", "after_clip_path": harbour}).startswith(
+                "A lead-in to boats in the harbour,"
+            )
+        )
 
     def test_paths_the_server_did_not_give_out_are_never_described(self):
         outside = self.srv.root / "outside.mp4"
         shutil.copy(self.srv.app.outputs.path_of("vid_harbour.mp4"), outside)
-        for path in ["/etc/passwd", str(outside), "generations/vid_harbour.mp4", "../outputs/vid_harbour.mp4",
-                     "C:\\Windows\\win.ini", str(self.srv.data_dir / "settings.json"), ""]:
+        for path in [
+            "/etc/passwd",
+            str(outside),
+            "generations/vid_harbour.mp4",
+            "../outputs/vid_harbour.mp4",
+            "C:\\Windows\\win.ini",
+            str(self.srv.data_dir / "settings.json"),
+            "",
+        ]:
             with self.subTest(path=path):
                 prompt = self.suggest({"context": "", "before_clip_path": path, "after_clip_path": path})
                 self.assertTrue(prompt.startswith("An establishing shot"), prompt)
@@ -236,8 +286,19 @@ class RetakeTest(GenerateCase):
             ({"id": "asset-1-2", "type": "image", "path": self.paths["img_wide.png"]}, "image", None, 2.0),
             ({"id": "asset-1-3", "type": "audio", "path": self.paths["aud_tone.wav"]}, "audio", 3.0, None),
             # Not a file of ours: the saved numbers say what to make, and the path is never opened.
-            ({"id": "asset-1-4", "type": "video", "path": "/etc/passwd", "duration": 2, "width": 720,
-              "height": 1280}, "video", 2.0, 9 / 16),
+            (
+                {
+                    "id": "asset-1-4",
+                    "type": "video",
+                    "path": "/etc/passwd",
+                    "duration": 2,
+                    "width": 720,
+                    "height": 1280,
+                },
+                "video",
+                2.0,
+                9 / 16,
+            ),
             # The file's own kind counts, not what the document claims.
             ({"id": "asset-1-5", "type": "image", "path": self.paths["vid_harbour.mp4"]}, "video", 1.2, 4 / 3),
         ]
@@ -250,8 +311,9 @@ class RetakeTest(GenerateCase):
                 self.assertIn(take["path"], self.listed_paths())
                 self.assertEqual(take["url"], "/api/outputs/" + path.name)
                 self.assertEqual(self.srv.get(take["url"]).status, 200)
-                listed = next(m for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]
-                              if m["path"] == take["path"])
+                listed = next(
+                    m for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"] if m["path"] == take["path"]
+                )
                 self.assertEqual(listed["type"], kind)
                 found = probe(path) if kind != "image" else {"video": picture(path)}
                 if seconds is not None:
@@ -276,22 +338,30 @@ class RetakeTest(GenerateCase):
         self.assertEqual((failed.status, failed.json()["detail"]), (500, "The model is not installed"))
 
     def test_refusals(self):
-        pid = self.project([{"id": "asset-3-1", "type": "text", "path": ""}, {"id": "asset-3-3", "type": ["video"]},
-                            {"id": "asset-3-2", "type": "image", "path": self.paths["img_wide.png"]}])
+        pid = self.project(
+            [
+                {"id": "asset-3-1", "type": "text", "path": ""},
+                {"id": "asset-3-3", "type": ["video"]},
+                {"id": "asset-3-2", "type": "image", "path": self.paths["img_wide.png"]},
+            ]
+        )
         good = {"asset_id": "asset-3-2", "prompt": "again", "project_id": pid}
-        self.assert_refused("/api/fiskarel/retake", [
-            ("asset id climbing out", {**good, "asset_id": "../../settings"}, 400),
-            ("asset id with a separator", {**good, "asset_id": "a/b"}, 400),
-            ("asset id as a number", {**good, "asset_id": 5}, 400),
-            ("no asset id", {**good, "asset_id": ""}, 400),
-            ("blank prompt", {**good, "prompt": "  "}, 400),
-            ("no project", {**good, "project_id": ""}, 400),
-            ("project id climbing out", {**good, "project_id": "../fiskarel/projects"}, 400),
-            ("unknown project", {**good, "project_id": "proj_0123456789abcdef"}, 404),
-            ("asset not saved yet", {**good, "asset_id": "asset-9-9"}, 404),
-            ("asset that is a title", {**good, "asset_id": "asset-3-1"}, 400),
-            ("asset of no kind", {**good, "asset_id": "asset-3-3"}, 400),
-        ])
+        self.assert_refused(
+            "/api/fiskarel/retake",
+            [
+                ("asset id climbing out", {**good, "asset_id": "../../settings"}, 400),
+                ("asset id with a separator", {**good, "asset_id": "a/b"}, 400),
+                ("asset id as a number", {**good, "asset_id": 5}, 400),
+                ("no asset id", {**good, "asset_id": ""}, 400),
+                ("blank prompt", {**good, "prompt": "  "}, 400),
+                ("no project", {**good, "project_id": ""}, 400),
+                ("project id climbing out", {**good, "project_id": "../fiskarel/projects"}, 400),
+                ("unknown project", {**good, "project_id": "proj_0123456789abcdef"}, 404),
+                ("asset not saved yet", {**good, "asset_id": "asset-9-9"}, 404),
+                ("asset that is a title", {**good, "asset_id": "asset-3-1"}, 400),
+                ("asset of no kind", {**good, "asset_id": "asset-3-3"}, 400),
+            ],
+        )
 
 
 if __name__ == "__main__":

@@ -41,23 +41,48 @@ TRAVERSAL = [
     ("video info other file", "GET", "/api/video-info?path=settings.json", None, 404),
     ("video source image", "POST", "/api/queue/video", {"source_image_id": "../settings.json"}, 400),
     ("restyle video", "POST", "/api/velunt/queue", {"video_path": "/etc/passwd", "preset": "oil_paint"}, 400),
-    ("edit reference", "POST", "/api/lofte-edit/queue",
-     {"video_path": "{video}", "prompt": "x", "ref_image_path": "generations/../../x.png"}, 400),
+    (
+        "edit reference",
+        "POST",
+        "/api/lofte-edit/queue",
+        {"video_path": "{video}", "prompt": "x", "ref_image_path": "generations/../../x.png"},
+        400,
+    ),
     ("foley video", "POST", "/api/harnoval/foley/generate", {"video_path": "uploads/../settings.json"}, 400),
-    ("voice reference", "POST", "/api/harnoval/voice/save",
-     {"name": "x", "type": "clone", "reference_audio_path": "voices/../../secrets/civitai_token"}, 400),
+    (
+        "voice reference",
+        "POST",
+        "/api/harnoval/voice/save",
+        {"name": "x", "type": "clone", "reference_audio_path": "voices/../../secrets/civitai_token"},
+        400,
+    ),
     ("music reference", "POST", "/api/harnoval/music/generate", {"reference_audio_path": "/dev/zero"}, 400),
-    ("spoken voice reference", "POST", "/api/harnoval/voice/generate",
-     {"text": "x", "voice_mode": "clone", "reference_audio_path": "voices/../voices.json"}, 400),
-    ("a data file as the restyle video", "POST", "/api/velunt/queue", {"video_path": "voices.json",
-                                                                      "preset": "oil_paint"}, 404),
+    (
+        "spoken voice reference",
+        "POST",
+        "/api/harnoval/voice/generate",
+        {"text": "x", "voice_mode": "clone", "reference_audio_path": "voices/../voices.json"},
+        400,
+    ),
+    (
+        "a data file as the restyle video",
+        "POST",
+        "/api/velunt/queue",
+        {"video_path": "voices.json", "preset": "oil_paint"},
+        404,
+    ),
     ("edit video", "POST", "/api/lofte-edit/queue", {"video_path": "uploads/../../x.mp4", "prompt": "x"}, 400),
     ("retouch load", "POST", "/api/brisquel/load", {"filename": "../settings.json"}, 400),
     ("retouch source", "POST", "/api/brisquel/upscale", {"source_filename": "/etc/hosts", "target": "HD"}, 400),
     ("enhance source", "POST", "/api/queue/video-enhance", {"source_video_id": "..\\..\\x.mp4"}, 400),
     ("upscale source", "POST", "/api/queue/video-upscale", {"source_video_id": "generations/../../x.mp4"}, 400),
-    ("interpolation source", "POST", "/api/queue/video-interp", {"source_video_id": "/tmp/x.mp4", "target_fps": 60},
-     400),
+    (
+        "interpolation source",
+        "POST",
+        "/api/queue/video-interp",
+        {"source_video_id": "/tmp/x.mp4", "target_fps": 60},
+        400,
+    ),
     ("image enhance source", "POST", "/api/brisquel/enhance", {"source_filename": "../settings.json"}, 400),
     ("table key", "GET", "/api/brisquel/luts/..%2F..%2Fsettings", None, 400),
     ("installed style key", "DELETE", "/api/civitai/installed/..%2F..%2Fsettings", None, 400),
@@ -96,7 +121,7 @@ OUTSIDE_ADDRESSES = [
     ("http:", None),
     ("//evil.example", None),
     ("http:///etc/passwd", None),
-    ("ht\ttp://example.org/", None),          # the URL parser drops the tab, the opener keeps it
+    ("ht\ttp://example.org/", None),  # the URL parser drops the tab, the opener keeps it
     ("https://example.org/\r\n/etc/passwd", None),
     ("\x01https://example.org/", None),
     (" https://example.org/", None),
@@ -127,7 +152,7 @@ HOSTS = [
     ("", None),
 ]
 
-BIG = "1" + "0" * 400   # a whole number no float can hold
+BIG = "1" + "0" * 400  # a whole number no float can hold
 # Malformed requests: (label, method, path, raw JSON body or None, status). Each is answered
 # with a "detail", which also reaches the log stream, and the server keeps serving.
 MALFORMED = [
@@ -135,17 +160,42 @@ MALFORMED = [
     ("a strength beyond any float", "PATCH", "/api/styles/default/strength", '{"strength": -%s}' % BIG, 400),
     ("a number that overflows to infinity", "POST", "/api/queue/video", '{"source_image_id": "", "fps": 1e400}', 400),
     ("NaN as a seed", "POST", "/api/queue/image", '{"prompt": "x", "seed": NaN}', 400),
-    ("Infinity as a point", "POST", "/api/brisquel/smart-select",
-     '{"image_b64": "{png}", "points": [[Infinity, 1]], "point_labels": [1]}', 400),
-    ("a point beyond any float", "POST", "/api/brisquel/smart-select",
-     '{"image_b64": "{png}", "points": [[%s, 1]], "point_labels": [1]}' % BIG, 400),
-    ("a point given as text that overflows", "POST", "/api/brisquel/smart-select",
-     '{"image_b64": "{png}", "points": [["1e999", 1]], "point_labels": [1]}', 400),
+    (
+        "Infinity as a point",
+        "POST",
+        "/api/brisquel/smart-select",
+        '{"image_b64": "{png}", "points": [[Infinity, 1]], "point_labels": [1]}',
+        400,
+    ),
+    (
+        "a point beyond any float",
+        "POST",
+        "/api/brisquel/smart-select",
+        '{"image_b64": "{png}", "points": [[%s, 1]], "point_labels": [1]}' % BIG,
+        400,
+    ),
+    (
+        "a point given as text that overflows",
+        "POST",
+        "/api/brisquel/smart-select",
+        '{"image_b64": "{png}", "points": [["1e999", 1]], "point_labels": [1]}',
+        400,
+    ),
     ("JSON nested 1,000 deep", "POST", "/api/queue/image", '{"prompt": %s}' % ("[" * 1000 + "]" * 1000), 400),
-    ("JSON nested 100 deep", "POST", "/api/velunt/queue", '{"parameters": %s}' % ('{"a":' * 100 + "1" + "}" * 100),
-     400),
-    ("a lone surrogate in a name", "POST", "/api/harnoval/voice/save",
-     '{"name": "\\ud800", "type": "design", "voice_description": "low"}', 400),
+    (
+        "JSON nested 100 deep",
+        "POST",
+        "/api/velunt/queue",
+        '{"parameters": %s}' % ('{"a":' * 100 + "1" + "}" * 100),
+        400,
+    ),
+    (
+        "a lone surrogate in a name",
+        "POST",
+        "/api/harnoval/voice/save",
+        '{"name": "\\ud800", "type": "design", "voice_description": "low"}',
+        400,
+    ),
     ("a lone surrogate in a token", "POST", "/api/civitai/token", '{"token": "abc\\udfff"}', 400),
     ("a lone surrogate in a key", "POST", "/api/queue/image", '{"\\udc00": 1, "prompt": "x"}', 400),
     ("percent-encoding that is not UTF-8", "GET", "/api/outputs/%ff%fe.png", None, 400),
@@ -158,25 +208,43 @@ MALFORMED = [
 
 # --- pictures that claim more than they hold ---------------------------------------------------
 
+
 def png_chunk(kind: bytes, body: bytes) -> bytes:
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
 
 def png_claiming(width: int, height: int) -> bytes:
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + png_chunk(b"IDAT", zlib.compress(b"")) + png_chunk(b"IEND", b""))
+    return (
+        b"\x89PNG\r\n\x1a\n"
+        + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+        + png_chunk(b"IDAT", zlib.compress(b""))
+        + png_chunk(b"IEND", b"")
+    )
 
 
 def jpeg_claiming(width: int, height: int) -> bytes:
     frame = struct.pack(">BHHB", 8, height, width, 3) + b"\x01\x22\x00\x02\x11\x01\x03\x11\x01"
     scan = b"\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00"
-    return (b"\xff\xd8\xff\xc0" + struct.pack(">H", 2 + len(frame)) + frame
-            + b"\xff\xda" + struct.pack(">H", 2 + len(scan)) + scan + b"\x00" * 8 + b"\xff\xd9")
+    return (
+        b"\xff\xd8\xff\xc0"
+        + struct.pack(">H", 2 + len(frame))
+        + frame
+        + b"\xff\xda"
+        + struct.pack(">H", 2 + len(scan))
+        + scan
+        + b"\x00" * 8
+        + b"\xff\xd9"
+    )
 
 
 def gif_claiming(width: int, height: int) -> bytes:
-    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0, 0, 0)
-            + b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x02\x02\x4c\x01\x00\x3b")
+    return (
+        b"GIF89a"
+        + struct.pack("<HHBBB", width, height, 0, 0, 0)
+        + b"\x2c"
+        + struct.pack("<HHHHB", 0, 0, width, height, 0)
+        + b"\x02\x02\x4c\x01\x00\x3b"
+    )
 
 
 def webp_of(kind: bytes, body: bytes) -> bytes:
@@ -211,8 +279,12 @@ def load_stored(srv, data):
 PICTURE_ENTRIES = [
     ("upload", lambda srv, data: srv.upload("/api/upload/image", "p.png", data, "image/png")),
     ("stored file", load_stored),
-    ("smart select", lambda srv, data: srv.post("/api/brisquel/smart-select", {
-        "image_b64": b64(data), "points": [[4, 4]], "point_labels": [1]})),
+    (
+        "smart select",
+        lambda srv, data: srv.post(
+            "/api/brisquel/smart-select", {"image_b64": b64(data), "points": [[4, 4]], "point_labels": [1]}
+        ),
+    ),
     ("background removal", lambda srv, data: srv.post("/api/brisquel/remove-bg", {"image": b64(data)})),
 ]
 SIGNATURES = {"png": b"\x89PNG\r\n\x1a\n", "jpeg": b"\xff\xd8\xff", "gif": b"GIF89a", "webp": b"RIFF"}
@@ -223,41 +295,125 @@ PRESET = "narrator_uk"
 # (label, link planted in the data folder, "file" or "dir" it leads to outside, method, path, body, status)
 PLANTED_LINKS = [
     ("output file", "outputs/stolen.png", "file", "GET", "/api/outputs/stolen.png", None, 404),
-    ("output into retouch", "outputs/stolen.png", "file", "POST", "/api/brisquel/load",
-     {"filename": "generations/stolen.png"}, 404),
+    (
+        "output into retouch",
+        "outputs/stolen.png",
+        "file",
+        "POST",
+        "/api/brisquel/load",
+        {"filename": "generations/stolen.png"},
+        404,
+    ),
     ("output log", "outputs/logs/stolen.log", "file", "GET", "/api/outputs/logs/stolen.log", None, 404),
     ("output records folder", "outputs/.meta", "dir", "POST", "/api/brisquel/save", {"image_b64": PNG_B64}, 403),
     ("upload file", "uploads/up_stolen.png", "file", "GET", "/api/outputs/up_stolen.png", None, 404),
-    ("output video", "outputs/vid_stolen.mp4", "file", "POST", "/api/velunt/queue",
-     {"video_path": "generations/vid_stolen.mp4", "preset": "oil_paint"}, 404),
-    ("upload into video facts", "uploads/up_stolen.mp4", "file", "GET", "/api/video-info?path=uploads/up_stolen.mp4",
-     None, 404),
-    ("upload as the chain's source", "uploads/up_stolen.mp4", "file", "POST", "/api/queue/video-enhance",
-     {"source_video_id": "up_stolen.mp4"}, 404),
+    (
+        "output video",
+        "outputs/vid_stolen.mp4",
+        "file",
+        "POST",
+        "/api/velunt/queue",
+        {"video_path": "generations/vid_stolen.mp4", "preset": "oil_paint"},
+        404,
+    ),
+    (
+        "upload into video facts",
+        "uploads/up_stolen.mp4",
+        "file",
+        "GET",
+        "/api/video-info?path=uploads/up_stolen.mp4",
+        None,
+        404,
+    ),
+    (
+        "upload as the chain's source",
+        "uploads/up_stolen.mp4",
+        "file",
+        "POST",
+        "/api/queue/video-enhance",
+        {"source_video_id": "up_stolen.mp4"},
+        404,
+    ),
     ("upload by id", "uploads/up_stolen.png", "file", "POST", "/api/brisquel/load", {"filename": "up_stolen"}, 404),
     ("uploads folder", "uploads", "dir", "UPLOAD", "/api/upload/image", None, 403),
-    ("voice file", "voices/stolen.wav", "file", "POST", "/api/harnoval/music/generate",
-     {"music_mode": "cover", "reference_audio_path": "voices/stolen.wav"}, 404),
-    ("voices folder", "voices", "dir", "POST", "/api/harnoval/voice/save",
-     {"name": "Linked", "type": "clone", "reference_audio_path": "{audio}"}, 403),
+    (
+        "voice file",
+        "voices/stolen.wav",
+        "file",
+        "POST",
+        "/api/harnoval/music/generate",
+        {"music_mode": "cover", "reference_audio_path": "voices/stolen.wav"},
+        404,
+    ),
+    (
+        "voices folder",
+        "voices",
+        "dir",
+        "POST",
+        "/api/harnoval/voice/save",
+        {"name": "Linked", "type": "clone", "reference_audio_path": "{audio}"},
+        403,
+    ),
     ("preset voice file", f"voices/preset_{PRESET}.wav", "file", "GET", "/api/harnoval/voice/speakers", None, 200),
-    ("saved voices record", "voices.json", "file", "POST", "/api/harnoval/voice/save",
-     {"name": "Deep", "type": "design", "voice_description": "low"}, 403),
-    ("character reference", "characters/refs/stolen.png", "file", "GET", "/api/orbek/characters/refs/stolen.png",
-     None, 404),
-    ("character references folder", "characters/refs", "dir", "POST", "/api/orbek/characters/from-image",
-     {"image": PNG_B64, "shot_number": 1}, 403),
-    ("character references folder, photo", "characters/refs", "dir", "POST", "/api/orbek/characters/from-upload",
-     {"image": PNG_B64, "angle_type": "front"}, 403),
-    ("storyboard projects record", "orbek/projects.json", "file", "POST", "/api/orbek/projects",
-     {"name": "Linked", "mode": "ai"}, 403),
+    (
+        "saved voices record",
+        "voices.json",
+        "file",
+        "POST",
+        "/api/harnoval/voice/save",
+        {"name": "Deep", "type": "design", "voice_description": "low"},
+        403,
+    ),
+    (
+        "character reference",
+        "characters/refs/stolen.png",
+        "file",
+        "GET",
+        "/api/orbek/characters/refs/stolen.png",
+        None,
+        404,
+    ),
+    (
+        "character references folder",
+        "characters/refs",
+        "dir",
+        "POST",
+        "/api/orbek/characters/from-image",
+        {"image": PNG_B64, "shot_number": 1},
+        403,
+    ),
+    (
+        "character references folder, photo",
+        "characters/refs",
+        "dir",
+        "POST",
+        "/api/orbek/characters/from-upload",
+        {"image": PNG_B64, "angle_type": "front"},
+        403,
+    ),
+    (
+        "storyboard projects record",
+        "orbek/projects.json",
+        "file",
+        "POST",
+        "/api/orbek/projects",
+        {"name": "Linked", "mode": "ai"},
+        403,
+    ),
     ("storyboard folder", "orbek", "dir", "POST", "/api/orbek/projects", {"name": "Linked", "mode": "ai"}, 403),
     ("look-up table", "luts/stolen.cube", "file", "GET", "/api/brisquel/luts/stolen", None, 404),
     ("styles folder", "styles", "dir", "POST", "/api/civitai/download", {"name": "Ink Poster", "civitai_id": 1}, 403),
     ("secrets folder", "secrets", "dir", "POST", "/api/civitai/token", {"token": "abc"}, 403),
     ("settings record", "settings.json", "file", "POST", "/api/settings", {"output_dir": "{root}/elsewhere"}, 403),
-    ("work folder", "tmp", "dir", "POST", "/api/brisquel/face-swap/video", {"video_path": "{video}",
-                                                                          "source_face": PNG_B64}, 200),
+    (
+        "work folder",
+        "tmp",
+        "dir",
+        "POST",
+        "/api/brisquel/face-swap/video",
+        {"video_path": "{video}", "source_face": PNG_B64},
+        200,
+    ),
 ]
 
 
@@ -267,31 +423,74 @@ def _entries(data, listed):
 
 # (label, record file under the data folder, its entries (good and bad), listing, what the listing shows, expected)
 CRAFTED_RECORDS = [
-    ("output created as text", "outputs/.meta/img_a_bad.png.json",
-     {"filename": "img_a_bad.png", "created": "yesterday", "prompt": "bad"},
-     "/api/outputs", lambda d: _entries(d, "img_a_"), {"img_a_bad.png:None", "img_a_good.png:good"}),
-    ("output characters a number", "outputs/.meta/img_b_bad.png.json",
-     {"filename": "img_b_bad.png", "created": 1.0, "prompt": "bad", "character_ids": 5},
-     "/api/outputs", lambda d: _entries(d, "img_b_"), {"img_b_bad.png:None", "img_b_good.png:good"}),
-    ("installed style empty", "styles/installed.json",
-     {"custom_good": {"key": "custom_good", "name": "Good", "strength": 1.0}, "custom_bad": {}},
-     "/api/styles", lambda d: {s["key"] for s in d["styles"] if s["key"].startswith("custom_")}, {"custom_good"}),
-    ("installed style strength as text", "styles/installed.json",
-     {"custom_good": {"key": "custom_good", "name": "Good", "strength": 1.0},
-      "custom_bad": {"key": "custom_bad", "name": "Bad", "strength": "strong"}},
-     "/api/civitai/installed", lambda d: {s["key"] for s in d["items"]}, {"custom_good"}),
-    ("character tags a number", "characters/characters.json",
-     {"c_good": {"character_id": "c_good", "name": "Good", "tags": ["x"]},
-      "c_bad": {"character_id": "c_bad", "name": "Bad", "tags": 5}},
-     "/api/orbek/characters", lambda d: {c["character_id"] for c in d["characters"]}, {"c_good"}),
-    ("storyboard project shots a number", "orbek/projects.json",
-     {"p_good": {"id": "p_good", "name": "", "mode": "ai", "stage": "concept", "shots": []},
-      "p_bad": {"id": "p_bad", "name": "", "mode": "ai", "stage": "concept", "shots": 5}},
-     "/api/orbek/projects", lambda d: {p["id"] for p in d["projects"]}, {"p_good"}),
-    ("saved voice path a number", "voices.json",
-     {"v_good": {"id": "v_good", "name": "Good", "type": "design", "voice_description": "low"},
-      "v_bad": {"id": "v_bad", "name": "Bad", "type": "clone", "reference_audio_path": 5}},
-     "/api/harnoval/voice/speakers", lambda d: {v["id"] for v in d["saved_voices"]}, {"v_good"}),
+    (
+        "output created as text",
+        "outputs/.meta/img_a_bad.png.json",
+        {"filename": "img_a_bad.png", "created": "yesterday", "prompt": "bad"},
+        "/api/outputs",
+        lambda d: _entries(d, "img_a_"),
+        {"img_a_bad.png:None", "img_a_good.png:good"},
+    ),
+    (
+        "output characters a number",
+        "outputs/.meta/img_b_bad.png.json",
+        {"filename": "img_b_bad.png", "created": 1.0, "prompt": "bad", "character_ids": 5},
+        "/api/outputs",
+        lambda d: _entries(d, "img_b_"),
+        {"img_b_bad.png:None", "img_b_good.png:good"},
+    ),
+    (
+        "installed style empty",
+        "styles/installed.json",
+        {"custom_good": {"key": "custom_good", "name": "Good", "strength": 1.0}, "custom_bad": {}},
+        "/api/styles",
+        lambda d: {s["key"] for s in d["styles"] if s["key"].startswith("custom_")},
+        {"custom_good"},
+    ),
+    (
+        "installed style strength as text",
+        "styles/installed.json",
+        {
+            "custom_good": {"key": "custom_good", "name": "Good", "strength": 1.0},
+            "custom_bad": {"key": "custom_bad", "name": "Bad", "strength": "strong"},
+        },
+        "/api/civitai/installed",
+        lambda d: {s["key"] for s in d["items"]},
+        {"custom_good"},
+    ),
+    (
+        "character tags a number",
+        "characters/characters.json",
+        {
+            "c_good": {"character_id": "c_good", "name": "Good", "tags": ["x"]},
+            "c_bad": {"character_id": "c_bad", "name": "Bad", "tags": 5},
+        },
+        "/api/orbek/characters",
+        lambda d: {c["character_id"] for c in d["characters"]},
+        {"c_good"},
+    ),
+    (
+        "storyboard project shots a number",
+        "orbek/projects.json",
+        {
+            "p_good": {"id": "p_good", "name": "", "mode": "ai", "stage": "concept", "shots": []},
+            "p_bad": {"id": "p_bad", "name": "", "mode": "ai", "stage": "concept", "shots": 5},
+        },
+        "/api/orbek/projects",
+        lambda d: {p["id"] for p in d["projects"]},
+        {"p_good"},
+    ),
+    (
+        "saved voice path a number",
+        "voices.json",
+        {
+            "v_good": {"id": "v_good", "name": "Good", "type": "design", "voice_description": "low"},
+            "v_bad": {"id": "v_bad", "name": "Bad", "type": "clone", "reference_audio_path": 5},
+        },
+        "/api/harnoval/voice/speakers",
+        lambda d: {v["id"] for v in d["saved_voices"]},
+        {"v_good"},
+    ),
 ]
 
 
@@ -300,8 +499,10 @@ def leftovers(folder: Path):
 
 
 def snapshot(folder: Path) -> dict:
-    return {str(p.relative_to(folder)): (p.read_bytes() if p.is_file() else None, p.stat().st_mode)
-            for p in sorted(folder.rglob("*"))}
+    return {
+        str(p.relative_to(folder)): (p.read_bytes() if p.is_file() else None, p.stat().st_mode)
+        for p in sorted(folder.rglob("*"))
+    }
 
 
 class HostileInputTest(unittest.TestCase):
@@ -322,9 +523,12 @@ class HostileInputTest(unittest.TestCase):
             out.unlink()
         source.unlink()
         image = cls.srv.app.outputs.add_bytes(cls.pictures["png"], "img_hostile_1.png", {"mode": "image"})
-        cls.names = {"video": cls.video, "image": image["filename"], "restyle": RESTYLE_STYLES[0][0],
-                     "thumbnail": cls.srv.get("/api/civitai/search?q=").json()["results"][0]["thumbnail_url"]
-                     .rsplit("/", 1)[-1]}
+        cls.names = {
+            "video": cls.video,
+            "image": image["filename"],
+            "restyle": RESTYLE_STYLES[0][0],
+            "thumbnail": cls.srv.get("/api/civitai/search?q=").json()["results"][0]["thumbnail_url"].rsplit("/", 1)[-1],
+        }
 
     @classmethod
     def tearDownClass(cls):
@@ -366,8 +570,9 @@ class HostileInputTest(unittest.TestCase):
         for label, method, path, headers, status in CROSS_SITE:
             with self.subTest(label):
                 picked = self.srv.picked
-                answer = self.srv.request(method, path.format(**self.names),
-                                          headers={"Sec-Fetch-Site": "cross-site", **headers})
+                answer = self.srv.request(
+                    method, path.format(**self.names), headers={"Sec-Fetch-Site": "cross-site", **headers}
+                )
                 self.assertEqual(answer.status, status, answer.body[:200])
                 if status == 403 and method != "HEAD":
                     self.assertEqual(answer.json()["detail"], "Cross-site request refused")
@@ -376,9 +581,15 @@ class HostileInputTest(unittest.TestCase):
     def test_the_page_origins_are_allowed(self):
         for origin in ("ostrelo://main", f"http://localhost:{self.srv.port}", "http://127.0.0.1:5173"):
             with self.subTest(origin):
-                pre = self.srv.request("OPTIONS", "/api/queue/image", headers={
-                    "Origin": origin, "Access-Control-Request-Method": "POST",
-                    "Access-Control-Request-Headers": "content-type"})
+                pre = self.srv.request(
+                    "OPTIONS",
+                    "/api/queue/image",
+                    headers={
+                        "Origin": origin,
+                        "Access-Control-Request-Method": "POST",
+                        "Access-Control-Request-Headers": "content-type",
+                    },
+                )
                 self.assertEqual(pre.status, 204)
                 self.assertEqual(pre.headers["access-control-allow-origin"], origin)
                 self.assertIn("Content-Type", pre.headers["access-control-allow-headers"])
@@ -396,10 +607,20 @@ class HostileInputTest(unittest.TestCase):
             ("not UTF-8", "/api/queue/image", b'{"prompt":"\xff"}', "application/json", 400),
             ("empty JSON body", "/api/settings", b"", "application/json", 400),
             ("wrong field type", "/api/queue/image", json.dumps({"prompt": 5}).encode(), "application/json", 400),
-            ("unknown ratio", "/api/queue/image", json.dumps({"prompt": "x", "aspect_ratio": "7:3"}).encode(),
-             "application/json", 400),
-            ("image field not a picture", "/api/brisquel/remove-bg", json.dumps({"image": "aGVsbG8="}).encode(),
-             "application/json", 400),
+            (
+                "unknown ratio",
+                "/api/queue/image",
+                json.dumps({"prompt": "x", "aspect_ratio": "7:3"}).encode(),
+                "application/json",
+                400,
+            ),
+            (
+                "image field not a picture",
+                "/api/brisquel/remove-bg",
+                json.dumps({"image": "aGVsbG8="}).encode(),
+                "application/json",
+                400,
+            ),
             ("multipart without boundary", "/api/upload/image", png, "multipart/form-data", 400),
         ]
         for label, path, raw, ctype, status in cases:
@@ -424,21 +645,25 @@ class HostileInputTest(unittest.TestCase):
 
     def picture_cases(self):
         """(label, picture, status): the size bombs claim 30000 x 30000 in a hundred bytes."""
-        cases = [("empty file", b"", 400),
-                 ("png size bomb", png_claiming(30000, 30000), 413),
-                 ("jpeg size bomb", jpeg_claiming(30000, 30000), 413),
-                 ("gif size bomb", gif_claiming(30000, 30000), 413),
-                 ("webp size bomb", WEBP_BOMB, 413),
-                 ("png one side too long", png_claiming(20000, 8), 413),
-                 ("png zero size", png_claiming(0, 24), 400),
-                 ("jpeg zero size", jpeg_claiming(32, 0), 400),
-                 ("gif zero size", gif_claiming(0, 0), 400),
-                 ("webp zero size", WEBP_EMPTY, 400)]
+        cases = [
+            ("empty file", b"", 400),
+            ("png size bomb", png_claiming(30000, 30000), 413),
+            ("jpeg size bomb", jpeg_claiming(30000, 30000), 413),
+            ("gif size bomb", gif_claiming(30000, 30000), 413),
+            ("webp size bomb", WEBP_BOMB, 413),
+            ("png one side too long", png_claiming(20000, 8), 413),
+            ("png zero size", png_claiming(0, 24), 400),
+            ("jpeg zero size", jpeg_claiming(32, 0), 400),
+            ("gif zero size", gif_claiming(0, 0), 400),
+            ("webp zero size", WEBP_EMPTY, 400),
+        ]
         for fmt, sound in self.pictures.items():
-            cases += [(f"{fmt} header cut short", sound[:20], 400),
-                      (f"{fmt} cut in half", sound[:len(sound) // 2], 400),
-                      (f"{fmt} last byte missing", sound[:-1], 400),
-                      (f"{fmt} signature then junk", junk_after(SIGNATURES[fmt]), 400)]
+            cases += [
+                (f"{fmt} header cut short", sound[:20], 400),
+                (f"{fmt} cut in half", sound[: len(sound) // 2], 400),
+                (f"{fmt} last byte missing", sound[:-1], 400),
+                (f"{fmt} signature then junk", junk_after(SIGNATURES[fmt]), 400),
+            ]
         return cases
 
     def test_pictures_are_refused_whole_before_anything_decodes_them(self):
@@ -489,7 +714,7 @@ class HostileInputTest(unittest.TestCase):
                     self.assertIn("not a loopback address", err.getvalue())
                     continue
                 self.assertEqual(parse_args(["--host", value]).host, address)
-                if value == address and address != "127.0.0.1":   # a page served there is answered
+                if value == address and address != "127.0.0.1":  # a page served there is answered
                     srv = LiveServer(host=address)
                     self.addCleanup(srv.close)
                     self.assertEqual(srv.get("/api/app-status").status, 200)
@@ -503,14 +728,17 @@ class HostileInputTest(unittest.TestCase):
                 body = raw.replace("{png}", png).encode() if raw is not None else None
                 answer = self.srv.request(method, path, raw=body, content_type="application/json" if raw else None)
                 self.assertRefused(answer, status)
-                if status != 404 or path.startswith("/api/"):   # a missing page file is no refusal
+                if status != 404 or path.startswith("/api/"):  # a missing page file is no refusal
                     reader.wait_log(f"{status} {answer.json()['detail']}")
                 self.assertEqual(self.srv.get("/api/app-status").status, 200, "still serving")
         self.assertFalse([m for m in reader.log_messages() if "xxxxx" in m])
 
     def test_the_token_is_never_sent_or_logged_and_only_the_user_reads_it(self):
         lines = []
-        self.srv.app.hub.publish = lambda t, d, _orig=self.srv.app.hub.publish: (lines.append(json.dumps(d)), _orig(t, d))
+        self.srv.app.hub.publish = lambda t, d, _orig=self.srv.app.hub.publish: (
+            lines.append(json.dumps(d)),
+            _orig(t, d),
+        )
         try:
             self.srv.post("/api/civitai/token", {"token": "s3cr3t-value"})
             for path in ("/api/civitai/token", "/api/settings", "/api/system/check-deps"):
@@ -528,8 +756,11 @@ class HostileInputTest(unittest.TestCase):
         scratch = Path(tempfile.mkdtemp(prefix="pelmar-tone-"))
         self.addCleanup(shutil.rmtree, scratch, True)
         wav = scratch / "tone.wav"
-        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
-                       check=True, timeout=60)
+        subprocess.run(
+            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
+            check=True,
+            timeout=60,
+        )
         clip = make_video(scratch / "clip.mp4")
         for label, link, kind, method, path, body, status in PLANTED_LINKS:
             with self.subTest(label):
@@ -539,11 +770,12 @@ class HostileInputTest(unittest.TestCase):
                     target = srv.root / "outside"
                     target.mkdir()
                     (target / "secret").write_bytes(SECRET)
-                    (target / ".someone-else's.tmp").write_bytes(SECRET)   # not ours to clear
+                    (target / ".someone-else's.tmp").write_bytes(SECRET)  # not ours to clear
                     place = srv.data_dir / link
                     place.parent.mkdir(parents=True, exist_ok=True)
                     place.symlink_to(target / "secret" if kind == "file" else target)
                     outside.update(snapshot(target))
+
                 srv = LiveServer(before_start=plant)
                 try:
                     if body and body.get("reference_audio_path") == "{audio}":
@@ -586,16 +818,20 @@ class HostileInputTest(unittest.TestCase):
                 place.parent.mkdir(parents=True, exist_ok=True)
                 place.write_text(json.dumps(entries))
                 if record_file.startswith("outputs/"):
-                    stem = entries["filename"][:-len("bad.png")]
-                    for name, record in ((entries["filename"], None), (stem + "good.png", {
-                            "filename": stem + "good.png", "created": 2.0, "prompt": "good"})):
+                    stem = entries["filename"][: -len("bad.png")]
+                    for name, record in (
+                        (entries["filename"], None),
+                        (stem + "good.png", {"filename": stem + "good.png", "created": 2.0, "prompt": "good"}),
+                    ):
                         (srv.data_dir / "outputs" / name).write_bytes(png)
                         if record:
                             (place.parent / (name + ".json")).write_text(json.dumps(record))
             # What a failed write left empty is no finished output, whatever its record says.
             (srv.data_dir / "outputs" / "aud_empty.wav").write_bytes(b"")
             (srv.data_dir / "outputs" / ".meta" / "aud_empty.wav.json").write_text(
-                json.dumps({"filename": "aud_empty.wav", "created": 3.0, "prompt": "empty"}))
+                json.dumps({"filename": "aud_empty.wav", "created": 3.0, "prompt": "empty"})
+            )
+
         srv = LiveServer(before_start=plant)
         try:
             for label, record_file, _, listing, shown, expected in CRAFTED_RECORDS:
@@ -607,8 +843,13 @@ class HostileInputTest(unittest.TestCase):
             self.assertNotIn("aud_empty.wav", listed)
             self.assertEqual(srv.get("/api/outputs/aud_empty.wav").status, 404)
             logged = "\n".join(srv.app.logged)
-            for bad in ("img_a_bad.png.json", "img_b_bad.png.json", "'custom_bad' in installed.json",
-                        "'c_bad' in characters.json", "'v_bad' in voices.json"):
+            for bad in (
+                "img_a_bad.png.json",
+                "img_b_bad.png.json",
+                "'custom_bad' in installed.json",
+                "'c_bad' in characters.json",
+                "'v_bad' in voices.json",
+            ):
                 self.assertIn(bad, logged)
         finally:
             srv.close()
@@ -617,8 +858,11 @@ class HostileInputTest(unittest.TestCase):
         png = picture_png("log", 4, 8, 8)
         outputs = self.srv.app.outputs
         victim = self.srv.data_dir / "victim.txt"
-        cases = [("climbs out", "../../victim.txt"), ("absolute", str(victim)),
-                 ("another output's record", "../.meta/img_keep.png.json")]
+        cases = [
+            ("climbs out", "../../victim.txt"),
+            ("absolute", str(victim)),
+            ("another output's record", "../.meta/img_keep.png.json"),
+        ]
         keep = outputs.add_bytes(png, "img_keep.png", {"mode": "image"})
         for label, log_file in cases:
             with self.subTest(label):
@@ -632,8 +876,9 @@ class HostileInputTest(unittest.TestCase):
                 self.assertEqual(answer.status, 200, answer.body)
                 self.assertEqual(victim.read_text(), "keep me")
                 self.assertTrue((self.srv.data_dir / "outputs" / ".meta" / "img_keep.png.json").is_file())
-                self.assertFalse((self.srv.data_dir / "outputs" / "logs" / made["log_file"]).exists(),
-                                 "its own log went with it")
+                self.assertFalse(
+                    (self.srv.data_dir / "outputs" / "logs" / made["log_file"]).exists(), "its own log went with it"
+                )
         victim.unlink()
         self.srv.request("DELETE", f"/api/outputs/{keep['filename']}")
 
@@ -643,14 +888,38 @@ class HostileInputTest(unittest.TestCase):
         fake, fake_type = multipart(files={"file": ("x.png", b"<html>s3cr3t</html>", "image/png")})
         # (label, method, path, raw body, content type, the line the log shows)
         rows = [
-            ("an upload that is not a picture", "POST", "/api/upload/image", fake, fake_type,
-             "refused POST /api/upload/image: 400 The file is not an image this server reads"),
-            ("a token of the wrong kind", "POST", "/api/civitai/token", b'{"token": ["s3cr3t"]}', "application/json",
-             "refused POST /api/civitai/token: 400 token must be text"),
-            ("a token body that breaks off", "POST", "/api/civitai/token", b'{"token": "s3cr3t', "application/json",
-             "refused POST /api/civitai/token: 400 Request body is not valid JSON"),
-            ("a search refused upstream", "GET", "/api/civitai/search?q=s3cr3t[[unauthorized]]", None, None,
-             "refused GET /api/civitai/search: 401 Unauthorized"),
+            (
+                "an upload that is not a picture",
+                "POST",
+                "/api/upload/image",
+                fake,
+                fake_type,
+                "refused POST /api/upload/image: 400 The file is not an image this server reads",
+            ),
+            (
+                "a token of the wrong kind",
+                "POST",
+                "/api/civitai/token",
+                b'{"token": ["s3cr3t"]}',
+                "application/json",
+                "refused POST /api/civitai/token: 400 token must be text",
+            ),
+            (
+                "a token body that breaks off",
+                "POST",
+                "/api/civitai/token",
+                b'{"token": "s3cr3t',
+                "application/json",
+                "refused POST /api/civitai/token: 400 Request body is not valid JSON",
+            ),
+            (
+                "a search refused upstream",
+                "GET",
+                "/api/civitai/search?q=s3cr3t[[unauthorized]]",
+                None,
+                None,
+                "refused GET /api/civitai/search: 401 Unauthorized",
+            ),
         ]
         for label, method, path, raw, ctype, line in rows:
             with self.subTest(label):
@@ -664,21 +933,28 @@ class HostileInputTest(unittest.TestCase):
             self.addCleanup(srv.close)
             reader = srv.events()
             self.addCleanup(reader.close)
-            job = srv.post("/api/queue/image", {"prompt": "[[fail:red\x1b[31m\r\nforged\x00 \x9b2J \ud800]]",
-                                                "aspect_ratio": "1:1"})
+            job = srv.post(
+                "/api/queue/image",
+                {"prompt": "[[fail:red\x1b[31m\r\nforged\x00 \x9b2J \ud800]]", "aspect_ratio": "1:1"},
+            )
             # json.dumps writes the lone surrogate as an escape the server's parser refuses.
             self.assertEqual(job.status, 400)
-            job = srv.post("/api/queue/image", {"prompt": "[[fail:red\x1b[31m\r\nforged\x00 \x9b2J]]",
-                                                "aspect_ratio": "1:1"})
+            job = srv.post(
+                "/api/queue/image", {"prompt": "[[fail:red\x1b[31m\r\nforged\x00 \x9b2J]]", "aspect_ratio": "1:1"}
+            )
             reader.wait_status(job.json()["id"], ("failed",))
             sock = srv.connect()
             self.addCleanup(sock.close)
-            sock.sendall(f"GET /api/outputs/a\x1b[2J\x07b HTTP/1.1\r\nHost: {srv.host_header}\r\n"
-                         "Connection: close\r\n\r\n".encode("latin-1"))
+            sock.sendall(
+                f"GET /api/outputs/a\x1b[2J\x07b HTTP/1.1\r\nHost: {srv.host_header}\r\n"
+                "Connection: close\r\n\r\n".encode("latin-1")
+            )
             self.assertIn(b" 400 ", sock.recv(4096))
             # (what was sent, how every log line shows it)
-            rows = [("a job text", "failed: red\\x1b[31m\\r\\nforged\\x00 \\x9b2J"),
-                    ("a request path", "refused GET /api/outputs/a\\x1b[2J\\x07b: 400 Invalid file name")]
+            rows = [
+                ("a job text", "failed: red\\x1b[31m\\r\\nforged\\x00 \\x9b2J"),
+                ("a request path", "refused GET /api/outputs/a\\x1b[2J\\x07b: 400 Invalid file name"),
+            ]
             for label, shown in rows:
                 with self.subTest(label):
                     reader.wait_log(shown)
@@ -698,14 +974,14 @@ class HostileInputTest(unittest.TestCase):
 class BusyServerTest(unittest.TestCase):
     """Many clients at once: waiting jobs and ffmpeg children are bounded, the readiness poll
     and the queue list never wait on job work, and one-time preparations run once."""
+
     MAX_PENDING = 3
     MAX_FFMPEG = 2
 
     @classmethod
     def setUpClass(cls):
         # Long steps keep submitted jobs waiting; the fake ffmpeg shows every run it makes.
-        cls.srv = LiveServer(step_seconds=30, max_pending_jobs=cls.MAX_PENDING,
-                             max_media_processes=cls.MAX_FFMPEG)
+        cls.srv = LiveServer(step_seconds=30, max_pending_jobs=cls.MAX_PENDING, max_media_processes=cls.MAX_FFMPEG)
         cls.fake = FakeFfmpeg(cls.srv.root / "fake-ffmpeg", seconds=0.3)
         cls.fake_path = mock.patch.object(ffmpeg, "ffmpeg_path", return_value=str(cls.fake.path))
         cls.fake_path.start()
@@ -739,8 +1015,10 @@ class BusyServerTest(unittest.TestCase):
         self.assertEqual(submit().status, 200, "a freed place takes a job again")
 
         # (label, path, what the answer must hold) while job work holds the queue lock.
-        readers = [("readiness", "/api/app-status", lambda a: a["ready"] is True and a["queue_active"] >= 3),
-                   ("queue list", "/api/queue", lambda a: len(a["items"]) >= self.MAX_PENDING)]
+        readers = [
+            ("readiness", "/api/app-status", lambda a: a["ready"] is True and a["queue_active"] >= 3),
+            ("queue list", "/api/queue", lambda a: len(a["items"]) >= self.MAX_PENDING),
+        ]
         with self.srv.app.queue._lock:
             for label, path, holds in readers:
                 with self.subTest(label):
@@ -750,12 +1028,21 @@ class BusyServerTest(unittest.TestCase):
 
     def test_ffmpeg_runs_are_capped_and_voice_presets_are_made_once(self):
         # (label, concurrent calls, the request, ffmpeg runs expected)
-        rows = [("first calls of the voice speakers list", 20,
-                 lambda: self.srv.get("/api/harnoval/voice/speakers"), len(VOICE_PRESETS)),
-                ("later calls find the presets made", 20,
-                 lambda: self.srv.get("/api/harnoval/voice/speakers"), 0),
-                ("retouch operations at once", 6,
-                 lambda: self.srv.post("/api/brisquel/remove-bg", {"image": b64(picture_png("x", 1, 16, 16))}), 6)]
+        rows = [
+            (
+                "first calls of the voice speakers list",
+                20,
+                lambda: self.srv.get("/api/harnoval/voice/speakers"),
+                len(VOICE_PRESETS),
+            ),
+            ("later calls find the presets made", 20, lambda: self.srv.get("/api/harnoval/voice/speakers"), 0),
+            (
+                "retouch operations at once",
+                6,
+                lambda: self.srv.post("/api/brisquel/remove-bg", {"image": b64(picture_png("x", 1, 16, 16))}),
+                6,
+            ),
+        ]
         for label, count, call, runs in rows:
             with self.subTest(label):
                 before = len(self.fake.started())
@@ -766,8 +1053,11 @@ class BusyServerTest(unittest.TestCase):
         self.assertEqual(len(presets), len(VOICE_PRESETS))
         self.assertEqual(self.fake.most_at_once(), self.MAX_FFMPEG, "runs overlap, up to the cap")
         voices = self.srv.data_dir / "voices"
-        self.assertEqual(sorted(p.name for p in voices.iterdir()), sorted(f"preset_{p[0]}.wav" for p in VOICE_PRESETS),
-                         "no partial files are left")
+        self.assertEqual(
+            sorted(p.name for p in voices.iterdir()),
+            sorted(f"preset_{p[0]}.wav" for p in VOICE_PRESETS),
+            "no partial files are left",
+        )
 
 
 def closed_after(sock: socket.socket, trickle: bytes = b"", limit: float = 10.0) -> float:
@@ -782,7 +1072,7 @@ def closed_after(sock: socket.socket, trickle: bytes = b"", limit: float = 10.0)
                 break
         except socket.timeout:
             continue
-        except OSError:   # reset or broken pipe: closed as well
+        except OSError:  # reset or broken pipe: closed as well
             break
     return time.monotonic() - started
 
@@ -796,10 +1086,12 @@ class ConnectionBoundsTest(unittest.TestCase):
         self.addCleanup(srv.close)
         head = f"GET /api/app-status HTTP/1.1\r\nHost: {srv.host_header}\r\n".encode()
         # (label, bytes sent at once, bytes sent every 50 ms after them)
-        rows = [("a client that sends nothing", b"", b""),
-                ("a request line and then nothing", head, b""),
-                ("a header byte every 50 ms", head + b"X-Slow: ", b"a"),
-                ("a kept-alive connection left idle", head + b"\r\n", b"")]
+        rows = [
+            ("a client that sends nothing", b"", b""),
+            ("a request line and then nothing", head, b""),
+            ("a header byte every 50 ms", head + b"X-Slow: ", b"a"),
+            ("a kept-alive connection left idle", head + b"\r\n", b""),
+        ]
         for label, first, trickle in rows:
             with self.subTest(label):
                 sock = srv.connect()
@@ -815,7 +1107,7 @@ class ConnectionBoundsTest(unittest.TestCase):
     def test_connections_over_the_limit_are_answered_busy(self):
         srv = LiveServer(max_connections=4, head_seconds=5)
         self.addCleanup(srv.close)
-        streams = [srv.events(), srv.events()]   # half the limit at most
+        streams = [srv.events(), srv.events()]  # half the limit at most
         self.addCleanup(lambda: [s.close() for s in streams])
         third = srv.connect()
         self.addCleanup(third.close)
@@ -829,10 +1121,9 @@ class ConnectionBoundsTest(unittest.TestCase):
         idle = [srv.connect() for _ in range(2)]
         wait_for(lambda: srv.server.connections.open_count() == 4, what="the idle connections to be taken in")
         busy = srv.get("/api/queue")
-        self.assertEqual((busy.status, busy.json()["detail"]),
-                         (503, "The server is busy: too many open connections"))
+        self.assertEqual((busy.status, busy.json()["detail"]), (503, "The server is busy: too many open connections"))
         streams[0].wait_log("connection limit reached (4 open)")
-        srv.connect().close()   # the host's readiness probe only connects: that still succeeds
+        srv.connect().close()  # the host's readiness probe only connects: that still succeeds
         for sock in idle:
             sock.close()
         wait_for(lambda: srv.get("/api/queue").status == 200, what="a request to get through again")

@@ -18,7 +18,7 @@ def _imports(path: Path, root: Path):
         if isinstance(node, ast.Import):
             yield from (alias.name for alias in node.names)
         elif isinstance(node, ast.ImportFrom):
-            base = package[:len(package) - node.level + 1] if node.level else []
+            base = package[: len(package) - node.level + 1] if node.level else []
             module = ".".join(base + ([node.module] if node.module else []))
             if node.module:
                 yield module
@@ -39,8 +39,12 @@ def crossings(root: Path):
         for name in set(_imports(path, root)):
             if parts[0] == "routes" and path.name != "__init__.py":
                 own = "pelmar.routes." + path.stem
-                if (_within(name, "pelmar.routes") and name != "pelmar.routes" and not _within(name, own)
-                        and not any(_within(name, helper) for helper in ROUTE_HELPERS)):
+                if (
+                    _within(name, "pelmar.routes")
+                    and name != "pelmar.routes"
+                    and not _within(name, own)
+                    and not any(_within(name, helper) for helper in ROUTE_HELPERS)
+                ):
                     found.append((str(Path(*parts)), name))
             elif parts[0] in LOWER and any(_within(name, upper) for upper in UPPER):
                 found.append((str(Path(*parts)), name))
@@ -68,14 +72,17 @@ class LayersTest(unittest.TestCase):
                 (root / name).parent.mkdir(parents=True, exist_ok=True)
                 (root / name).write_text(text, encoding="utf-8")
             found = crossings(root)
-        self.assertEqual(found, [
-            ("jobs/kinds.py", "pelmar.app"),
-            ("routes/retouch.py", "pelmar.routes.sound"),
-            ("routes/sound.py", "pelmar.routes.retouch"),
-            ("routes/sound.py", "pelmar.routes.retouch.keep"),
-            ("store/records.py", "pelmar.web.router"),
-            ("store/records.py", "pelmar.web.router.HttpError"),
-        ])
+        self.assertEqual(
+            found,
+            [
+                ("jobs/kinds.py", "pelmar.app"),
+                ("routes/retouch.py", "pelmar.routes.sound"),
+                ("routes/sound.py", "pelmar.routes.retouch"),
+                ("routes/sound.py", "pelmar.routes.retouch.keep"),
+                ("store/records.py", "pelmar.web.router"),
+                ("store/records.py", "pelmar.web.router.HttpError"),
+            ],
+        )
 
 
 if __name__ == "__main__":

@@ -53,8 +53,9 @@ class ModelDownloadTest(unittest.TestCase):
         self.download("lora_film_grain")
         self.assertEqual(self.download("lora_film_grain")["status"], "downloading", "one download per model")
         wait_for(lambda: self.of_key("model_download_complete", "lora_film_grain"), what="the download")
-        self.assertEqual(self.status()["tiers"]["style"],
-                         {"installed": 1, "total": 2, "installed_mb": 220, "total_mb": 400})
+        self.assertEqual(
+            self.status()["tiers"]["style"], {"installed": 1, "total": 2, "installed_mb": 220, "total_mb": 400}
+        )
         self.assertEqual(len(self.of_key("model_download_progress", "lora_film_grain")), 4, "it ran once")
         self.assertEqual(self.download("lora_film_grain")["status"], "installed")
         self.assertEqual(self.srv.post("/api/models/download", {"key": "../../etc"}).status, 404)

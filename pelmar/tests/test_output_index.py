@@ -29,12 +29,13 @@ class OutputIndexTest(unittest.TestCase):
         self.addCleanup(self.library.close)
 
     def open_library(self):
-        return OutputLibrary(lambda: self.folder, lambda level, message: self.logged.append(message),
-                             Trash(self.root / "Trash"))
+        return OutputLibrary(
+            lambda: self.folder, lambda level, message: self.logged.append(message), Trash(self.root / "Trash")
+        )
 
     def add(self, name, prompt="", created=None):
         record = self.library.add_bytes(PNG, name, {"mode": "image", "prompt": prompt})
-        if created is not None:   # a fixed time, so the order does not hang on the clock
+        if created is not None:  # a fixed time, so the order does not hang on the clock
             meta = self.folder / ".meta" / (name + ".json")
             meta.write_text(json.dumps({**json.loads(meta.read_text()), "created": created}))
         return record
@@ -59,6 +60,7 @@ class OutputIndexTest(unittest.TestCase):
         def read_json(path, *args, **kwargs):
             reads.append(Path(path).name)
             return real(path, *args, **kwargs)
+
         patch = mock.patch.object(outputs_module, "read_json", read_json)
         patch.start()
         self.addCleanup(patch.stop)
@@ -107,10 +109,13 @@ class OutputIndexTest(unittest.TestCase):
 
         def damage_record(name):
             (self.folder / ".meta" / (name + ".json")).write_text(damaged)
+
         # (label, what is done to a listed output, what the listing shows of it)
-        rows = [("its file removed", drop_file, None),
-                ("its record removed", drop_record, ("img_keep.png", None)),
-                ("its record damaged", damage_record, ("img_keep.png", None))]
+        rows = [
+            ("its file removed", drop_file, None),
+            ("its record removed", drop_record, ("img_keep.png", None)),
+            ("its record damaged", damage_record, ("img_keep.png", None)),
+        ]
         for label, change, shown in rows:
             with self.subTest(label):
                 self.add("img_keep.png", "kept", created=1.0)
@@ -142,6 +147,7 @@ class OutputIndexTest(unittest.TestCase):
     def test_changes_hidden_by_a_coarse_clock_right_after_its_own_write(self):
         """Another program's change in the same clock tick as the library's write leaves the
         folders' times as they were; the listing still sees it."""
+
         def replace_record(name):
             meta = self.folder / ".meta" / (name + ".json")
             fresh = meta.with_name(".swap.tmp")
@@ -157,12 +163,15 @@ class OutputIndexTest(unittest.TestCase):
 
         def remove_file(name):
             (self.folder / name).unlink()
+
         new, old = ("img_new.png", "new"), ("img_old.png", "old")
         # (label, what the other program does, to which output, the listing then)
-        rows = [("an older record replaced", replace_record, "img_old.png", [new, ("img_old.png", "replaced")]),
-                ("the new record edited in place", edit_in_place, "img_new.png", [("img_new.png", "edited"), old]),
-                ("a file added", add_file, None, [("img_planted.png", None), new, old]),
-                ("the new file removed", remove_file, "img_new.png", [old])]
+        rows = [
+            ("an older record replaced", replace_record, "img_old.png", [new, ("img_old.png", "replaced")]),
+            ("the new record edited in place", edit_in_place, "img_new.png", [("img_new.png", "edited"), old]),
+            ("a file added", add_file, None, [("img_planted.png", None), new, old]),
+            ("the new file removed", remove_file, "img_new.png", [old]),
+        ]
         for label, change, name, expected in rows:
             with self.subTest(label):
                 self.add("img_old.png", "old", created=1.0)

@@ -14,12 +14,14 @@ class PageTest(unittest.TestCase):
         cls.srv.close()
 
     def test_paths(self):
-        rows = [("/", 200, "text/html; charset=utf-8", "no-cache", b"Ostrelo"),
-                ("/index.html", 200, "text/html; charset=utf-8", "no-cache", b"Ostrelo"),
-                ("/gallery", 200, "text/html; charset=utf-8", "no-cache", b"Ostrelo"),
-                ("/assets/index-abc123.js", 200, "text/javascript; charset=utf-8", "immutable", b"studio"),
-                ("/assets/missing.js", 404, "application/json", None, b"detail"),
-                ("/favicon.ico", 404, "application/json", None, b"detail")]
+        rows = [
+            ("/", 200, "text/html; charset=utf-8", "no-cache", b"Ostrelo"),
+            ("/index.html", 200, "text/html; charset=utf-8", "no-cache", b"Ostrelo"),
+            ("/gallery", 200, "text/html; charset=utf-8", "no-cache", b"Ostrelo"),
+            ("/assets/index-abc123.js", 200, "text/javascript; charset=utf-8", "immutable", b"studio"),
+            ("/assets/missing.js", 404, "application/json", None, b"detail"),
+            ("/favicon.ico", 404, "application/json", None, b"detail"),
+        ]
         for path, status, ctype, cache, body in rows:
             with self.subTest(path):
                 answer = self.srv.get(path, headers={"Origin": self.srv.origin})

@@ -19,8 +19,24 @@ def off_by(width, height, key):
 
 
 def video_size(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
-                          "-of", "csv=p=0", str(path)], capture_output=True, text=True, timeout=60, check=True).stdout
+    out = subprocess.run(
+        [
+            "ffprobe",
+            "-v",
+            "error",
+            "-select_streams",
+            "v:0",
+            "-show_entries",
+            "stream=width,height",
+            "-of",
+            "csv=p=0",
+            str(path),
+        ],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        check=True,
+    ).stdout
     w, h = out.strip().split(",")
     return int(w), int(h)
 
@@ -52,26 +68,37 @@ class PageOptionsTest(LiveJobsCase):
     def test_text_to_video_keeps_the_chosen_ratio(self):
         for key in ("2:1", "1:2", "9:21", "21:9"):
             with self.subTest(key):
-                done = self.run_job("/api/queue/video", {"source_image_id": "", "video_prompt": "tide", "duration": 1,
-                                                         "fps": 8, "aspect_ratio": key})
+                done = self.run_job(
+                    "/api/queue/video",
+                    {"source_image_id": "", "video_prompt": "tide", "duration": 1, "fps": 8, "aspect_ratio": key},
+                )
                 w, h = video_size(self.output_path(done["video_url"]))
                 self.assertLess(off_by(w, h, key), 0.03)
                 self.assertEqual(max(w, h), 640)
 
     def test_a_video_without_a_ratio_takes_its_first_frames_shape(self):
         # (frame size, ratio the clip takes); text to video without a ratio stays wide.
-        cases = [((360, 640), "9:16"), ((1280, 720), "16:9"), ((500, 500), "1:1"), ((300, 700), "9:21"),
-                 ((640, 366), "16:9"), (None, "16:9")]
+        cases = [
+            ((360, 640), "9:16"),
+            ((1280, 720), "16:9"),
+            ((500, 500), "1:1"),
+            ((300, 700), "9:21"),
+            ((640, 366), "16:9"),
+            (None, "16:9"),
+        ]
         for frame, key in cases:
             with self.subTest(frame=frame):
                 source = self.upload_frame(*frame) if frame else ""
-                done = self.run_job("/api/queue/video", {"source_image_id": source, "video_prompt": "",
-                                                         "duration": 1, "fps": 8})
+                done = self.run_job(
+                    "/api/queue/video", {"source_image_id": source, "video_prompt": "", "duration": 1, "fps": 8}
+                )
                 self.assertEqual(done["aspect_ratio"], key)
                 w, h = video_size(self.output_path(done["video_url"]))
                 self.assertLess(off_by(w, h, key), 0.03)
-        chosen = self.run_job("/api/queue/video", {"source_image_id": self.upload_frame(360, 640), "duration": 1,
-                                                   "fps": 8, "aspect_ratio": "1:1"})
+        chosen = self.run_job(
+            "/api/queue/video",
+            {"source_image_id": self.upload_frame(360, 640), "duration": 1, "fps": 8, "aspect_ratio": "1:1"},
+        )
         self.assertEqual(chosen["aspect_ratio"], "1:1", "a chosen ratio wins over the frame's shape")
 
     def test_camera_movements_move_the_view(self):
@@ -82,9 +109,26 @@ class PageOptionsTest(LiveJobsCase):
         source = self.srv.upload("/api/upload/image", "ramp.png", encode_png(w, h, pixels), "image/png").json()
 
         def frame(path, seek):
-            raw = subprocess.run(["ffmpeg", "-loglevel", "error", *seek, "-i", str(path), "-frames:v", "1",
-                                  "-vf", "format=gray", "-f", "rawvideo", "-"], capture_output=True, timeout=60,
-                                 check=True).stdout
+            raw = subprocess.run(
+                [
+                    "ffmpeg",
+                    "-loglevel",
+                    "error",
+                    *seek,
+                    "-i",
+                    str(path),
+                    "-frames:v",
+                    "1",
+                    "-vf",
+                    "format=gray",
+                    "-f",
+                    "rawvideo",
+                    "-",
+                ],
+                capture_output=True,
+                timeout=60,
+                check=True,
+            ).stdout
             mean = sum(raw) / len(raw)
             return mean, (sum((v - mean) ** 2 for v in raw[::7]) / len(raw[::7])) ** 0.5
 
@@ -99,13 +143,16 @@ class PageOptionsTest(LiveJobsCase):
         ]
         for movement, moved in cases:
             with self.subTest(movement):
-                done = self.run_job("/api/queue/video", {"source_image_id": source["upload_id"], "duration": 1,
-                                                         "fps": 8, "camera_movement": movement})
+                done = self.run_job(
+                    "/api/queue/video",
+                    {"source_image_id": source["upload_id"], "duration": 1, "fps": 8, "camera_movement": movement},
+                )
                 path = self.output_path(done["video_url"])
                 first, last = frame(path, []), frame(path, ["-sseof", "-0.2"])
                 self.assertTrue(moved(first, last), f"first {first}, last {last}")
-        refused = self.srv.post("/api/queue/video", {"source_image_id": "", "video_prompt": "x",
-                                                     "camera_movement": "barrel roll"})
+        refused = self.srv.post(
+            "/api/queue/video", {"source_image_id": "", "video_prompt": "x", "camera_movement": "barrel roll"}
+        )
         self.assertEqual(refused.status, 400, "a movement the server cannot make is refused, not ignored")
 
     def test_styles_of_an_unknown_model_are_the_default_models(self):
@@ -114,12 +161,28 @@ class PageOptionsTest(LiveJobsCase):
         self.assertEqual(unknown.json(), self.srv.get("/api/styles?model=z-image").json())
 
     def test_music_operations_and_lengths(self):
-        track = self.srv.upload("/api/harnoval/upload-audio", "ref.wav",
-                                subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
-                                                "sine=duration=1", "-f", "wav", "-"], capture_output=True,
-                                               timeout=60, check=True).stdout, "audio/wav").json()["path"]
-        base = {"prompt": "warm synth pads", "lyrics": "", "genre": "", "duration": 10, "key": "", "time_signature": "4/4",
-                "vocal_language": "en", "enhance_prompt": True, "instrumental": False}
+        track = self.srv.upload(
+            "/api/harnoval/upload-audio",
+            "ref.wav",
+            subprocess.run(
+                ["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=1", "-f", "wav", "-"],
+                capture_output=True,
+                timeout=60,
+                check=True,
+            ).stdout,
+            "audio/wav",
+        ).json()["path"]
+        base = {
+            "prompt": "warm synth pads",
+            "lyrics": "",
+            "genre": "",
+            "duration": 10,
+            "key": "",
+            "time_signature": "4/4",
+            "vocal_language": "en",
+            "enhance_prompt": True,
+            "instrumental": False,
+        }
         with_track = {**base, "reference_audio_path": track}
         cases = [
             ("generate", {**base, "music_mode": "generate"}, 200),
@@ -133,8 +196,11 @@ class PageOptionsTest(LiveJobsCase):
             ("eight minutes", {**base, "music_mode": "generate", "duration": 480, "bpm": 240}, 200),
             ("past eight minutes", {**base, "music_mode": "generate", "duration": 485}, 400),
             ("an operation without a track", {**base, "music_mode": "extract"}, 400),
-            ("repaint ending before it starts", {**with_track, "music_mode": "repaint", "repainting_start": 5,
-                                                 "repainting_end": 4}, 400),
+            (
+                "repaint ending before it starts",
+                {**with_track, "music_mode": "repaint", "repainting_start": 5, "repainting_end": 4},
+                400,
+            ),
             ("unknown operation", {**base, "music_mode": "remix"}, 400),
         ]
         for label, body, status in cases:

@@ -13,8 +13,14 @@ from pathlib import Path
 from pelmar.catalog.civitai import style_key
 from pelmar.events import KEEPALIVE, EventHub
 from pelmar.jobs.markers import OOM_ERROR, failure_for
-from pelmar.media.picture_check import (PictureError, PictureFacts, PictureLimits, PictureTooLarge, check_picture,
-                                        picture_size)
+from pelmar.media.picture_check import (
+    PictureError,
+    PictureFacts,
+    PictureLimits,
+    PictureTooLarge,
+    check_picture,
+    picture_size,
+)
 from pelmar.media.png import decode_png, encode_png
 from pelmar.media.sniff import sniff
 from pelmar.store.names import split_reference
@@ -26,11 +32,20 @@ from pelmar.web.router import HttpError, Router
 
 class RangeTest(unittest.TestCase):
     def test_table(self):
-        rows = [(None, ("full", 0, 99)), ("bytes=0-9", ("partial", 0, 9)), ("bytes=90-", ("partial", 90, 99)),
-                ("bytes=-5", ("partial", 95, 99)), ("bytes=-500", ("partial", 0, 99)),
-                ("bytes=50-500", ("partial", 50, 99)), ("bytes=100-", ("unsatisfiable", 0, 0)),
-                ("bytes=9-3", ("unsatisfiable", 0, 0)), ("bytes=-0", ("unsatisfiable", 0, 0)),
-                ("bytes=0-1,5-6", ("full", 0, 99)), ("items=0-1", ("full", 0, 99)), ("bytes=-", ("full", 0, 99))]
+        rows = [
+            (None, ("full", 0, 99)),
+            ("bytes=0-9", ("partial", 0, 9)),
+            ("bytes=90-", ("partial", 90, 99)),
+            ("bytes=-5", ("partial", 95, 99)),
+            ("bytes=-500", ("partial", 0, 99)),
+            ("bytes=50-500", ("partial", 50, 99)),
+            ("bytes=100-", ("unsatisfiable", 0, 0)),
+            ("bytes=9-3", ("unsatisfiable", 0, 0)),
+            ("bytes=-0", ("unsatisfiable", 0, 0)),
+            ("bytes=0-1,5-6", ("full", 0, 99)),
+            ("items=0-1", ("full", 0, 99)),
+            ("bytes=-", ("full", 0, 99)),
+        ]
         for header, expected in rows:
             with self.subTest(header):
                 self.assertEqual(parse_range(header, 100), expected)
@@ -46,8 +61,11 @@ class MultipartTest(unittest.TestCase):
 
     def test_malformed(self):
         body, ctype = multipart({}, {"file": ("a", b"data", "x/y")})
-        for label, raw, header in [("cut short", body[:-20], ctype), ("no boundary", body, "multipart/form-data"),
-                                   ("foreign boundary", body, "multipart/form-data; boundary=zzz")]:
+        for label, raw, header in [
+            ("cut short", body[:-20], ctype),
+            ("no boundary", body, "multipart/form-data"),
+            ("foreign boundary", body, "multipart/form-data; boundary=zzz"),
+        ]:
             with self.subTest(label), self.assertRaises(HttpError) as err:
                 mp.parse(raw, header)
             self.assertEqual(err.exception.status, 400)
@@ -55,13 +73,32 @@ class MultipartTest(unittest.TestCase):
 
 class ReferenceTest(unittest.TestCase):
     def test_accepted_and_refused(self):
-        ok = [("x.png", ("", "x.png")), ("generations/vid_1.mp4", ("generations", "vid_1.mp4")),
-              ("uploads/up_1.wav", ("uploads", "up_1.wav")), ("up_abc", ("", "up_abc"))]
+        ok = [
+            ("x.png", ("", "x.png")),
+            ("generations/vid_1.mp4", ("generations", "vid_1.mp4")),
+            ("uploads/up_1.wav", ("uploads", "up_1.wav")),
+            ("up_abc", ("", "up_abc")),
+        ]
         for ref, expected in ok:
             with self.subTest(ref):
                 self.assertEqual(split_reference(ref), expected)
-        for ref in ["", "..", "../x.png", "a/../b.png", "/etc/passwd", "C:\\x.png", "c:x.png", "a/b/c.png",
-                    "uploads/.hidden", "x\x00.png", "uploads/", "%2e%2e", 5, None, "a" * 400]:
+        for ref in [
+            "",
+            "..",
+            "../x.png",
+            "a/../b.png",
+            "/etc/passwd",
+            "C:\\x.png",
+            "c:x.png",
+            "a/b/c.png",
+            "uploads/.hidden",
+            "x\x00.png",
+            "uploads/",
+            "%2e%2e",
+            5,
+            None,
+            "a" * 400,
+        ]:
             with self.subTest(repr(ref)), self.assertRaises(HttpError):
                 split_reference(ref)
 
@@ -81,8 +118,14 @@ class ReferenceTest(unittest.TestCase):
 
 class StyleKeyTest(unittest.TestCase):
     def test_matches_the_page_rule(self):
-        rows = [("Ink Style!", "custom_ink_style_"), ("ink style?", "custom_ink_style_"), ("ABC 123", "custom_abc_123"),
-                ("a" * 100, "custom_" + "a" * 80), ("café", "custom_caf_"), ("😀x", "custom___x")]
+        rows = [
+            ("Ink Style!", "custom_ink_style_"),
+            ("ink style?", "custom_ink_style_"),
+            ("ABC 123", "custom_abc_123"),
+            ("a" * 100, "custom_" + "a" * 80),
+            ("café", "custom_caf_"),
+            ("😀x", "custom___x"),
+        ]
         for name, key in rows:
             with self.subTest(name):
                 self.assertEqual(style_key(name), key)
@@ -102,7 +145,10 @@ class PictureTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             png, raw = Path(tmp) / "t.png", Path(tmp) / "t.rgb"
             src = ["-f", "lavfi", "-i", "testsrc2=size=38x22:duration=0.1", "-frames:v", "1"]
-            for args in (["-pred", "mixed", "-pix_fmt", "rgb24", str(png)], ["-f", "rawvideo", "-pix_fmt", "rgb24", str(raw)]):
+            for args in (
+                ["-pred", "mixed", "-pix_fmt", "rgb24", str(png)],
+                ["-f", "rawvideo", "-pix_fmt", "rgb24", str(raw)],
+            ):
                 subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *src, *args], check=True, timeout=60)
             data = png.read_bytes()
             self.assertEqual(decode_png(data), (38, 22, 3, raw.read_bytes()))
@@ -117,15 +163,35 @@ class PictureTest(unittest.TestCase):
             for ext, kind in [(".jpg", "image"), (".gif", "image"), (".webp", "image")]:
                 with self.subTest(ext):
                     path = Path(tmp) / ("p" + ext)
-                    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                    "testsrc=size=50x30:duration=0.1", "-frames:v", "1", str(path)],
-                                   check=True, timeout=60)
+                    subprocess.run(
+                        [
+                            "ffmpeg",
+                            "-loglevel",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc=size=50x30:duration=0.1",
+                            "-frames:v",
+                            "1",
+                            str(path),
+                        ],
+                        check=True,
+                        timeout=60,
+                    )
                     data = path.read_bytes()
                     self.assertEqual(sniff(data), (kind, ext))
                     self.assertEqual(picture_size(data), (50, 30))
-        for head, expected in [(b"RIFF\0\0\0\0WAVEfmt ", ("audio", ".wav")), (b"\0\0\0\x18ftypisom", ("video", ".mp4")),
-                               (b"\0\0\0\x18ftypM4A ", ("audio", ".m4a")), (b"\x1a\x45\xdf\xa3", ("webm", ".webm")),
-                               (b"ID3\x04", ("audio", ".mp3")), (b"<svg xmlns=", None), (b"MZ\x90\0", None)]:
+        for head, expected in [
+            (b"RIFF\0\0\0\0WAVEfmt ", ("audio", ".wav")),
+            (b"\0\0\0\x18ftypisom", ("video", ".mp4")),
+            (b"\0\0\0\x18ftypM4A ", ("audio", ".m4a")),
+            (b"\x1a\x45\xdf\xa3", ("webm", ".webm")),
+            (b"ID3\x04", ("audio", ".mp3")),
+            (b"<svg xmlns=", None),
+            (b"MZ\x90\0", None),
+        ]:
             with self.subTest(head):
                 self.assertEqual(sniff(head), expected)
 
@@ -134,20 +200,44 @@ class PictureCheckTest(unittest.TestCase):
     """Sound pictures of every layout an encoder writes pass whole; the limits hold at their edge."""
 
     def test_every_layout_an_encoder_writes_passes_with_its_size(self):
-        layouts = [("rgb24.png", ["-pix_fmt", "rgb24", "-pred", "mixed"]), ("rgba.png", ["-pix_fmt", "rgba"]),
-                   ("gray.png", ["-pix_fmt", "gray"]), ("pal8.png", ["-pix_fmt", "pal8"]),
-                   ("rgb48.png", ["-pix_fmt", "rgb48be"]), ("mono.png", ["-pix_fmt", "monob"]),
-                   ("ya8.png", ["-pix_fmt", "ya8"]), ("gray16.png", ["-pix_fmt", "gray16be"]),
-                   ("baseline.jpg", []), ("still.gif", []), ("lossy.webp", []), ("lossless.webp", ["-lossless", "1"]),
-                   ("alpha.webp", ["-pix_fmt", "yuva420p"])]
+        layouts = [
+            ("rgb24.png", ["-pix_fmt", "rgb24", "-pred", "mixed"]),
+            ("rgba.png", ["-pix_fmt", "rgba"]),
+            ("gray.png", ["-pix_fmt", "gray"]),
+            ("pal8.png", ["-pix_fmt", "pal8"]),
+            ("rgb48.png", ["-pix_fmt", "rgb48be"]),
+            ("mono.png", ["-pix_fmt", "monob"]),
+            ("ya8.png", ["-pix_fmt", "ya8"]),
+            ("gray16.png", ["-pix_fmt", "gray16be"]),
+            ("baseline.jpg", []),
+            ("still.gif", []),
+            ("lossy.webp", []),
+            ("lossless.webp", ["-lossless", "1"]),
+            ("alpha.webp", ["-pix_fmt", "yuva420p"]),
+        ]
         moving = [("moving.gif", []), ("moving.webp", ["-loop", "0"])]
         with tempfile.TemporaryDirectory() as tmp:
             for name, args in layouts + moving:
                 with self.subTest(name):
                     path = Path(tmp) / name
                     frames = ["-t", "0.3"] if (name, args) in moving else ["-frames:v", "1"]
-                    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                    "testsrc2=size=50x30:rate=10", *frames, *args, str(path)], check=True, timeout=60)
+                    subprocess.run(
+                        [
+                            "ffmpeg",
+                            "-loglevel",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc2=size=50x30:rate=10",
+                            *frames,
+                            *args,
+                            str(path),
+                        ],
+                        check=True,
+                        timeout=60,
+                    )
                     facts = check_picture(path.read_bytes(), PictureLimits())
                     self.assertEqual((facts.width, facts.height), (50, 30))
 
@@ -156,15 +246,25 @@ class PictureCheckTest(unittest.TestCase):
         rows = b"\x00\x10" + b"\x00\x20" + b"\x00\x30\x40" + b"\x00\x50\x00\x60" + b"\x00\x70\x80\x90"
 
         def interlaced(raw):
-            chunk = lambda kind, body: (struct.pack(">I", len(body)) + kind + body
-                                        + struct.pack(">I", zlib.crc32(kind + body)))
-            return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 3, 8, 0, 0, 0, 1))
-                    + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+            chunk = lambda kind, body: (
+                struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+            )
+            return (
+                b"\x89PNG\r\n\x1a\n"
+                + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 3, 8, 0, 0, 0, 1))
+                + chunk(b"IDAT", zlib.compress(raw))
+                + chunk(b"IEND", b"")
+            )
+
         with tempfile.TemporaryDirectory() as tmp:
             path = Path(tmp) / "i.png"
             path.write_bytes(interlaced(rows))
-            decoded = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", str(path), "-f", "rawvideo",
-                                      "-pix_fmt", "gray", "-"], capture_output=True, timeout=60, check=True).stdout
+            decoded = subprocess.run(
+                ["ffmpeg", "-loglevel", "error", "-i", str(path), "-f", "rawvideo", "-pix_fmt", "gray", "-"],
+                capture_output=True,
+                timeout=60,
+                check=True,
+            ).stdout
             self.assertEqual(len(decoded), 9, "the fixture is a picture another decoder reads")
         self.assertEqual(check_picture(interlaced(rows), PictureLimits()), PictureFacts("png", 3, 3))
         with self.assertRaises(PictureError):
@@ -172,8 +272,14 @@ class PictureCheckTest(unittest.TestCase):
 
     def test_limits_at_their_edge(self):
         limits = PictureLimits(max_side=64, max_pixels=1000)
-        for (w, h), passes in [((64, 8), True), ((65, 8), False), ((40, 25), True), ((40, 26), False),
-                               ((1, 64), True), ((1, 65), False)]:
+        for (w, h), passes in [
+            ((64, 8), True),
+            ((65, 8), False),
+            ((40, 25), True),
+            ((40, 26), False),
+            ((1, 64), True),
+            ((1, 65), False),
+        ]:
             with self.subTest(size=(w, h)):
                 png = encode_png(w, h, bytes(w * h * 3))
                 if passes:
@@ -185,8 +291,13 @@ class PictureCheckTest(unittest.TestCase):
 
 class MarkerTest(unittest.TestCase):
     def test_table(self):
-        rows = [(["a cat"], None), (["x [[fail:Model missing]] y"], "Model missing"), (["[[fail:]]"], "Generation failed"),
-                ([None, "ok", "b [[oom]]"], OOM_ERROR), ([5, "[[fail:first]] [[oom]]"], OOM_ERROR)]
+        rows = [
+            (["a cat"], None),
+            (["x [[fail:Model missing]] y"], "Model missing"),
+            (["[[fail:]]"], "Generation failed"),
+            ([None, "ok", "b [[oom]]"], OOM_ERROR),
+            ([5, "[[fail:first]] [[oom]]"], OOM_ERROR),
+        ]
         for texts, expected in rows:
             with self.subTest(texts):
                 self.assertEqual(failure_for(texts), expected)
@@ -215,6 +326,7 @@ class HubTest(unittest.TestCase):
                 if not chunk:
                     return
                 got.extend(chunk)
+
         reader = threading.Thread(target=read)
         reader.start()
         started = time.monotonic()

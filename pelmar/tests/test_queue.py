@@ -15,9 +15,22 @@ from pelmar.tests.support import LiveJobsCase, make_video, wait_for
 
 
 def ffprobe(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
-                          "stream=codec_type,codec_name,pix_fmt:format=duration", "-of", "compact", str(path)],
-                         capture_output=True, text=True, timeout=60, check=True).stdout
+    out = subprocess.run(
+        [
+            "ffprobe",
+            "-v",
+            "error",
+            "-show_entries",
+            "stream=codec_type,codec_name,pix_fmt:format=duration",
+            "-of",
+            "compact",
+            str(path),
+        ],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        check=True,
+    ).stdout
     return out
 
 
@@ -32,10 +45,14 @@ class QueueLifeCycleTest(LiveJobsCase):
         self.assertEqual(item["status"], "pending")
         done = self.events.wait_status(item["id"], ("complete", "failed"))
         self.assertEqual(done["status"], "complete", done["error"])
-        self.assertEqual(collapsed(self.events.statuses(item["id"])),
-                         ["pending", "image_loading", "image_generating", "complete"])
-        steps = [e["data"]["progress"].get("step") for e in self.events.of_type("item_updated", item["id"])
-                 if e["data"]["status"] == "image_generating"]
+        self.assertEqual(
+            collapsed(self.events.statuses(item["id"])), ["pending", "image_loading", "image_generating", "complete"]
+        )
+        steps = [
+            e["data"]["progress"].get("step")
+            for e in self.events.of_type("item_updated", item["id"])
+            if e["data"]["status"] == "image_generating"
+        ]
         self.assertEqual(steps, sorted(steps))
         self.assertIn("preview_b64", self.events.of_type("item_updated", item["id"])[-2]["data"]["progress"])
         self.assertIsNotNone(done["progress"].get("total_time"))
@@ -64,17 +81,20 @@ class QueueLifeCycleTest(LiveJobsCase):
         done = self.events.wait_status(item["id"], ("complete", "failed"))
         self.assertEqual(done["status"], "complete", done["error"])
         listed = {o["filename"]: o for o in self.srv.get("/api/outputs").json()["outputs"]}
-        for name, kind, mode in ((retouch.json()["filename"], "image", "brisquel"),
-                                 (done["audio_url"].rsplit("/", 1)[1], "audio", "harnoval")):
+        for name, kind, mode in (
+            (retouch.json()["filename"], "image", "brisquel"),
+            (done["audio_url"].rsplit("/", 1)[1], "audio", "harnoval"),
+        ):
             with self.subTest(name):
-                announced = [e["data"] for e in self.events.of_type("output_ready")
-                             if e["data"]["filename"] == name]
+                announced = [e["data"] for e in self.events.of_type("output_ready") if e["data"]["filename"] == name]
                 self.assertEqual(announced, [{"filename": name, "type": kind}])
                 self.assertEqual((listed[name]["type"], listed[name]["mode"]), (kind, mode))
 
     def test_video_job_gives_a_playable_mp4_with_ranges(self):
-        item = self.submit("/api/queue/video", {"source_image_id": "", "video_prompt": "surf", "duration": 1,
-                                                "fps": 12, "aspect_ratio": "16:9"})
+        item = self.submit(
+            "/api/queue/video",
+            {"source_image_id": "", "video_prompt": "surf", "duration": 1, "fps": 12, "aspect_ratio": "16:9"},
+        )
         done = self.events.wait_status(item["id"], ("complete", "failed"))
         self.assertEqual(done["status"], "complete", done["error"])
         phases = [e["data"]["progress"].get("phase") for e in self.events.of_type("item_updated", item["id"])]
@@ -92,35 +112,66 @@ class QueueLifeCycleTest(LiveJobsCase):
         self.assertEqual(whole.headers["content-type"], "video/mp4")
         self.assertLess(whole.body.find(b"moov"), whole.body.find(b"mdat"), "index before data (+faststart)")
         size = len(whole.body)
-        for header, status, expect in [("bytes=0-99", 206, (0, 99)), ("bytes=100-", 206, (100, size - 1)),
-                                       ("bytes=-10", 206, (size - 10, size - 1)),
-                                       (f"bytes={size}-", 416, None), ("bytes=5-1", 416, None)]:
+        for header, status, expect in [
+            ("bytes=0-99", 206, (0, 99)),
+            ("bytes=100-", 206, (100, size - 1)),
+            ("bytes=-10", 206, (size - 10, size - 1)),
+            (f"bytes={size}-", 416, None),
+            ("bytes=5-1", 416, None),
+        ]:
             with self.subTest(header):
                 part = self.srv.get(done["video_url"], headers={"Range": header})
                 self.assertEqual(part.status, status)
                 if expect:
                     self.assertEqual(part.headers["content-range"], f"bytes {expect[0]}-{expect[1]}/{size}")
-                    self.assertEqual(part.body, whole.body[expect[0]:expect[1] + 1])
+                    self.assertEqual(part.body, whole.body[expect[0] : expect[1] + 1])
                 else:
                     self.assertEqual(part.headers["content-range"], f"bytes */{size}")
 
     def test_video_runs_from_the_first_frame_to_the_last(self):
         def flat(rgb):
             return encode_png(64, 64, bytes(rgb) * 64 * 64)
+
         first = self.srv.upload("/api/upload/image", "a.png", flat((220, 30, 30))).json()
         last = self.srv.upload("/api/upload/image", "b.png", flat((30, 30, 220))).json()
-        item = self.submit("/api/queue/video", {"source_image_id": first["upload_id"], "video_prompt": "turn blue",
-                                                "last_frame_image_id": last["upload_id"], "duration": 1, "fps": 12,
-                                                "aspect_ratio": "1:1"})
+        item = self.submit(
+            "/api/queue/video",
+            {
+                "source_image_id": first["upload_id"],
+                "video_prompt": "turn blue",
+                "last_frame_image_id": last["upload_id"],
+                "duration": 1,
+                "fps": 12,
+                "aspect_ratio": "1:1",
+            },
+        )
         done = self.events.wait_status(item["id"], ("complete", "failed"))
         self.assertEqual(done["status"], "complete", done["error"])
         path = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
 
         def frame_at(args):
-            raw = subprocess.run(["ffmpeg", "-loglevel", "error", *args, "-i", str(path), "-frames:v", "1",
-                                  "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=60,
-                                 check=True).stdout
+            raw = subprocess.run(
+                [
+                    "ffmpeg",
+                    "-loglevel",
+                    "error",
+                    *args,
+                    "-i",
+                    str(path),
+                    "-frames:v",
+                    "1",
+                    "-f",
+                    "rawvideo",
+                    "-pix_fmt",
+                    "rgb24",
+                    "-",
+                ],
+                capture_output=True,
+                timeout=60,
+                check=True,
+            ).stdout
             return [sum(raw[i::3]) / (len(raw) / 3) for i in range(3)]
+
         r, _, b = frame_at([])
         self.assertGreater(r, b + 80, "starts on the first frame")
         r, _, b = frame_at(["-sseof", "-0.1"])
@@ -133,6 +184,7 @@ class QueueLifeCycleTest(LiveJobsCase):
             for _ in range(2000):
                 yield slow
             return {}
+
         running = self.srv.app.queue.submit("image", {"prompt": "long"}, long_job)
         pending = self.submit("/api/queue/image", {"prompt": "waits", "aspect_ratio": "1:1"})
         self.events.wait_status(running["id"], ("image_generating",))
@@ -148,12 +200,16 @@ class QueueLifeCycleTest(LiveJobsCase):
 
     def test_finished_jobs_carry_no_preview(self):
         """Neither the last event of a finished job nor the queue list keeps its preview picture."""
+
         def stopped(item):
             self.events.wait_status(item["id"], ("image_generating",))
             self.assertEqual(self.srv.request("DELETE", f"/api/queue/{item['id']}").status, 200)
 
-        cases = [("complete", "a lighthouse", None), ("failed", "a moth [[fail:Broken]]", None),
-                 ("cancelled", "a slow tide", stopped)]
+        cases = [
+            ("complete", "a lighthouse", None),
+            ("failed", "a moth [[fail:Broken]]", None),
+            ("cancelled", "a slow tide", stopped),
+        ]
         for status, prompt, meddle in cases:
             with self.subTest(status):
                 item = self.submit("/api/queue/image", {"prompt": prompt, "aspect_ratio": "1:1"})
@@ -178,30 +234,58 @@ class QueueLifeCycleTest(LiveJobsCase):
                 self.assertIn("image_generating", self.events.statuses(item["id"]), "fails while running")
         self.assertIn("vram guard", OOM_ERROR.lower(), "the page's memory alert looks for these words")
         after = self.submit("/api/queue/image", {"prompt": "fine", "aspect_ratio": "1:1"})
-        self.assertEqual(self.events.wait_status(after["id"], ("complete", "failed"))["status"], "complete",
-                         "the worker survives failed jobs")
+        self.assertEqual(
+            self.events.wait_status(after["id"], ("complete", "failed"))["status"],
+            "complete",
+            "the worker survives failed jobs",
+        )
 
     def test_video_kinds_transform_real_sources(self):
         clip = make_video(self.srv.root / "src.mp4", seconds=1.0)
         upload = self.srv.upload("/api/upload/video", "src.mp4", clip.read_bytes(), "video/mp4").json()
         video, sound = ["video_loading", "video_generating"], ["audio_loading", "audio_generating"]
         cases = [
-            ("/api/velunt/queue", {"video_path": upload["path"], "preset": "night_city", "trim_start": 0.2,
-                                   "trim_end": 0.8}, "velunt", "velunt_progress", video, 0.6),
-            ("/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "fog"}, "lofte_edit",
-             "lofte_edit_progress", video, 1.0),
-            ("/api/queue/video-interp", {"source_video_id": upload["filename"], "slow_motion": 2},
-             "quimbel_interp", "velunt_progress", video, 2.0),
-            ("/api/harnoval/foley/generate", {"video_path": upload["path"], "prompt": "rain"}, "harnoval",
-             "audio_generating", sound, 1.0),
+            (
+                "/api/velunt/queue",
+                {"video_path": upload["path"], "preset": "night_city", "trim_start": 0.2, "trim_end": 0.8},
+                "velunt",
+                "velunt_progress",
+                video,
+                0.6,
+            ),
+            (
+                "/api/lofte-edit/queue",
+                {"video_path": upload["path"], "prompt": "fog"},
+                "lofte_edit",
+                "lofte_edit_progress",
+                video,
+                1.0,
+            ),
+            (
+                "/api/queue/video-interp",
+                {"source_video_id": upload["filename"], "slow_motion": 2},
+                "quimbel_interp",
+                "velunt_progress",
+                video,
+                2.0,
+            ),
+            (
+                "/api/harnoval/foley/generate",
+                {"video_path": upload["path"], "prompt": "rain"},
+                "harnoval",
+                "audio_generating",
+                sound,
+                1.0,
+            ),
         ]
         for path, body, mode, phase, running, seconds in cases:
             with self.subTest(path):
                 item = self.submit(path, body)
                 done = self.events.wait_status(item["id"], ("complete", "failed"))
                 self.assertEqual((done["status"], done["mode"]), ("complete", mode), done["error"])
-                self.assertIn(phase, [e["data"]["progress"].get("phase")
-                                      for e in self.events.of_type("item_updated", item["id"])])
+                self.assertIn(
+                    phase, [e["data"]["progress"].get("phase") for e in self.events.of_type("item_updated", item["id"])]
+                )
                 self.assertEqual(collapsed(self.events.statuses(item["id"])), ["pending", *running, "complete"])
                 out = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
                 info = self.srv.get(f"/api/video-info?path=generations/{out.name}").json()
@@ -214,14 +298,20 @@ class QueueLifeCycleTest(LiveJobsCase):
         for name, codec, ext in cases:
             with self.subTest(name):
                 path = root / name
-                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.5",
-                                *codec, str(path)], check=True, timeout=60)
+                subprocess.run(
+                    ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.5", *codec, str(path)],
+                    check=True,
+                    timeout=60,
+                )
                 answer = self.srv.upload("/api/upload/audio", name, path.read_bytes())
                 self.assertEqual(answer.status, 200, answer.body)
                 self.assertTrue(answer.json()["filename"].endswith(ext))
         clip = make_video(root / "moving.mp4", seconds=0.5)
-        self.assertEqual(self.srv.upload("/api/upload/audio", "moving.mp4", clip.read_bytes()).status, 400,
-                         "a real video is not taken as audio")
+        self.assertEqual(
+            self.srv.upload("/api/upload/audio", "moving.mp4", clip.read_bytes()).status,
+            400,
+            "a real video is not taken as audio",
+        )
 
     def test_sound_jobs_write_wav(self):
         item = self.submit("/api/harnoval/music/generate", {"prompt": "drums", "duration": 5, "bpm": 100})
@@ -247,10 +337,13 @@ class QueueListTextTest(unittest.TestCase):
         def run(job):
             for step in (1, 2):
                 gate.acquire()
-                yield {"status": "image_generating", "progress": {"step": step, "total_steps": 2,
-                                                                  "preview_b64": f"PREVIEW{step}"}}
+                yield {
+                    "status": "image_generating",
+                    "progress": {"step": step, "total_steps": 2, "preview_b64": f"PREVIEW{step}"},
+                }
             gate.acquire()
             return {"image_url": "/api/outputs/done.png"}
+
         return gate, run
 
     def assert_text_is_current(self):
@@ -291,8 +384,10 @@ class QueueListTextTest(unittest.TestCase):
                     gate.release()
                 ids.append(self.queue.submit("image", {"prompt": f"job {n}"}, run)["id"])
                 self.assertIn(ids[-1], [i["id"] for i in self.assert_text_is_current()])
-                wait_for(lambda: self.queue.get(ids[-1])["status"] == "complete" and not self.queue.running,
-                         what="the job to finish and be filed")
+                wait_for(
+                    lambda: self.queue.get(ids[-1])["status"] == "complete" and not self.queue.running,
+                    what="the job to finish and be filed",
+                )
             wait_for(lambda: [i["id"] for i in self.queue.items()] == ids[-1:], what="old jobs to be forgotten")
             self.assertEqual([i["id"] for i in self.assert_text_is_current()], ids[-1:])
 

@@ -11,8 +11,10 @@ from pelmar.store.records import JsonDict
 from pelmar.store.style_previews import StylePreviews
 from pelmar.web.router import Request
 
-STYLES = {"custom_ink": {"key": "custom_ink", "name": "Ink", "strength": 1.0, "civitai_id": 7},
-          "custom_rust": {"key": "custom_rust", "name": "Rust", "strength": 0.5, "civitai_id": 8}}
+STYLES = {
+    "custom_ink": {"key": "custom_ink", "name": "Ink", "strength": 1.0, "civitai_id": 7},
+    "custom_rust": {"key": "custom_rust", "name": "Rust", "strength": 0.5, "civitai_id": 8},
+}
 
 
 def request(method, key, body=None):
@@ -34,17 +36,22 @@ class RecordResourceTest(unittest.TestCase):
 
     def app(self):
         areas = {}
-        return SimpleNamespace(installed_styles=self.styles, style_previews=StylePreviews(self.root),
-                               area_state=lambda area, make: areas.setdefault(area, make()),
-                               log=lambda level, text: None)
+        return SimpleNamespace(
+            installed_styles=self.styles,
+            style_previews=StylePreviews(self.root),
+            area_state=lambda area, make: areas.setdefault(area, make()),
+            log=lambda level, text: None,
+        )
 
     def test_changes_keep_the_other_fields_and_reach_the_disk(self):
         app = self.app()
         civitai.rename(app, request("PATCH", "custom_ink", {"name": "  Ink wash "}))
         civitai.strength(app, request("PATCH", "custom_ink", {"strength": 2.5}))
         civitai.remove(app, request("DELETE", "custom_rust"))
-        self.assertEqual(self.reopen().items(), [
-            ("custom_ink", {"key": "custom_ink", "name": "Ink wash", "strength": 2.5, "civitai_id": 7})])
+        self.assertEqual(
+            self.reopen().items(),
+            [("custom_ink", {"key": "custom_ink", "name": "Ink wash", "strength": 2.5, "civitai_id": 7})],
+        )
 
     def test_refusals(self):
         app = self.app()

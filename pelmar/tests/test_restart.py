@@ -63,8 +63,13 @@ tempfile.mkstemp = _full_mkstemp
 # (label, job request, body, extension of its output, codec ffprobe finds in it)
 JOBS = [
     ("picture", "/api/queue/image", {"prompt": "harbour", "aspect_ratio": "1:1"}, ".png", "png"),
-    ("video", "/api/queue/video", {"video_prompt": "waves", "duration": 1, "fps": 12, "aspect_ratio": "1:1"},
-     ".mp4", "h264"),
+    (
+        "video",
+        "/api/queue/video",
+        {"video_prompt": "waves", "duration": 1, "fps": 12, "aspect_ratio": "1:1"},
+        ".mp4",
+        "h264",
+    ),
     ("sound", "/api/harnoval/music/generate", {"prompt": "drums", "duration": 5}, ".wav", "pcm_s16le"),
 ]
 
@@ -72,8 +77,9 @@ JOBS = [
 def small_disk(test: unittest.TestCase, kib: int):
     """A file system of its own (a tmpfs of `kib` KiB), or None where mounting is not allowed."""
     where = Path(tempfile.mkdtemp(prefix="pelmar-disk-"))
-    done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={kib}k,mode=0755", "tmpfs", str(where)],
-                          capture_output=True)
+    done = subprocess.run(
+        ["mount", "-t", "tmpfs", "-o", f"size={kib}k,mode=0755", "tmpfs", str(where)], capture_output=True
+    )
     if done.returncode != 0:
         where.rmdir()
         return None
@@ -104,8 +110,12 @@ def leftovers(*folders: Path):
 
 
 def ffprobe(path: Path, entry: str) -> str:
-    done = subprocess.run(["ffprobe", "-v", "error", "-show_entries", entry, "-of", "csv=p=0", str(path)],
-                          capture_output=True, text=True, timeout=60)
+    done = subprocess.run(
+        ["ffprobe", "-v", "error", "-show_entries", entry, "-of", "csv=p=0", str(path)],
+        capture_output=True,
+        text=True,
+        timeout=60,
+    )
     if done.returncode != 0:
         raise AssertionError(f"ffprobe cannot read {path.name}: {done.stderr.strip()}")
     return done.stdout.strip().splitlines()[0] if done.stdout.strip() else ""
@@ -115,17 +125,33 @@ class ServerProcess:
     """The server as its own process; `prelude` is Python run before it starts (a test's seam)."""
 
     def __init__(self, data_dir: Path, log: Path, env=None, prelude: str = ""):
-        env = dict(os.environ, PELMAR_DATA_DIR=str(data_dir), PELMAR_WARMUP_SECONDS="0.3",
-                   PELMAR_STEP_SECONDS="0.01", XDG_DATA_HOME=str(log.parent / "xdg"), **(env or {}))
+        env = dict(
+            os.environ,
+            PELMAR_DATA_DIR=str(data_dir),
+            PELMAR_WARMUP_SECONDS="0.3",
+            PELMAR_STEP_SECONDS="0.01",
+            XDG_DATA_HOME=str(log.parent / "xdg"),
+            **(env or {}),
+        )
         self.log = log
         offset = log.stat().st_size if log.exists() else 0
         self._log_file = open(log, "ab")
-        start = ["-c", prelude + "\nimport sys\nfrom pelmar.server import main\nmain(sys.argv[1:])"] if prelude \
+        start = (
+            ["-c", prelude + "\nimport sys\nfrom pelmar.server import main\nmain(sys.argv[1:])"]
+            if prelude
             else ["-m", "pelmar.server"]
-        self.proc = subprocess.Popen([sys.executable, *start, "--port", "0", "--verbose"],
-                                     cwd=ROOT, env=env, stdout=subprocess.DEVNULL, stderr=self._log_file)
-        line = wait_for(lambda: re.search(r"listening on http://127\.0\.0\.1:(\d+)", log.read_text()[offset:]),
-                        what="the server to listen")
+        )
+        self.proc = subprocess.Popen(
+            [sys.executable, *start, "--port", "0", "--verbose"],
+            cwd=ROOT,
+            env=env,
+            stdout=subprocess.DEVNULL,
+            stderr=self._log_file,
+        )
+        line = wait_for(
+            lambda: re.search(r"listening on http://127\.0\.0\.1:(\d+)", log.read_text()[offset:]),
+            what="the server to listen",
+        )
         self.port = int(line.group(1))
 
     def call(self, method, path, body=None):
@@ -138,8 +164,7 @@ class ServerProcess:
         """(status, JSON answer) of one request, errors included."""
         data = json.dumps(body).encode() if body is not None else raw
         headers = {"Content-Type": content_type or "application/json"} if data is not None else {}
-        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", method=method, data=data,
-                                     headers=headers)
+        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", method=method, data=data, headers=headers)
         try:
             with urllib.request.urlopen(req, timeout=DEADLINE) as resp:
                 return resp.status, json.loads(resp.read())
@@ -147,9 +172,17 @@ class ServerProcess:
             return err.code, json.loads(err.read())
 
     def finished(self, job_id):
-        return wait_for(lambda: next((i for i in self.call("GET", "/api/queue")["items"]
-                                      if i["id"] == job_id and i["status"] in ("complete", "failed")), None),
-                        what=f"job {job_id} to end")
+        return wait_for(
+            lambda: next(
+                (
+                    i
+                    for i in self.call("GET", "/api/queue")["items"]
+                    if i["id"] == job_id and i["status"] in ("complete", "failed")
+                ),
+                None,
+            ),
+            what=f"job {job_id} to end",
+        )
 
     def stop(self):
         self.proc.send_signal(signal.SIGTERM)
@@ -181,12 +214,21 @@ class RestartTest(unittest.TestCase):
             saved_dir = str(self.root / "elsewhere")
             first.call("POST", "/api/settings", {"output_dir": saved_dir})
             first.call("POST", "/api/civitai/download", {"name": "Ink Poster", "civitai_id": 400137})
-            first.call("POST", "/api/harnoval/voice/save", {"name": "Deep", "type": "design",
-                                                            "voice_description": "deep and slow"})
-            jobs = [first.call("POST", "/api/queue/image", {"prompt": p, "aspect_ratio": "1:1"})["id"]
-                    for p in ("one", "two")]
-            wait_for(lambda: all(i["status"] == "complete" for i in first.call("GET", "/api/queue")["items"]
-                                 if i["id"] in jobs), what="both jobs")
+            first.call(
+                "POST",
+                "/api/harnoval/voice/save",
+                {"name": "Deep", "type": "design", "voice_description": "deep and slow"},
+            )
+            jobs = [
+                first.call("POST", "/api/queue/image", {"prompt": p, "aspect_ratio": "1:1"})["id"]
+                for p in ("one", "two")
+            ]
+            wait_for(
+                lambda: all(
+                    i["status"] == "complete" for i in first.call("GET", "/api/queue")["items"] if i["id"] in jobs
+                ),
+                what="both jobs",
+            )
             names = [o["filename"] for o in first.call("GET", "/api/outputs")["outputs"]]
             self.assertEqual(len(names), 2)
         finally:
@@ -194,8 +236,9 @@ class RestartTest(unittest.TestCase):
         # One metadata record is cut short, as after a crash of an older writer.
         damaged = Path(saved_dir) / ".meta" / (names[0] + ".json")
         damaged.write_text('{"filename": "' + names[0] + '", "prompt": "on')
-        (self.data / "voices.json").write_text(json.dumps({"voice_x": "not a record",
-                                                           **json.loads((self.data / "voices.json").read_text())}))
+        (self.data / "voices.json").write_text(
+            json.dumps({"voice_x": "not a record", **json.loads((self.data / "voices.json").read_text())})
+        )
         second = ServerProcess(self.data, self.log)
         try:
             outputs = {o["filename"]: o for o in second.call("GET", "/api/outputs")["outputs"]}
@@ -204,8 +247,9 @@ class RestartTest(unittest.TestCase):
             self.assertEqual(outputs[names[0]]["type"], "image")
             self.assertIn(outputs[names[1]]["prompt"], ("one", "two"))
             self.assertEqual(second.call("GET", "/api/settings")["output_dir"], saved_dir)
-            self.assertEqual([s["key"] for s in second.call("GET", "/api/civitai/installed")["items"]],
-                             ["custom_ink_poster"])
+            self.assertEqual(
+                [s["key"] for s in second.call("GET", "/api/civitai/installed")["items"]], ["custom_ink_poster"]
+            )
             voices = second.call("GET", "/api/harnoval/voice/speakers")["saved_voices"]
             self.assertEqual([v["name"] for v in voices], ["Deep"])
         finally:
@@ -221,9 +265,15 @@ class RestartTest(unittest.TestCase):
         env = {"PATH": f"{fake.folder}{os.pathsep}{os.environ['PATH']}"}
         self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in fake.started() if running(pid)])
         # (label, request whose ffmpeg run the kill interrupts): a request's own thread, or the job worker.
-        rows = [("request thread", "GET", "/api/harnoval/voice/speakers", None),
-                ("job worker", "POST", "/api/queue/video", {"video_prompt": "x", "duration": 1, "fps": 8,
-                                                            "aspect_ratio": "1:1"})]
+        rows = [
+            ("request thread", "GET", "/api/harnoval/voice/speakers", None),
+            (
+                "job worker",
+                "POST",
+                "/api/queue/video",
+                {"video_prompt": "x", "duration": 1, "fps": 8, "aspect_ratio": "1:1"},
+            ),
+        ]
         for label, method, path, body in rows:
             with self.subTest(label):
                 server = ServerProcess(self.data, self.log, env)
@@ -233,7 +283,8 @@ class RestartTest(unittest.TestCase):
                     try:
                         server.call(method, path, body)
                     except OSError:
-                        pass   # the answer is cut off by the kill
+                        pass  # the answer is cut off by the kill
+
                 threading.Thread(target=call, daemon=True).start()
                 child = wait_for(lambda: set(fake.started()) - before, what="ffmpeg to start").pop()
                 server.proc.kill()
@@ -244,15 +295,27 @@ class RestartTest(unittest.TestCase):
     def test_a_restart_clears_tmp_but_spares_files_still_held_open(self):
         tmp = self.data / "tmp"
         # (path under tmp/, held open by a process that outlived an earlier server)
-        rows = [("job-1/out.mp4", True), ("job-1/in.png", False), ("retouch-2/in1.png", False),
-                ("face_3.png", True), ("stale.bin", False)]
+        rows = [
+            ("job-1/out.mp4", True),
+            ("job-1/in.png", False),
+            ("retouch-2/in1.png", False),
+            ("face_3.png", True),
+            ("stale.bin", False),
+        ]
         for rel, _ in rows:
             (tmp / rel).parent.mkdir(parents=True, exist_ok=True)
             (tmp / rel).write_bytes(b"partial")
-        holder = subprocess.Popen([sys.executable, "-c", "import sys, time\n"
-                                   "held = [open(p, 'ab') for p in sys.argv[1:]]\nprint('ready', flush=True)\n"
-                                   "time.sleep(60)", *[str(tmp / rel) for rel, held in rows if held]],
-                                  stdout=subprocess.PIPE)
+        holder = subprocess.Popen(
+            [
+                sys.executable,
+                "-c",
+                "import sys, time\n"
+                "held = [open(p, 'ab') for p in sys.argv[1:]]\nprint('ready', flush=True)\n"
+                "time.sleep(60)",
+                *[str(tmp / rel) for rel, held in rows if held],
+            ],
+            stdout=subprocess.PIPE,
+        )
         self.addCleanup(holder.stdout.close)
         self.addCleanup(holder.wait)
         self.addCleanup(holder.kill)
@@ -263,6 +326,7 @@ class RestartTest(unittest.TestCase):
                 self.assertEqual((tmp / rel).exists(), held)
         self.assertFalse((tmp / "retouch-2").exists(), "emptied folders go too")
         self.assertIn("kept 2 file(s) in the work folder", self.log.read_text())
+
     def test_a_kill_while_moving_to_another_disk_never_lists_a_half_file(self):
         other = small_disk(self, 64 * 1024)
         prelude = KILL_BEFORE_RENAME
@@ -295,8 +359,7 @@ class RestartTest(unittest.TestCase):
         prelude = ""
         if data_disk is None or output_disk is None:
             data_disk, output_disk = self.root / "data disk", self.root / "output disk"
-            prelude = (f"DISKS = {[str(data_disk), str(output_disk)]!r}\n" + FULL_DISKS_BY_SEAM
-                       + OTHER_DISK_BY_SEAM)
+            prelude = f"DISKS = {[str(data_disk), str(output_disk)]!r}\n" + FULL_DISKS_BY_SEAM + OTHER_DISK_BY_SEAM
         data, outputs = data_disk / "data", output_disk / "outputs"
         env = {"PELMAR_MISSING_MODELS": "klein_9b"}
         server = ServerProcess(data, self.log, env, prelude=prelude)
@@ -309,13 +372,29 @@ class RestartTest(unittest.TestCase):
             # (label, method, path, body, upload content type)
             refused = [
                 ("save location", "POST", "/api/settings", {"output_dir": str(self.root / "elsewhere")}, None),
-                ("installed style", "POST", "/api/civitai/download", {"name": "Ink Poster", "civitai_id": 400137}, None),
+                (
+                    "installed style",
+                    "POST",
+                    "/api/civitai/download",
+                    {"name": "Ink Poster", "civitai_id": 400137},
+                    None,
+                ),
                 ("style strength", "PATCH", "/api/styles/default/strength", {"strength": 2.5}, None),
-                ("saved voice", "POST", "/api/harnoval/voice/save",
-                 {"name": "Deep", "type": "design", "voice_description": "deep"}, None),
+                (
+                    "saved voice",
+                    "POST",
+                    "/api/harnoval/voice/save",
+                    {"name": "Deep", "type": "design", "voice_description": "deep"},
+                    None,
+                ),
                 ("catalogue token", "POST", "/api/civitai/token", {"token": "abc"}, None),
-                ("character draft", "POST", "/api/orbek/characters/from-image",
-                 {"image": base64.b64encode(PNG).decode(), "shot_number": 1}, None),
+                (
+                    "character draft",
+                    "POST",
+                    "/api/orbek/characters/from-image",
+                    {"image": base64.b64encode(PNG).decode(), "shot_number": 1},
+                    None,
+                ),
                 ("upload", "POST", "/api/upload/image", None, "multipart"),
             ]
             for label, method, path, body, kind in refused:
@@ -392,8 +471,9 @@ class RestartTest(unittest.TestCase):
         server = ServerProcess(self.data, self.log)
         try:
             server.call("POST", "/api/settings", {"output_dir": str(outputs)})
-            made = [server.finished(server.call("POST", "/api/queue/image", {"prompt": f"p{n}"})["id"])
-                    for n in range(3)]
+            made = [
+                server.finished(server.call("POST", "/api/queue/image", {"prompt": f"p{n}"})["id"]) for n in range(3)
+            ]
             names = [m["image_url"].rsplit("/", 1)[1] for m in made]
             clash = names[1]
             (trash / "files").mkdir(parents=True)
@@ -401,9 +481,11 @@ class RestartTest(unittest.TestCase):
             (trash / "files" / clash).write_bytes(b"an older file of that name")
             (trash / "info" / (clash + ".trashinfo")).write_text("[Trash Info]\nPath=/x\n")
             # (label, output, name it gets in the trash or None when the trash cannot take it)
-            rows = [("moved with its record and log", names[0], names[0]),
-                    ("a name already in the trash", names[1], clash.replace(".png", ".2.png")),
-                    ("the trash cannot be written", names[2], None)]
+            rows = [
+                ("moved with its record and log", names[0], names[0]),
+                ("a name already in the trash", names[1], clash.replace(".png", ".2.png")),
+                ("the trash cannot be written", names[2], None),
+            ]
             for label, name, trashed in rows:
                 with self.subTest(label):
                     original = (outputs / name).read_bytes()
@@ -443,16 +525,27 @@ class RestartTest(unittest.TestCase):
         first = ServerProcess(self.data, self.log)
         try:
             env = dict(os.environ, PELMAR_DATA_DIR=str(self.data))
-            done = subprocess.run([sys.executable, "-m", "pelmar.server", "--port", str(first.port)], cwd=ROOT,
-                                  env=env, capture_output=True, text=True, timeout=DEADLINE)
+            done = subprocess.run(
+                [sys.executable, "-m", "pelmar.server", "--port", str(first.port)],
+                cwd=ROOT,
+                env=env,
+                capture_output=True,
+                text=True,
+                timeout=DEADLINE,
+            )
             self.assertEqual(done.returncode, 1)
             self.assertIn(f"cannot listen on 127.0.0.1:{first.port}", done.stderr)
         finally:
             first.stop()
 
     def test_only_loopback_addresses_are_accepted(self):
-        done = subprocess.run([sys.executable, "-m", "pelmar.server", "--host", "0.0.0.0"], cwd=ROOT,
-                              capture_output=True, text=True, timeout=DEADLINE)
+        done = subprocess.run(
+            [sys.executable, "-m", "pelmar.server", "--host", "0.0.0.0"],
+            cwd=ROOT,
+            capture_output=True,
+            text=True,
+            timeout=DEADLINE,
+        )
         self.assertEqual(done.returncode, 2)
         self.assertIn("loopback", done.stderr)
 

@@ -11,8 +11,26 @@ from pelmar.tests.test_queue import collapsed
 def first_frame(path, x=0, y=0, w=None, h=None) -> bytes:
     """The first frame, or a box of it, as RGB bytes."""
     crop = ["-vf", f"crop={w}:{h}:{x}:{y}"] if w else []
-    return subprocess.run(["ffmpeg", "-loglevel", "error", "-i", str(path), *crop, "-frames:v", "1", "-f", "rawvideo",
-                           "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=60, check=True).stdout
+    return subprocess.run(
+        [
+            "ffmpeg",
+            "-loglevel",
+            "error",
+            "-i",
+            str(path),
+            *crop,
+            "-frames:v",
+            "1",
+            "-f",
+            "rawvideo",
+            "-pix_fmt",
+            "rgb24",
+            "-",
+        ],
+        capture_output=True,
+        timeout=60,
+        check=True,
+    ).stdout
 
 
 def mean_rgb(path, **box):
@@ -21,8 +39,13 @@ def mean_rgb(path, **box):
 
 
 def phases(events, job_id):
-    return collapsed([e["data"]["progress"].get("phase") for e in events.of_type("item_updated", job_id)
-                      if e["data"]["status"] not in ("pending", "complete")])
+    return collapsed(
+        [
+            e["data"]["progress"].get("phase")
+            for e in events.of_type("item_updated", job_id)
+            if e["data"]["status"] not in ("pending", "complete")
+        ]
+    )
 
 
 class RetextureTest(LiveJobsCase):
@@ -32,8 +55,17 @@ class RetextureTest(LiveJobsCase):
         cls.presets = cls.srv.get("/api/velunt/presets").json()
 
     def restyle(self, video_path, **body):
-        return {"video_path": video_path, "preset": "golden_hour", "output_fps": 12, "trim_start": None,
-                "trim_end": None, "enable_vision": False, "lock_seed": True, "control_type": "canny", **body}
+        return {
+            "video_path": video_path,
+            "preset": "golden_hour",
+            "output_fps": 12,
+            "trim_start": None,
+            "trim_end": None,
+            "enable_vision": False,
+            "lock_seed": True,
+            "control_type": "canny",
+            **body,
+        }
 
     def test_presets_come_in_their_categories_and_each_one_restyles(self):
         presets, categories = self.presets["presets"], self.presets["categories"]
@@ -49,17 +81,26 @@ class RetextureTest(LiveJobsCase):
 
     def test_a_trimmed_restyle_is_a_new_mp4_of_the_trimmed_stretch_at_the_chosen_rate(self):
         upload = self.upload_video(seconds=2.0)
-        sources = [("an upload", upload["path"]),
-                   ("a gallery video", "generations/" + self.output_path(self.run_job(
-                       "/api/velunt/queue", self.restyle(upload["path"], preset="oil_paint"))["video_url"]).name)]
+        sources = [
+            ("an upload", upload["path"]),
+            (
+                "a gallery video",
+                "generations/"
+                + self.output_path(
+                    self.run_job("/api/velunt/queue", self.restyle(upload["path"], preset="oil_paint"))["video_url"]
+                ).name,
+            ),
+        ]
         for label, source in sources:
             with self.subTest(label):
-                done = self.run_job("/api/velunt/queue", self.restyle(source, trim_start=0.5, trim_end=1.5,
-                                                                      prompt="warm", seed=42))
+                done = self.run_job(
+                    "/api/velunt/queue", self.restyle(source, trim_start=0.5, trim_end=1.5, prompt="warm", seed=42)
+                )
                 self.assertEqual(done["mode"], "velunt")
-                self.assertEqual(phases(self.events, done["id"]), ["velunt_loading", "velunt_extracting",
-                                                                   "velunt_depth", "velunt_progress",
-                                                                   "velunt_assembling"])
+                self.assertEqual(
+                    phases(self.events, done["id"]),
+                    ["velunt_loading", "velunt_extracting", "velunt_depth", "velunt_progress", "velunt_assembling"],
+                )
                 found = probe(self.output_path(done["video_url"]))
                 self.assertAlmostEqual(found["duration"], 1.0, delta=0.15)
                 self.assertEqual((found["video"]["width"], found["video"]["height"]), (160, 120))
@@ -68,8 +109,12 @@ class RetextureTest(LiveJobsCase):
                 played = self.srv.get(done["video_url"], headers={"Range": "bytes=0-1"})
                 self.assertEqual((played.status, played.headers["content-type"]), (206, "video/mp4"))
         whole = self.run_job("/api/velunt/queue", self.restyle(upload["path"]))
-        self.assertAlmostEqual(probe(self.output_path(whole["video_url"]))["duration"], 2.0, delta=0.15,
-                               msg="untrimmed (null trims) is the whole video")
+        self.assertAlmostEqual(
+            probe(self.output_path(whole["video_url"]))["duration"],
+            2.0,
+            delta=0.15,
+            msg="untrimmed (null trims) is the whole video",
+        )
 
     def test_the_trim_dialog_finds_length_and_preview_of_both_kinds_of_source(self):
         upload = self.upload_video(seconds=1.5)
@@ -85,20 +130,28 @@ class RetextureTest(LiveJobsCase):
 
     def test_colour_parameters_are_whole_colours_and_tint_the_video(self):
         source = self.upload_video(seconds=0.3)["path"]
-        refused = [("half typed", {"color": "#12"}), ("only the sign", {"color": "#"}), ("not hex", {"color": "#12G"}),
-                   ("a name", {"color": "red"}), ("a number", {"color": 255}), ("too long", {"color": "#1234567"}),
-                   ("one of two half typed", {"shadows": "#000000", "highlights": "#fff"}),
-                   ("not a map", ["#ff0000"])]
+        refused = [
+            ("half typed", {"color": "#12"}),
+            ("only the sign", {"color": "#"}),
+            ("not hex", {"color": "#12G"}),
+            ("a name", {"color": "red"}),
+            ("a number", {"color": 255}),
+            ("too long", {"color": "#1234567"}),
+            ("one of two half typed", {"shadows": "#000000", "highlights": "#fff"}),
+            ("not a map", ["#ff0000"]),
+        ]
         for label, parameters in refused:
             with self.subTest(label):
                 preset = "duotone" if "shadows" in parameters else "recolour"
                 answer = self.srv.post("/api/velunt/queue", self.restyle(source, preset=preset, parameters=parameters))
                 self.assertEqual(answer.status, 400, answer.body)
                 self.assertTrue(answer.json()["detail"])
-        red = self.run_job("/api/velunt/queue", self.restyle(source, preset="recolour",
-                                                             parameters={"color": "#FF0000"}))
-        blue = self.run_job("/api/velunt/queue", self.restyle(source, preset="recolour",
-                                                              parameters={"color": "#0000ff"}))
+        red = self.run_job(
+            "/api/velunt/queue", self.restyle(source, preset="recolour", parameters={"color": "#FF0000"})
+        )
+        blue = self.run_job(
+            "/api/velunt/queue", self.restyle(source, preset="recolour", parameters={"color": "#0000ff"})
+        )
         r1, _, b1 = mean_rgb(self.output_path(red["video_url"]))
         r2, _, b2 = mean_rgb(self.output_path(blue["video_url"]))
         self.assertGreater(r1 - b1, r2 - b2 + 30, "the chosen colour tints the video")
@@ -117,21 +170,34 @@ class RetextureTest(LiveJobsCase):
 
     def test_a_contextual_edit_lays_its_reference_over_the_trimmed_video(self):
         source = self.upload_video(seconds=1.0, size="320x240", audio=False)["path"]
-        reference = self.srv.upload("/api/upload/image", "ref.png", encode_png(64, 64, bytes([250, 20, 20]) * 64 * 64),
-                                    "image/png").json()["path"]
-        cases = [("with a reference", {"ref_image_path": reference, "trim_start": 0.2, "trim_end": 0.8}, 0.6),
-                 ("without one", {"trim_start": None, "trim_end": None}, 1.0)]
+        reference = self.srv.upload(
+            "/api/upload/image", "ref.png", encode_png(64, 64, bytes([250, 20, 20]) * 64 * 64), "image/png"
+        ).json()["path"]
+        cases = [
+            ("with a reference", {"ref_image_path": reference, "trim_start": 0.2, "trim_end": 0.8}, 0.6),
+            ("without one", {"trim_start": None, "trim_end": None}, 1.0),
+        ]
         boxes = {}
         for label, extra, seconds in cases:
             with self.subTest(label):
-                done = self.run_job("/api/lofte-edit/queue", {"video_path": source, "prompt": "snow", "seed": 42,
-                                                              **extra})
+                done = self.run_job(
+                    "/api/lofte-edit/queue", {"video_path": source, "prompt": "snow", "seed": 42, **extra}
+                )
                 self.assertEqual(done["mode"], "lofte_edit")
-                self.assertEqual(collapsed(self.events.statuses(done["id"])),
-                                 ["pending", "video_loading", "video_generating", "complete"])
-                self.assertEqual(phases(self.events, done["id"]), ["lofte_edit_loading", "lofte_edit_extracting",
-                                                                   "lofte_edit_progress", "lofte_edit_assembling",
-                                                                   "lofte_edit_upscaling"])
+                self.assertEqual(
+                    collapsed(self.events.statuses(done["id"])),
+                    ["pending", "video_loading", "video_generating", "complete"],
+                )
+                self.assertEqual(
+                    phases(self.events, done["id"]),
+                    [
+                        "lofte_edit_loading",
+                        "lofte_edit_extracting",
+                        "lofte_edit_progress",
+                        "lofte_edit_assembling",
+                        "lofte_edit_upscaling",
+                    ],
+                )
                 path = self.output_path(done["video_url"])
                 self.assertAlmostEqual(probe(path)["duration"], seconds, delta=0.15)
                 # The reference lands in the top right corner (160 px wide, 16 px in).
@@ -148,15 +214,18 @@ class RetextureTest(LiveJobsCase):
         original = first_frame(self.srv.app.resolve(upload["path"]))
         changed = {}
         for strength in (0.3, 1.0):
-            done = self.run_job("/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "autumn", "seed": 120,
-                                                          "strength": strength})
+            done = self.run_job(
+                "/api/lofte-edit/queue",
+                {"video_path": upload["path"], "prompt": "autumn", "seed": 120, "strength": strength},
+            )
             edited = first_frame(self.output_path(done["video_url"]))
             changed[strength] = sum(abs(a - b) for a, b in zip(edited, original)) / len(original)
         self.assertLess(changed[0.3] * 2, changed[1.0])
         for strength in (0.2, 1.5, "full"):
             with self.subTest(strength=strength):
-                answer = self.srv.post("/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "autumn",
-                                                                 "strength": strength})
+                answer = self.srv.post(
+                    "/api/lofte-edit/queue", {"video_path": upload["path"], "prompt": "autumn", "strength": strength}
+                )
                 self.assertEqual(answer.status, 400, answer.body)
 
 

@@ -12,8 +12,22 @@ from pelmar.tests.test_restart import ServerProcess
 
 
 def sound_file(path: Path, codec=("-c:a", "pcm_s16le"), seconds=1.0) -> bytes:
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", f"sine=frequency=300:duration={seconds}",
-                    *codec, str(path)], check=True, timeout=60)
+    subprocess.run(
+        [
+            "ffmpeg",
+            "-loglevel",
+            "error",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            f"sine=frequency=300:duration={seconds}",
+            *codec,
+            str(path),
+        ],
+        check=True,
+        timeout=60,
+    )
     return path.read_bytes()
 
 
@@ -51,24 +65,47 @@ class SoundTest(LiveJobsCase):
                 self.assertIn(preset["language"], codes, "choosing the preset chooses a listed language")
                 self.assertIn(preset["gender"], ("F", "M"))
                 # The page sends the preset as a clone of its reference, in its language.
-                done = self.run_job("/api/harnoval/voice/generate", {
-                    "text": "good evening", "voice_mode": "clone", "language": preset["language"],
-                    "reference_audio_path": preset["reference_audio_path"], "reference_transcript": ""})
+                done = self.run_job(
+                    "/api/harnoval/voice/generate",
+                    {
+                        "text": "good evening",
+                        "voice_mode": "clone",
+                        "language": preset["language"],
+                        "reference_audio_path": preset["reference_audio_path"],
+                        "reference_transcript": "",
+                    },
+                )
                 self.assertEqual(probe(self.output_path(done["audio_url"]))["audio"]["codec_name"], "pcm_s16le")
 
     def test_music_with_lyrics_is_a_wav_of_the_chosen_length_listed_with_its_lyrics(self):
         lyrics = "[Verse 1]\nSalt on the window, light on the sea\n[Chorus - High Energy]\nCarry me home"
-        done = self.run_job("/api/harnoval/music/generate", {
-            "prompt": "indie folk, warm", "lyrics": lyrics, "genre": "folk", "duration": 10, "key": "Am",
-            "time_signature": "3/4", "vocal_language": "en", "enhance_prompt": True, "instrumental": False, "seed": 12,
-            "music_mode": "generate"})
-        self.assertEqual(collapsed(self.events.statuses(done["id"])),
-                         ["pending", "audio_loading", "audio_generating", "complete"])
+        done = self.run_job(
+            "/api/harnoval/music/generate",
+            {
+                "prompt": "indie folk, warm",
+                "lyrics": lyrics,
+                "genre": "folk",
+                "duration": 10,
+                "key": "Am",
+                "time_signature": "3/4",
+                "vocal_language": "en",
+                "enhance_prompt": True,
+                "instrumental": False,
+                "seed": 12,
+                "music_mode": "generate",
+            },
+        )
+        self.assertEqual(
+            collapsed(self.events.statuses(done["id"])), ["pending", "audio_loading", "audio_generating", "complete"]
+        )
         found = probe(self.output_path(done["audio_url"]))
         self.assertEqual(found["audio"]["codec_name"], "pcm_s16le")
         self.assertAlmostEqual(found["duration"], 10.0, delta=0.1)
-        listed = next(o for o in self.srv.get("/api/outputs").json()["outputs"]
-                      if o["filename"] == done["audio_url"].rsplit("/", 1)[1])
+        listed = next(
+            o
+            for o in self.srv.get("/api/outputs").json()["outputs"]
+            if o["filename"] == done["audio_url"].rsplit("/", 1)[1]
+        )
         self.assertEqual((listed["type"], listed["mode"], listed["submode"]), ("audio", "harnoval", "music"))
         self.assertEqual((listed["lyrics"], listed["prompt"]), (lyrics, "indie folk, warm"))
 
@@ -78,17 +115,31 @@ class SoundTest(LiveJobsCase):
         # As a browser records it: Opus in WebM written live, with no length or index.
         recorded = self.upload_reference("mic_1.webm", ("-c:a", "libopus", "-live", "1"))
         self.assertTrue(recorded.endswith(".wav"), "a browser recording is kept as WAV")
-        cloned = self.save_voice({"name": "Mine", "type": "clone", "reference_audio_path": uploaded,
-                                  "reference_transcript": "hello there"})
+        cloned = self.save_voice(
+            {"name": "Mine", "type": "clone", "reference_audio_path": uploaded, "reference_transcript": "hello there"}
+        )
         described = "a warm British male in his 50s"
         base = {"text": "The tide is turning.", "language": "Auto"}
         cases = [
             ("built-in speaker", {"voice_mode": "preset", "speaker": "Vivian", "instruct": "slowly"}),
             ("another built-in speaker", {"voice_mode": "preset", "speaker": "Dylan"}),
-            ("voice preset", {"voice_mode": "clone", "language": preset["language"],
-                              "reference_audio_path": preset["reference_audio_path"], "reference_transcript": ""}),
-            ("saved clone", {"voice_mode": "clone", "reference_audio_path": cloned["reference_audio_path"],
-                             "reference_transcript": cloned["reference_transcript"]}),
+            (
+                "voice preset",
+                {
+                    "voice_mode": "clone",
+                    "language": preset["language"],
+                    "reference_audio_path": preset["reference_audio_path"],
+                    "reference_transcript": "",
+                },
+            ),
+            (
+                "saved clone",
+                {
+                    "voice_mode": "clone",
+                    "reference_audio_path": cloned["reference_audio_path"],
+                    "reference_transcript": cloned["reference_transcript"],
+                },
+            ),
             ("saved design", {"voice_mode": "design", "voice_description": described, "instruct": described}),
             ("uploaded clone", {"voice_mode": "clone", "reference_audio_path": uploaded, "reference_transcript": ""}),
             ("microphone clone", {"voice_mode": "clone", "reference_audio_path": recorded}),
@@ -102,12 +153,16 @@ class SoundTest(LiveJobsCase):
                 sounds[label] = path.read_bytes()
         self.assertNotEqual(sounds["built-in speaker"], sounds["another built-in speaker"], "speakers sound apart")
         self.assertNotEqual(sounds["built-in speaker"], sounds["voice preset"])
-        refused = [("clone without a reference", {"voice_mode": "clone"}),
-                   ("design without a description", {"voice_mode": "design", "voice_description": "  "}),
-                   ("unknown mode", {"voice_mode": "whisper"}),
-                   ("blank text", {"voice_mode": "preset", "text": "  "}),
-                   ("a video as the reference", {"voice_mode": "clone",
-                                                 "reference_audio_path": self.upload_video(seconds=0.3)["path"]})]
+        refused = [
+            ("clone without a reference", {"voice_mode": "clone"}),
+            ("design without a description", {"voice_mode": "design", "voice_description": "  "}),
+            ("unknown mode", {"voice_mode": "whisper"}),
+            ("blank text", {"voice_mode": "preset", "text": "  "}),
+            (
+                "a video as the reference",
+                {"voice_mode": "clone", "reference_audio_path": self.upload_video(seconds=0.3)["path"]},
+            ),
+        ]
         for label, body in refused:
             with self.subTest(label):
                 answer = self.srv.post("/api/harnoval/voice/generate", {**base, **body})
@@ -117,9 +172,16 @@ class SoundTest(LiveJobsCase):
         source = self.upload_video(seconds=2.0, audio=False)
         for label, trims, seconds in [("untrimmed", {}, 2.0), ("trimmed", {"trim_start": 0.5, "trim_end": 1.5}, 1.0)]:
             with self.subTest(label):
-                done = self.run_job("/api/harnoval/foley/generate", {
-                    "video_path": source["path"], "prompt": "rain on a tin roof", "guidance_scale": 4.5,
-                    "num_steps": 100, **trims})
+                done = self.run_job(
+                    "/api/harnoval/foley/generate",
+                    {
+                        "video_path": source["path"],
+                        "prompt": "rain on a tin roof",
+                        "guidance_scale": 4.5,
+                        "num_steps": 100,
+                        **trims,
+                    },
+                )
                 self.assertEqual((done["mode"], done["audio_url"]), ("harnoval", done["video_url"]))
                 found = probe(self.output_path(done["video_url"]))
                 self.assertEqual(found["video"]["codec_name"], "h264")
@@ -128,25 +190,30 @@ class SoundTest(LiveJobsCase):
 
     def test_saved_voices_are_kept_by_id_and_listed_newest_first(self):
         upload = self.upload_reference()
-        first = self.save_voice({"name": "Narrator", "type": "clone", "reference_audio_path": upload,
-                                 "reference_transcript": "hello there"})
+        first = self.save_voice(
+            {"name": "Narrator", "type": "clone", "reference_audio_path": upload, "reference_transcript": "hello there"}
+        )
         second = self.save_voice({"name": "Deep", "type": "design", "voice_description": "deep and slow"})
         self.assertEqual([v["id"] for v in self.saved()[:2]], [second["id"], first["id"]])
         self.assertTrue(first["reference_audio_path"].startswith("voices/"), "the voice keeps its own copy")
         # The voice outlives the upload it was made from.
         (self.srv.data_dir / upload).unlink()
-        self.run_job("/api/harnoval/voice/generate", {"text": "still here", "voice_mode": "clone",
-                                                      "reference_audio_path": first["reference_audio_path"]})
+        self.run_job(
+            "/api/harnoval/voice/generate",
+            {"text": "still here", "voice_mode": "clone", "reference_audio_path": first["reference_audio_path"]},
+        )
         rename = self.srv.request("PATCH", f"/api/harnoval/voice/saved/{first['id']}", body={"name": "Storyteller"})
         self.assertEqual(rename.status, 200, rename.body)
         self.assertEqual(next(v for v in self.saved() if v["id"] == first["id"])["name"], "Storyteller")
         records = (self.srv.data_dir / "voices.json").read_bytes()
-        refused = [("blank name", "PATCH", first["id"], {"name": "  "}, 400),
-                   ("unknown id", "PATCH", "voice_0000000000000000", {"name": "x"}, 404),
-                   ("unknown id", "DELETE", "voice_0000000000000000", None, 404),
-                   ("a path as the id", "DELETE", "..%2Fvoices.json", None, 404),
-                   ("the record file as the id", "DELETE", "voices.json", None, 404),
-                   ("a copy's name as the id", "DELETE", first["reference_audio_path"].split("/")[1], None, 404)]
+        refused = [
+            ("blank name", "PATCH", first["id"], {"name": "  "}, 400),
+            ("unknown id", "PATCH", "voice_0000000000000000", {"name": "x"}, 404),
+            ("unknown id", "DELETE", "voice_0000000000000000", None, 404),
+            ("a path as the id", "DELETE", "..%2Fvoices.json", None, 404),
+            ("the record file as the id", "DELETE", "voices.json", None, 404),
+            ("a copy's name as the id", "DELETE", first["reference_audio_path"].split("/")[1], None, 404),
+        ]
         for label, method, vid, body, status in refused:
             with self.subTest(label, method=method):
                 self.assertEqual(self.srv.request(method, f"/api/harnoval/voice/saved/{vid}", body=body).status, status)
@@ -169,13 +236,22 @@ class SavedVoicesRestartTest(unittest.TestCase):
             raw, ctype = multipart({}, {"file": ("ref.wav", sound_file(self.root / "ref.wav"), "audio/wav")})
             status, upload = first.answer("POST", "/api/harnoval/voice/upload-reference", raw=raw, content_type=ctype)
             self.assertEqual(status, 200, upload)
-            cloned = first.call("POST", "/api/harnoval/voice/save", {
-                "name": "Narrator", "type": "clone", "reference_audio_path": upload["path"],
-                "reference_transcript": "hello"})
-            kept = first.call("POST", "/api/harnoval/voice/save", {"name": "Deep", "type": "design",
-                                                                   "voice_description": "deep"})
-            gone = first.call("POST", "/api/harnoval/voice/save", {"name": "Bright", "type": "design",
-                                                                   "voice_description": "bright"})
+            cloned = first.call(
+                "POST",
+                "/api/harnoval/voice/save",
+                {
+                    "name": "Narrator",
+                    "type": "clone",
+                    "reference_audio_path": upload["path"],
+                    "reference_transcript": "hello",
+                },
+            )
+            kept = first.call(
+                "POST", "/api/harnoval/voice/save", {"name": "Deep", "type": "design", "voice_description": "deep"}
+            )
+            gone = first.call(
+                "POST", "/api/harnoval/voice/save", {"name": "Bright", "type": "design", "voice_description": "bright"}
+            )
             first.call("PATCH", f"/api/harnoval/voice/saved/{kept['id']}", {"name": "Deeper"})
             first.call("DELETE", f"/api/harnoval/voice/saved/{gone['id']}")
         finally:
@@ -183,12 +259,22 @@ class SavedVoicesRestartTest(unittest.TestCase):
         second = ServerProcess(data, log)
         try:
             voices = second.call("GET", "/api/harnoval/voice/speakers")["saved_voices"]
-            self.assertEqual([(v["id"], v["name"]) for v in voices],
-                             [(kept["id"], "Deeper"), (cloned["id"], "Narrator")], "newest first, as left")
+            self.assertEqual(
+                [(v["id"], v["name"]) for v in voices],
+                [(kept["id"], "Deeper"), (cloned["id"], "Narrator")],
+                "newest first, as left",
+            )
             self.assertEqual(voices[1]["reference_transcript"], "hello")
-            job = second.call("POST", "/api/harnoval/voice/generate", {
-                "text": "back again", "voice_mode": "clone", "reference_audio_path": voices[1]["reference_audio_path"],
-                "reference_transcript": "hello"})
+            job = second.call(
+                "POST",
+                "/api/harnoval/voice/generate",
+                {
+                    "text": "back again",
+                    "voice_mode": "clone",
+                    "reference_audio_path": voices[1]["reference_audio_path"],
+                    "reference_transcript": "hello",
+                },
+            )
             self.assertEqual(second.finished(job["id"])["status"], "complete")
         finally:
             second.stop()

@@ -22,11 +22,15 @@ class StoryboardCase(LiveJobsCase):
         return answer.json() if answer.headers.get("content-type", "").startswith("application/json") else answer
 
     def project(self, mode="ai", prompts=()):
-        pid = self.call("POST", "/projects", {"name": "", "concept": "a lighthouse keeper", "mode": mode,
-                                               "medium": "freeform"})["id"]
+        pid = self.call(
+            "POST", "/projects", {"name": "", "concept": "a lighthouse keeper", "mode": mode, "medium": "freeform"}
+        )["id"]
         for prompt in prompts:
-            self.call("POST", f"/projects/{pid}/shots", {"prompt": prompt, "duration": 3,
-                                                          "insert_after": len(self.shots(pid))})
+            self.call(
+                "POST",
+                f"/projects/{pid}/shots",
+                {"prompt": prompt, "duration": 3, "insert_after": len(self.shots(pid))},
+            )
         return pid
 
     def shots(self, pid):
@@ -45,19 +49,37 @@ class StagesTest(StoryboardCase):
         seen = [(self.call("GET", f"/projects/{pid}")["stage"], self.call("GET", f"/projects/{pid}")["status"])]
         self.call("PUT", f"/projects/{pid}", {"concept": "a storm", "skip_characters": False, "stage": "duration"})
         self.call("PUT", f"/projects/{pid}", {"duration_seconds": 30})
-        synopses = self.call("POST", "/generate/synopses", {
-            "project_id": pid, "concept": "a storm", "duration_seconds": 30, "skip_characters": False,
-            "character_info": [{"name": "Mira", "description": "tall, grey coat"}]})["synopses"]
+        synopses = self.call(
+            "POST",
+            "/generate/synopses",
+            {
+                "project_id": pid,
+                "concept": "a storm",
+                "duration_seconds": 30,
+                "skip_characters": False,
+                "character_info": [{"name": "Mira", "description": "tall, grey coat"}],
+            },
+        )["synopses"]
         seen.append(tuple(self.call("GET", f"/projects/{pid}")[k] for k in ("stage", "status")))
         style = self.call("POST", "/generate/style", {"project_id": pid, "synopsis": synopses[1], "concept_text": ""})
         seen.append(tuple(self.call("GET", f"/projects/{pid}")[k] for k in ("stage", "status")))
-        shots = self.call("POST", "/generate/breakdown", {
-            "project_id": pid, "synopsis": synopses[1], "lora_key": style["recommended_lora"],
-            "duration_seconds": 30, "skip_characters": False})["shots"]
+        shots = self.call(
+            "POST",
+            "/generate/breakdown",
+            {
+                "project_id": pid,
+                "synopsis": synopses[1],
+                "lora_key": style["recommended_lora"],
+                "duration_seconds": 30,
+                "skip_characters": False,
+            },
+        )["shots"]
         stored = self.call("GET", f"/projects/{pid}")
         seen.append((stored["stage"], stored["status"]))
-        self.assertEqual(seen, [("concept", "concept"), ("synopses", "synopses"), ("style", "style"),
-                                ("storyboard", "prompts-ready")])
+        self.assertEqual(
+            seen,
+            [("concept", "concept"), ("synopses", "synopses"), ("style", "style"), ("storyboard", "prompts-ready")],
+        )
         self.assertEqual(len({s["id"] for s in synopses}), len(synopses), "each synopsis has its own id")
         self.assertTrue(all(s["characters"][0]["name"] == "Mira" for s in synopses))
         # What a reopened project needs to land where it was.
@@ -76,8 +98,9 @@ class StagesTest(StoryboardCase):
                 pid = self.project()
                 self.call("PUT", f"/projects/{pid}", {"image_model": model})
                 listed = {s["key"] for s in self.srv.get(f"/api/styles?mode=image&model={model}").json()["styles"]}
-                rec = self.call("POST", "/generate/style",
-                                {"project_id": pid, "synopsis": {"id": 1, "summary": "noir"}})
+                rec = self.call(
+                    "POST", "/generate/style", {"project_id": pid, "synopsis": {"id": 1, "summary": "noir"}}
+                )
                 picks = [rec["recommended_lora"], rec["alternative_1"], rec["alternative_2"]]
                 self.assertEqual(len(set(picks)), 3)
                 self.assertLessEqual(set(picks), listed)
@@ -86,8 +109,9 @@ class StagesTest(StoryboardCase):
     def test_new_projects_start_where_their_mode_begins(self):
         for mode, stage in (("ai", "concept"), ("manual", "style")):
             with self.subTest(mode):
-                created = self.call("POST", "/projects",
-                                    {"name": "", "concept": "", "mode": mode, "medium": "freeform"})
+                created = self.call(
+                    "POST", "/projects", {"name": "", "concept": "", "mode": mode, "medium": "freeform"}
+                )
                 self.assertEqual((created["stage"], created["shots"], created["skip_characters"]), (stage, [], False))
                 listed = {p["id"]: p for p in self.call("GET", "/projects")["projects"]}
                 self.assertEqual(listed[created["id"]]["mode"], mode)
@@ -112,9 +136,11 @@ class StagesTest(StoryboardCase):
         self.assertEqual({**after, "updated_at": None}, {**before, "updated_at": None})
 
     def test_generation_requests_name_a_project_that_exists(self):
-        for path, body in (("/generate/synopses", {"project_id": "proj_gone"}),
-                           ("/generate/images", {"project_id": "proj_gone", "shot_numbers": None}),
-                           ("/generate/videos", {"project_id": "proj_gone", "shot_numbers": [1]})):
+        for path, body in (
+            ("/generate/synopses", {"project_id": "proj_gone"}),
+            ("/generate/images", {"project_id": "proj_gone", "shot_numbers": None}),
+            ("/generate/videos", {"project_id": "proj_gone", "shot_numbers": [1]}),
+        ):
             with self.subTest(path):
                 self.call("POST", path, body, status=404)
         self.call("POST", "/generate/images", {"project_id": self.project(), "shot_numbers": None}, status=400)
@@ -123,8 +149,13 @@ class StagesTest(StoryboardCase):
 class BreakdownLengthTest(unittest.TestCase):
     def test_shot_lengths_add_up_to_the_film_for_any_duration(self):
         # (film seconds, fewest shots, most shots)
-        for seconds, fewest, most in ((10, 2, 3), (15, 3, 5), (45, 8, 15), (300, 20, writer.MAX_SHOTS),
-                                      (3600, writer.MAX_SHOTS, writer.MAX_SHOTS)):
+        for seconds, fewest, most in (
+            (10, 2, 3),
+            (15, 3, 5),
+            (45, 8, 15),
+            (300, 20, writer.MAX_SHOTS),
+            (3600, writer.MAX_SHOTS, writer.MAX_SHOTS),
+        ):
             with self.subTest(seconds):
                 shots = writer.breakdown({"key_moments": ["a", "b"]}, "Noir", seconds, True)
                 lengths = [s["recommended_duration"] for s in shots]
@@ -187,10 +218,12 @@ class ShotOrderTest(StoryboardCase):
         self.assertTrue(refined.startswith("a gull, ") and refined != "a gull")
         self.assertEqual(again, refined, "refining twice does not pile the words up")
         self.assertEqual(one["image_prompt"], refined)
-        self.assertEqual((two["recommended_duration"], two["shot_type"], two["motion_prompt"]),
-                         (45, "wide", "slow pan"))
-        self.assertEqual(self.call("PUT", f"/shots/{pid}/2/prompt", {"prompt": "plain", "refine": False})["prompt"],
-                         "plain")
+        self.assertEqual(
+            (two["recommended_duration"], two["shot_type"], two["motion_prompt"]), (45, "wide", "slow pan")
+        )
+        self.assertEqual(
+            self.call("PUT", f"/shots/{pid}/2/prompt", {"prompt": "plain", "refine": False})["prompt"], "plain"
+        )
         written = self.call("POST", "/generate/motion-prompts", {"project_id": pid, "shot_numbers": None})["results"]
         self.assertEqual([r["shot_number"] for r in written], [1, 2])
         self.assertEqual([s["motion_prompt"] for s in self.shots(pid)], [r["motion_prompt"] for r in written])
@@ -202,8 +235,10 @@ class ShotJobsTest(StoryboardCase):
         jobs = self.call("POST", "/generate/images", {"project_id": pid, "shot_numbers": None})["jobs"]
         done = [self.finish(j) for j in jobs]
         for n, item in enumerate(done, 1):
-            self.assertEqual((item["status"], item["mode"], item["orbek_project_id"], item["orbek_shot_number"]),
-                             ("image_done", "image", pid, n))
+            self.assertEqual(
+                (item["status"], item["mode"], item["orbek_project_id"], item["orbek_shot_number"]),
+                ("image_done", "image", pid, n),
+            )
             for update in self.events.of_type("item_updated", item["id"]):
                 self.assertEqual(update["data"]["orbek_project_id"], pid)
             picture = self.srv.get(item["image_url"])
@@ -226,8 +261,17 @@ class ShotJobsTest(StoryboardCase):
         pid = self.project(prompts=("a harbour", "a gull"))
         still = self.finish(self.call("POST", f"/shots/{pid}/1/regenerate")["id"])["image_url"]
         self.call("PATCH", f"/shots/{pid}/2/frame-config", {"frame_mode": "none"})
-        jobs = self.call("POST", "/generate/videos", {"project_id": pid, "shot_numbers": [1, 2], "fps": 24,
-                                                      "video_mode": "fast", "shot_video_modes": {"2": "best"}})["jobs"]
+        jobs = self.call(
+            "POST",
+            "/generate/videos",
+            {
+                "project_id": pid,
+                "shot_numbers": [1, 2],
+                "fps": 24,
+                "video_mode": "fast",
+                "shot_video_modes": {"2": "best"},
+            },
+        )["jobs"]
         self.assertEqual(self.srv.app.queue.get(jobs[1])["mode"], "video", "a waiting shot video says it is a video")
         self.assertEqual(self.call("GET", f"/projects/{pid}")["stage"], "video-generation")
         done = [self.finish(j) for j in jobs]
@@ -236,8 +280,13 @@ class ShotJobsTest(StoryboardCase):
             self.assertNotIn("image_done", self.events.statuses(job))
             self.assertIsNone(item["image_url"])
             kept = self.srv.app.outputs.path_of(item["video_url"].rsplit("/", 1)[1])
-            probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
-                                    str(kept)], capture_output=True, text=True, timeout=60, check=True).stdout
+            probe = subprocess.run(
+                ["ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", str(kept)],
+                capture_output=True,
+                text=True,
+                timeout=60,
+                check=True,
+            ).stdout
             self.assertIn("video", probe)
         shots = self.shots(pid)
         self.assertEqual(shots[0]["image_url"], still, "the still stays")
@@ -249,15 +298,16 @@ class ShotJobsTest(StoryboardCase):
         pid = self.project(prompts="abc")
         self.hold_worker()
         moved, dropped = self.call("POST", "/generate/images", {"project_id": pid, "shot_numbers": [1, 3]})["jobs"]
-        self.call("POST", f"/projects/{pid}/shots/reorder", {"from_number": 1, "to_after": 2})   # b a c
+        self.call("POST", f"/projects/{pid}/shots/reorder", {"from_number": 1, "to_after": 2})  # b a c
         self.call("DELETE", f"/projects/{pid}/shots/3")
         type(self).release = True
         item = self.finish(moved)
         self.assertEqual(item["orbek_shot_number"], 2)
         running = [e["data"] for e in self.events.of_type("item_updated", moved) if e["data"]["status"] != "pending"]
         self.assertEqual({u["orbek_shot_number"] for u in running}, {2}, "its progress shows on the moved shot too")
-        self.assertEqual([(s["image_prompt"], bool(s["image_url"])) for s in self.shots(pid)],
-                         [("b", False), ("a", True)])
+        self.assertEqual(
+            [(s["image_prompt"], bool(s["image_url"])) for s in self.shots(pid)], [("b", False), ("a", True)]
+        )
         self.assertEqual(self.finish(dropped)["status"], "cancelled")
 
     def test_deleting_a_project_cancels_its_shot_jobs(self):
@@ -288,8 +338,10 @@ class ShotJobsTest(StoryboardCase):
     def test_a_failed_shot_job_names_its_shot(self):
         pid = self.project(prompts=["a gull [[fail:out of gulls]]"])
         item = self.finish(self.call("POST", f"/shots/{pid}/1/regenerate")["id"])
-        self.assertEqual((item["status"], item["error"], item["orbek_project_id"], item["orbek_shot_number"]),
-                         ("failed", "out of gulls", pid, 1))
+        self.assertEqual(
+            (item["status"], item["error"], item["orbek_project_id"], item["orbek_shot_number"]),
+            ("failed", "out of gulls", pid, 1),
+        )
         self.assertEqual(self.call("GET", f"/shots/{pid}/1/image-takes")["takes"], [])
 
     def test_the_download_is_a_zip_of_the_shots_pictures_and_videos(self):
@@ -313,9 +365,15 @@ class HostileIdsTest(StoryboardCase):
     def test_ids_are_keys_and_never_reach_the_disk(self):
         self.project(prompts="a")
         paths = [
-            ("GET", "/projects/{}"), ("PUT", "/projects/{}"), ("DELETE", "/projects/{}"),
-            ("GET", "/projects/{}/download"), ("GET", "/shots/{}/1/image-takes"), ("DELETE", "/image-takes/{}"),
-            ("DELETE", "/takes/{}"), ("PUT", "/characters/{}"), ("DELETE", "/characters/{}"),
+            ("GET", "/projects/{}"),
+            ("PUT", "/projects/{}"),
+            ("DELETE", "/projects/{}"),
+            ("GET", "/projects/{}/download"),
+            ("GET", "/shots/{}/1/image-takes"),
+            ("DELETE", "/image-takes/{}"),
+            ("DELETE", "/takes/{}"),
+            ("PUT", "/characters/{}"),
+            ("DELETE", "/characters/{}"),
             ("POST", "/characters/{}/generate-refs"),
         ]
         for hostile in ("a b/c", "../../etc/passwd", "..", "%00", "projects.json", "proj_x\\..\\y"):
@@ -332,16 +390,25 @@ class HostileIdsTest(StoryboardCase):
         outside = Path(tempfile.mkdtemp()) / "secret.png"
         outside.write_bytes(b"\x89PNG secret")
         self.addCleanup(shutil.rmtree, outside.parent, True)
-        for ref, status in ((str(outside), 400), ("../secret.png", 400), ("generations/img_missing.png", 404),
-                            (f"generations/{still.rsplit('/', 1)[1]}", 200)):
+        for ref, status in (
+            (str(outside), 400),
+            ("../secret.png", 400),
+            ("generations/img_missing.png", 404),
+            (f"generations/{still.rsplit('/', 1)[1]}", 200),
+        ):
             with self.subTest(ref):
-                self.call("PATCH", f"/shots/{pid}/1/frame-config",
-                          {"frame_mode": "both", "custom_last_frame_path": ref}, status=status)
+                self.call(
+                    "PATCH",
+                    f"/shots/{pid}/1/frame-config",
+                    {"frame_mode": "both", "custom_last_frame_path": ref},
+                    status=status,
+                )
         kept = f"generations/{still.rsplit('/', 1)[1]}"
         self.call("PATCH", f"/shots/{pid}/1/frame-config", {"custom_last_frame_path": kept})
         shot = self.shots(pid)[0]
-        self.assertEqual((shot["frame_mode"], shot["custom_last_frame_path"]), ("both", kept),
-                         "a path alone keeps the mode")
+        self.assertEqual(
+            (shot["frame_mode"], shot["custom_last_frame_path"]), ("both", kept), "a path alone keeps the mode"
+        )
         job = self.call("POST", "/generate/videos", {"project_id": pid, "shot_numbers": [1]})["jobs"][0]
         self.assertEqual(self.finish(job)["status"], "complete")
 
@@ -349,8 +416,10 @@ class HostileIdsTest(StoryboardCase):
 class RestartTest(unittest.TestCase):
     @staticmethod
     def state(server, pid):
-        return tuple(server.get(ORBEK + path).json()
-                     for path in (f"/projects/{pid}", f"/shots/{pid}/1/image-takes", "/characters"))
+        return tuple(
+            server.get(ORBEK + path).json()
+            for path in (f"/projects/{pid}", f"/shots/{pid}/1/image-takes", "/characters")
+        )
 
     def test_projects_shots_takes_and_characters_survive(self):
         root = Path(tempfile.mkdtemp(prefix="pelmar-storyboard-"))
@@ -368,7 +437,7 @@ class RestartTest(unittest.TestCase):
             first.post(f"{ORBEK}/characters/{cid}/generate-refs?phase=front")
             before = self.state(first, pid)
         finally:
-            first.close()   # its own folders go; the data folder given here stays
+            first.close()  # its own folders go; the data folder given here stays
         second = LiveServer(data_dir=root / "data")
         try:
             after = self.state(second, pid)

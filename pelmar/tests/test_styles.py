@@ -17,14 +17,26 @@ BY_NAME = {e["name"]: e for e in CATALOGUE}
 
 
 def search_path(q="", cursor="", sort="Most Downloaded", nsfw=False):
-    return "/api/civitai/search?" + urlencode({"q": q, "cursor": cursor, "sort": sort,
-                                               "nsfw": "true" if nsfw else "false"})
+    return "/api/civitai/search?" + urlencode(
+        {"q": q, "cursor": cursor, "sort": sort, "nsfw": "true" if nsfw else "false"}
+    )
 
 
 def download_body(entry, **changes):
     """The body the page sends for a catalogue result."""
-    body = {k: entry[k] for k in ("download_url", "name", "trigger_words", "civitai_url", "base_model",
-                                  "thumbnail_url", "sample_images", "description")}
+    body = {
+        k: entry[k]
+        for k in (
+            "download_url",
+            "name",
+            "trigger_words",
+            "civitai_url",
+            "base_model",
+            "thumbnail_url",
+            "sample_images",
+            "description",
+        )
+    }
     return {**body, "strength": 1, "civitai_id": entry["id"], **changes}
 
 
@@ -74,7 +86,7 @@ class CatalogueTest(unittest.TestCase):
             # (query, names that must be among the results, each of which holds every word)
             ("ink style", {"Ink Style!", "ink style?"}),
             ("INK   Style", {"Ink Style!", "ink style?"}),
-            ("kiroshi", set()),   # a creator
+            ("kiroshi", set()),  # a creator
             ("no-such-style-anywhere", set()),
         ]
         for q, names in cases:
@@ -91,8 +103,9 @@ class CatalogueTest(unittest.TestCase):
     def test_entries_carry_html_descriptions_and_local_pictures(self):
         entries = [r for p in self.all_pages(nsfw=True) for r in p["results"]]
         self.assertTrue(all("<p>" in r["description"] for r in entries))
-        self.assertTrue(any("onerror" in r["description"] for r in entries),
-                        "hostile markup for the page to show as text")
+        self.assertTrue(
+            any("onerror" in r["description"] for r in entries), "hostile markup for the page to show as text"
+        )
         for r in entries[:3]:
             for url in [r["thumbnail_url"], *(s["url"] for s in r["sample_images"])]:
                 self.assertTrue(url.startswith("/api/civitai/thumbnails/"), url)
@@ -157,8 +170,9 @@ class InstalledStylesTest(unittest.TestCase):
         self.assertTrue(preview.body.startswith(PNG_SIGNATURE))
         in_picker = [s for s in self.srv.get("/api/styles").json()["styles"] if s["key"] == key]
         self.assertEqual([s["thumbnail_url"] for s in in_picker], [style["thumbnail_url"]])
-        marked = [r for r in self.srv.get(search_path(q=entry["name"], nsfw=True)).json()["results"]
-                  if r["id"] == entry["id"]]
+        marked = [
+            r for r in self.srv.get(search_path(q=entry["name"], nsfw=True)).json()["results"] if r["id"] == entry["id"]
+        ]
         self.assertEqual([r["installed"] for r in marked], [True])
 
         self.assertEqual(self.srv.request("DELETE", f"/api/civitai/installed/{quote(key)}").status, 200)
@@ -180,7 +194,7 @@ class InstalledStylesTest(unittest.TestCase):
         self.assertIn("Ink Style!", refused.json()["detail"])
         self.assertEqual(self.installed(), {key: kept}, "the installed style is untouched")
 
-        again = self.download(first, strength=1.4)   # the same style again replaces itself
+        again = self.download(first, strength=1.4)  # the same style again replaces itself
         self.assertEqual(again.status, 200)
         self.assertEqual(self.installed()[key]["strength"], 1.4)
 
@@ -202,7 +216,7 @@ class InstalledStylesTest(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(self.download(entry, **changes).status, 400)
         self.assertEqual(self.installed(), {})
-        odd_id = self.download(entry, civitai_id="²")   # text ids are kept, never read as numbers
+        odd_id = self.download(entry, civitai_id="²")  # text ids are kept, never read as numbers
         self.assertEqual(odd_id.status, 200, odd_id.body)
 
     def test_installed_styles_and_previews_survive_a_restart(self):

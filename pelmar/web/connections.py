@@ -10,13 +10,15 @@ from typing import Callable
 # Connections over the limit are answered by a few short-lived threads; beyond these they
 # are closed at once.
 _MAX_REFUSING = 16
-_REFUSE_SECONDS = 0.25   # a real client sends its request head at once
-_FD_RESERVE = 64   # descriptors kept for stores, uploads and ffmpeg's pipes
+_REFUSE_SECONDS = 0.25  # a real client sends its request head at once
+_FD_RESERVE = 64  # descriptors kept for stores, uploads and ffmpeg's pipes
 
 _BUSY_BODY = json.dumps({"detail": "The server is busy: too many open connections"}).encode()
-BUSY_ANSWER = (b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-               b"Content-Length: " + str(len(_BUSY_BODY)).encode() + b"\r\n"
-               b"Retry-After: 1\r\nConnection: close\r\n\r\n" + _BUSY_BODY)
+BUSY_ANSWER = (
+    b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+    b"Content-Length: " + str(len(_BUSY_BODY)).encode() + b"\r\n"
+    b"Retry-After: 1\r\nConnection: close\r\n\r\n" + _BUSY_BODY
+)
 
 
 def within_file_limit(wanted: int) -> int:
@@ -24,6 +26,7 @@ def within_file_limit(wanted: int) -> int:
     connection may hold a second descriptor (the file it sends)."""
     try:
         import resource
+
         soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
     except (ImportError, OSError, ValueError):
         return wanted
@@ -51,7 +54,7 @@ class HeadDeadlineReader(io.RawIOBase):
 
     def end_head(self) -> None:
         self._deadline = None
-        self._sock.settimeout(self._idle)   # also the time-out of the answer's writes
+        self._sock.settimeout(self._idle)  # also the time-out of the answer's writes
 
     def readinto(self, buffer) -> int:
         if self._deadline is not None:
@@ -91,8 +94,10 @@ class ConnectionGate:
                 return True
             announce, self._full = not self._full, True
         if announce:
-            self._log("warning", f"connection limit reached ({self.limit} open): "
-                                 "new connections are answered 503 until some close")
+            self._log(
+                "warning",
+                f"connection limit reached ({self.limit} open): " "new connections are answered 503 until some close",
+            )
         return False
 
     def release(self, request) -> None:

@@ -12,8 +12,17 @@ from .. import logline
 from . import multipart
 from .connections import HeadDeadlineReader
 from .files import content_type_for, send_file
-from .router import (JSON_BODY, MULTIPART, BytesResponse, FileResponse, HttpError,
-                     JsonResponse, Request, StreamResponse, parse_json_object)
+from .router import (
+    JSON_BODY,
+    MULTIPART,
+    BytesResponse,
+    FileResponse,
+    HttpError,
+    JsonResponse,
+    Request,
+    StreamResponse,
+    parse_json_object,
+)
 
 # Bodies of routes that take none are read and dropped up to this size; beyond it the
 # connection is closed instead, so a large stray body cannot desynchronise keep-alive.
@@ -33,7 +42,7 @@ class StudioHandler(BaseHTTPRequestHandler):
 
     def setup(self) -> None:
         super().setup()
-        self.rfile.close()   # the base class's reader; ours keeps the head's deadline
+        self.rfile.close()  # the base class's reader; ours keeps the head's deadline
         self._reader = HeadDeadlineReader(self.connection, self.timeout)
         self.rfile = io.BufferedReader(self._reader)
 
@@ -46,13 +55,26 @@ class StudioHandler(BaseHTTPRequestHandler):
         return self.server_version
 
     # One method per verb; all share the same pipeline.
-    def do_GET(self): self._handle()
-    def do_HEAD(self): self._handle()
-    def do_POST(self): self._handle()
-    def do_PUT(self): self._handle()
-    def do_PATCH(self): self._handle()
-    def do_DELETE(self): self._handle()
-    def do_OPTIONS(self): self._handle()
+    def do_GET(self):
+        self._handle()
+
+    def do_HEAD(self):
+        self._handle()
+
+    def do_POST(self):
+        self._handle()
+
+    def do_PUT(self):
+        self._handle()
+
+    def do_PATCH(self):
+        self._handle()
+
+    def do_DELETE(self):
+        self._handle()
+
+    def do_OPTIONS(self):
+        self._handle()
 
     @property
     def app(self):
@@ -80,8 +102,10 @@ class StudioHandler(BaseHTTPRequestHandler):
             # to. Never the body or the query: they may carry a token or private text. A page
             # file that is not there (the browser's own /favicon.ico) is no refusal.
             if api or err.status != 404:
-                self.app.log("warning" if err.status < 500 else "error",
-                             f"refused {logline.clip(self.command, 16)} {logline.clip(path)}: {err.status} {err.detail}")
+                self.app.log(
+                    "warning" if err.status < 500 else "error",
+                    f"refused {logline.clip(self.command, 16)} {logline.clip(path)}: {err.status} {err.detail}",
+                )
         except (BrokenPipeError, ConnectionResetError, TimeoutError):
             self.close_connection = True
             status = 499  # the client went away
@@ -196,8 +220,7 @@ class StudioHandler(BaseHTTPRequestHandler):
             return
         self._body_read = length == 0
 
-    def send_bytes(self, data: bytes, content_type: str, status: int = 200,
-                   attachment: Optional[str] = None) -> int:
+    def send_bytes(self, data: bytes, content_type: str, status: int = 200, attachment: Optional[str] = None) -> int:
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         if attachment:
@@ -214,6 +237,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         def extra():
             self.send_header("X-Content-Type-Options", "nosniff")
             self.cors_headers()
+
         return send_file(self, path, content_type, cache_control, extra)
 
     # --- bodies -------------------------------------------------------------------------------
@@ -233,7 +257,7 @@ class StudioHandler(BaseHTTPRequestHandler):
     def _read_body(self, limit: int, too_large: str) -> bytes:
         length = self._content_length()
         if length > limit:
-            raise HttpError(413, too_large)   # the answer drains the body first
+            raise HttpError(413, too_large)  # the answer drains the body first
         data = self.rfile.read(length) if length else b""
         self._body_read = True
         if len(data) != length:
@@ -319,5 +343,5 @@ class StudioHandler(BaseHTTPRequestHandler):
 def _is_file(path: Path) -> bool:
     try:
         return path.is_file()
-    except (OSError, ValueError):   # a name too long for the file system cannot be a file of ours
+    except (OSError, ValueError):  # a name too long for the file system cannot be a file of ours
         return False

@@ -31,26 +31,27 @@ def parse(body: bytes, content_type: str) -> Tuple[Dict[str, str], Dict[str, Lis
         raise HttpError(400, "Malformed multipart body")
     while True:
         pos += len(delimiter)
-        if body[pos:pos + 2] == b"--":
+        if body[pos : pos + 2] == b"--":
             return fields, files
-        if body[pos:pos + 2] != b"\r\n":
+        if body[pos : pos + 2] != b"\r\n":
             raise HttpError(400, "Malformed multipart body")
         head_end = body.find(b"\r\n\r\n", pos)
         nxt = body.find(b"\r\n" + delimiter, pos)
         if head_end < 0 or nxt < 0 or head_end > nxt:
             raise HttpError(400, "Malformed multipart body")
         headers = {}
-        for line in body[pos + 2:head_end].decode("utf-8", "replace").split("\r\n"):
+        for line in body[pos + 2 : head_end].decode("utf-8", "replace").split("\r\n"):
             name, _, value = line.partition(":")
             headers[name.strip().lower()] = value.strip()
-        data = body[head_end + 4:nxt]
+        data = body[head_end + 4 : nxt]
         _, disp = header_params(headers.get("content-disposition", ""))
         name = disp.get("name")
         if name is None:
             raise HttpError(400, "Multipart part without a name")
         if "filename" in disp:
-            files.setdefault(name, []).append(UploadedFile(
-                name, disp["filename"], headers.get("content-type", "application/octet-stream"), data))
+            files.setdefault(name, []).append(
+                UploadedFile(name, disp["filename"], headers.get("content-type", "application/octet-stream"), data)
+            )
         else:
             fields[name] = data.decode("utf-8", "replace")
         pos = nxt + 2

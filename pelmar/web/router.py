@@ -11,9 +11,9 @@ from ..errors import HttpError
 
 
 # How a route takes its request body.
-NO_BODY = "none"          # any body is ignored (GET, DELETE, the no-body POST of the memory flush)
-JSON_BODY = "json"        # Content-Type: application/json with a JSON object
-MULTIPART = "multipart"   # multipart/form-data upload
+NO_BODY = "none"  # any body is ignored (GET, DELETE, the no-body POST of the memory flush)
+JSON_BODY = "json"  # Content-Type: application/json with a JSON object
+MULTIPART = "multipart"  # multipart/form-data upload
 
 
 @dataclass
@@ -31,7 +31,7 @@ class Request:
     query: Dict[str, str]
     headers: Any
     params: Dict[str, str] = field(default_factory=dict)
-    body: Any = None                          # parsed JSON object for JSON routes
+    body: Any = None  # parsed JSON object for JSON routes
     form: Dict[str, str] = field(default_factory=dict)
     files: Dict[str, List[UploadedFile]] = field(default_factory=dict)
 
@@ -53,7 +53,7 @@ class BytesResponse:
     data: bytes
     content_type: str
     status: int = 200
-    attachment: Optional[str] = None   # a file name of safe characters: saved, not shown
+    attachment: Optional[str] = None  # a file name of safe characters: saved, not shown
 
 
 @dataclass
@@ -66,6 +66,7 @@ class FileResponse:
 @dataclass
 class StreamResponse:
     """A long-lived answer (the event stream): `run(handler)` writes headers and body itself."""
+
     run: Callable[[Any], None]
 
 
@@ -87,6 +88,7 @@ class Route:
 @dataclass(frozen=True)
 class Endpoint:
     """One row of an area's route table; `handler(app, req)` is callable without HTTP."""
+
     method: str
     template: str
     handler: Callable[..., Any]
@@ -122,7 +124,7 @@ _PARAM = re.compile(r"\{([a-z_]+)\}")
 def _compile(template: str) -> "re.Pattern[str]":
     pattern, pos = "", 0
     for m in _PARAM.finditer(template):
-        pattern += re.escape(template[pos:m.start()]) + f"(?P<{m.group(1)}>[^/]+)"
+        pattern += re.escape(template[pos : m.start()]) + f"(?P<{m.group(1)}>[^/]+)"
         pos = m.end()
     return re.compile("^" + pattern + re.escape(template[pos:]) + "$")
 
@@ -131,8 +133,14 @@ class Router:
     def __init__(self) -> None:
         self._routes: List[Route] = []
 
-    def add(self, method: str, template: str, handler: Handler, body: Optional[str] = None,
-            side_effects: Optional[bool] = None) -> None:
+    def add(
+        self,
+        method: str,
+        template: str,
+        handler: Handler,
+        body: Optional[str] = None,
+        side_effects: Optional[bool] = None,
+    ) -> None:
         if body is None:
             body = JSON_BODY if method in ("POST", "PUT", "PATCH") else NO_BODY
         if side_effects is None:
@@ -183,7 +191,7 @@ def _refuse_constant(name: str):
 def _finite_float(text: str) -> float:
     value = float(text)
     if value in (float("inf"), float("-inf")):
-        raise _NotFinite(text)   # 1e400 would turn into infinity
+        raise _NotFinite(text)  # 1e400 would turn into infinity
     return value
 
 

@@ -13,7 +13,9 @@ interface Props {
 
 /** A refresh brings new record objects for the same files; a tile redraws only when what it shows changed. */
 const sameTile = (a: Props, b: Props) =>
-  a.isFav === b.isFav && a.onToggleFav === b.onToggleFav && a.onOpen === b.onOpen &&
+  a.isFav === b.isFav &&
+  a.onToggleFav === b.onToggleFav &&
+  a.onOpen === b.onOpen &&
   (a.output === b.output ||
     (a.output.filename === b.output.filename && a.output.type === b.output.type && a.output.submode === b.output.submode));
 

@@ -23,8 +23,13 @@ const modes = { image: 'image', video: 'video', audio: 'harnoval' };
 function outputs(n: number): OutputRecord[] {
   return Array.from({ length: n }, (_, i) => {
     const type = kinds[i % 3];
-    return { filename: `out_${String(i).padStart(3, '0')}.${ext[type]}`, type, mode: modes[type], prompt: `prompt ${i}`,
-      model: type === 'image' ? 'z-image' : undefined };
+    return {
+      filename: `out_${String(i).padStart(3, '0')}.${ext[type]}`,
+      type,
+      mode: modes[type],
+      prompt: `prompt ${i}`,
+      model: type === 'image' ? 'z-image' : undefined,
+    };
   });
 }
 
@@ -86,8 +91,9 @@ describe('paging and filters', () => {
     fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
     expect(screen.getByText('No outputs match your filters.')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
-    const star = within(document.querySelector('[data-filename="out_004.mp4"]') as HTMLElement)
-      .getByRole('button', { name: 'Add to favorites' });
+    const star = within(document.querySelector('[data-filename="out_004.mp4"]') as HTMLElement).getByRole('button', {
+      name: 'Add to favorites',
+    });
     fireEvent.click(star);
     expect(screen.queryByTestId('gallery-detail')).not.toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem('ostrelo_favorites')!)).toEqual(['out_004.mp4']);
@@ -96,10 +102,14 @@ describe('paging and filters', () => {
   });
 
   it('a model filter whose last output is deleted goes back to all instead of leaving an empty gallery', () => {
-    act(() => useQueueStore.setState({ outputs: [
-      { filename: 'a.png', type: 'image', mode: 'image', model: 'flux-dev' },
-      { filename: 'b.png', type: 'image', mode: 'image', model: 'z-image' },
-    ] }));
+    act(() =>
+      useQueueStore.setState({
+        outputs: [
+          { filename: 'a.png', type: 'image', mode: 'image', model: 'flux-dev' },
+          { filename: 'b.png', type: 'image', mode: 'image', model: 'z-image' },
+        ],
+      }),
+    );
     renderGallery();
     fireEvent.change(screen.getByRole('combobox', { name: 'Model' }), { target: { value: 'flux-dev' } });
     expect(count()).toBe('1 items');
@@ -190,10 +200,12 @@ describe('the detail', () => {
   });
 
   it('shows the mode, model and style rows of a record', () => {
-    act(() => useQueueStore.setState({
-      outputs: [{ filename: 's.wav', type: 'audio', mode: 'harnoval', style: 'Fast', model: 'flux-dev', lyrics: 'la la' }],
-      styles: [],
-    }));
+    act(() =>
+      useQueueStore.setState({
+        outputs: [{ filename: 's.wav', type: 'audio', mode: 'harnoval', style: 'Fast', model: 'flux-dev', lyrics: 'la la' }],
+        styles: [],
+      }),
+    );
     renderGallery();
     open('s.wav');
     const detail = screen.getByTestId('gallery-detail');
@@ -213,8 +225,21 @@ describe('the detail', () => {
   });
 
   it('Reuse All hands the record to Imagine and sets the enhancement setting', () => {
-    act(() => useQueueStore.setState({ outputs: [{ filename: 'r.png', type: 'image', mode: 'image', prompt: 'fox',
-      style: 'noir', aspect_ratio: '1:1', enhanced_prompt: 'a red fox' }] }));
+    act(() =>
+      useQueueStore.setState({
+        outputs: [
+          {
+            filename: 'r.png',
+            type: 'image',
+            mode: 'image',
+            prompt: 'fox',
+            style: 'noir',
+            aspect_ratio: '1:1',
+            enhanced_prompt: 'a red fox',
+          },
+        ],
+      }),
+    );
     renderGallery();
     open('r.png');
     fireEvent.click(screen.getByRole('button', { name: 'Reuse All' }));

@@ -3,8 +3,20 @@ import type { OutputRecord } from '../../shell/api/types';
 import { useI18n } from '../../shell/i18n';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import {
-  allFilters, categoryFilterOptions, countLabel, filterOutputs, followOpen, galleryPageSize, hasMore,
-  loadMoreCount, modelChoices, neighbours, reconcileFilters, styleChoices, typeFilterOptions, type GalleryFilters,
+  allFilters,
+  categoryFilterOptions,
+  countLabel,
+  filterOutputs,
+  followOpen,
+  galleryPageSize,
+  hasMore,
+  loadMoreCount,
+  modelChoices,
+  neighbours,
+  reconcileFilters,
+  styleChoices,
+  typeFilterOptions,
+  type GalleryFilters,
 } from '../model/gallery';
 import { StarIcon } from '../views/icons';
 import { FilterSelect } from './FilterSelect';

@@ -1,8 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { OutputRecord } from '../../shell/api/types';
 import {
-  allFilters, filterOutputs, followOpen, hasMore, loadMoreCount, modelChoices, modelLabel,
-  neighbours, reconcileFilters, styleChoices, styleName, type GalleryFilters,
+  allFilters,
+  filterOutputs,
+  followOpen,
+  hasMore,
+  loadMoreCount,
+  modelChoices,
+  modelLabel,
+  neighbours,
+  reconcileFilters,
+  styleChoices,
+  styleName,
+  type GalleryFilters,
 } from './gallery';
 
 // A small mixed fixture: the server's order is newest first and must be kept.
@@ -64,7 +74,11 @@ describe('paging by 50', () => {
       if (!hasMore(visible, 120)) break;
       visible = loadMoreCount(visible, 120);
     }
-    expect(steps).toEqual([[50, true], [100, true], [120, false]]);
+    expect(steps).toEqual([
+      [50, true],
+      [100, true],
+      [120, false],
+    ]);
   });
 
   it('shows no Load More when everything fits', () => {
@@ -110,7 +124,10 @@ describe('the open output and its neighbours', () => {
 
 describe('detail labels', () => {
   it.each([
-    ['z-image', 'Z-Image Turbo'], ['klein-9b', 'Flux.2 - Klein (9B)'], ['ltx-video-2.3', 'LTX 2.3'], ['flux-dev', 'Flux Dev'],
+    ['z-image', 'Z-Image Turbo'],
+    ['klein-9b', 'Flux.2 - Klein (9B)'],
+    ['ltx-video-2.3', 'LTX 2.3'],
+    ['flux-dev', 'Flux Dev'],
   ])('model %s reads %s', (key, label) => {
     expect(modelLabel(key)).toBe(label);
   });

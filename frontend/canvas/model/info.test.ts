@@ -3,13 +3,27 @@ import { SERVER_ORIGIN } from '../../shell/api/config';
 import { characterChips, infoPrompt } from './info';
 
 const characters = [
-  { character_id: 'c1', name: 'Mara', references: [{ type: 'front', url: '/api/orbek/c1/front.png' }, { type: 'closeup', url: '/api/orbek/c1/close.png' }] },
-  { character_id: 'c2', name: 'Ode', references: [{ type: 'back', url: '/b.png' }, { type: 'front', url: '/api/orbek/c2/front.png' }] },
+  {
+    character_id: 'c1',
+    name: 'Mara',
+    references: [
+      { type: 'front', url: '/api/orbek/c1/front.png' },
+      { type: 'closeup', url: '/api/orbek/c1/close.png' },
+    ],
+  },
+  {
+    character_id: 'c2',
+    name: 'Ode',
+    references: [
+      { type: 'back', url: '/b.png' },
+      { type: 'front', url: '/api/orbek/c2/front.png' },
+    ],
+  },
   { character_id: 'c3', name: 'Nib', references: [] },
 ];
 
 describe('info panel values', () => {
-  it('shows known characters in the item\'s order and skips unknown ids', () => {
+  it("shows known characters in the item's order and skips unknown ids", () => {
     expect(characterChips(characters, ['c2', 'nobody', 'c1', 'c3'])).toEqual([
       { id: 'c2', name: 'Ode', thumbnailUrl: `${SERVER_ORIGIN}/api/orbek/c2/front.png` },
       { id: 'c1', name: 'Mara', thumbnailUrl: `${SERVER_ORIGIN}/api/orbek/c1/close.png` },

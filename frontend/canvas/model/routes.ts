@@ -9,7 +9,14 @@ export type RowAction = 'download' | SendRoute | 'saveCharacter' | 'info';
 
 /** Fixed order of the round buttons of both canvas rows. */
 export const rowActionOrder: readonly RowAction[] = [
-  'download', 'animate', 'retouch', 'enhance', 'retexture', 'videoToAudio', 'saveCharacter', 'info',
+  'download',
+  'animate',
+  'retouch',
+  'enhance',
+  'retexture',
+  'videoToAudio',
+  'saveCharacter',
+  'info',
 ];
 
 export const rowActionTitles: Record<RowAction, string> = {

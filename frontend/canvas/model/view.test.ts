@@ -29,9 +29,15 @@ describe('what the canvas shows', () => {
 
 describe('media by file name', () => {
   it.each([
-    ['song.flac', 'audio'], ['voice.wav', 'audio'], ['a.mp3', 'audio'],
-    ['clip.mp4', 'video'], ['shot.png', 'picture'], ['shot.jpg', 'picture'], ['notes.mp4.png', 'picture'],
-    ['CLIP.MP4', 'video'], ['Take.FLAC', 'audio'],
+    ['song.flac', 'audio'],
+    ['voice.wav', 'audio'],
+    ['a.mp3', 'audio'],
+    ['clip.mp4', 'video'],
+    ['shot.png', 'picture'],
+    ['shot.jpg', 'picture'],
+    ['notes.mp4.png', 'picture'],
+    ['CLIP.MP4', 'video'],
+    ['Take.FLAC', 'audio'],
   ])('%s is %s', (name, kind) => {
     expect(mediaKindOfName(name)).toBe(kind);
   });

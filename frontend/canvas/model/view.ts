@@ -29,10 +29,7 @@ export function emptySubtitle(drop: DropRule | undefined): string {
   return drop?.subtitle ?? 'Compose a prompt and add it to the queue to begin';
 }
 
-export type DropDecision =
-  | { kind: 'reject'; message: string }
-  | { kind: 'video' }
-  | { kind: 'image' };
+export type DropDecision = { kind: 'reject'; message: string } | { kind: 'video' } | { kind: 'image' };
 
 /** Routing of the first dropped file by the mode's drop rule and the file's type; null: no drops. */
 export function classifyDrop(drop: DropRule | undefined, fileType: string): DropDecision | null {

@@ -28,8 +28,13 @@ describe('action row', () => {
   it('keeps the fixed button order', () => {
     setup();
     const names = screen.getAllByRole('button').map((b) => b.getAttribute('aria-label'));
-    expect([screen.getByRole('link').getAttribute('aria-label'), ...names]).toEqual(
-      ['Download', 'Animate', 'Enhance', 'Save as Character', 'Info']);
+    expect([screen.getByRole('link').getAttribute('aria-label'), ...names]).toEqual([
+      'Download',
+      'Animate',
+      'Enhance',
+      'Save as Character',
+      'Info',
+    ]);
   });
 
   it('routes the output with its name and kind', () => {
@@ -44,8 +49,7 @@ describe('action row', () => {
     fireEvent.click(button);
     fireEvent.mouseDown(screen.getByText('elsewhere'));
     fireEvent.click(screen.getByText('elsewhere'));
-    expect(screen.getAllByRole('menuitem').map((m) => m.textContent)).toEqual(
-      ['Front', 'Three-Quarter', 'Back', 'Profile', 'Close-up']);
+    expect(screen.getAllByRole('menuitem').map((m) => m.textContent)).toEqual(['Front', 'Three-Quarter', 'Back', 'Profile', 'Close-up']);
     fireEvent.click(screen.getByRole('menuitem', { name: 'Back' }));
     expect(onSaveCharacter).toHaveBeenCalledWith('shot.png', 3);
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();

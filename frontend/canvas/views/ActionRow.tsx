@@ -3,9 +3,7 @@ import type { MediaKind } from '../model/media';
 import { rowActionTitles, type RowAction, type SendRoute } from '../model/routes';
 import { characterAngleOptions } from '../saveCharacter';
 import { DownloadButton } from './DownloadButton';
-import {
-  InfoIcon, LandscapeIcon, NotesIcon, PencilIcon, PersonPlusIcon, PlayIcon, SparkleIcon,
-} from './icons';
+import { InfoIcon, LandscapeIcon, NotesIcon, PencilIcon, PersonPlusIcon, PlayIcon, SparkleIcon } from './icons';
 import styles from './actions.module.css';
 
 const icons: Record<Exclude<RowAction, 'download'>, ReactNode> = {

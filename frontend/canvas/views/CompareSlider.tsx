@@ -74,7 +74,16 @@ export function CompareSlider({ sourceUrl, resultUrl, onClose }: Props) {
         )}
         <div className={styles.divider} style={{ left: `${position}%` }}>
           <span className={styles.handle} aria-hidden>
-            <svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round">
+            <svg
+              viewBox="0 0 24 24"
+              width="16"
+              height="16"
+              fill="none"
+              stroke="currentColor"
+              strokeWidth="2"
+              strokeLinecap="round"
+              strokeLinejoin="round"
+            >
               <path d="M8 7l-5 5 5 5M16 7l5 5-5 5" />
             </svg>
           </span>

@@ -16,7 +16,11 @@ export function GenerationPreview({ item }: { item: QueueItem }) {
   const ratio = ar && ar.width > 0 && ar.height > 0 ? ar.width / ar.height : 1;
 
   return (
-    <div className={styles.previewBox} style={{ aspectRatio: String(ratio), width: `min(480px, calc(60vh * ${ratio}))` }} data-testid="generation-preview">
+    <div
+      className={styles.previewBox}
+      style={{ aspectRatio: String(ratio), width: `min(480px, calc(60vh * ${ratio}))` }}
+      data-testid="generation-preview"
+    >
       {shown ? (
         <img className={styles.previewImage} src={`data:image/jpeg;base64,${shown}`} alt="Live preview" />
       ) : (

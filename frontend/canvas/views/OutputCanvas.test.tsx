@@ -28,7 +28,7 @@ beforeEach(() => {
   toasts = [];
   unregister = registerToastReceiver((message, type) => toasts.push([type, message]));
   vi.clearAllMocks();
-  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, 'error').mockImplementation(() => {});
   useUiStore.setState({ mode: 'image', canvasItemId: null, selectedOutputFilename: null, quimbelCompare: null });
   useQueueStore.setState({ items: [], aspectRatios: [{ key: '16:9', width: 1280, height: 720 }], styles: [] });
 });
@@ -48,7 +48,11 @@ const follow = (item: QueueItem) => {
 const update = (item: QueueItem) => act(() => useQueueStore.getState().updateItem(item));
 
 const running: QueueItem = {
-  id: 'job-1', mode: 'image', status: 'image_generating', prompt: 'a lighthouse at dusk', aspect_ratio: '16:9',
+  id: 'job-1',
+  mode: 'image',
+  status: 'image_generating',
+  prompt: 'a lighthouse at dusk',
+  aspect_ratio: '16:9',
   progress: { step: 3, total_steps: 12, phase: 'image', preview_b64: 'AAAA' },
 };
 
@@ -94,7 +98,10 @@ describe('the followed item', () => {
     render(<OutputCanvas />);
     follow(running);
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Stop generation' })));
-    expect(toasts).toEqual([['info', 'Stopping generation...'], ['error', 'Failed to stop generation']]);
+    expect(toasts).toEqual([
+      ['info', 'Stopping generation...'],
+      ['error', 'Failed to stop generation'],
+    ]);
   });
 
   it('a failed job shows its error in user wording and no Stop', () => {
@@ -128,8 +135,14 @@ describe('the followed item', () => {
 
   it('an Animate job shows the video prompt and the video form of the bar', () => {
     render(<OutputCanvas />);
-    follow({ id: 'v1', mode: 'video', status: 'video_generating', prompt: 'still', video_prompt: 'slow pan left',
-      progress: { phase: 'video_stage2', step: 5, total_steps: 10 } });
+    follow({
+      id: 'v1',
+      mode: 'video',
+      status: 'video_generating',
+      prompt: 'still',
+      video_prompt: 'slow pan left',
+      progress: { phase: 'video_stage2', step: 5, total_steps: 10 },
+    });
     expect(screen.getByText('slow pan left')).toBeInTheDocument();
     expect(screen.getByText('Refining')).toBeInTheDocument();
     expect(screen.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '73');
@@ -137,8 +150,13 @@ describe('the followed item', () => {
 
   it('a finished video whose last report stopped in encoding reads complete with a whole bar', () => {
     render(<OutputCanvas />);
-    follow({ id: 'v1', mode: 'video', status: 'complete', video_url: '/api/outputs/v1.mp4',
-      progress: { phase: 'video_encoding', step: 0, total_steps: 1 } });
+    follow({
+      id: 'v1',
+      mode: 'video',
+      status: 'complete',
+      video_url: '/api/outputs/v1.mp4',
+      progress: { phase: 'video_encoding', step: 0, total_steps: 1 },
+    });
     expect(screen.getByText('Complete')).toBeInTheDocument();
     expect(screen.queryByText('Encoding')).toBeNull();
     expect(screen.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '100');
@@ -148,7 +166,11 @@ describe('the followed item', () => {
 describe('live updates', () => {
   it('redraws for the followed item only, not for the progress of other jobs', () => {
     let commits = 0;
-    render(<Profiler id="canvas" onRender={() => commits++}><OutputCanvas /></Profiler>);
+    render(
+      <Profiler id="canvas" onRender={() => commits++}>
+        <OutputCanvas />
+      </Profiler>,
+    );
     const other: QueueItem = { id: 'job-2', mode: 'image', status: 'image_generating', progress: { step: 1, total_steps: 12 } };
     follow(running);
     act(() => useQueueStore.getState().updateItem(other));

@@ -38,7 +38,11 @@ export function OutputCanvas() {
   const followed = useQueueStore((s) => (canvasItemId === null ? undefined : s.items.find((i) => i.id === canvasItemId)));
 
   const view = chooseCanvasView({
-    mode, quimbelCompare, selectedOutputFilename, canvasItemId, items: followed ? [followed] : NOTHING_FOLLOWED,
+    mode,
+    quimbelCompare,
+    selectedOutputFilename,
+    canvasItemId,
+    items: followed ? [followed] : NOTHING_FOLLOWED,
   });
   const item = view.kind === 'item' ? view.item : null;
 
@@ -59,9 +63,7 @@ export function OutputCanvas() {
 
   let content;
   if (view.kind === 'compare') {
-    content = (
-      <CompareSlider sourceUrl={view.pair.sourceUrl} resultUrl={view.pair.resultUrl} onClose={() => setQuimbelCompare(null)} />
-    );
+    content = <CompareSlider sourceUrl={view.pair.sourceUrl} resultUrl={view.pair.resultUrl} onClose={() => setQuimbelCompare(null)} />;
   } else if (view.kind === 'selected') {
     content = <SelectedOutputView filename={view.filename} />;
   } else if (item) {
@@ -84,12 +86,7 @@ export function OutputCanvas() {
   }
 
   return (
-    <main
-      className={styles.canvas}
-      data-testid="output-canvas"
-      data-view={view.kind}
-      {...(takesDrops ? drop : {})}
-    >
+    <main className={styles.canvas} data-testid="output-canvas" data-view={view.kind} {...(takesDrops ? drop : {})}>
       <div className={styles.column}>{content}</div>
       {takesDrops && dragOver && (
         <div className={styles.dropOverlay}>

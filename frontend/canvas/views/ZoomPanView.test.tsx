@@ -63,10 +63,18 @@ describe('ZoomPanView', () => {
     const { container, wheel, rerender } = setup({ disabled: true });
     wheel(-100, 3);
     expect(container.dataset.zoom).toBe('1');
-    rerender(<ZoomPanView resetKey="a"><img alt="pic" /></ZoomPanView>);
+    rerender(
+      <ZoomPanView resetKey="a">
+        <img alt="pic" />
+      </ZoomPanView>,
+    );
     wheel(-100, 3);
     expect(Number(container.dataset.zoom)).toBeGreaterThan(1);
-    rerender(<ZoomPanView resetKey="b"><img alt="pic" /></ZoomPanView>);
+    rerender(
+      <ZoomPanView resetKey="b">
+        <img alt="pic" />
+      </ZoomPanView>,
+    );
     expect(container.dataset.zoom).toBe('1');
   });
 });

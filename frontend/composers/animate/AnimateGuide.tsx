@@ -32,15 +32,14 @@ export function AnimateGuide() {
       </ul>
       <h4>Example</h4>
       <GuideExample>
-        A cinematic medium shot captures a young woman in a wool coat walking along a forest path of amber leaves. Golden
-        hour light filters through the canopy, casting warm shadows across mossy ground. She moves deliberately, fingers
-        trailing along birch bark. The camera tracks alongside her at a gentle pace. Rustling leaves mingle with distant
-        birdsong.
+        A cinematic medium shot captures a young woman in a wool coat walking along a forest path of amber leaves. Golden hour light filters
+        through the canopy, casting warm shadows across mossy ground. She moves deliberately, fingers trailing along birch bark. The camera
+        tracks alongside her at a gentle pace. Rustling leaves mingle with distant birdsong.
       </GuideExample>
       <h4>Modes</h4>
       <p>
-        <strong>Fast</strong> = quick iterations. <strong>Best</strong> = highest quality, slower. Source image = first frame;
-        last/mid frames are optional structural guides. Audio file enables audio-reactive generation.
+        <strong>Fast</strong> = quick iterations. <strong>Best</strong> = highest quality, slower. Source image = first frame; last/mid
+        frames are optional structural guides. Audio file enables audio-reactive generation.
       </p>
       <h4>What to Avoid</h4>
       <ul>

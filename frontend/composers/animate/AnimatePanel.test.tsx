@@ -38,7 +38,13 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllGlobals());
 
-const mount = () => render(<><ToastHost /><AnimatePanel /></>);
+const mount = () =>
+  render(
+    <>
+      <ToastHost />
+      <AnimatePanel />
+    </>,
+  );
 const generate = () => screen.getByRole('button', { name: /animate\.generate|Generating/ });
 const pipeline = (name: string) => userEvent.click(screen.getByRole('tab', { name }));
 const videoBodies = () => net.sent('POST', '/api/queue/video').map((r) => r.body as Record<string, unknown>);
@@ -157,7 +163,9 @@ describe('Animate panel', () => {
     [6, 'animate.generate · 5+ queued'],
   ])('with %d unfinished items of any mode the button reads %j', (n, label) => {
     const waiting = Array.from({ length: n }, (_, i) => ({ id: `q${i}`, mode: i % 2 ? 'image' : 'harnoval', status: 'pending' as const }));
-    useQueueStore.setState({ items: [...waiting, { id: 'done', mode: 'video', status: 'complete' }, { id: 'img', mode: 'image', status: 'image_done' }] });
+    useQueueStore.setState({
+      items: [...waiting, { id: 'done', mode: 'video', status: 'complete' }, { id: 'img', mode: 'image', status: 'image_done' }],
+    });
     mount();
     expect(generate()).toHaveTextContent(label);
   });
@@ -177,7 +185,10 @@ describe('Animate panel', () => {
     mount();
     await vi.waitFor(() => expect(useUiStore.getState().reusePayload).toBeNull());
     expect(screen.getByLabelText('Video prompt')).toHaveValue('slow pan');
-    expect(within(screen.getByTestId('frame-slot-first')).getByRole('img')).toHaveAttribute('src', 'http://localhost:8000/api/outputs/img_a.png');
+    expect(within(screen.getByTestId('frame-slot-first')).getByRole('img')).toHaveAttribute(
+      'src',
+      'http://localhost:8000/api/outputs/img_a.png',
+    );
     await userEvent.click(generate());
     await screen.findByText('Video queued');
     expect(videoBodies()[0]).toMatchObject({ source_image_id: 'img_a.png', video_prompt: 'slow pan' });

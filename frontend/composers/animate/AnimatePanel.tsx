@@ -18,7 +18,15 @@ import { GenerateButton } from '../../widgets';
 import { RatioSlider } from '../controls/RatioSlider';
 import { SeedRow } from '../controls/SeedRow';
 import { AnimateGuide } from './AnimateGuide';
-import { buildEditJob, buildVideoJob, inputsComplete, modelChoice, nearestDuration, usesAspectRatio, type AnimatePipeline } from './animateJob';
+import {
+  buildEditJob,
+  buildVideoJob,
+  inputsComplete,
+  modelChoice,
+  nearestDuration,
+  usesAspectRatio,
+  type AnimatePipeline,
+} from './animateJob';
 import { AnimatePrompt, usePromptDraft } from './AnimatePrompt';
 import { AudioSource, EditSources, FramePair } from './AnimateSources';
 import { MotionSettings } from './MotionSettings';
@@ -94,8 +102,18 @@ export function AnimatePanel() {
       } else {
         await submitVideo(
           buildVideoJob({
-            pipeline: pipelineKey, prompt: text, firstFrame, lastFrame: slots.last.value, audio: slots.audio.value, sourceVideo,
-            cameraMovement, seedText, enhance: enhancePrompt, duration, aspectRatio, modelChoice: choice,
+            pipeline: pipelineKey,
+            prompt: text,
+            firstFrame,
+            lastFrame: slots.last.value,
+            audio: slots.audio.value,
+            sourceVideo,
+            cameraMovement,
+            seedText,
+            enhance: enhancePrompt,
+            duration,
+            aspectRatio,
+            modelChoice: choice,
           }),
         );
         draft.reset();
@@ -171,7 +189,12 @@ export function AnimatePanel() {
           />
 
           {pipeline.generates && (
-            <MotionSettings duration={duration} onDuration={setDuration} cameraMovement={cameraMovement} onCameraMovement={setCameraMovement} />
+            <MotionSettings
+              duration={duration}
+              onDuration={setDuration}
+              cameraMovement={cameraMovement}
+              onCameraMovement={setCameraMovement}
+            />
           )}
 
           <SeedRow
@@ -199,14 +222,24 @@ export function AnimatePanel() {
         selectedFilename={slots.first.value?.filename}
         emptyMessage="No images generated yet."
       />
-      <SlotGalleryPicker slot={slots.last} title="Select Last Frame" selectedFilename={slots.last.value?.filename} emptyMessage="No images generated yet." />
+      <SlotGalleryPicker
+        slot={slots.last}
+        title="Select Last Frame"
+        selectedFilename={slots.last.value?.filename}
+        emptyMessage="No images generated yet."
+      />
       <SlotGalleryPicker
         slot={slots.audio}
         title="Select Audio"
         selectedFilename={slots.audio.value?.fromGallery ? slots.audio.value.name : undefined}
         emptyMessage="No audio generated yet. Use Sound Studio to create music, voice, or sound effects."
       />
-      <SlotGalleryPicker slot={slots.video} title="Select Source Video" selectedFilename={slots.video.value?.filename} emptyMessage="No videos generated yet." />
+      <SlotGalleryPicker
+        slot={slots.video}
+        title="Select Source Video"
+        selectedFilename={slots.video.value?.filename}
+        emptyMessage="No videos generated yet."
+      />
       <SlotGalleryPicker slot={slots.reference} title="Select Reference Image" emptyMessage="No images generated yet." />
     </div>
   );

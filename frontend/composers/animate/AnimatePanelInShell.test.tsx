@@ -27,7 +27,14 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   useSettingsStore.setState({ enhancePrompt: true, videoMode: 'fast' });
   useQueueStore.setState({ items: [], outputs: [] });
-  useUiStore.setState({ mode: 'video', panelCollapsed: {}, reusePayload: null, selectedOutputFilename: null, generationsOpen: false, settingsOpen: false });
+  useUiStore.setState({
+    mode: 'video',
+    panelCollapsed: {},
+    reusePayload: null,
+    selectedOutputFilename: null,
+    generationsOpen: false,
+    settingsOpen: false,
+  });
   installFakeServer({ 'GET /api/outputs': { json: { outputs: [{ filename: 'img_a.png', type: 'image' }] } } });
 });
 afterEach(() => vi.unstubAllGlobals());

@@ -86,7 +86,9 @@ export function AnimatePrompt({ pipeline, draft, cameraMovement, onKeyDown, onSu
       )}
       {pipeline.frames && (
         <p className={styles.hint}>
-          {draft.useBuilder ? 'Optional. Fill in the blocks you need, leave others empty.' : 'Optional. Leave empty to auto-generate from the source image.'}
+          {draft.useBuilder
+            ? 'Optional. Fill in the blocks you need, leave others empty.'
+            : 'Optional. Leave empty to auto-generate from the source image.'}
         </p>
       )}
     </>

@@ -91,7 +91,7 @@ export function usesAspectRatio(pipeline: AnimatePipeline, firstFrame: ImageFram
 export function buildVideoJob(c: AnimateChoices): VideoJob {
   const p = c.pipeline;
   return {
-    source_image_id: p === 't2v' ? '' : frameId(c.firstFrame) ?? '',
+    source_image_id: p === 't2v' ? '' : (frameId(c.firstFrame) ?? ''),
     video_prompt: c.prompt,
     camera_movement: c.cameraMovement === '' ? undefined : c.cameraMovement,
     seed: parseSeed(c.seedText),
@@ -112,12 +112,7 @@ export type EditJobBody = {
   seed?: number;
 };
 
-export function buildEditJob(
-  video: StoredVideo,
-  prompt: string,
-  reference: ReferenceImage | null,
-  seedText: string,
-): EditJobBody {
+export function buildEditJob(video: StoredVideo, prompt: string, reference: ReferenceImage | null, seedText: string): EditJobBody {
   return {
     video_path: video.path,
     prompt: prompt.trim(),

@@ -19,9 +19,29 @@ export interface PipelineSpec {
 const composer = { body: 'composer', audio: false, frames: false, editSources: false, modelSelect: false, generates: true } as const;
 
 export const PIPELINES: Record<AnimatePipeline, PipelineSpec> = {
-  i2v: { ...composer, key: 'i2v', label: 'Image', placeholder: 'Optional: describe what should move and happen...', modelSelect: true, frames: true },
-  t2v: { ...composer, key: 't2v', label: 'Text', placeholder: 'Describe the scene: subjects, actions, lighting, camera, audio...', modelSelect: true },
-  a2v: { ...composer, key: 'a2v', label: 'Audio', placeholder: 'Optional: describe what the subject does while speaking...', audio: true, frames: true },
+  i2v: {
+    ...composer,
+    key: 'i2v',
+    label: 'Image',
+    placeholder: 'Optional: describe what should move and happen...',
+    modelSelect: true,
+    frames: true,
+  },
+  t2v: {
+    ...composer,
+    key: 't2v',
+    label: 'Text',
+    placeholder: 'Describe the scene: subjects, actions, lighting, camera, audio...',
+    modelSelect: true,
+  },
+  a2v: {
+    ...composer,
+    key: 'a2v',
+    label: 'Audio',
+    placeholder: 'Optional: describe what the subject does while speaking...',
+    audio: true,
+    frames: true,
+  },
   face: { ...composer, key: 'face', label: 'Face', body: 'faceSwap', placeholder: '', generates: false },
   v2v: {
     ...composer,

@@ -50,12 +50,7 @@ export function CharacterStrip({ heading, characters, selectedIds, onCardClick }
             ‹
           </button>
         )}
-        <div
-          ref={rowRef}
-          className={styles.row}
-          onScroll={measure}
-          data-testid="character-strip"
-        >
+        <div ref={rowRef} className={styles.row} onScroll={measure} data-testid="character-strip">
           {entries.map(({ character, ref }) => {
             const selected = selectedIds.includes(character.character_id);
             return (

@@ -20,7 +20,12 @@ const STYLES: StyleEntry[] = [
 ];
 
 const withRef = (id: string, name: string): Character => ({
-  character_id: id, name, description: '', tags: [], style: 'realistic', handle: '',
+  character_id: id,
+  name,
+  description: '',
+  tags: [],
+  style: 'realistic',
+  handle: '',
   references: [{ type: 'front', url: `/api/outputs/${id}.png`, shot_number: 1 }],
 });
 
@@ -31,8 +36,22 @@ beforeEach(() => {
   localStorage.clear();
   jobs = 0;
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
-  useSettingsStore.setState({ enhancePrompt: true, language: 'en', imageModel: 'z-image', defaultStyle: 'default', defaultAspectRatio: '9:16' });
-  useQueueStore.setState({ items: [], styles: [], styleCategories: [], imageModels: [{ key: 'z-image', name: 'Z-Image' }, { key: 'klein-9b', name: 'Klein' }] });
+  useSettingsStore.setState({
+    enhancePrompt: true,
+    language: 'en',
+    imageModel: 'z-image',
+    defaultStyle: 'default',
+    defaultAspectRatio: '9:16',
+  });
+  useQueueStore.setState({
+    items: [],
+    styles: [],
+    styleCategories: [],
+    imageModels: [
+      { key: 'z-image', name: 'Z-Image' },
+      { key: 'klein-9b', name: 'Klein' },
+    ],
+  });
   useUiStore.setState({ reusePayload: null });
   useStoryboardStore.setState({ characters: [] });
   net = installFakeServer({
@@ -46,7 +65,12 @@ beforeEach(() => {
 afterEach(() => vi.unstubAllGlobals());
 
 async function mount() {
-  render(<><ToastHost /><ImaginePanel /></>);
+  render(
+    <>
+      <ToastHost />
+      <ImaginePanel />
+    </>,
+  );
   await screen.findByText('Ink Poster');
   await screen.findByTitle('Mira Vale');
 }
@@ -149,11 +173,19 @@ describe('Imagine panel', () => {
 
   it('redraws for a change of the queued count, not for the progress of running jobs', async () => {
     let commits = 0;
-    render(<Profiler id="panel" onRender={() => commits++}><ImaginePanel /></Profiler>);
+    render(
+      <Profiler id="panel" onRender={() => commits++}>
+        <ImaginePanel />
+      </Profiler>,
+    );
     await screen.findByText('Ink Poster');
     await screen.findByTitle('Mira Vale');
-    const job = (id: string, step: number): QueueItem =>
-      ({ id, mode: 'image', status: 'image_generating', progress: { step, total_steps: 20 } });
+    const job = (id: string, step: number): QueueItem => ({
+      id,
+      mode: 'image',
+      status: 'image_generating',
+      progress: { step, total_steps: 20 },
+    });
     act(() => useQueueStore.getState().updateItems([job('a', 1), job('b', 1)]));
     expect(screen.getByRole('button', { name: /imagine\.generate/ })).toHaveTextContent('· 2');
     commits = 0;

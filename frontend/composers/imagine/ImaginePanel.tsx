@@ -188,10 +188,18 @@ export function ImaginePanel() {
       )}
 
       <div className={styles.modeRow}>
-        <button type="button" className={builderMode ? `${controls.small} ${controls.active}` : controls.small} onClick={() => setBuilderMode(true)}>
+        <button
+          type="button"
+          className={builderMode ? `${controls.small} ${controls.active}` : controls.small}
+          onClick={() => setBuilderMode(true)}
+        >
           {t('imagine.prompt.builder')}
         </button>
-        <button type="button" className={!builderMode ? `${controls.small} ${controls.active}` : controls.small} onClick={() => setBuilderMode(false)}>
+        <button
+          type="button"
+          className={!builderMode ? `${controls.small} ${controls.active}` : controls.small}
+          onClick={() => setBuilderMode(false)}
+        >
           {t('imagine.prompt.freeform')}
         </button>
       </div>
@@ -228,7 +236,11 @@ export function ImaginePanel() {
       )}
 
       <div className={styles.sampleRow}>
-        <span className={sample || words.length > 0 ? `${styles.info} ${styles.infoOn}` : styles.info} tabIndex={0} aria-label="Style sample">
+        <span
+          className={sample || words.length > 0 ? `${styles.info} ${styles.infoOn}` : styles.info}
+          tabIndex={0}
+          aria-label="Style sample"
+        >
           i
           {(sample || words.length > 0) && (
             <span className={styles.sampleBox}>
@@ -297,7 +309,13 @@ export function ImaginePanel() {
       />
 
       <span className={`${controls.heading} ${styles.spaced}`}>{t('imagine.aspectRatio')}</span>
-      <RatioSlider ratios={imageAspectRatios} value={aspectRatio} onChange={setAspectRatio} fallbackIndex={MIDDLE_RATIO} ticks={RATIO_TICKS} />
+      <RatioSlider
+        ratios={imageAspectRatios}
+        value={aspectRatio}
+        onChange={setAspectRatio}
+        fallbackIndex={MIDDLE_RATIO}
+        ticks={RATIO_TICKS}
+      />
 
       <SeedRow
         label={t('imagine.seed')}
@@ -311,4 +329,3 @@ export function ImaginePanel() {
     </div>
   );
 }
-

@@ -35,14 +35,29 @@ export interface StylePickerProps {
 
 function Chevron({ open }: { open: boolean }) {
   return (
-    <svg className={open ? `${styles.chevron} ${styles.chevronOpen}` : styles.chevron} viewBox="0 0 12 12" width="10" height="10" aria-hidden="true">
+    <svg
+      className={open ? `${styles.chevron} ${styles.chevronOpen}` : styles.chevron}
+      viewBox="0 0 12 12"
+      width="10"
+      height="10"
+      aria-hidden="true"
+    >
       <path d="M4.5 3l3 3-3 3" fill="none" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" />
     </svg>
   );
 }
 
 /** Installed styles and presets as card grids, each card with an optional strength editor. */
-export function StylePicker({ styles: list, categories, category, onCategoryChange, model, value, onChange, onStrengthSaved }: StylePickerProps) {
+export function StylePicker({
+  styles: list,
+  categories,
+  category,
+  onCategoryChange,
+  model,
+  value,
+  onChange,
+  onStrengthSaved,
+}: StylePickerProps) {
   const { t } = useI18n();
   const [yoursOpen, toggleYours] = useStoredOpen(YOUR_STYLES_OPEN_KEY);
   const [presetsOpen, togglePresets] = useStoredOpen(PRESETS_OPEN_KEY);
@@ -130,7 +145,12 @@ export function StylePicker({ styles: list, categories, category, onCategoryChan
         </button>
         {presetsOpen && (
           <>
-            <select className={styles.category} value={category} aria-label="Style category" onChange={(e) => onCategoryChange(e.target.value)}>
+            <select
+              className={styles.category}
+              value={category}
+              aria-label="Style category"
+              onChange={(e) => onCategoryChange(e.target.value)}
+            >
               <option value="all">{t('imagine.style.all')}</option>
               {categories
                 .filter((c) => c !== YOUR_STYLES_CATEGORY)

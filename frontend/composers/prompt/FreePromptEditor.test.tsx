@@ -6,7 +6,13 @@ import { FreePromptEditor, type FreePromptEditorHandle } from './FreePromptEdito
 import { editorText, removedIds } from './freeEditorDom';
 
 const character = (id: string, name: string): Character => ({
-  character_id: id, name, description: '', tags: [], style: 'realistic', handle: '', references: [],
+  character_id: id,
+  name,
+  description: '',
+  tags: [],
+  style: 'realistic',
+  handle: '',
+  references: [],
 });
 const mira = character('c1', 'Mira');
 

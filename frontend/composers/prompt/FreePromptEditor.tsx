@@ -1,16 +1,7 @@
 import { useCallback, useImperativeHandle, useRef, useState, type KeyboardEvent, type Ref } from 'react';
 import type { Character } from '../../storyboard';
 import { findMentioned, mentionQuery } from './characterMentions';
-import {
-  appendPill,
-  caretInText,
-  createPill,
-  editorText,
-  PILL_ATTR,
-  pillIds,
-  removedIds,
-  replaceMention,
-} from './freeEditorDom';
+import { appendPill, caretInText, createPill, editorText, PILL_ATTR, pillIds, removedIds, replaceMention } from './freeEditorDom';
 import styles from './FreePromptEditor.module.css';
 
 export interface FreePromptEditorHandle {

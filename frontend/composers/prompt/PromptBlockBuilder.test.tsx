@@ -5,13 +5,28 @@ import { describe, expect, it, vi } from 'vitest';
 import { ImaginePromptBuilder } from '../imagine/ImaginePromptBuilder';
 import { buildImaginePrompt, defaultImagineBlocks, type PromptBlock } from './promptBlocks';
 
-function Harness({ onSubmit, onKeyDown = vi.fn(), styleKey = 'default', cameraAngle = 'default' }: {
-  onSubmit: (b: PromptBlock[]) => void; onKeyDown?: () => void; styleKey?: string; cameraAngle?: string;
+function Harness({
+  onSubmit,
+  onKeyDown = vi.fn(),
+  styleKey = 'default',
+  cameraAngle = 'default',
+}: {
+  onSubmit: (b: PromptBlock[]) => void;
+  onKeyDown?: () => void;
+  styleKey?: string;
+  cameraAngle?: string;
 }) {
   const [blocks, setBlocks] = useState(defaultImagineBlocks);
   return (
     <>
-      <ImaginePromptBuilder blocks={blocks} onChange={setBlocks} styleKey={styleKey} cameraAngle={cameraAngle} onKeyDown={onKeyDown} onSubmit={onSubmit} />
+      <ImaginePromptBuilder
+        blocks={blocks}
+        onChange={setBlocks}
+        styleKey={styleKey}
+        cameraAngle={cameraAngle}
+        onKeyDown={onKeyDown}
+        onSubmit={onSubmit}
+      />
       <output data-testid="built">{buildImaginePrompt(blocks)}</output>
       <button type="button">elsewhere</button>
     </>

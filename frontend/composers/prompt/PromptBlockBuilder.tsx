@@ -25,7 +25,6 @@ export interface PromptBlockBuilderProps {
   onKeyDown?: (e: KeyboardEvent<HTMLElement>) => void;
 }
 
-
 /** Chips for the slots of a prompt; the list belongs to the panel. */
 export function PromptBlockBuilder({ kinds, blocks, onChange, newId, disabledRule, onSubmit, onKeyDown }: PromptBlockBuilderProps) {
   const [editingId, setEditingId] = useState<string | null>(null);

@@ -1,13 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Character } from '../../storyboard';
-import {
-  characterTitle,
-  findMentioned,
-  mentionQuery,
-  reconcileWithPills,
-  selectCharacter,
-  stripCharacters,
-} from './characterMentions';
+import { characterTitle, findMentioned, mentionQuery, reconcileWithPills, selectCharacter, stripCharacters } from './characterMentions';
 
 function character(id: string, name: string, extra: Partial<Character> = {}): Character {
   return { character_id: id, name, description: '', tags: [], style: 'realistic', handle: '', references: [], ...extra };
@@ -56,7 +49,12 @@ describe('selection bookkeeping', () => {
 
 it('the strip shows close-ups, else front views, and leaves others out', () => {
   const list = [
-    character('a', 'A', { references: [{ type: 'front', url: '/f', shot_number: 1 }, { type: 'closeup', url: '/c', shot_number: 4 }] }),
+    character('a', 'A', {
+      references: [
+        { type: 'front', url: '/f', shot_number: 1 },
+        { type: 'closeup', url: '/c', shot_number: 4 },
+      ],
+    }),
     character('b', 'B', { references: [{ type: 'front', url: '/bf', shot_number: 1 }] }),
     character('c', 'C', { references: [{ type: 'back', url: '/bb', shot_number: 2 }] }),
   ];

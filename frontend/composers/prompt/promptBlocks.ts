@@ -112,15 +112,10 @@ export function imagineDisabledRule(styleKey: string, cameraAngle: string): Disa
 }
 
 export function animateDisabledRule(cameraMovement: string): DisabledRule {
-  return (block) =>
-    block.type === 'camera' && cameraMovement !== '' ? 'Controlled by Camera Movement below' : null;
+  return (block) => (block.type === 'camera' && cameraMovement !== '' ? 'Controlled by Camera Movement below' : null);
 }
 
-export function insertBlockAfter(
-  blocks: readonly PromptBlock[],
-  afterId: string,
-  newBlock: PromptBlock,
-): PromptBlock[] {
+export function insertBlockAfter(blocks: readonly PromptBlock[], afterId: string, newBlock: PromptBlock): PromptBlock[] {
   const i = blocks.findIndex((b) => b.id === afterId);
   const out = blocks.slice();
   out.splice(i < 0 ? out.length : i + 1, 0, newBlock);

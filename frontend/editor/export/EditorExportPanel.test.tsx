@@ -96,7 +96,7 @@ describe('export panel', () => {
     expect(button('Start Export')).toBeEnabled();
   });
 
-  it('shows a failed render with the server\'s reason, and a cancel returns to the form', async () => {
+  it("shows a failed render with the server's reason, and a cancel returns to the form", async () => {
     vi.useFakeTimers();
     openProject();
     render(<EditorExportPanel />);
@@ -112,7 +112,7 @@ describe('export panel', () => {
     expect(screen.getByText('Clip 2 could not be read')).toBeInTheDocument();
   });
 
-  it('writes FCPXML and SRT under the project\'s safe name', async () => {
+  it("writes FCPXML and SRT under the project's safe name", async () => {
     openProject('Mein Film!');
     useEditorStore.setState({ subtitles: [{ id: 's', start: 1, end: 2, text: 'Hallo' }] });
     render(<EditorExportPanel />);

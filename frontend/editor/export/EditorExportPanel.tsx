@@ -75,7 +75,15 @@ export function EditorExportPanel() {
 
   const exportFcpxml = () => {
     const { width, height } = exportResolutions[form.resolution];
-    const xml = buildFcpxml({ projectName: projectName || 'Untitled', fps: form.fps, width, height, tracks, clips, textOverlays: subtitles });
+    const xml = buildFcpxml({
+      projectName: projectName || 'Untitled',
+      fps: form.fps,
+      width,
+      height,
+      tracks,
+      clips,
+      textOverlays: subtitles,
+    });
     downloadText(`${fileStem}.fcpxml`, xml, 'application/xml');
   };
 
@@ -148,7 +156,11 @@ export function EditorExportPanel() {
           )}
           {!frames && !audioOnly && (
             <Field id="export-quality" label="Quality">
-              <select id="export-quality" value={form.quality} onChange={(e) => change({ quality: e.target.value as ExportForm['quality'] })}>
+              <select
+                id="export-quality"
+                value={form.quality}
+                onChange={(e) => change({ quality: e.target.value as ExportForm['quality'] })}
+              >
                 {exportQualities.map((q) => (
                   <option key={q.label} value={q.label}>
                     {qualityLabel(q)}

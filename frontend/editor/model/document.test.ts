@@ -63,14 +63,20 @@ describe('the stored document', () => {
     const parts = readStoredDocument({ data }, heldStyle);
     expect(parts.tracks).toEqual([makeTrack('V1', 'video')]);
     expect(parts.clips.map((c) => c.id)).toEqual(['far', 'bare', 'odd']);
-    expect(parts.clips[1]).toMatchObject({ speed: 1, transitionOut: { type: 'none', duration: 0.5 }, colorCorrection: defaultColorCorrection });
+    expect(parts.clips[1]).toMatchObject({
+      speed: 1,
+      transitionOut: { type: 'none', duration: 0.5 },
+      colorCorrection: defaultColorCorrection,
+    });
     expect(parts.clips[2]).toMatchObject({ type: 'video', startTime: 0, duration: 0.1, sourcePath: '' });
     expect(parts.subtitles).toEqual([{ id: 's', start: 0, end: 0, text: '' }]);
     expect(formatSrt(parts.subtitles)).toBe('1\n00:00:00,000 --> 00:00:00,000\n\n');
 
     const manifest = buildRenderManifest({ ...parts, duckingSettings: parts.duckingSettings });
     expect(manifest.v1.clips.map((c) => c.source)).toEqual(['', '/m/b.mp4']);
-    expect(buildFcpxml({ projectName: 'x', fps: 30, width: 1920, height: 1080, tracks: parts.tracks, clips: parts.clips, textOverlays: [] })).not.toMatch(/<asset-clip[^>]*far\.mp4/);
+    expect(
+      buildFcpxml({ projectName: 'x', fps: 30, width: 1920, height: 1080, tracks: parts.tracks, clips: parts.clips, textOverlays: [] }),
+    ).not.toMatch(/<asset-clip[^>]*far\.mp4/);
     expect(getClipAtTime(parts.clips, parts.tracks, 1.5, 'V1')?.id).toBe('bare');
   });
 });
@@ -88,8 +94,18 @@ describe('link groups', () => {
   it.each([
     ['a clip whose only partner was deleted is alone', [clip('a', V1, 0, 1, { linkedClipIds: ['gone'] })], ['a'], ['a']],
     ['two clips listing each other give two, and the walk ends', linked(clip('a', V1, 0, 1), clip('b', A1, 0, 1)), ['a'], ['a', 'b']],
-    ['a link is followed only from the clip that lists it', [clip('a', V1, 0, 1, { linkedClipIds: ['b'] }), clip('b', A1, 0, 1)], ['b'], ['b']],
-    ['links are followed through members', [clip('a', V1, 0, 1, { linkedClipIds: ['b'] }), clip('b', A1, 0, 1, { linkedClipIds: ['c'] }), clip('c', A1, 2, 1)], ['a'], ['a', 'b', 'c']],
+    [
+      'a link is followed only from the clip that lists it',
+      [clip('a', V1, 0, 1, { linkedClipIds: ['b'] }), clip('b', A1, 0, 1)],
+      ['b'],
+      ['b'],
+    ],
+    [
+      'links are followed through members',
+      [clip('a', V1, 0, 1, { linkedClipIds: ['b'] }), clip('b', A1, 0, 1, { linkedClipIds: ['c'] }), clip('c', A1, 2, 1)],
+      ['a'],
+      ['a', 'b', 'c'],
+    ],
     ['a given id without a clip stays', [], ['x'], ['x']],
   ])('%s', (_name, clips, ids, group) => {
     expect([...collectLinkedClips(ids, clips)].sort()).toEqual(group);

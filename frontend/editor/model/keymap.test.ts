@@ -59,6 +59,13 @@ describe('keymap presets', () => {
 
   it('every action has a default and a label; groups are the part before the dot', () => {
     expect(Object.keys(defaultKeybindings)).toEqual(Object.keys(keybindingLabels));
-    expect([...new Set(Object.keys(keybindingLabels).map(actionGroup))]).toEqual(['tools', 'transport', 'marks', 'edit', 'project', 'zoom']);
+    expect([...new Set(Object.keys(keybindingLabels).map(actionGroup))]).toEqual([
+      'tools',
+      'transport',
+      'marks',
+      'edit',
+      'project',
+      'zoom',
+    ]);
   });
 });

@@ -18,14 +18,17 @@ describe('render manifest', () => {
       clip('quiet', A2, 0, 1, { muted: true }),
     ]);
     s.tracks[A1] = { ...s.tracks[A1], volume: 0.5 };
-    const manifest = buildRenderManifest({ ...s, duckingSettings: { ...defaultDuckingSettings } }, {
-      codec: 'prores_ks',
-      crf: 0,
-      preset: 'standard',
-      width: 1280,
-      height: 720,
-      fps: 25,
-    });
+    const manifest = buildRenderManifest(
+      { ...s, duckingSettings: { ...defaultDuckingSettings } },
+      {
+        codec: 'prores_ks',
+        crf: 0,
+        preset: 'standard',
+        width: 1280,
+        height: 720,
+        fps: 25,
+      },
+    );
     expect(manifest).toEqual({
       v1: {
         clips: [
@@ -50,7 +53,11 @@ describe('render manifest', () => {
   });
 
   it('junctions without a transition add nothing: three clips with one transition give one entry', () => {
-    const s = timeline([clip('a', V1, 0, 1), clip('b', V1, 1, 1, { transitionOut: { type: 'none', duration: 1 } }), clip('c', V1, 2, 1, { transitionIn: dissolve })]);
+    const s = timeline([
+      clip('a', V1, 0, 1),
+      clip('b', V1, 1, 1, { transitionOut: { type: 'none', duration: 1 } }),
+      clip('c', V1, 2, 1, { transitionIn: dissolve }),
+    ]);
     const zeroLength = timeline([clip('a', V1, 0, 1, { transitionOut: { type: 'fade', duration: 0 } }), clip('b', V1, 1, 1)]);
     expect(buildRenderManifest({ ...s, duckingSettings: defaultDuckingSettings }).v1.transitions).toHaveLength(1);
     expect(buildRenderManifest({ ...zeroLength, duckingSettings: defaultDuckingSettings }).v1.transitions).toEqual([]);
@@ -58,7 +65,10 @@ describe('render manifest', () => {
 
   it('only the first three audio tracks are sent, and only tracks with clips', () => {
     const tracks = ['V1', 'A1', 'A2', 'A3', 'A4'].map((id) => makeTrack(id, id[0] === 'A' ? 'audio' : 'video'));
-    const s = timeline([2, 3, 4].map((track) => clip(`on${track}`, track, 0, 1, { type: 'audio' })), { tracks });
+    const s = timeline(
+      [2, 3, 4].map((track) => clip(`on${track}`, track, 0, 1, { type: 'audio' })),
+      { tracks },
+    );
     expect(Object.keys(buildRenderManifest({ ...s, duckingSettings: defaultDuckingSettings }).audio)).toEqual(['a2', 'a3']);
   });
 

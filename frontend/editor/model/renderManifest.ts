@@ -71,10 +71,7 @@ function manifestClip(clip: EditorClip): ManifestClip {
   };
 }
 
-export function buildRenderManifest(
-  { tracks, clips, duckingSettings }: ManifestInput,
-  options?: EditorExportOptions,
-): RenderManifest {
+export function buildRenderManifest({ tracks, clips, duckingSettings }: ManifestInput, options?: EditorExportOptions): RenderManifest {
   const sequence = clips
     .filter((clip) => clip.type !== 'text' && clip.type !== 'audio' && tracks[clip.trackIndex]?.kind === 'video')
     .sort(byStart);
@@ -90,9 +87,7 @@ export function buildRenderManifest(
   const audio: RenderManifest['audio'] = {};
   const audioTracks = tracks.flatMap((track, index) => (track.kind === 'audio' ? [{ track, index }] : [])).slice(0, 3);
   audioTracks.forEach(({ track, index }, n) => {
-    const first = clips
-      .filter((clip) => clip.trackIndex === index && (clip.type === 'audio' || clip.type === 'video'))
-      .sort(byStart)[0];
+    const first = clips.filter((clip) => clip.trackIndex === index && (clip.type === 'audio' || clip.type === 'video')).sort(byStart)[0];
     if (!first) return;
     audio[`a${n + 1}` as 'a1' | 'a2' | 'a3'] = {
       source: first.sourcePath,
@@ -104,7 +99,13 @@ export function buildRenderManifest(
 
   const overlays = clips
     .filter((clip) => clip.type === 'text')
-    .map((clip) => ({ rendered_png: clip.sourcePath, start: clip.startTime, end: clip.startTime + clip.duration, x: '(W-w)/2', y: '(H-h)/2' }));
+    .map((clip) => ({
+      rendered_png: clip.sourcePath,
+      start: clip.startTime,
+      end: clip.startTime + clip.duration,
+      x: '(W-w)/2',
+      y: '(H-h)/2',
+    }));
 
   const output: RenderManifest['output'] = {
     codec: options?.codec ?? 'libx264',

@@ -91,9 +91,7 @@ export function readStoredDocument(project: StoredProject, currentSubtitleStyle:
     assets: records(doc.assets) as unknown as EditorAsset[],
     subtitles: records(doc.subtitles).map(readSubtitle),
     subtitleStyle: isRecord(doc.subtitleStyle) ? (doc.subtitleStyle as unknown as SubtitleStyle) : { ...currentSubtitleStyle },
-    duckingSettings: isRecord(doc.ducking_settings)
-      ? (doc.ducking_settings as unknown as DuckingSettings)
-      : { ...defaultDuckingSettings },
+    duckingSettings: isRecord(doc.ducking_settings) ? (doc.ducking_settings as unknown as DuckingSettings) : { ...defaultDuckingSettings },
   };
 }
 

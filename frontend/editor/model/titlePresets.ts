@@ -59,7 +59,16 @@ export const titlePresets: readonly TitlePreset[] = [
     id: 'end-card',
     name: 'End Card',
     category: 'titles',
-    style: { text: 'The End', fontSize: 80, fontWeight: 'bold', positionX: 50, positionY: 50, textAlign: 'center', letterSpacing: 8, opacity: 90 },
+    style: {
+      text: 'The End',
+      fontSize: 80,
+      fontWeight: 'bold',
+      positionX: 50,
+      positionY: 50,
+      textAlign: 'center',
+      letterSpacing: 8,
+      opacity: 90,
+    },
   },
 ];
 

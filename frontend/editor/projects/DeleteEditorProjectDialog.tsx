@@ -11,9 +11,7 @@ interface Props {
 export function DeleteEditorProjectDialog({ name, onCancel, onDelete }: Props) {
   return (
     <Modal open={name !== null} onClose={onCancel} title="Delete Project">
-      <p className={styles.confirmText}>
-        Are you sure you want to delete &quot;{name}&quot;? This action cannot be undone.
-      </p>
+      <p className={styles.confirmText}>Are you sure you want to delete &quot;{name}&quot;? This action cannot be undone.</p>
       <div className={styles.confirmButtons}>
         <button type="button" onClick={onCancel}>
           Cancel

@@ -108,12 +108,7 @@ function ProjectCard({ project, renaming, onStartRename, onCancelRename, onRenam
   };
 
   return (
-    <li
-      className={styles.card}
-      onClick={onClick}
-      onDoubleClick={startRename}
-      aria-label={project.name}
-    >
+    <li className={styles.card} onClick={onClick} onDoubleClick={startRename} aria-label={project.name}>
       {renaming ? (
         <RenameField name={project.name} onCommit={onRename} onCancel={onCancelRename} />
       ) : (

@@ -4,8 +4,7 @@ import type { EditorProject } from '../editorRecords';
 
 type StoredClip = { timeline_end?: unknown };
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
 
 function storedClips(project: EditorProject): StoredClip[] {
   const doc: unknown = isRecord(project.manifest) ? project.manifest : project.data;
@@ -16,7 +15,8 @@ function storedClips(project: EditorProject): StoredClip[] {
 /** The largest `timeline_end` the server gave the clips, as MM:SS; "00:00" without clips. */
 export function formatEditorProjectDuration(project: EditorProject): string {
   const end = storedClips(project).reduce<number>(
-    (longest, clip) => (typeof clip.timeline_end === 'number' && Number.isFinite(clip.timeline_end) ? Math.max(longest, clip.timeline_end) : longest),
+    (longest, clip) =>
+      typeof clip.timeline_end === 'number' && Number.isFinite(clip.timeline_end) ? Math.max(longest, clip.timeline_end) : longest,
     0,
   );
   const seconds = Math.floor(end);

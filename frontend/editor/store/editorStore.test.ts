@@ -277,7 +277,7 @@ describe('switching projects', () => {
     expect(leftovers(s)).toEqual(clean);
   });
 
-  it('the open project\'s pending edits are saved to it before another opens; a deleted one\'s are dropped', async () => {
+  it("the open project's pending edits are saved to it before another opens; a deleted one's are dropped", async () => {
     const { store, server } = busyStore();
     await store.getState().loadProject('p2');
     expect(server.all().map((r) => `${r.method} ${r.path}`)).toEqual([`PUT ${BASE}/projects/p1`, `GET ${BASE}/projects/p2`]);
@@ -297,7 +297,10 @@ describe('switching projects', () => {
     });
     await store.getState().loadProject('p2');
     await store.getState().deleteProject('p1');
-    expect(store.getState()).toMatchObject({ currentProjectId: 'p1', clips: expect.arrayContaining([expect.objectContaining({ id: 'w' })]) });
+    expect(store.getState()).toMatchObject({
+      currentProjectId: 'p1',
+      clips: expect.arrayContaining([expect.objectContaining({ id: 'w' })]),
+    });
     expect(console.error).toHaveBeenCalledWith('Failed to load project:', expect.any(Error));
     expect(console.error).toHaveBeenCalledWith('Failed to delete project:', expect.any(Error));
   });
@@ -312,7 +315,10 @@ describe('the render job', () => {
     });
     const s = () => store.getState();
     await s().startExport('film.mp4', { codec: 'libx264', crf: 23, preset: 'medium', width: 1280, height: 720, fps: 25 });
-    const sent = server.sent('POST', `${BASE}/export`)[0].body as { manifest: { v1: { clips: unknown[] }; output: unknown }; output_path: string };
+    const sent = server.sent('POST', `${BASE}/export`)[0].body as {
+      manifest: { v1: { clips: unknown[] }; output: unknown };
+      output_path: string;
+    };
     expect(sent.output_path).toBe('film.mp4');
     expect(sent.manifest.v1.clips).toHaveLength(2);
     expect(sent.manifest.output).toEqual({ codec: 'libx264', crf: 23, preset: 'medium', width: 1280, height: 720, fps: 25 });

@@ -70,7 +70,7 @@ describe('clip inspector', () => {
     expect(useEditorStore.getState().clips[0].colorCorrection.brightness).toBe(0);
   });
 
-  it('a look-up table from the grid sets the clip\'s lut', async () => {
+  it("a look-up table from the grid sets the clip's lut", async () => {
     await openWorkspace();
     act(() => useEditorStore.setState({ inspectedClipId: 'c', activePanel: 'inspector' }));
     fireEvent.click(await screen.findByTitle('Teal Orange Film'));

@@ -44,9 +44,21 @@ function WorkspaceGrid() {
   const inspectorWidth = useEditorStore((s) => s.inspectorWidth);
   const timelineHeight = useEditorStore((s) => s.timelineHeight);
   const viewMode = useEditorStore((s) => s.timelineViewMode);
-  const resizePool = useResizeDrag('pool', () => editor().mediaPoolWidth, (n) => editor().setMediaPoolWidth(n));
-  const resizeInspector = useResizeDrag('inspector', () => editor().inspectorWidth, (n) => editor().setInspectorWidth(n));
-  const resizeTimeline = useResizeDrag('timeline', () => editor().timelineHeight, (n) => editor().setTimelineHeight(n));
+  const resizePool = useResizeDrag(
+    'pool',
+    () => editor().mediaPoolWidth,
+    (n) => editor().setMediaPoolWidth(n),
+  );
+  const resizeInspector = useResizeDrag(
+    'inspector',
+    () => editor().inspectorWidth,
+    (n) => editor().setInspectorWidth(n),
+  );
+  const resizeTimeline = useResizeDrag(
+    'timeline',
+    () => editor().timelineHeight,
+    (n) => editor().setTimelineHeight(n),
+  );
   const sizes = {
     '--media-pool-width': `${poolVisible ? poolWidth : 0}px`,
     '--inspector-width': `${inspectorWidth}px`,
@@ -80,11 +92,13 @@ function WorkspaceGrid() {
             </button>
           ))}
         </div>
-        <div className={styles.bottomBody}>{viewMode === 'timeline' ? (
+        <div className={styles.bottomBody}>
+          {viewMode === 'timeline' ? (
             <TimelinePanel />
           ) : (
             <StoryboardStrip onInsertAtGap={(time, trackId) => editor().openGapModal({ trackId, start: time, end: time + 3 })} />
-          )}</div>
+          )}
+        </div>
       </div>
       <SaveState />
       <GapHost />

@@ -3,7 +3,15 @@
 // the page, so the forms keep their contents when the user leaves the mode and comes back;
 // nothing is written to local storage.
 import { create } from 'zustand';
-import type { MusicGenre, MusicLanguage, SavedVoice, SoundModelStatus, VoiceLanguage, VoicePreset, VoiceSpeaker } from '../../shell/api/types';
+import type {
+  MusicGenre,
+  MusicLanguage,
+  SavedVoice,
+  SoundModelStatus,
+  VoiceLanguage,
+  VoicePreset,
+  VoiceSpeaker,
+} from '../../shell/api/types';
 import { registerStoreReset } from '../../shell/stores/storeReset';
 import type { MusicMode, SoundSubMode, VoiceMode } from './model/soundOptions';
 

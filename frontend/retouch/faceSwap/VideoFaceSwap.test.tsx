@@ -32,7 +32,13 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllGlobals());
 
-const mount = () => render(<><ToastHost /><VideoFaceSwap /></>);
+const mount = () =>
+  render(
+    <>
+      <ToastHost />
+      <VideoFaceSwap />
+    </>,
+  );
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
 
 describe('Animate face swap', () => {
@@ -49,8 +55,15 @@ describe('Animate face swap', () => {
     await userEvent.click(button('Preview Frame'));
     expect(await screen.findByAltText('Face swap preview')).toHaveAttribute('src', 'data:image/png;base64,SWAPPED');
     expect(net.sent('POST', '/api/brisquel/face-swap')[0].body).toEqual({
-      target_image: 'FRAME', source_face: 'SRC', target_face_index: 0, swap_all: true, backend: 'facefusion',
-      model_key: 'accuracy', swap_weight: 0.9, enhancer_blend: 95, enhancer_enabled: true,
+      target_image: 'FRAME',
+      source_face: 'SRC',
+      target_face_index: 0,
+      swap_all: true,
+      backend: 'facefusion',
+      model_key: 'accuracy',
+      swap_weight: 0.9,
+      enhancer_blend: 95,
+      enhancer_enabled: true,
     });
     await userEvent.click(button('Swap Video'));
     await vi.waitFor(() => expect(net.sent('POST', '/api/brisquel/face-swap/video')).toHaveLength(1));

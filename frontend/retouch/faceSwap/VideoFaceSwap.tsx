@@ -77,10 +77,7 @@ export function VideoFaceSwap() {
     s.setFaceSwapVideoFilename(video.filename);
   };
 
-  const videoSlot = useMediaSlot(
-    storedVideoSlot,
-    { value: path && filename ? { path, filename } : null, set: chooseVideo },
-  );
+  const videoSlot = useMediaSlot(storedVideoSlot, { value: path && filename ? { path, filename } : null, set: chooseVideo });
 
   const sourceSlot = useMediaSlot<string>(
     {
@@ -114,9 +111,7 @@ export function VideoFaceSwap() {
     }
     setPreviewing(true);
     try {
-      const { result_b64 } = await postFaceSwap(
-        previewBody(shot.dataUrl, s.faceSwapSourceImage, { ...s, faceSwapTargetIndex: target }),
-      );
+      const { result_b64 } = await postFaceSwap(previewBody(shot.dataUrl, s.faceSwapSourceImage, { ...s, faceSwapTargetIndex: target }));
       setFramePreview(base64DataUrl('image/png', result_b64));
     } catch (err) {
       showToast(friendlyError(err, 'Preview'), 'error');
@@ -199,7 +194,12 @@ export function VideoFaceSwap() {
         />
       </div>
 
-      <SlotGalleryPicker slot={videoSlot} title="Select Video for Face Swap" selectedFilename={filename} emptyMessage="No videos generated yet." />
+      <SlotGalleryPicker
+        slot={videoSlot}
+        title="Select Video for Face Swap"
+        selectedFilename={filename}
+        emptyMessage="No videos generated yet."
+      />
       <SlotGalleryPicker slot={sourceSlot} title="Select Source Face" emptyMessage="No images generated yet." />
     </div>
   );

@@ -2,7 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { faceTitle, facesFoundLine, previewBody, readyToSwap, weightPercent } from './faceSwapFlow';
 
 describe('ready to swap', () => {
-  const ready = { faceSwapVideoPath: 'generations/v.mp4', faceSwapSourceImage: 'data:x,AA', faceSwapSwapAll: false, faceSwapTargetIndex: 1 };
+  const ready = {
+    faceSwapVideoPath: 'generations/v.mp4',
+    faceSwapSourceImage: 'data:x,AA',
+    faceSwapSwapAll: false,
+    faceSwapTargetIndex: 1,
+  };
   it.each([
     ['all set', {}, true],
     ['no video', { faceSwapVideoPath: null }, false],

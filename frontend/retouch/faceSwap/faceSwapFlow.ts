@@ -8,8 +8,7 @@ export type { DetectedFace };
 export function readyToSwap(
   s: Pick<FaceSwapFields, 'faceSwapVideoPath' | 'faceSwapSourceImage' | 'faceSwapSwapAll' | 'faceSwapTargetIndex'>,
 ): boolean {
-  return Boolean(s.faceSwapVideoPath) && Boolean(s.faceSwapSourceImage) &&
-    (s.faceSwapSwapAll || s.faceSwapTargetIndex !== null);
+  return Boolean(s.faceSwapVideoPath) && Boolean(s.faceSwapSourceImage) && (s.faceSwapSwapAll || s.faceSwapTargetIndex !== null);
 }
 
 export function facesFoundLine(count: number): string {

@@ -93,8 +93,7 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
     return {
       ...IMAGE_DEFAULTS,
       setCurrentImage: (image) => set({ currentImage: image }),
-      setMask: (dataUrl, box = null) =>
-        set(box ? { maskDataUrl: dataUrl, maskBbox: box } : { maskDataUrl: null, maskBbox: null }),
+      setMask: (dataUrl, box = null) => set(box ? { maskDataUrl: dataUrl, maskBbox: box } : { maskDataUrl: null, maskBbox: null }),
       clearMask: () => set({ maskDataUrl: null, maskBbox: null }),
       setShowingSource: (on) => set({ showingSource: on }),
       pushHistory: (image) => changePicture(pushEntry(get(), image)),

@@ -11,8 +11,10 @@ import type { RetouchDeps } from './deps';
 import { pictureChangePatch } from './imageSlice';
 import type { RetouchState } from './index';
 
-type BusyFlag = 'isEditing' | 'submittingMultiRef' | 'restyling' | 'reframing' | 'zoomingOut' | 'zoomScaling' | 'removingBg' | 'swappingFace';
-type ErrorField = 'editError' | 'multiRefError' | 'restyleError' | 'reframeError' | 'zoomOutError' | 'zoomScaleError' | 'removeBgError' | 'faceSwapError';
+type BusyFlag =
+  'isEditing' | 'submittingMultiRef' | 'restyling' | 'reframing' | 'zoomingOut' | 'zoomScaling' | 'removingBg' | 'swappingFace';
+type ErrorField =
+  'editError' | 'multiRefError' | 'restyleError' | 'reframeError' | 'zoomOutError' | 'zoomScaleError' | 'removeBgError' | 'faceSwapError';
 
 export interface OperationFields {
   isEditing: boolean;
@@ -113,75 +115,105 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         const s = get();
         const instruction = s.instruction.trim();
         if (!s.currentImage || !instruction) return;
-        await run('isEditing', 'editError', () =>
-          api.postBrisquelEdit({
-            image_b64: base64Part(s.currentImage!),
-            mask_b64: s.maskDataUrl ? base64Part(s.maskDataUrl) : null,
-            instruction,
-            seed: randomSeed(),
-            model: MODEL,
-          }),
+        await run(
+          'isEditing',
+          'editError',
+          () =>
+            api.postBrisquelEdit({
+              image_b64: base64Part(s.currentImage!),
+              mask_b64: s.maskDataUrl ? base64Part(s.maskDataUrl) : null,
+              instruction,
+              seed: randomSeed(),
+              model: MODEL,
+            }),
           (r) => ({ ...withSource(r), instruction: '', maskDataUrl: null, maskBbox: null }),
         );
       },
       async submitMultiRef() {
         const s = get();
         if (s.referenceImages.length === 0 || (!s.currentImage && !s.instruction.trim())) return;
-        await run('submittingMultiRef', 'multiRefError', () =>
-          api.postBrisquelMultiRef({
-            image_b64: s.currentImage ? base64Part(s.currentImage) : null,
-            reference_b64s: s.referenceImages.map(base64Part),
-            instruction: s.instruction,
-            strength: s.refStrength,
-            seed: randomSeed(),
-            model: MODEL,
-          }),
+        await run(
+          'submittingMultiRef',
+          'multiRefError',
+          () =>
+            api.postBrisquelMultiRef({
+              image_b64: s.currentImage ? base64Part(s.currentImage) : null,
+              reference_b64s: s.referenceImages.map(base64Part),
+              instruction: s.instruction,
+              strength: s.refStrength,
+              seed: randomSeed(),
+              model: MODEL,
+            }),
           (r) => ({ ...withSource(r), instruction: '' }),
         );
       },
       async restyle(styleKey) {
         const s = get();
         if (!s.currentImage || s.restyling) return;
-        await run('restyling', 'restyleError', () =>
-          api.postBrisquelRestyle({
-            image_b64: base64Part(s.currentImage!),
-            style_key: styleKey,
-            strength: s.restyleStrength,
-            seed: randomSeed(),
-            model: MODEL,
-          }),
+        await run(
+          'restyling',
+          'restyleError',
+          () =>
+            api.postBrisquelRestyle({
+              image_b64: base64Part(s.currentImage!),
+              style_key: styleKey,
+              strength: s.restyleStrength,
+              seed: randomSeed(),
+              model: MODEL,
+            }),
           withSource,
         );
       },
       async reframe() {
         const s = get();
         if (!s.currentImage || !s.reframeTargetAr) return;
-        await run('reframing', 'reframeError', () =>
-          api.postBrisquelReframe({
-            image_b64: base64Part(s.currentImage!),
-            target_ar: s.reframeTargetAr!,
-            offset_x: s.reframeOffsetX,
-            offset_y: s.reframeOffsetY,
-            prompt: s.reframePrompt,
-            seed: randomSeed(),
-            model: MODEL,
-          }),
+        await run(
+          'reframing',
+          'reframeError',
+          () =>
+            api.postBrisquelReframe({
+              image_b64: base64Part(s.currentImage!),
+              target_ar: s.reframeTargetAr!,
+              offset_x: s.reframeOffsetX,
+              offset_y: s.reframeOffsetY,
+              prompt: s.reframePrompt,
+              seed: randomSeed(),
+              model: MODEL,
+            }),
           (r) => ({ ...withSource(r), toolMode: 'edit', reframeTargetAr: null, reframePrompt: '' }),
         );
       },
       async zoomOut(direction) {
         const s = get();
         if (!s.currentImage) return;
-        await run('zoomingOut', 'zoomOutError', () =>
-          api.postBrisquelZoomOut({ image_b64: base64Part(s.currentImage!), direction, prompt: s.zoomOutPrompt, seed: randomSeed(), model: MODEL }),
+        await run(
+          'zoomingOut',
+          'zoomOutError',
+          () =>
+            api.postBrisquelZoomOut({
+              image_b64: base64Part(s.currentImage!),
+              direction,
+              prompt: s.zoomOutPrompt,
+              seed: randomSeed(),
+              model: MODEL,
+            }),
           withSource,
         );
       },
       async zoomScale(factor) {
         const s = get();
         if (!s.currentImage) return;
-        await run('zoomScaling', 'zoomScaleError', () =>
-          api.postBrisquelZoomScale({ image_b64: base64Part(s.currentImage!), factor, prompt: s.zoomScalePrompt, seed: randomSeed(), model: MODEL }),
+        await run(
+          'zoomScaling',
+          'zoomScaleError',
+          () =>
+            api.postBrisquelZoomScale({
+              image_b64: base64Part(s.currentImage!),
+              factor,
+              prompt: s.zoomScalePrompt,
+              seed: randomSeed(),
+              model: MODEL,
+            }),
           withSource,
         );
       },
@@ -196,11 +228,14 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         const ownFaces = s.faceSwapFacesOrigin === RETOUCH_IMAGE_ORIGIN;
         const target = ownFaces ? s.faceSwapTargetIndex : null;
         if (!s.currentImage || !s.faceSwapSourceImage || (!s.faceSwapSwapAll && target === null)) return;
-        await run('swappingFace', 'faceSwapError', () =>
-          api.postFaceSwap({
-            target_image: base64Part(s.currentImage!),
-            ...faceSwapRequest(s.faceSwapSourceImage!, { ...s, faceSwapTargetIndex: target }),
-          }),
+        await run(
+          'swappingFace',
+          'faceSwapError',
+          () =>
+            api.postFaceSwap({
+              target_image: base64Part(s.currentImage!),
+              ...faceSwapRequest(s.faceSwapSourceImage!, { ...s, faceSwapTargetIndex: target }),
+            }),
           () => ({ faceSwapDetectedFaces: [], faceSwapFacesOrigin: null, faceSwapTargetIndex: null }),
         );
       },

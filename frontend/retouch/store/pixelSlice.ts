@@ -163,7 +163,11 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       return true;
     }
 
-    const quiet = (work: Promise<unknown>) => work.then(() => undefined, () => undefined);
+    const quiet = (work: Promise<unknown>) =>
+      work.then(
+        () => undefined,
+        () => undefined,
+      );
 
     const setTone = (field: ToneField, value: number) => set({ [field]: clampTone(value) } as Partial<RetouchState>);
     const setFilm = (field: FilmAmount, value: number) => {
@@ -184,10 +188,13 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         const tone = toneOf(get());
         if (!hasTone(tone)) return;
         await quiet(
-          edit((image) => {
-            const filter = toneCanvasFilter(tone);
-            return applyToneChannels(filter === 'none' ? image : io.filtered(image, filter), tone);
-          }, { ...TONE_DEFAULTS }),
+          edit(
+            (image) => {
+              const filter = toneCanvasFilter(tone);
+              return applyToneChannels(filter === 'none' ? image : io.filtered(image, filter), tone);
+            },
+            { ...TONE_DEFAULTS },
+          ),
         );
       },
       setFilm,
@@ -257,10 +264,11 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         const r = get().cropRect;
         if (!r) return;
         await quiet(
-          edit(
-            (image) => cropPixels(image, Math.round(r.x), Math.round(r.y), Math.round(r.w), Math.round(r.h)),
-            { toolMode: 'edit', cropAspect: null, cropRect: null },
-          ),
+          edit((image) => cropPixels(image, Math.round(r.x), Math.round(r.y), Math.round(r.w), Math.round(r.h)), {
+            toolMode: 'edit',
+            cropAspect: null,
+            cropRect: null,
+          }),
         );
       },
       async fillAt(x, y) {
@@ -300,10 +308,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         if (!s.currentImage || !sel) return;
         const image = await io.decode(s.currentImage).catch(() => null);
         if (!image) return;
-        const copy =
-          sel.type === 'rect'
-            ? cropPixels(image, sel.x, sel.y, sel.w, sel.h)
-            : clearByMask(image, resampleMask(sel, image), 0);
+        const copy = sel.type === 'rect' ? cropPixels(image, sel.x, sel.y, sel.w, sel.h) : clearByMask(image, resampleMask(sel, image), 0);
         const png = io.encode(copy);
         set({ clipboardImage: png });
         deps.writeClipboard(png);
@@ -317,14 +322,17 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         const sel = get().selection;
         if (!sel) return;
         await quiet(
-          edit((image) => {
-            if (sel.type === 'mask') return clearByMask(image, sel, 1);
-            for (let y = Math.max(0, sel.y); y < Math.min(image.height, sel.y + sel.h); y++) {
-              const row = y * image.width;
-              image.data.fill(0, (row + Math.max(0, sel.x)) * 4, (row + Math.min(image.width, sel.x + sel.w)) * 4);
-            }
-            return image;
-          }, { selection: null }),
+          edit(
+            (image) => {
+              if (sel.type === 'mask') return clearByMask(image, sel, 1);
+              for (let y = Math.max(0, sel.y); y < Math.min(image.height, sel.y + sel.h); y++) {
+                const row = y * image.width;
+                image.data.fill(0, (row + Math.max(0, sel.x)) * 4, (row + Math.min(image.width, sel.x + sel.w)) * 4);
+              }
+              return image;
+            },
+            { selection: null },
+          ),
         );
       },
       async commitOverlay(id, { rx, ry }) {

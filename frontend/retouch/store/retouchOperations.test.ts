@@ -131,14 +131,21 @@ describe('loading', () => {
     s().pushHistory(PNG('EDIT'));
     server.route('POST /api/brisquel/load', { status: 404, json: { detail: 'Output not found' } });
     await expect(s().loadFromFilename('gone.png')).rejects.toThrow('Output not found');
-    expect(s()).toMatchObject({ currentImage: PNG('EDIT'), history: [PNG('LOADED'), PNG('EDIT')], sourceFilename: 'a.png', loadingImage: false });
+    expect(s()).toMatchObject({
+      currentImage: PNG('EDIT'),
+      history: [PNG('LOADED'), PNG('EDIT')],
+      sourceFilename: 'a.png',
+      loadingImage: false,
+    });
     expect(s().loadError).toBeTruthy();
   });
 
   it('of two loads, the one asked last wins even when the first answers later', async () => {
     const t = setup();
     const slow = deferred();
-    server.route('POST /api/brisquel/load', (r) => ((r.body as { filename: string }).filename === 'slow.png' ? slow.answer() : { json: { image_b64: 'FAST' } }));
+    server.route('POST /api/brisquel/load', (r) =>
+      (r.body as { filename: string }).filename === 'slow.png' ? slow.answer() : { json: { image_b64: 'FAST' } },
+    );
     const first = t.s().loadFromFilename('slow.png');
     await t.s().loadFromFilename('fast.png');
     slow.release({ json: { image_b64: 'SLOW' } });
@@ -159,11 +166,41 @@ type Run = (s: ReturnType<ReturnType<typeof setup>['s']>) => Promise<unknown>;
 
 describe('server operations', () => {
   const cases: [string, string, Run, Record<string, unknown>, Record<string, unknown>][] = [
-    ['edit', '/brisquel/edit', (s) => (s.setInstruction('  a red rose  '), s.submitEdit()), { image_b64: 'LOADED', mask_b64: null, instruction: 'a red rose', model: 'quality' }, { sourceFilename: 'r.png', instruction: '' }],
-    ['multi-reference', '/brisquel/multi-ref', (s) => (s.addReference(PNG('REF')), s.setInstruction(' like 2 '), s.submitMultiRef()), { image_b64: 'LOADED', reference_b64s: ['REF'], instruction: ' like 2 ', strength: 0.55 }, { sourceFilename: 'r.png', referenceImages: [PNG('REF')], instruction: '' }],
-    ['restyle', '/brisquel/restyle', (s) => s.restyle('ink'), { image_b64: 'LOADED', style_key: 'ink', strength: 1 }, { sourceFilename: 'r.png' }],
-    ['reframe', '/brisquel/reframe', (s) => (s.setReframeTargetAr('1:1'), s.setReframeOffset(3, 4), s.setToolMode('reframe'), s.reframe()), { target_ar: '1:1', offset_x: 3, offset_y: 4, prompt: '' }, { toolMode: 'edit', reframeTargetAr: null, reframeOffsetX: 3 }],
-    ['extend', '/brisquel/zoom-out', (s) => (s.setZoomOutPrompt('sky'), s.zoomOut('up')), { direction: 'up', prompt: 'sky' }, { sourceFilename: 'r.png' }],
+    [
+      'edit',
+      '/brisquel/edit',
+      (s) => (s.setInstruction('  a red rose  '), s.submitEdit()),
+      { image_b64: 'LOADED', mask_b64: null, instruction: 'a red rose', model: 'quality' },
+      { sourceFilename: 'r.png', instruction: '' },
+    ],
+    [
+      'multi-reference',
+      '/brisquel/multi-ref',
+      (s) => (s.addReference(PNG('REF')), s.setInstruction(' like 2 '), s.submitMultiRef()),
+      { image_b64: 'LOADED', reference_b64s: ['REF'], instruction: ' like 2 ', strength: 0.55 },
+      { sourceFilename: 'r.png', referenceImages: [PNG('REF')], instruction: '' },
+    ],
+    [
+      'restyle',
+      '/brisquel/restyle',
+      (s) => s.restyle('ink'),
+      { image_b64: 'LOADED', style_key: 'ink', strength: 1 },
+      { sourceFilename: 'r.png' },
+    ],
+    [
+      'reframe',
+      '/brisquel/reframe',
+      (s) => (s.setReframeTargetAr('1:1'), s.setReframeOffset(3, 4), s.setToolMode('reframe'), s.reframe()),
+      { target_ar: '1:1', offset_x: 3, offset_y: 4, prompt: '' },
+      { toolMode: 'edit', reframeTargetAr: null, reframeOffsetX: 3 },
+    ],
+    [
+      'extend',
+      '/brisquel/zoom-out',
+      (s) => (s.setZoomOutPrompt('sky'), s.zoomOut('up')),
+      { direction: 'up', prompt: 'sky' },
+      { sourceFilename: 'r.png' },
+    ],
     ['zoom out', '/brisquel/zoom-scale', (s) => s.zoomScale(2.5), { factor: 2.5, prompt: '' }, { sourceFilename: 'r.png' }],
     ['background removal', '/brisquel/remove-bg', (s) => s.removeBackground(), { image: 'LOADED' }, { sourceFilename: 'a.png' }],
   ];
@@ -184,7 +221,15 @@ describe('server operations', () => {
     const { s } = await loaded();
     server.route(`POST /api${path}`, { status: 500, json: { detail: 'CUDA out of memory' } });
     await run(s());
-    const errors = ['editError', 'multiRefError', 'restyleError', 'reframeError', 'zoomOutError', 'zoomScaleError', 'removeBgError'] as const;
+    const errors = [
+      'editError',
+      'multiRefError',
+      'restyleError',
+      'reframeError',
+      'zoomOutError',
+      'zoomScaleError',
+      'removeBgError',
+    ] as const;
     expect(errors.map((e) => s()[e]).filter(Boolean)).toEqual(['Out of GPU memory — try a smaller resolution or close other apps']);
     expect(s()).toMatchObject({ currentImage: PNG('LOADED'), historyIndex: 0 });
   });
@@ -275,7 +320,14 @@ describe('answers for an older picture', () => {
 
   it('faces found on another picture are neither kept across a change nor sent', async () => {
     const { s } = await loaded();
-    server.route('POST /api/brisquel/detect-faces', { json: { faces: [{ index: 0, score: 0.9, thumbnail_b64: 'T' }, { index: 1, score: 0.8, thumbnail_b64: 'T' }] } });
+    server.route('POST /api/brisquel/detect-faces', {
+      json: {
+        faces: [
+          { index: 0, score: 0.9, thumbnail_b64: 'T' },
+          { index: 1, score: 0.8, thumbnail_b64: 'T' },
+        ],
+      },
+    });
     server.route('POST /api/brisquel/face-swap', { json: { result_b64: 'SWAPPED' } });
     s().setFaceSwapSourceImage(PNG('SRC'));
     await s().detectFaces();
@@ -293,8 +345,17 @@ describe('answers for an older picture', () => {
     await s().detectFaces();
     s().setFaceSwapTargetIndex(1);
     await s().performFaceSwap();
-    expect(server.sent('POST', '/api/brisquel/face-swap')[0].body).toMatchObject({ target_image: 'CHANGED', target_face_index: 1, source_face: 'SRC' });
-    expect(s()).toMatchObject({ currentImage: PNG('SWAPPED'), faceSwapDetectedFaces: [], faceSwapTargetIndex: null, faceSwapSourceImage: PNG('SRC') });
+    expect(server.sent('POST', '/api/brisquel/face-swap')[0].body).toMatchObject({
+      target_image: 'CHANGED',
+      target_face_index: 1,
+      source_face: 'SRC',
+    });
+    expect(s()).toMatchObject({
+      currentImage: PNG('SWAPPED'),
+      faceSwapDetectedFaces: [],
+      faceSwapTargetIndex: null,
+      faceSwapSourceImage: PNG('SRC'),
+    });
   });
 
   it('faces answered after the picture changed are not shown', async () => {

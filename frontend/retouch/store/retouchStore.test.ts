@@ -29,7 +29,13 @@ describe('face detection', () => {
 
   it.each([
     ['an empty answer', async () => ({ faces: [] }), 'No faces detected'],
-    ['a failed request', async () => { throw new Error('connection refused'); }, 'Backend unreachable — is the server running?'],
+    [
+      'a failed request',
+      async () => {
+        throw new Error('connection refused');
+      },
+      'Backend unreachable — is the server running?',
+    ],
   ])('%s is reported through faceSwapError', async (_n, postDetectFaces, error) => {
     const { s } = setup({ postDetectFaces });
     await s().detectFaces('data:image/png;base64,X');

@@ -69,7 +69,13 @@ export function AdjustSection() {
             <span className={styles.groupTitle}>LUT Presets</span>
             <div className={styles.grid2}>
               {s.lutList.map((l) => (
-                <button key={l.key} type="button" title={l.label} disabled={noImage || s.applyingLut} onClick={() => void s.applyLut(l.key)}>
+                <button
+                  key={l.key}
+                  type="button"
+                  title={l.label}
+                  disabled={noImage || s.applyingLut}
+                  onClick={() => void s.applyLut(l.key)}
+                >
                   {l.label}
                 </button>
               ))}
@@ -80,12 +86,29 @@ export function AdjustSection() {
         {s.lutError && <p className={styles.error}>{s.lutError}</p>}
       </Group>
       <Group title="Film Enhancement" open={false}>
-        <Slider label="Film Grain" value={s.optGrain} min={0} max={50} step={0.1} digits={1} disabled={noImage} onChange={(v) => s.setFilm('optGrain', v)} />
+        <Slider
+          label="Film Grain"
+          value={s.optGrain}
+          min={0}
+          max={50}
+          step={0.1}
+          digits={1}
+          disabled={noImage}
+          onChange={(v) => s.setFilm('optGrain', v)}
+        />
         <label className={styles.row}>
           <input type="checkbox" checked={s.optGrainMono} disabled={noImage} onChange={(e) => s.setOptGrainMono(e.target.checked)} /> Mono
         </label>
         {FILM.map(([f, label]) => (
-          <Slider key={f} label={label} value={s[f]} min={FILM_RANGES[f][0]} max={FILM_RANGES[f][1]} disabled={noImage} onChange={(v) => s.setFilm(f, v)} />
+          <Slider
+            key={f}
+            label={label}
+            value={s[f]}
+            min={FILM_RANGES[f][0]}
+            max={FILM_RANGES[f][1]}
+            disabled={noImage}
+            onChange={(v) => s.setFilm(f, v)}
+          />
         ))}
         <button type="button" disabled={!isFilmActive(s)} onClick={s.resetOptical}>
           {t('retouch.reset')}

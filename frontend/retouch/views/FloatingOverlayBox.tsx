@@ -35,7 +35,12 @@ export function FloatingOverlayBox({ overlay: o, scale }: { overlay: FloatingOve
     >
       <div className={styles.overlayBar} onMouseDown={move}>
         <span>Drag to move</span>
-        <button type="button" className={styles.apply} onMouseDown={(e) => e.stopPropagation()} onClick={() => void st().commitOverlay(o.id, scale)}>
+        <button
+          type="button"
+          className={styles.apply}
+          onMouseDown={(e) => e.stopPropagation()}
+          onClick={() => void st().commitOverlay(o.id, scale)}
+        >
           Apply
         </button>
         <button type="button" className={styles.cancel} onMouseDown={(e) => e.stopPropagation()} onClick={() => st().removeOverlay(o.id)}>

@@ -6,7 +6,15 @@ import { SERVER_ORIGIN } from '../../shell/api/config';
 import { loadImage } from '../../shell/media';
 import type { Character } from '../../storyboard';
 import { useStoryboardStore } from '../../storyboard';
-import { instructionButton, instructionPlaceholder, isSubmitEnter, MAX_REFERENCES, mentionAtCaret, mentionReference, removeMention } from '../model';
+import {
+  instructionButton,
+  instructionPlaceholder,
+  isSubmitEnter,
+  MAX_REFERENCES,
+  mentionAtCaret,
+  mentionReference,
+  removeMention,
+} from '../model';
 import { useRetouchStore } from '../store';
 import { CharacterMentionPicker } from './MentionPicker';
 import styles from './Retouch.module.css';
@@ -87,7 +95,9 @@ export function InstructionField() {
       <button type="button" disabled={!button.enabled} onClick={run} data-testid="retouch-instruction-button">
         {button.label}
       </button>
-      {query !== null && <CharacterMentionPicker key={query} characters={characters} query={query} anchor={field} onPick={pick} onClose={close} />}
+      {query !== null && (
+        <CharacterMentionPicker key={query} characters={characters} query={query} anchor={field} onPick={pick} onClose={close} />
+      )}
     </>
   );
 }

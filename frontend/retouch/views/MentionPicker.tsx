@@ -50,7 +50,12 @@ export function CharacterMentionPicker({ characters, query, anchor, onPick, onCl
     { width: window.innerWidth, height: window.innerHeight },
   );
   return (
-    <div ref={listRef} className={styles.picker} role="listbox" style={{ left: place.left, bottom: place.bottom, maxWidth: place.maxWidth }}>
+    <div
+      ref={listRef}
+      className={styles.picker}
+      role="listbox"
+      style={{ left: place.left, bottom: place.bottom, maxWidth: place.maxWidth }}
+    >
       {rows.map((c, i) => {
         const ref = mentionReference(c);
         return (

@@ -25,13 +25,26 @@ export function ReframeBar() {
   return (
     <div className={styles.reframeBar} data-testid="reframe-bar">
       {REFRAME_ASPECT_ORDER.map((ar) => (
-        <button key={ar} type="button" title={ar} className={`${styles.tool} ${s.target === ar ? styles.toolOn : ''}`} style={{ width: 'auto', padding: '0 6px' }} onClick={() => s.setTarget(ar)}>
+        <button
+          key={ar}
+          type="button"
+          title={ar}
+          className={`${styles.tool} ${s.target === ar ? styles.toolOn : ''}`}
+          style={{ width: 'auto', padding: '0 6px' }}
+          onClick={() => s.setTarget(ar)}
+        >
           {ar}
         </button>
       ))}
       <div className={styles.anchorGrid} title="Position source within target canvas">
         {REFRAME_ANCHORS.map((a) => (
-          <button key={a.title} type="button" title={a.title} className={`${styles.anchor} ${s.ax === a.x && s.ay === a.y ? styles.on : ''}`} onClick={() => s.setAnchor(a.x, a.y)} />
+          <button
+            key={a.title}
+            type="button"
+            title={a.title}
+            className={`${styles.anchor} ${s.ax === a.x && s.ay === a.y ? styles.on : ''}`}
+            onClick={() => s.setAnchor(a.x, a.y)}
+          />
         ))}
       </div>
       <input

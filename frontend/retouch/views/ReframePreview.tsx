@@ -35,13 +35,23 @@ export function ReframePreview({ natural, image }: { natural: Size; image: strin
 
   return (
     <div ref={ref} className={styles.reframeVeil}>
-      <div className={styles.reframeFrame} style={{ width: Math.round(target.width * k), height: Math.round(target.height * k) }} onMouseDown={onDown} data-testid="reframe-frame">
+      <div
+        className={styles.reframeFrame}
+        style={{ width: Math.round(target.width * k), height: Math.round(target.height * k) }}
+        onMouseDown={onDown}
+        data-testid="reframe-frame"
+      >
         <img
           src={image}
           alt=""
           draggable={false}
           className={styles.reframeSource}
-          style={{ left: Math.round(s.x * k), top: Math.round(s.y * k), width: Math.round(fit.width * k), height: Math.round(fit.height * k) }}
+          style={{
+            left: Math.round(s.x * k),
+            top: Math.round(s.y * k),
+            width: Math.round(fit.width * k),
+            height: Math.round(fit.height * k),
+          }}
         />
         <span className={styles.reframeHint}>Drag to reposition · select AR below</span>
       </div>

@@ -15,11 +15,14 @@ export function ResizeDialog({ open, onClose }: { open: boolean; onClose(): void
 
   useEffect(() => {
     if (!open || !image) return;
-    void loadImage(image).then((img) => {
-      const natural = { width: img.naturalWidth, height: img.naturalHeight };
-      setCurrent(natural);
-      setSize(natural);
-    }, () => undefined);
+    void loadImage(image).then(
+      (img) => {
+        const natural = { width: img.naturalWidth, height: img.naturalHeight };
+        setCurrent(natural);
+        setSize(natural);
+      },
+      () => undefined,
+    );
   }, [open, image]);
 
   const setWidth = (width: number) => setSize({ width, height: (lock && lockedHeight(width, current)) || size.height });

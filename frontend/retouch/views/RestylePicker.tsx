@@ -41,7 +41,14 @@ export function RestylePicker() {
       ) : (
         <div className={styles.grid3}>
           {inCategory.slice(0, shown).map((st) => (
-            <button key={st.key} type="button" title={st.display_name} className={styles.styleCard} disabled={s.restyling || !s.hasImage} onClick={() => void s.restyle(st.key)}>
+            <button
+              key={st.key}
+              type="button"
+              title={st.display_name}
+              className={styles.styleCard}
+              disabled={s.restyling || !s.hasImage}
+              onClick={() => void s.restyle(st.key)}
+            >
               {st.thumbnail_url ? <img src={`${SERVER_ORIGIN}${st.thumbnail_url}`} alt="" loading="lazy" /> : <span className="thumb" />}
               <span>{st.display_name}</span>
             </button>

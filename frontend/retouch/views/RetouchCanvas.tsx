@@ -15,7 +15,15 @@ import styles from './Retouch.module.css';
 
 function ToneFilter() {
   const tone = useRetouchStore(
-    useShallow((r) => ({ redShift: r.redShift, greenShift: r.greenShift, blueShift: r.blueShift, gamma: r.gamma, brightness: 0, contrast: 0, saturation: 0 })),
+    useShallow((r) => ({
+      redShift: r.redShift,
+      greenShift: r.greenShift,
+      blueShift: r.blueShift,
+      gamma: r.gamma,
+      brightness: 0,
+      contrast: 0,
+      saturation: 0,
+    })),
   );
   const filter = toneSvgFilter(tone);
   if (!filter) return null;
@@ -81,7 +89,9 @@ export function RetouchCanvas() {
             </span>
           )}
           <InstructionField />
-          {(s.editError ?? s.multiRefError ?? s.loadError) && <p className={styles.error}>{s.editError ?? s.multiRefError ?? s.loadError}</p>}
+          {(s.editError ?? s.multiRefError ?? s.loadError) && (
+            <p className={styles.error}>{s.editError ?? s.multiRefError ?? s.loadError}</p>
+          )}
         </div>
       )}
       <div className={styles.area}>

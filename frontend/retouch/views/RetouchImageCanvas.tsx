@@ -171,7 +171,15 @@ export function RetouchImageCanvas() {
     const c = document.createElement('canvas');
     c.width = s.selection.w;
     c.height = s.selection.h;
-    c.getContext('2d')?.putImageData(new ImageData(maskTint(s.selection, accentOf(document.querySelector('[data-testid="retouch-canvas"]'))) as Uint8ClampedArray<ArrayBuffer>, s.selection.w, s.selection.h), 0, 0);
+    c.getContext('2d')?.putImageData(
+      new ImageData(
+        maskTint(s.selection, accentOf(document.querySelector('[data-testid="retouch-canvas"]'))) as Uint8ClampedArray<ArrayBuffer>,
+        s.selection.w,
+        s.selection.h,
+      ),
+      0,
+      0,
+    );
     return c.toDataURL();
   }, [s.selection]);
 
@@ -179,18 +187,25 @@ export function RetouchImageCanvas() {
     e.preventDefault();
     setDragOver(false);
     const file = e.dataTransfer.files[0];
-    if (file?.type.startsWith('image/')) void useRetouchStore.getState().loadFromFile(file).catch(() => undefined);
+    if (file?.type.startsWith('image/'))
+      void useRetouchStore
+        .getState()
+        .loadFromFile(file)
+        .catch(() => undefined);
   };
 
   const ready = Boolean(shown && natural && display);
   const rx = ratio;
   const ry = natural && display ? natural.height / display.height : 1;
-  const rect = s.selection?.type === 'rect' ? s.selection : marquee && {
-    x: Math.min(marquee.from.x, marquee.to.x),
-    y: Math.min(marquee.from.y, marquee.to.y),
-    w: Math.abs(marquee.to.x - marquee.from.x),
-    h: Math.abs(marquee.to.y - marquee.from.y),
-  };
+  const rect =
+    s.selection?.type === 'rect'
+      ? s.selection
+      : marquee && {
+          x: Math.min(marquee.from.x, marquee.to.x),
+          y: Math.min(marquee.from.y, marquee.to.y),
+          w: Math.abs(marquee.to.x - marquee.from.x),
+          h: Math.abs(marquee.to.y - marquee.from.y),
+        };
   const reframing = s.toolMode === 'reframe' && s.reframeTargetAr !== null && ready;
   const brushCircle = showsBrushCircle(s.toolMode, hover !== null);
 
@@ -219,7 +234,12 @@ export function RetouchImageCanvas() {
       )}
       <div
         className={`${styles.stage} ${s.toolMode === 'paint' || s.toolMode === 'eraser' ? styles.checker : ''}`}
-        style={{ display: shown ? undefined : 'none', width: display?.width, height: display?.height, cursor: canvasCursor(s.toolMode, hover !== null) }}
+        style={{
+          display: shown ? undefined : 'none',
+          width: display?.width,
+          height: display?.height,
+          cursor: canvasCursor(s.toolMode, hover !== null),
+        }}
         onMouseDown={(e) => ready && s.toolMode !== 'crop' && perform(machine.down(pointerAt(e)))}
         onMouseMove={(e) => {
           if (!ready) return;
@@ -239,7 +259,12 @@ export function RetouchImageCanvas() {
           data-testid="retouch-image"
           style={{ filter: reframing ? 'blur(6px) brightness(0.6)' : s.showingSource ? undefined : s.tone || undefined }}
         />
-        <canvas ref={maskRef} className={styles.layer} data-testid="retouch-mask" style={{ opacity: 0.65, display: s.toolMode === 'edit' ? undefined : 'none' }} />
+        <canvas
+          ref={maskRef}
+          className={styles.layer}
+          data-testid="retouch-mask"
+          style={{ opacity: 0.65, display: s.toolMode === 'edit' ? undefined : 'none' }}
+        />
         {rect && (
           <div className={styles.marquee} style={{ left: rect.x / rx, top: rect.y / ry, width: rect.w / rx, height: rect.h / ry }} />
         )}

@@ -32,7 +32,7 @@ function SaveButtons() {
   return (
     <div className={styles.bottom}>
       <button type="button" disabled={!s.image || saving} onClick={() => void save()}>
-        {saving ? 'Saving…' : label ?? 'Save to Gallery'}
+        {saving ? 'Saving…' : (label ?? 'Save to Gallery')}
       </button>
       {s.image && (
         <a href={s.image} download="brisquel_edit.png">
@@ -97,21 +97,36 @@ export function RetouchPanel() {
           <em>"remove"</em> or <em>"clean background"</em> → removes objects
         </GuideExample>
         <p>
-          Describe <em>what you want to see</em>, not what to remove. The masked area is where changes happen — everything outside stays untouched.
+          Describe <em>what you want to see</em>, not what to remove. The masked area is where changes happen — everything outside stays
+          untouched.
         </p>
         <h4>Tools</h4>
-        <p><b>Smart Select</b> — Click an object to auto-select it</p>
-        <p><b>Reframe</b> — Extend the canvas in any direction; the AI fills new area. Optionally describe what should appear</p>
-        <p><b>Enhance</b> — AI detail boost without changing composition</p>
-        <p><b>Upscale</b> — Increase resolution (HD / 2K / 4K)</p>
-        <p><b>Restyle</b> — Apply styles from the library to the whole image</p>
+        <p>
+          <b>Smart Select</b> — Click an object to auto-select it
+        </p>
+        <p>
+          <b>Reframe</b> — Extend the canvas in any direction; the AI fills new area. Optionally describe what should appear
+        </p>
+        <p>
+          <b>Enhance</b> — AI detail boost without changing composition
+        </p>
+        <p>
+          <b>Upscale</b> — Increase resolution (HD / 2K / 4K)
+        </p>
+        <p>
+          <b>Restyle</b> — Apply styles from the library to the whole image
+        </p>
         <h4>Adjust</h4>
         <p>Brightness, contrast, saturation, RGB curves, gamma, LUT color grading, and background removal.</p>
       </GuideSection>
 
       <div className={styles.row}>
-        <button type="button" title="Undo (Ctrl+Z)" disabled={!s.undoable} onClick={s.undo}>↶ Undo</button>
-        <button type="button" title="Redo (Ctrl+Shift+Z)" disabled={!s.redoable} onClick={s.redo}>↷ Redo</button>
+        <button type="button" title="Undo (Ctrl+Z)" disabled={!s.undoable} onClick={s.undo}>
+          ↶ Undo
+        </button>
+        <button type="button" title="Redo (Ctrl+Shift+Z)" disabled={!s.redoable} onClick={s.redo}>
+          ↷ Redo
+        </button>
       </div>
 
       {s.first && (

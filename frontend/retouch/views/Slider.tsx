@@ -23,7 +23,16 @@ export function Slider({ label, value, min, max, step = 1, unit = '', digits = 0
           {unit}
         </span>
       </span>
-      <input type="range" min={min} max={max} step={step} value={value} disabled={disabled} aria-label={label} onChange={(e) => onChange(Number(e.target.value))} />
+      <input
+        type="range"
+        min={min}
+        max={max}
+        step={step}
+        value={value}
+        disabled={disabled}
+        aria-label={label}
+        onChange={(e) => onChange(Number(e.target.value))}
+      />
     </label>
   );
 }

@@ -11,13 +11,29 @@ import { RestylePicker } from './RestylePicker';
 import { Slider } from './Slider';
 import styles from './Retouch.module.css';
 
-function Choice<T extends string>({ label, options, value, onChange }: { label: string; options: [T, string][]; value: T; onChange(v: T): void }) {
+function Choice<T extends string>({
+  label,
+  options,
+  value,
+  onChange,
+}: {
+  label: string;
+  options: [T, string][];
+  value: T;
+  onChange(v: T): void;
+}) {
   return (
     <div className={styles.group}>
       <span className={styles.groupTitle}>{label}</span>
       <div className={styles.row}>
         {options.map(([v, text]) => (
-          <button key={v} type="button" aria-pressed={value === v} className={value === v ? styles.toolOn : undefined} onClick={() => onChange(v)}>
+          <button
+            key={v}
+            type="button"
+            aria-pressed={value === v}
+            className={value === v ? styles.toolOn : undefined}
+            onClick={() => onChange(v)}
+          >
             {text}
           </button>
         ))}
@@ -32,10 +48,30 @@ function BrushSize() {
 }
 
 function PaintControls() {
-  const s = useRetouchStore(useShallow((r) => ({ shape: r.brushShape, color: r.paintColor, opacity: r.paintOpacity, hardness: r.paintHardness, setShape: r.setBrushShape, setColor: r.setPaintColor, setOpacity: r.setPaintOpacity, setHardness: r.setPaintHardness })));
+  const s = useRetouchStore(
+    useShallow((r) => ({
+      shape: r.brushShape,
+      color: r.paintColor,
+      opacity: r.paintOpacity,
+      hardness: r.paintHardness,
+      setShape: r.setBrushShape,
+      setColor: r.setPaintColor,
+      setOpacity: r.setPaintOpacity,
+      setHardness: r.setPaintHardness,
+    })),
+  );
   return (
     <>
-      <Choice label="Shape" options={[['round', 'Round'], ['square', 'Square'], ['spray', 'Spray']]} value={s.shape} onChange={s.setShape} />
+      <Choice
+        label="Shape"
+        options={[
+          ['round', 'Round'],
+          ['square', 'Square'],
+          ['spray', 'Spray'],
+        ]}
+        value={s.shape}
+        onChange={s.setShape}
+      />
       <label className={styles.row}>
         Color <input type="color" value={s.color} onChange={(e) => s.setColor(e.target.value)} />
       </label>
@@ -47,14 +83,30 @@ function PaintControls() {
 }
 
 function SelectionButtons() {
-  const s = useRetouchStore(useShallow((r) => ({ has: r.selection !== null, copy: r.copySelection, cut: r.cutSelection, del: r.deleteSelection, clear: r.clearSelection })));
+  const s = useRetouchStore(
+    useShallow((r) => ({
+      has: r.selection !== null,
+      copy: r.copySelection,
+      cut: r.cutSelection,
+      del: r.deleteSelection,
+      clear: r.clearSelection,
+    })),
+  );
   if (!s.has) return null;
   return (
     <div className={styles.row}>
-      <button type="button" title="Ctrl+C" onClick={() => void s.copy()}>Copy</button>
-      <button type="button" title="Ctrl+X" onClick={() => void s.cut()}>Cut</button>
-      <button type="button" title="Del" onClick={() => void s.del()}>Delete</button>
-      <button type="button" onClick={s.clear}>Clear Selection</button>
+      <button type="button" title="Ctrl+C" onClick={() => void s.copy()}>
+        Copy
+      </button>
+      <button type="button" title="Ctrl+X" onClick={() => void s.cut()}>
+        Cut
+      </button>
+      <button type="button" title="Del" onClick={() => void s.del()}>
+        Delete
+      </button>
+      <button type="button" onClick={s.clear}>
+        Clear Selection
+      </button>
     </div>
   );
 }
@@ -73,20 +125,28 @@ function SaveAsCharacter() {
     <div className={styles.row}>
       <select value={shot} onChange={(e) => setShot(Number(e.target.value))} aria-label="Character angle">
         {characterAngleOptions.map((o) => (
-          <option key={o.shot} value={o.shot}>{o.label}</option>
+          <option key={o.shot} value={o.shot}>
+            {o.label}
+          </option>
         ))}
       </select>
       <button type="button" disabled={!s.hasImage || s.saving} onClick={() => void save()}>
-        {s.saving ? 'Saving…' : label ?? 'Save as Character'}
+        {s.saving ? 'Saving…' : (label ?? 'Save as Character')}
       </button>
     </div>
   );
 }
 
 const DIRECTIONS: [string, string, 'up' | 'down' | 'left' | 'right' | null][] = [
-  ['', '', null], ['↑', 'Extend canvas upward', 'up'], ['', '', null],
-  ['←', 'Extend canvas left', 'left'], ['', '', null], ['→', 'Extend canvas right', 'right'],
-  ['', '', null], ['↓', 'Extend canvas downward', 'down'], ['', '', null],
+  ['', '', null],
+  ['↑', 'Extend canvas upward', 'up'],
+  ['', '', null],
+  ['←', 'Extend canvas left', 'left'],
+  ['', '', null],
+  ['→', 'Extend canvas right', 'right'],
+  ['', '', null],
+  ['↓', 'Extend canvas downward', 'down'],
+  ['', '', null],
 ];
 
 export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize(): void }) {
@@ -97,9 +157,19 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
     case 'edit':
       return (
         <>
-          <Choice label="Brush Mode" options={[['erase', 'Erase'], ['restore', 'Restore']]} value={s.brushMode} onChange={s.setBrushMode} />
+          <Choice
+            label="Brush Mode"
+            options={[
+              ['erase', 'Erase'],
+              ['restore', 'Restore'],
+            ]}
+            value={s.brushMode}
+            onChange={s.setBrushMode}
+          />
           <BrushSize />
-          <button type="button" disabled={!s.maskDataUrl} onClick={s.clearMask}>Clear Mask</button>
+          <button type="button" disabled={!s.maskDataUrl} onClick={s.clearMask}>
+            Clear Mask
+          </button>
         </>
       );
     case 'paint':
@@ -121,7 +191,8 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
         <>
           <Slider label="Tolerance" value={s.fillTolerance} min={0} max={255} onChange={s.setFillTolerance} />
           <label className={styles.row}>
-            <input type="checkbox" checked={s.selectionContiguous} onChange={(e) => s.setSelectionContiguous(e.target.checked)} /> Contiguous
+            <input type="checkbox" checked={s.selectionContiguous} onChange={(e) => s.setSelectionContiguous(e.target.checked)} />{' '}
+            Contiguous
           </label>
           <SelectionButtons />
         </>
@@ -140,14 +211,29 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
         <>
           <div className={styles.grid4}>
             {[null, ...Object.keys(CROP_ASPECTS)].map((a) => (
-              <button key={a ?? 'free'} type="button" className={s.cropAspect === a ? styles.toolOn : undefined} onClick={() => s.setCropAspect(a)}>
+              <button
+                key={a ?? 'free'}
+                type="button"
+                className={s.cropAspect === a ? styles.toolOn : undefined}
+                onClick={() => s.setCropAspect(a)}
+              >
                 {a ?? 'Free'}
               </button>
             ))}
           </div>
           <div className={styles.row}>
-            <button type="button" onClick={() => { s.selectRetouchTool('edit'); s.setCropAspect(null); }}>Cancel</button>
-            <button type="button" onClick={() => void s.commitCrop()}>{t('retouch.apply')}</button>
+            <button
+              type="button"
+              onClick={() => {
+                s.selectRetouchTool('edit');
+                s.setCropAspect(null);
+              }}
+            >
+              Cancel
+            </button>
+            <button type="button" onClick={() => void s.commitCrop()}>
+              {t('retouch.apply')}
+            </button>
           </div>
         </>
       );
@@ -156,7 +242,12 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
     case 'pan':
       return (
         <>
-          <textarea rows={2} placeholder="Optional prompt..." value={s.zoomOutPrompt} onChange={(e) => s.setZoomOutPrompt(e.target.value)} />
+          <textarea
+            rows={2}
+            placeholder="Optional prompt..."
+            value={s.zoomOutPrompt}
+            onChange={(e) => s.setZoomOutPrompt(e.target.value)}
+          />
           <div className={styles.grid4} style={{ gridTemplateColumns: 'repeat(3, 1fr)' }}>
             {DIRECTIONS.map(([label, title, dir], i) =>
               dir ? (
@@ -175,10 +266,21 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
     case 'zoom-out':
       return (
         <>
-          <textarea rows={2} placeholder="Optional prompt..." value={s.zoomScalePrompt} onChange={(e) => s.setZoomScalePrompt(e.target.value)} />
+          <textarea
+            rows={2}
+            placeholder="Optional prompt..."
+            value={s.zoomScalePrompt}
+            onChange={(e) => s.setZoomScalePrompt(e.target.value)}
+          />
           <div className={styles.row}>
             {[1.5, 2.5, 5].map((f) => (
-              <button key={f} type="button" title={`Zoom out ${f}x`} disabled={s.zoomScaling || noImage} onClick={() => void s.zoomScale(f)}>
+              <button
+                key={f}
+                type="button"
+                title={`Zoom out ${f}x`}
+                disabled={s.zoomScaling || noImage}
+                onClick={() => void s.zoomScale(f)}
+              >
                 {s.zoomScaling ? '…' : `${f}x`}
               </button>
             ))}

@@ -12,10 +12,11 @@ export interface PaintBrush {
 function shapePath(ctx: CanvasRenderingContext2D, at: Point, r: number, shape: PaintBrush['shape']) {
   ctx.beginPath();
   if (shape === 'square') ctx.rect(at.x - r, at.y - r, 2 * r, 2 * r);
-  else if (shape === 'spray') for (const d of sprayDots(at, r)) {
-    ctx.moveTo(d.x + d.radius, d.y);
-    ctx.arc(d.x, d.y, d.radius, 0, 2 * Math.PI);
-  }
+  else if (shape === 'spray')
+    for (const d of sprayDots(at, r)) {
+      ctx.moveTo(d.x + d.radius, d.y);
+      ctx.arc(d.x, d.y, d.radius, 0, 2 * Math.PI);
+    }
   else ctx.arc(at.x, at.y, r, 0, 2 * Math.PI);
 }
 

@@ -27,7 +27,17 @@ export const RETOUCH_TOOL_ICONS: Record<RetouchTool, () => ReactNode> = Object.f
   Object.entries(SHAPES).map(([tool, shape]) => [
     tool,
     () => (
-      <svg width="16" height="16" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.3" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      <svg
+        width="16"
+        height="16"
+        viewBox="0 0 16 16"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.3"
+        strokeLinecap="round"
+        strokeLinejoin="round"
+        aria-hidden="true"
+      >
         {shape}
       </svg>
     ),

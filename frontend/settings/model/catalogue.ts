@@ -30,7 +30,10 @@ export function formatCount(n: number): string {
 
 /** The key the server gives a style downloaded under this name (UTF-16 units, like the server). */
 export function catalogueStyleKey(name: string): string {
-  return `custom_${name.toLowerCase().replace(/[^a-z0-9]/g, '_').slice(0, 80)}`;
+  return `custom_${name
+    .toLowerCase()
+    .replace(/[^a-z0-9]/g, '_')
+    .slice(0, 80)}`;
 }
 
 export const TOKEN_HINT_SEARCH = 'CivitAI requires an API token. Set yours in Settings → CivitAI.';
@@ -69,9 +72,7 @@ export function applySearchPage(
   installed: readonly InstalledStyle[],
 ): CatalogueListing {
   if (page.error) {
-    return append
-      ? { ...listing, error: page.error, hasMore: false, cursor: '' }
-      : { ...EMPTY_LISTING, error: page.error };
+    return append ? { ...listing, error: page.error, hasMore: false, cursor: '' } : { ...EMPTY_LISTING, error: page.error };
   }
   const incoming = (page.results ?? []).map((result) => markInstalled(result, installed));
   let results = incoming;

@@ -11,7 +11,11 @@ describe('checkResponse', () => {
     ['JSON that is not an object', jsonResponse(['x'], 404), 'Request failed (404)'],
     ['non-JSON body gives the status text', textResponse('<html>', 502, 'Bad Gateway'), 'Bad Gateway'],
     ['non-JSON body without status text', textResponse('<html>', 502, ''), 'Request failed (502)'],
-    ['validation list reads as its messages', jsonResponse({ detail: [{ msg: 'field required' }, { msg: 'too long' }] }, 422), 'field required; too long'],
+    [
+      'validation list reads as its messages',
+      jsonResponse({ detail: [{ msg: 'field required' }, { msg: 'too long' }] }, 422),
+      'field required; too long',
+    ],
     ['object detail is not "[object Object]"', jsonResponse({ detail: { code: 7 } }, 400), '{"code":7}'],
   ])('%s', async (_name, response, text) => {
     await expect(checkResponse(response)).rejects.toThrow(new Error(text));

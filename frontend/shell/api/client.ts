@@ -60,9 +60,7 @@ const enc = encodeURIComponent;
 // Catalogues, queue and outputs
 
 export async function fetchStyles(model?: string): Promise<StyleCatalogue> {
-  const answer = await http.get<{ styles: StyleEntry[]; categories?: string[] }>(
-    model ? `/styles?model=${enc(model)}` : '/styles',
-  );
+  const answer = await http.get<{ styles: StyleEntry[]; categories?: string[] }>(model ? `/styles?model=${enc(model)}` : '/styles');
   return { styles: answer.styles, categories: answer.categories ?? [] };
 }
 
@@ -129,15 +127,13 @@ export const downloadModel = (key: string) => http.sendJson<unknown>('POST', '/m
 
 // Video restyle and contextual edit
 
-export const fetchVeluntPresets = () =>
-  http.get<{ presets: VeluntPreset[]; categories: string[] }>('/velunt/presets');
+export const fetchVeluntPresets = () => http.get<{ presets: VeluntPreset[]; categories: string[] }>('/velunt/presets');
 export const queueVelunt = (job: VeluntJob) => http.sendJson<unknown>('POST', '/velunt/queue', job);
 export const queueLofteEdit = (job: LofteEditJob) => http.sendJson<unknown>('POST', '/lofte-edit/queue', job);
 
 // Retouch
 
-export const loadBrisquelImage = (filename: string) =>
-  http.sendJson<{ image_b64: string }>('POST', '/brisquel/load', { filename });
+export const loadBrisquelImage = (filename: string) => http.sendJson<{ image_b64: string }>('POST', '/brisquel/load', { filename });
 export const uploadBrisquelImage = (file: Blob) => http.upload<{ image_b64: string }>('/brisquel/upload', { file });
 export const postBrisquelEdit = (req: RetouchEditRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/edit', req);
 export const fetchRestyleStyles = () => http.get<RestyleStyle[]>('/brisquel/restyle-styles');
@@ -147,16 +143,11 @@ export const postBrisquelUpscale = (req: RetouchUpscaleRequest) => http.sendJson
 export const postBrisquelEnhance = (req: RetouchEnhanceRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/enhance', req);
 export const postBrisquelReframe = (req: RetouchReframeRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/reframe', req);
 export const postBrisquelZoomOut = (req: RetouchZoomOutRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/zoom-out', req);
-export const postBrisquelZoomScale = (req: RetouchZoomScaleRequest) =>
-  http.sendJson<RetouchResult>('POST', '/brisquel/zoom-scale', req);
-export const postBrisquelMultiRef = (req: RetouchMultiRefRequest) =>
-  http.sendJson<RetouchResult>('POST', '/brisquel/multi-ref', req);
-export const postSmartSelect = (req: SmartSelectRequest) =>
-  http.sendJson<{ mask_b64: string }>('POST', '/brisquel/smart-select', req);
-export const postRemoveBackground = (image: string) =>
-  http.sendJson<{ result_b64: string }>('POST', '/brisquel/remove-bg', { image });
-export const postDetectFaces = (image: string) =>
-  http.sendJson<{ faces: DetectedFace[] }>('POST', '/brisquel/detect-faces', { image });
+export const postBrisquelZoomScale = (req: RetouchZoomScaleRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/zoom-scale', req);
+export const postBrisquelMultiRef = (req: RetouchMultiRefRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/multi-ref', req);
+export const postSmartSelect = (req: SmartSelectRequest) => http.sendJson<{ mask_b64: string }>('POST', '/brisquel/smart-select', req);
+export const postRemoveBackground = (image: string) => http.sendJson<{ result_b64: string }>('POST', '/brisquel/remove-bg', { image });
+export const postDetectFaces = (image: string) => http.sendJson<{ faces: DetectedFace[] }>('POST', '/brisquel/detect-faces', { image });
 export const postFaceSwap = (req: FaceSwapRequest) => http.sendJson<{ result_b64: string }>('POST', '/brisquel/face-swap', req);
 export const postFaceSwapVideo = (req: FaceSwapVideoRequest) => http.sendJson<unknown>('POST', '/brisquel/face-swap/video', req);
 export const unloadBrisquel = () => http.fireAndForget('/brisquel/unload');
@@ -180,8 +171,7 @@ export function uploadVoiceReference(file: Blob, transcript?: string): Promise<{
 }
 
 export const saveVoice = (voice: SaveVoiceRequest) => http.sendJson<SavedVoice>('POST', '/harnoval/voice/save', voice);
-export const renameVoice = (id: string, name: string) =>
-  http.send('PATCH', `/harnoval/voice/saved/${enc(id)}`, { name });
+export const renameVoice = (id: string, name: string) => http.send('PATCH', `/harnoval/voice/saved/${enc(id)}`, { name });
 export const deleteVoice = (id: string) => http.send('DELETE', `/harnoval/voice/saved/${enc(id)}`);
 export const unloadHarnoval = () => http.fireAndForget('/harnoval/unload');
 
@@ -196,12 +186,7 @@ export const unloadRife = () => http.fireAndForget('/rife/unload');
 
 // Style catalogue and styles
 
-export function searchCivitai(
-  query: string,
-  cursor = '',
-  sort = 'Most Downloaded',
-  nsfw = false,
-): Promise<CatalogueSearchPage> {
+export function searchCivitai(query: string, cursor = '', sort = 'Most Downloaded', nsfw = false): Promise<CatalogueSearchPage> {
   const params = new URLSearchParams({ q: query, cursor, sort, nsfw: nsfw ? 'true' : 'false' });
   return http.get<CatalogueSearchPage>(`/civitai/search?${params.toString()}`);
 }
@@ -218,11 +203,9 @@ export async function fetchInstalledStyles(): Promise<InstalledStyle[]> {
 }
 
 export const removeInstalledStyle = (key: string) => http.send('DELETE', `/civitai/installed/${enc(key)}`);
-export const renameInstalledStyle = (key: string, name: string) =>
-  http.send('PATCH', `/civitai/installed/${enc(key)}/name`, { name });
+export const renameInstalledStyle = (key: string, name: string) => http.send('PATCH', `/civitai/installed/${enc(key)}/name`, { name });
 export const setInstalledStyleStrength = (key: string, strength: number) =>
   http.send('PATCH', `/civitai/installed/${enc(key)}/strength`, { strength });
-export const setStyleStrength = (key: string, strength: number) =>
-  http.send('PATCH', `/styles/${enc(key)}/strength`, { strength });
+export const setStyleStrength = (key: string, strength: number) => http.send('PATCH', `/styles/${enc(key)}/strength`, { strength });
 export const fetchCivitaiToken = () => http.get<{ has_token: boolean }>('/civitai/token');
 export const saveCivitaiToken = (token: string) => http.send('POST', '/civitai/token', { token });

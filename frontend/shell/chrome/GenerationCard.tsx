@@ -41,7 +41,9 @@ export const GenerationCard = memo(function GenerationCard({ item }: { item: Que
       <button type="button" className={styles.cardMain} onClick={() => setCanvasItem(item.id)}>
         <span className={styles.thumb}>
           {thumb && <img src={thumb} alt="" />}
-          {group === 'active' && <span className={styles.thumbBar} style={{ transform: `scaleX(${Math.min(cardPercent(item), 100) / 100})` }} />}
+          {group === 'active' && (
+            <span className={styles.thumbBar} style={{ transform: `scaleX(${Math.min(cardPercent(item), 100) / 100})` }} />
+          )}
           {group === 'complete' && <span className={styles.badgeDone} aria-label="Complete" />}
           {group === 'failed' && <span className={styles.badgeFailed} aria-label="Failed" />}
           {group === 'queued' && <span className={styles.badgeQueued} aria-label="Queued" />}

@@ -24,7 +24,11 @@ export function GenerationsMenu() {
     <div className={styles.anchor}>
       <button ref={button} type="button" className={styles.trigger} aria-label="Generations" aria-expanded={open} onClick={toggle}>
         <GenerationsIcon />
-        {active > 0 && <span className={styles.badge} data-testid="generations-badge">{active}</span>}
+        {active > 0 && (
+          <span className={styles.badge} data-testid="generations-badge">
+            {active}
+          </span>
+        )}
       </button>
       <AnimatePresence>
         {open && (

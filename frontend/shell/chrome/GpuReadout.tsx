@@ -8,10 +8,7 @@ export const GPU_POLL_MS = 5000;
 /** "61°C · 5.2/24 GB"; nothing without a temperature. */
 export function gpuReadoutText(status: GpuStatus | null): string | null {
   if (!status || status.temp_c == null) return null;
-  const memory =
-    status.vram_used_gb != null && status.vram_total_gb != null
-      ? ` · ${status.vram_used_gb}/${status.vram_total_gb} GB`
-      : '';
+  const memory = status.vram_used_gb != null && status.vram_total_gb != null ? ` · ${status.vram_used_gb}/${status.vram_total_gb} GB` : '';
   return `${status.temp_c}°C${memory}`;
 }
 
@@ -32,5 +29,9 @@ export function GpuReadout() {
     };
   }, []);
   const text = gpuReadoutText(status);
-  return text ? <span className={styles.gpu} data-testid="gpu-readout">{text}</span> : null;
+  return text ? (
+    <span className={styles.gpu} data-testid="gpu-readout">
+      {text}
+    </span>
+  ) : null;
 }

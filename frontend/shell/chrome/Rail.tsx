@@ -28,7 +28,13 @@ function RailButton({ entry, active, busy, expanded }: { entry: ModeEntry; activ
       {(active || busy) && <span className={active ? styles.dotActive : styles.dotBusy} data-busy={!active} />}
     </button>
   );
-  return expanded ? button : <Tooltip text={label} position="right">{button}</Tooltip>;
+  return expanded ? (
+    button
+  ) : (
+    <Tooltip text={label} position="right">
+      {button}
+    </Tooltip>
+  );
 }
 
 export function Rail() {
@@ -50,13 +56,7 @@ export function Rail() {
         {entryGroups().map((group) => (
           <div key={group.category} className={styles.group}>
             {group.entries.map((entry) => (
-              <RailButton
-                key={entry.mode}
-                entry={entry}
-                active={entry.mode === mode}
-                busy={busy.has(entry.mode)}
-                expanded={expanded}
-              />
+              <RailButton key={entry.mode} entry={entry} active={entry.mode === mode} busy={busy.has(entry.mode)} expanded={expanded} />
             ))}
           </div>
         ))}
@@ -67,12 +67,7 @@ export function Rail() {
           {expanded && <span className={styles.label}>{t('nav.settings')}</span>}
         </button>
       </Tooltip>
-      <button
-        type="button"
-        className={styles.toggle}
-        aria-label={expanded ? 'Collapse sidebar' : 'Expand sidebar'}
-        onClick={toggleRail}
-      >
+      <button type="button" className={styles.toggle} aria-label={expanded ? 'Collapse sidebar' : 'Expand sidebar'} onClick={toggleRail}>
         <svg viewBox="0 0 20 20" width="12" height="12" aria-hidden="true" className={styles.toggleArrow}>
           <path d="M12 5l-5 5 5 5" fill="none" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" strokeLinejoin="round" />
         </svg>

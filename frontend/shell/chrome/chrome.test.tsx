@@ -92,7 +92,9 @@ describe('status bar and badge', () => {
 describe('generations menu', () => {
   it('lists newest first and cancels an active job', async () => {
     const { requests } = installFakeServer({}, () => jsonResponse({}));
-    useQueueStore.setState({ items: [item('old', 'complete', { prompt: 'first' }), item('new', 'image_generating', { prompt: 'second' })] });
+    useQueueStore.setState({
+      items: [item('old', 'complete', { prompt: 'first' }), item('new', 'image_generating', { prompt: 'second' })],
+    });
     render(<GenerationsMenu />);
     fireEvent.click(screen.getByRole('button', { name: 'Generations' }));
     const prompts = screen.getAllByText(/first|second/).map((node) => node.textContent);
@@ -140,7 +142,9 @@ describe('generations menu', () => {
 
 describe('rail', () => {
   it('marks busy modes by their exact mode', () => {
-    useQueueStore.setState({ items: [item('a', 'video_generating', { mode: 'quimbel_upscale' }), item('b', 'audio_loading', { mode: 'harnoval' })] });
+    useQueueStore.setState({
+      items: [item('a', 'video_generating', { mode: 'quimbel_upscale' }), item('b', 'audio_loading', { mode: 'harnoval' })],
+    });
     render(<Rail />);
     const dot = (mode: string) => document.querySelector(`[data-mode="${mode}"] [data-busy="true"]`);
     expect(dot('quimbel')).toBeNull();

@@ -5,11 +5,7 @@ import { useEscapeKey } from '../dialogs/useEscapeKey';
  * While open: a mouse press outside both the drop-down and its button, or Escape anywhere,
  * closes it. Escape goes to the newest open layer only (see useEscapeKey).
  */
-export function useDropdownDismiss(
-  open: boolean,
-  close: () => void,
-  ...inside: RefObject<HTMLElement | null>[]
-): void {
+export function useDropdownDismiss(open: boolean, close: () => void, ...inside: RefObject<HTMLElement | null>[]): void {
   useEscapeKey(close, open);
   useEffect(() => {
     if (!open) return;

@@ -36,23 +36,11 @@ export function Tooltip({ text, children, position = 'top' }: TooltipProps) {
   useEffect(() => cancel, []);
 
   return (
-    <span
-      ref={wrapper}
-      className={styles.wrapper}
-      onMouseEnter={show}
-      onMouseLeave={hide}
-      onFocus={show}
-      onBlur={hide}
-    >
+    <span ref={wrapper} className={styles.wrapper} onMouseEnter={show} onMouseLeave={hide} onFocus={show} onBlur={hide}>
       {children}
       {anchor &&
         createPortal(
-          <div
-            role="tooltip"
-            className={styles.hint}
-            data-side={anchor.side}
-            style={{ top: anchor.top, left: anchor.left }}
-          >
+          <div role="tooltip" className={styles.hint} data-side={anchor.side} style={{ top: anchor.top, left: anchor.left }}>
             {text}
           </div>,
           document.body,

@@ -50,7 +50,11 @@ describe('Modal', () => {
   });
 
   it('has no header without a title', () => {
-    render(<Modal open onClose={vi.fn()}>body</Modal>);
+    render(
+      <Modal open onClose={vi.fn()}>
+        body
+      </Modal>,
+    );
     expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
     expect(screen.getByText('body')).toBeInTheDocument();
   });
@@ -133,7 +137,17 @@ describe('Tooltip', () => {
   it('shows after 400 ms beside the wrapper and hides at once on leaving', () => {
     renderTip();
     const wrapper = screen.getByRole('button').parentElement!;
-    wrapper.getBoundingClientRect = () => ({ top: 100, bottom: 134, left: 10, right: 44, width: 34, height: 34, x: 10, y: 100, toJSON: () => ({}) });
+    wrapper.getBoundingClientRect = () => ({
+      top: 100,
+      bottom: 134,
+      left: 10,
+      right: 44,
+      width: 34,
+      height: 34,
+      x: 10,
+      y: 100,
+      toJSON: () => ({}),
+    });
     fireEvent.mouseEnter(wrapper);
     act(() => vi.advanceTimersByTime(399));
     expect(screen.queryByRole('tooltip')).toBeNull();

@@ -28,7 +28,12 @@ function beforeEachReset() {
   } as unknown as QueueClient;
   queue = createQueueStore({ api, imageModel: () => '' });
   ui = createUiStore({ local: () => memoryStorage(), session: () => memoryStorage() });
-  deps = { queue: queue.getState, ui: ui.getState, toast: vi.fn<EventDeps['toast']>(), updateCharacterRef: vi.fn<EventDeps['updateCharacterRef']>() };
+  deps = {
+    queue: queue.getState,
+    ui: ui.getState,
+    toast: vi.fn<EventDeps['toast']>(),
+    updateCharacterRef: vi.fn<EventDeps['updateCharacterRef']>(),
+  };
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 }
 
@@ -121,14 +126,25 @@ describe('other events', () => {
     expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
     expect(deps.updateCharacterRef).toHaveBeenCalledWith('c1', { type: 'front', url: '/api/outputs/f.png' });
   });
-
 });
 
 describe('malformed messages', () => {
   function snapshot() {
     const { items, outputs, styles, aspectRatios, imageModels } = queue.getState();
     const { consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed } = ui.getState();
-    return { items, outputs, styles, aspectRatios, imageModels, consoleLogs, appReady, vramAlert, canvasItemId, modelDownloadsCompleted, modelDownloadsFailed };
+    return {
+      items,
+      outputs,
+      styles,
+      aspectRatios,
+      imageModels,
+      consoleLogs,
+      appReady,
+      vramAlert,
+      canvasItemId,
+      modelDownloadsCompleted,
+      modelDownloadsFailed,
+    };
   }
 
   it.each(MALFORMED_EVENTS)('%s is dropped and leaves every store as it was', (_name, text) => {
@@ -143,7 +159,15 @@ describe('malformed messages', () => {
   });
 
   it('null for an unset item field is taken, as the server sends it', () => {
-    send('item_updated', { ...item('a', 'complete'), progress: null, error: null, prompt: null, seed: null, image_url: null, orbek_shot_number: null });
+    send('item_updated', {
+      ...item('a', 'complete'),
+      progress: null,
+      error: null,
+      prompt: null,
+      seed: null,
+      image_url: null,
+      orbek_shot_number: null,
+    });
     expect(queue.getState().items.map((i) => i.id)).toEqual(['a']);
   });
 

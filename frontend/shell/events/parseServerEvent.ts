@@ -1,18 +1,7 @@
 // The one door of the event stream: a message becomes a ServerEvent only when its data has
 // the shape its type promises. Anything else (not JSON, an unknown type, missing or
 // mistyped data) is dropped here, before it reaches a store.
-import {
-  anything,
-  isBoolean,
-  isNumber,
-  isQueueItem,
-  isRecord,
-  isString,
-  optional,
-  readQueueItem,
-  shape,
-  type Check,
-} from '../api/guards';
+import { anything, isBoolean, isNumber, isQueueItem, isRecord, isString, optional, readQueueItem, shape, type Check } from '../api/guards';
 import type { ServerEvent } from '../api/types';
 
 const EVENT_DATA: Record<ServerEvent['type'], Check> = {

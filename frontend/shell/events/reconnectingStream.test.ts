@@ -6,7 +6,10 @@ class FakeSource implements EventSourceLike {
   onerror: ((event: Event) => void) | null = null;
   onmessage: ((event: MessageEvent) => void) | null = null;
   closed = false;
-  constructor(readonly url: string, readonly openedAt: number) {}
+  constructor(
+    readonly url: string,
+    readonly openedAt: number,
+  ) {}
   close() {
     this.closed = true;
   }

@@ -22,7 +22,11 @@ export function ToastHost() {
       const toast: Toast = { id: crypto.randomUUID(), message, type };
       setToasts((list) => [...list, toast].slice(-MAX_TOASTS));
       const lifetime = TOAST_LIFETIME_MS[type];
-      if (lifetime !== null) pending.set(toast.id, setTimeout(() => remove(toast.id), lifetime));
+      if (lifetime !== null)
+        pending.set(
+          toast.id,
+          setTimeout(() => remove(toast.id), lifetime),
+        );
     });
     return () => {
       unregister();

@@ -69,9 +69,7 @@ export function errorMessage(error: unknown): string {
 export function wordingFor(message: string): string {
   const spaced = splitSnakeCase(message);
   const forms = [spaced, splitCamelCase(spaced)];
-  const row = ERROR_WORDINGS.find(({ patterns }) =>
-    patterns.some((pattern) => forms.some((form) => pattern.test(form))),
-  );
+  const row = ERROR_WORDINGS.find(({ patterns }) => patterns.some((pattern) => forms.some((form) => pattern.test(form))));
   return row ? row.text : FALLBACK_WORDING;
 }
 

@@ -2,7 +2,13 @@ import { describe, expect, it } from 'vitest';
 import type { QueueItem } from '../api/types';
 import {
   isActiveItem,
-  cardPercent, isStoppable, phaseLabel, queueStatusText, statusBarPercent, stepPercent, videoProgressPercent,
+  cardPercent,
+  isStoppable,
+  phaseLabel,
+  queueStatusText,
+  statusBarPercent,
+  stepPercent,
+  videoProgressPercent,
 } from './jobVocabulary';
 
 describe('queue status text', () => {
@@ -67,10 +73,28 @@ describe('step bar', () => {
 
 describe('stop rule', () => {
   it('offers Stop for the seven waiting and running statuses only', () => {
-    const all = ['pending', 'image_loading', 'image_generating', 'image_done', 'video_loading', 'video_generating',
-      'audio_loading', 'audio_generating', 'complete', 'failed', 'cancelled'];
-    expect(all.filter(isStoppable)).toEqual(['pending', 'image_loading', 'image_generating', 'video_loading',
-      'video_generating', 'audio_loading', 'audio_generating']);
+    const all = [
+      'pending',
+      'image_loading',
+      'image_generating',
+      'image_done',
+      'video_loading',
+      'video_generating',
+      'audio_loading',
+      'audio_generating',
+      'complete',
+      'failed',
+      'cancelled',
+    ];
+    expect(all.filter(isStoppable)).toEqual([
+      'pending',
+      'image_loading',
+      'image_generating',
+      'video_loading',
+      'video_generating',
+      'audio_loading',
+      'audio_generating',
+    ]);
   });
 });
 

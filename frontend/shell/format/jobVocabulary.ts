@@ -6,11 +6,7 @@ import { humanizeKey, ownEntry } from './labels';
 
 // Statuses
 
-export const GENERATING_STATUSES: ReadonlySet<QueueStatus> = new Set([
-  'image_generating',
-  'video_generating',
-  'audio_generating',
-]);
+export const GENERATING_STATUSES: ReadonlySet<QueueStatus> = new Set(['image_generating', 'video_generating', 'audio_generating']);
 
 /** The three "_loading" and the three "_generating" statuses. */
 export const RUNNING_STATUSES: ReadonlySet<QueueStatus> = new Set([
@@ -21,11 +17,7 @@ export const RUNNING_STATUSES: ReadonlySet<QueueStatus> = new Set([
 ]);
 
 /** What the generations badge and the status bar count as active. */
-export const ACTIVE_STATUSES: ReadonlySet<QueueStatus> = new Set([
-  'pending',
-  'image_done',
-  ...RUNNING_STATUSES,
-]);
+export const ACTIVE_STATUSES: ReadonlySet<QueueStatus> = new Set(['pending', 'image_done', ...RUNNING_STATUSES]);
 
 /** What the canvas offers Stop for: waiting or running. */
 const STOPPABLE_STATUSES: ReadonlySet<string> = new Set(['pending', ...RUNNING_STATUSES]);

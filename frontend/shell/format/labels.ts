@@ -10,9 +10,7 @@ export function ownEntry<T>(table: Readonly<Record<string, T>>, key: string): T 
 
 /** "video_stage1" → "Video Stage1", "lofte-edit" → "Lofte Edit". */
 export function humanizeKey(key: string): string {
-  return key
-    .replace(/[-_]/g, ' ')
-    .replace(/(^|\s)(\S)/g, (_match, space: string, letter: string) => space + letter.toUpperCase());
+  return key.replace(/[-_]/g, ' ').replace(/(^|\s)(\S)/g, (_match, space: string, letter: string) => space + letter.toUpperCase());
 }
 
 /** Whole seconds: "2m 5s", "2m", "59s". Rounded first, so 59.6 reads as "1m". */

@@ -37,7 +37,11 @@ describe('I18nProvider', () => {
     const fr = deferred();
     useSettingsStore.setState({ language: 'fr' });
     const loaders: Record<string, Loader> = { en: async () => ({ default: {} }), fr: () => fr.promise };
-    render(<I18nProvider loaders={loaders}><Probe /></I18nProvider>);
+    render(
+      <I18nProvider loaders={loaders}>
+        <Probe />
+      </I18nProvider>,
+    );
     expect(text()).toBe('fr|imagine.cameraAngle');
     await act(async () => fr.resolve({ 'imagine.cameraAngle': 'Angle de caméra' }));
     expect(text()).toBe('fr|Angle de caméra');
@@ -46,7 +50,11 @@ describe('I18nProvider', () => {
   it('uses English for a language without a table, keeping the locale', async () => {
     useSettingsStore.setState({ language: 'xx' });
     const loaders: Record<string, Loader> = { en: async () => ({ default: { 'imagine.cameraAngle': 'Camera Angle' } }) };
-    render(<I18nProvider loaders={loaders}><Probe /></I18nProvider>);
+    render(
+      <I18nProvider loaders={loaders}>
+        <Probe />
+      </I18nProvider>,
+    );
     expect(await screen.findByText('xx|Camera Angle')).toBeInTheDocument();
   });
 
@@ -56,7 +64,11 @@ describe('I18nProvider', () => {
       en: async () => ({ default: { 'imagine.cameraAngle': 'Camera Angle' } }),
       de: async () => Promise.reject(new Error('chunk missing')),
     };
-    render(<I18nProvider loaders={loaders}><Probe /></I18nProvider>);
+    render(
+      <I18nProvider loaders={loaders}>
+        <Probe />
+      </I18nProvider>,
+    );
     expect(await screen.findByText('de|Camera Angle')).toBeInTheDocument();
   });
 
@@ -68,7 +80,11 @@ describe('I18nProvider', () => {
       de: () => de.promise,
       fr: () => fr.promise,
     };
-    render(<I18nProvider loaders={loaders}><Probe /></I18nProvider>);
+    render(
+      <I18nProvider loaders={loaders}>
+        <Probe />
+      </I18nProvider>,
+    );
     await screen.findByText('en|Camera Angle');
     act(() => useSettingsStore.setState({ language: 'de' }));
     expect(text()).toBe('de|Camera Angle');
@@ -85,7 +101,11 @@ describe('I18nProvider', () => {
 
   it('loads the real tables through the built-in loaders', async () => {
     useSettingsStore.setState({ language: 'fr' });
-    render(<I18nProvider><Probe /></I18nProvider>);
+    render(
+      <I18nProvider>
+        <Probe />
+      </I18nProvider>,
+    );
     expect(await screen.findByText('fr|Angle de caméra')).toBeInTheDocument();
   });
 });

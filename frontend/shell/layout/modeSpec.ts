@@ -84,8 +84,7 @@ export function studioModes(): ModeRegistry {
   return provided;
 }
 
-export const modeSpec = (mode: StudioMode, modes: ModeRegistry = studioModes()): ModeSpec =>
-  ownEntry(modes, mode) ?? modes.image;
+export const modeSpec = (mode: StudioMode, modes: ModeRegistry = studioModes()): ModeSpec => ownEntry(modes, mode) ?? modes.image;
 
 export const hasRightPanel = (mode: StudioMode, modes?: ModeRegistry) => Boolean(modeSpec(mode, modes).panel);
 
@@ -111,11 +110,7 @@ export type JobLabelKind = Exclude<keyof JobLabels, 'filter' | 'subJobs'>;
  * A job's label by the server's mode name. A mode without labels reads as an image job,
  * except on its tag, which names the mode.
  */
-export function jobLabel(
-  job: { mode?: string; style?: string | null },
-  kind: JobLabelKind,
-  modes: ModeRegistry = studioModes(),
-): string {
+export function jobLabel(job: { mode?: string; style?: string | null }, kind: JobLabelKind, modes: ModeRegistry = studioModes()): string {
   const mode = job.mode ?? '';
   let labels: Partial<JobLabels> | undefined = ownEntry(modes, mode)?.labels ?? undefined;
   if (!labels) {

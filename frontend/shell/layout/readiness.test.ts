@@ -12,9 +12,7 @@ function server(answer: (n: number) => Response | Error, latency = 0) {
     fetch: () => {
       asked.push(Date.now());
       const reply = answer(asked.length);
-      return new Promise((resolve, reject) =>
-        setTimeout(() => (reply instanceof Error ? reject(reply) : resolve(reply)), latency),
-      );
+      return new Promise((resolve, reject) => setTimeout(() => (reply instanceof Error ? reject(reply) : resolve(reply)), latency));
     },
     now: () => Date.now(),
     setTimer: (callback, ms) => setTimeout(callback, ms),

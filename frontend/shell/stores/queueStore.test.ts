@@ -41,7 +41,9 @@ describe('queue store', () => {
 
   it('init asks for the styles of "z-image" when the setting is empty', async () => {
     const api = fakeApi();
-    await createQueueStore({ api, imageModel: () => '' }).getState().init();
+    await createQueueStore({ api, imageModel: () => '' })
+      .getState()
+      .init();
     expect(api.fetchStyles).toHaveBeenCalledWith('z-image');
   });
 
@@ -76,7 +78,14 @@ describe('queue store', () => {
       });
 
     it.each([
-      ['falls back to the default', [{ key: 'z-image', name: 'Z' }, { key: 'klein-9b', name: 'K' }], 'z-image'],
+      [
+        'falls back to the default',
+        [
+          { key: 'z-image', name: 'Z' },
+          { key: 'klein-9b', name: 'K' },
+        ],
+        'z-image',
+      ],
       ['falls back to the first listed when the default is not listed', [{ key: 'klein-9b', name: 'K' }], 'klein-9b'],
     ])('%s, whose styles then land', async (_name, models, expected) => {
       const api = refusingUnknown(models);
@@ -100,7 +109,9 @@ describe('queue store', () => {
     it('without a models list the stored model stays', async () => {
       const api = fakeApi({ fetchImageModels: vi.fn(async () => []) });
       const setImageModel = vi.fn();
-      await createQueueStore({ api, imageModel: () => 'retired-model', setImageModel }).getState().init();
+      await createQueueStore({ api, imageModel: () => 'retired-model', setImageModel })
+        .getState()
+        .init();
       expect(setImageModel).not.toHaveBeenCalled();
     });
   });
@@ -110,12 +121,7 @@ describe('queue store', () => {
     store.setState({ items: [item('a'), item('b'), item('c')] });
     store.getState().updateItem(item('b', 'image_generating'));
     store.getState().updateItem(item('d', 'pending'));
-    expect(store.getState().items.map((i) => `${i.id}:${i.status}`)).toEqual([
-      'a:pending',
-      'b:image_generating',
-      'c:pending',
-      'd:pending',
-    ]);
+    expect(store.getState().items.map((i) => `${i.id}:${i.status}`)).toEqual(['a:pending', 'b:image_generating', 'c:pending', 'd:pending']);
   });
 
   it('addItem leaves the list alone for a known id or an answer that is no job', () => {
@@ -133,8 +139,17 @@ describe('queue store', () => {
 
   it('clearGenerating fails only the running items', () => {
     const statuses: QueueStatus[] = [
-      'pending', 'image_loading', 'image_generating', 'image_done', 'video_loading', 'video_generating',
-      'audio_loading', 'audio_generating', 'complete', 'failed', 'cancelled',
+      'pending',
+      'image_loading',
+      'image_generating',
+      'image_done',
+      'video_loading',
+      'video_generating',
+      'audio_loading',
+      'audio_generating',
+      'complete',
+      'failed',
+      'cancelled',
     ];
     const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
     store.setState({ items: statuses.map((status) => item(status, status, { error: null })) });

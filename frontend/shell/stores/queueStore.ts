@@ -28,10 +28,7 @@ export interface QueueState {
   clearGenerating(): void;
 }
 
-export type QueueClient = Pick<
-  typeof client,
-  'fetchStyles' | 'fetchAspectRatios' | 'fetchQueue' | 'fetchOutputs' | 'fetchImageModels'
->;
+export type QueueClient = Pick<typeof client, 'fetchStyles' | 'fetchAspectRatios' | 'fetchQueue' | 'fetchOutputs' | 'fetchImageModels'>;
 
 export interface QueueStoreDeps {
   api: QueueClient;
@@ -131,7 +128,10 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
   const store = create<QueueState>()((set, get) => {
     // The one write path of the queue list.
     const writeItems = (items: QueueItem[]) => set({ items });
-    refreshOutputs = oneInFlight(() => api.fetchOutputs(), (outputs) => set({ outputs }));
+    refreshOutputs = oneInFlight(
+      () => api.fetchOutputs(),
+      (outputs) => set({ outputs }),
+    );
     return {
       items: [],
       outputs: [],
@@ -191,9 +191,7 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
       },
       clearGenerating() {
         writeItems(
-          get().items.map((item) =>
-            isRunning(item.status) ? { ...item, status: 'failed', error: 'Server disconnected' } : item,
-          ),
+          get().items.map((item) => (isRunning(item.status) ? { ...item, status: 'failed', error: 'Server disconnected' } : item)),
         );
       },
     };

@@ -58,9 +58,7 @@ const JOB_ROUTES: { [E in JobEndpoint]: JobRoute<E> } = {
 };
 
 /** What a submit resolves with: the new item where the answer enters the queue, else the answer as it came. */
-export type JobAnswer<E extends JobEndpoint> = E extends '/queue/image' | '/queue/video' | `/harnoval/${string}`
-  ? QueueItem
-  : unknown;
+export type JobAnswer<E extends JobEndpoint> = E extends '/queue/image' | '/queue/video' | `/harnoval/${string}` ? QueueItem : unknown;
 
 export interface SubmitJobDeps {
   api?: JobClient;

@@ -73,7 +73,7 @@ describe('UI store actions', () => {
     expect(store.getState()).toMatchObject({ mode: 'gallery', canvasItemId: null, selectedOutputFilename: null });
   });
 
-  it('toggles the current mode\'s panel and stores the whole object', () => {
+  it("toggles the current mode's panel and stores the whole object", () => {
     const { store, localStorage } = storeWith();
     store.getState().setMode('gallery');
     store.getState().togglePanelForMode();

@@ -30,8 +30,7 @@ export const PANEL_MODES: readonly StudioMode[] = [
   'styles',
 ];
 
-const defaultPanelCollapsed = (): PanelCollapsed =>
-  Object.fromEntries(PANEL_MODES.map((mode) => [mode, false])) as PanelCollapsed;
+const defaultPanelCollapsed = (): PanelCollapsed => Object.fromEntries(PANEL_MODES.map((mode) => [mode, false])) as PanelCollapsed;
 
 export interface QuimbelCompare {
   sourceUrl: string;
@@ -144,9 +143,7 @@ export function createUiStore({ local, session }: UiStorage = { local: localStor
     setQuimbelCompare: (quimbelCompare) => set({ quimbelCompare }),
     toggleFavorite: (filename) => {
       const current = get().favorites;
-      const favorites = current.includes(filename)
-        ? current.filter((name) => name !== filename)
-        : [...current, filename];
+      const favorites = current.includes(filename) ? current.filter((name) => name !== filename) : [...current, filename];
       writeTextQuietly(local, UI_KEYS.favorites, JSON.stringify(favorites));
       set({ favorites });
     },
@@ -172,8 +169,7 @@ export function createUiStore({ local, session }: UiStorage = { local: localStor
       set({ railExpanded });
     },
     setVramAlert: (vramAlert) => set({ vramAlert }),
-    setModelDownloadsTotal: (n) =>
-      set({ modelDownloadsTotal: n, modelDownloadsCompleted: 0, modelDownloadsFailed: 0 }),
+    setModelDownloadsTotal: (n) => set({ modelDownloadsTotal: n, modelDownloadsCompleted: 0, modelDownloadsFailed: 0 }),
     onModelDownloadComplete: () => set({ modelDownloadsCompleted: get().modelDownloadsCompleted + 1 }),
     onModelDownloadFailed: () => set({ modelDownloadsFailed: get().modelDownloadsFailed + 1 }),
     resetModelDownloads: () => set({ modelDownloadsTotal: 0, modelDownloadsCompleted: 0, modelDownloadsFailed: 0 }),

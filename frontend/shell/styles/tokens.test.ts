@@ -14,7 +14,8 @@ function block(selector: string): Map<string, string> {
 }
 
 // Tokens that are the same in both themes.
-const SHARED = /^--(space|radius|ease|duration|rail-width|context-header|right-panel|status-bar|header-height|composer-width|sidebar-width|glass-blur|success|error|warning|cat-accent-rgb)/;
+const SHARED =
+  /^--(space|radius|ease|duration|rail-width|context-header|right-panel|status-bar|header-height|composer-width|sidebar-width|glass-blur|success|error|warning|cat-accent-rgb)/;
 
 describe('design tokens', () => {
   const dark = block(':root');

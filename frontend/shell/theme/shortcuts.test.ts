@@ -35,14 +35,23 @@ const press = (key: string, extra: Partial<ShortcutKey> = {}): ShortcutKey => ({
 });
 
 const noActions = new Proxy({}, { get: () => () => undefined }) as PageActions;
-const decide = (key: ShortcutKey, state: ShortcutState) => pickCommand(pageCommands(() => state, noActions), key)?.name ?? null;
+const decide = (key: ShortcutKey, state: ShortcutState) =>
+  pickCommand(
+    pageCommands(() => state, noActions),
+    key,
+  )?.name ?? null;
 
 describe('shortcut precedence', () => {
   it.each<[string, ShortcutKey, Partial<ShortcutState>, string | null]>([
     ['Ctrl+, opens settings', press(',', { ctrlKey: true }), {}, 'openSettings'],
     ['Cmd+, opens settings even while typing', press(',', { metaKey: true, target: element('<input>') }), {}, 'openSettings'],
     ['Ctrl+N focuses the prompt', press('N', { ctrlKey: true }), {}, 'focusPrompt'],
-    ['Escape: settings first', press('Escape'), { settingsOpen: true, generationsOpen: true, selectedOutputFilename: 'a' }, 'closeSettings'],
+    [
+      'Escape: settings first',
+      press('Escape'),
+      { settingsOpen: true, generationsOpen: true, selectedOutputFilename: 'a' },
+      'closeSettings',
+    ],
     ['Escape: then the generations menu', press('Escape'), { generationsOpen: true, selectedOutputFilename: 'a' }, 'closeGenerations'],
     ['Escape: then the selection', press('Escape'), { selectedOutputFilename: 'a' }, 'clearSelection'],
     ['Escape: then the panel', press('Escape'), {}, 'collapsePanel'],
@@ -86,10 +95,7 @@ describe('registered command lists', () => {
   });
 
   it('a disabled command leaves the press to the next one, and typing keeps out all not meant for it', () => {
-    const remove = registerCommands([
-      command('toolEscape', 'Escape', { enabled: () => false }),
-      command('pageEscape', 'Escape'),
-    ]);
+    const remove = registerCommands([command('toolEscape', 'Escape', { enabled: () => false }), command('pageEscape', 'Escape')]);
     expect(pickCommand(registeredCommands(), press('Escape'))?.name).toBe('pageEscape');
     expect(pickCommand(registeredCommands(), press('Escape', { target: element('<input>') }))).toBeNull();
     remove();

@@ -27,8 +27,13 @@ export function isTypingTarget(target: EventTarget | null): boolean {
   if (!target || typeof (target as Element).tagName !== 'string') return false;
   const element = target as HTMLElement;
   const tag = element.tagName;
-  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || element.isContentEditable === true ||
-    element.getAttribute?.('contenteditable') === 'true';
+  return (
+    tag === 'INPUT' ||
+    tag === 'TEXTAREA' ||
+    tag === 'SELECT' ||
+    element.isContentEditable === true ||
+    element.getAttribute?.('contenteditable') === 'true'
+  );
 }
 
 /**
@@ -79,19 +84,47 @@ export interface PageActions {
   deleteOutput(): void;
 }
 
-const withCtrl = (key: string, ...keys: string[]) => (p: ShortcutKey) =>
-  (p.ctrlKey || p.metaKey) && [key, ...keys].includes(p.key);
+const withCtrl =
+  (key: string, ...keys: string[]) =>
+  (p: ShortcutKey) =>
+    (p.ctrlKey || p.metaKey) && [key, ...keys].includes(p.key);
 const plain = (key: string) => (p: ShortcutKey) => p.key === key;
 
 /** The page-wide shortcuts, in their order of precedence. */
 export function pageCommands(state: () => ShortcutState, act: PageActions): Command[] {
   const escape = plain('Escape');
   return [
-    { name: 'openSettings', label: 'Open settings', whileTyping: true, keys: withCtrl(','), enabled: () => true, perform: act.openSettings },
-    { name: 'focusPrompt', label: 'Focus the prompt', whileTyping: true, keys: withCtrl('n', 'N'), enabled: () => true, perform: act.focusPrompt },
+    {
+      name: 'openSettings',
+      label: 'Open settings',
+      whileTyping: true,
+      keys: withCtrl(','),
+      enabled: () => true,
+      perform: act.openSettings,
+    },
+    {
+      name: 'focusPrompt',
+      label: 'Focus the prompt',
+      whileTyping: true,
+      keys: withCtrl('n', 'N'),
+      enabled: () => true,
+      perform: act.focusPrompt,
+    },
     { name: 'closeSettings', label: 'Close settings', keys: escape, enabled: () => state().settingsOpen, perform: act.closeSettings },
-    { name: 'closeGenerations', label: 'Close generations', keys: escape, enabled: () => state().generationsOpen, perform: act.closeGenerations },
-    { name: 'clearSelection', label: 'Clear the selection', keys: escape, enabled: () => Boolean(state().selectedOutputFilename), perform: act.clearSelection },
+    {
+      name: 'closeGenerations',
+      label: 'Close generations',
+      keys: escape,
+      enabled: () => state().generationsOpen,
+      perform: act.closeGenerations,
+    },
+    {
+      name: 'clearSelection',
+      label: 'Clear the selection',
+      keys: escape,
+      enabled: () => Boolean(state().selectedOutputFilename),
+      perform: act.clearSelection,
+    },
     {
       name: 'collapsePanel',
       label: 'Collapse the panel',
@@ -100,6 +133,12 @@ export function pageCommands(state: () => ShortcutState, act: PageActions): Comm
       perform: act.collapsePanel,
     },
     { name: 'toggleVideo', label: 'Play or pause the video', keys: plain(' '), enabled: () => state().hasVideo, perform: act.toggleVideo },
-    { name: 'deleteOutput', label: 'Delete the output', keys: plain('Delete'), enabled: () => Boolean(state().selectedOutputFilename), perform: act.deleteOutput },
+    {
+      name: 'deleteOutput',
+      label: 'Delete the output',
+      keys: plain('Delete'),
+      enabled: () => Boolean(state().selectedOutputFilename),
+      perform: act.deleteOutput,
+    },
   ];
 }

@@ -24,7 +24,10 @@ async function deleteSelected(filename: string) {
   try {
     await deleteOutput(filename);
     useUiStore.getState().selectOutput(null);
-    useQueueStore.getState().refreshOutputs().catch(() => undefined);
+    useQueueStore
+      .getState()
+      .refreshOutputs()
+      .catch(() => undefined);
     showToast('Output deleted', 'success');
   } catch (error) {
     showToast(friendlyError(error, 'Delete'), 'error');

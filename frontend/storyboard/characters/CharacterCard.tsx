@@ -53,7 +53,9 @@ function CharacterCardView(p: CharacterCardProps) {
   return (
     <div className={`${styles.card} ${p.isSelected ? styles.selected : ''}`} data-character={c.name}>
       <div className={styles.row}>
-        {p.inOrbek && <input type="checkbox" aria-label={`Select ${c.name}`} checked={p.isSelected} onChange={() => p.onToggleSelect(id)} />}
+        {p.inOrbek && (
+          <input type="checkbox" aria-label={`Select ${c.name}`} checked={p.isSelected} onChange={() => p.onToggleSelect(id)} />
+        )}
         {name !== null ? (
           <input
             autoFocus
@@ -83,7 +85,14 @@ function CharacterCardView(p: CharacterCardProps) {
       )}
       {desc !== null ? (
         <div className={styles.panel}>
-          <textarea autoFocus className={styles.area} rows={3} aria-label="Description" value={desc} onChange={(e) => setDesc(e.target.value)} />
+          <textarea
+            autoFocus
+            className={styles.area}
+            rows={3}
+            aria-label="Description"
+            value={desc}
+            onChange={(e) => setDesc(e.target.value)}
+          />
           <div className={styles.row}>
             <button type="button" className={styles.button} onClick={() => (p.onUpdateDescription(id, desc), setDesc(null))}>
               Save
@@ -109,7 +118,12 @@ function CharacterCardView(p: CharacterCardProps) {
             {tags.map((t) => (
               <span key={t} className={styles.tag}>
                 {t}{' '}
-                <button type="button" className={styles.button} aria-label={`Remove ${t}`} onClick={() => setTags(tags.filter((x) => x !== t))}>
+                <button
+                  type="button"
+                  className={styles.button}
+                  aria-label={`Remove ${t}`}
+                  onClick={() => setTags(tags.filter((x) => x !== t))}
+                >
                   ×
                 </button>
               </span>
@@ -175,7 +189,13 @@ function CharacterCardView(p: CharacterCardProps) {
                     <button
                       type="button"
                       title="Propagate edit to other angles"
-                      onClick={() => setPropagate({ sourceShot: ref.shot_number ?? number, instruction: '', targets: new Set(propagateTargets(refs, ref.shot_number ?? number)) })}
+                      onClick={() =>
+                        setPropagate({
+                          sourceShot: ref.shot_number ?? number,
+                          instruction: '',
+                          targets: new Set(propagateTargets(refs, ref.shot_number ?? number)),
+                        })
+                      }
                     >
                       ⇉
                     </button>
@@ -219,10 +239,17 @@ function CharacterCardView(p: CharacterCardProps) {
             placeholder="Describe the change... e.g. 'add a scar across left cheek'"
             value={edit.instruction}
             onChange={(e) => setEdit({ ...edit, instruction: e.target.value })}
-            onKeyDown={(e) => e.key === 'Enter' && edit.instruction.trim() && (p.onEditRef(id, edit.shotNumber, edit.instruction.trim()), setEdit(null))}
+            onKeyDown={(e) =>
+              e.key === 'Enter' && edit.instruction.trim() && (p.onEditRef(id, edit.shotNumber, edit.instruction.trim()), setEdit(null))
+            }
           />
           <div className={styles.row}>
-            <button type="button" className={styles.button} disabled={!edit.instruction.trim()} onClick={() => (p.onEditRef(id, edit.shotNumber, edit.instruction.trim()), setEdit(null))}>
+            <button
+              type="button"
+              className={styles.button}
+              disabled={!edit.instruction.trim()}
+              onClick={() => (p.onEditRef(id, edit.shotNumber, edit.instruction.trim()), setEdit(null))}
+            >
               Apply
             </button>
             <button type="button" className={styles.button} onClick={() => setEdit(null)}>
@@ -263,7 +290,10 @@ function CharacterCardView(p: CharacterCardProps) {
               type="button"
               className={styles.button}
               disabled={!propagate.instruction.trim() || propagate.targets.size === 0}
-              onClick={() => (p.onPropagateEdit(id, propagate.instruction.trim(), propagate.sourceShot, [...propagate.targets]), setPropagate(null))}
+              onClick={() => (
+                p.onPropagateEdit(id, propagate.instruction.trim(), propagate.sourceShot, [...propagate.targets]),
+                setPropagate(null)
+              )}
             >
               Propagate
             </button>

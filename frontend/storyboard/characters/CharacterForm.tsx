@@ -30,9 +30,12 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
   const nameInput = useRef<HTMLInputElement>(null);
   useEffect(() => nameInput.current?.focus(), []);
   // The preview's object address is let go when the photo changes or the form goes.
-  useEffect(() => () => {
-    if (photo?.url && typeof URL.revokeObjectURL === 'function') URL.revokeObjectURL(photo.url);
-  }, [photo]);
+  useEffect(
+    () => () => {
+      if (photo?.url && typeof URL.revokeObjectURL === 'function') URL.revokeObjectURL(photo.url);
+    },
+    [photo],
+  );
 
   const patch = (fields: Partial<CharacterDraft>) => setDraft((d) => ({ ...d, ...fields }));
   const choosePhoto = (file: File | null) => {
@@ -60,7 +63,12 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
         {photo ? (
           <>
             <img src={photo.url} alt="Photo" />
-            <button type="button" className={`${styles.button} ${styles.remove}`} title="Remove photo" onClick={(e) => (e.stopPropagation(), choosePhoto(null))}>
+            <button
+              type="button"
+              className={`${styles.button} ${styles.remove}`}
+              title="Remove photo"
+              onClick={(e) => (e.stopPropagation(), choosePhoto(null))}
+            >
               x
             </button>
           </>
@@ -106,7 +114,12 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
             <div className={styles.label}>Which angle is this photo?</div>
             <div className={styles.row}>
               {REFERENCE_ANGLES.map((a) => (
-                <button key={a} type="button" className={`${styles.chip} ${draft.angle === a ? styles.chipOn : ''}`} onClick={() => patch({ angle: a })}>
+                <button
+                  key={a}
+                  type="button"
+                  className={`${styles.chip} ${draft.angle === a ? styles.chipOn : ''}`}
+                  onClick={() => patch({ angle: a })}
+                >
                   {REFERENCE_ANGLE_LABELS[a]}
                 </button>
               ))}
@@ -183,7 +196,12 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
           <div className={styles.label}>Style</div>
           <div className={styles.row}>
             {CHARACTER_STYLES.map(([k, label]) => (
-              <button key={k} type="button" className={`${styles.chip} ${draft.style === k ? styles.chipOn : ''}`} onClick={() => patch({ style: k })}>
+              <button
+                key={k}
+                type="button"
+                className={`${styles.chip} ${draft.style === k ? styles.chipOn : ''}`}
+                onClick={() => patch({ style: k })}
+              >
                 {label}
               </button>
             ))}

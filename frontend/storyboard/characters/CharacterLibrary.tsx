@@ -52,13 +52,15 @@ export function CharacterLibrary({ inOrbek = false }: { inOrbek?: boolean }) {
   }, []);
 
   const onDelete = useCallback(
-    (id: string) => setPendingDelete({ id, name: useStoryboardStore.getState().characters.find((c) => c.character_id === id)?.name ?? 'Character' }),
+    (id: string) =>
+      setPendingDelete({ id, name: useStoryboardStore.getState().characters.find((c) => c.character_id === id)?.name ?? 'Character' }),
     [],
   );
   const onGenerateRefs = useCallback((id: string) => void useStoryboardStore.getState().generateCharacterRefs(id), []);
   const closeDelete = useCallback(() => setPendingDelete(null), []);
 
-  if (wizard && wizard.uploadMode && wizard.phase !== 'done') return <UploadReview key={`${wizard.phase}\u0000${wizard.vlmDescription ?? ''}`} wizard={wizard} />;
+  if (wizard && wizard.uploadMode && wizard.phase !== 'done')
+    return <UploadReview key={`${wizard.phase}\u0000${wizard.vlmDescription ?? ''}`} wizard={wizard} />;
   if (inOrbek && wizard && !wizard.uploadMode && wizard.phase !== 'done') return <SynopsisWizard wizard={wizard} />;
 
   const n = selected.size;
@@ -83,7 +85,10 @@ export function CharacterLibrary({ inOrbek = false }: { inOrbek?: boolean }) {
       {characters.length === 0 && !formOpen && (
         <div className={styles.muted} style={{ textAlign: 'center', padding: 40 }}>
           <div>No characters yet</div>
-          <div>Create a character with a detailed visual description, then generate reference images from multiple angles for consistent character appearance.</div>
+          <div>
+            Create a character with a detailed visual description, then generate reference images from multiple angles for consistent
+            character appearance.
+          </div>
         </div>
       )}
       <div className={styles.grid}>

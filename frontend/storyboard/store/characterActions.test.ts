@@ -4,7 +4,14 @@ import type { Character } from '../storyboardRecords';
 import { createStoryboardStore } from '../storyboardStore';
 
 const char = (id: string, extra: Partial<Character> = {}): Character => ({
-  character_id: id, name: id, description: '', tags: [], style: 'realistic', handle: id, references: [], ...extra,
+  character_id: id,
+  name: id,
+  description: '',
+  tags: [],
+  style: 'realistic',
+  handle: id,
+  references: [],
+  ...extra,
 });
 
 /** Answers that wait until the test lets them go. */
@@ -28,7 +35,10 @@ beforeEach(() => {
   server = installFakeServer({}, { json: {} });
 });
 
-const refsPosted = () => server.requests.filter((r) => r.path.endsWith('/generate-refs')).map((r) => r.path.split('/')[4] + r.url.slice(r.url.indexOf('/generate-refs') + 14));
+const refsPosted = () =>
+  server.requests
+    .filter((r) => r.path.endsWith('/generate-refs'))
+    .map((r) => r.path.split('/')[4] + r.url.slice(r.url.indexOf('/generate-refs') + 14));
 
 describe('reference set generations', () => {
   it('one runs at a time; every way of starting one lets the waiting ones run after it', async () => {
@@ -63,14 +73,23 @@ describe('the synopsis wizard', () => {
     server.route('POST /api/orbek/characters', { json: char('m', { name: 'Mayor' }) });
     server.route('POST /api/orbek/characters/m/generate-refs', { status: 500, json: { detail: 'out of memory' } });
     const store = createStoryboardStore();
-    store.setState({ characterWizard: { queue: [{ name: 'Mayor', visual_description: '' }], currentIndex: 0, currentCharId: null, phase: 'generating-front' } });
+    store.setState({
+      characterWizard: {
+        queue: [{ name: 'Mayor', visual_description: '' }],
+        currentIndex: 0,
+        currentCharId: null,
+        phase: 'generating-front',
+      },
+    });
     await store.getState()._wizardProcessCurrent();
     expect(store.getState().characterWizard).toMatchObject({ phase: 'review-front', failed: 'front', currentCharId: 'm' });
     expect(store.getState().error).not.toBeNull();
     // Without a description the name describes the character.
     expect(server.sent('POST', '/api/orbek/characters')[0].body).toMatchObject({ name: 'Mayor', description: 'Mayor' });
 
-    server.route('POST /api/orbek/characters/m/generate-refs', { json: char('m', { references: [{ type: 'front', url: '/f', shot_number: 1 }] }) });
+    server.route('POST /api/orbek/characters/m/generate-refs', {
+      json: char('m', { references: [{ type: 'front', url: '/f', shot_number: 1 }] }),
+    });
     await store.getState().wizardRetry();
     expect(store.getState().characterWizard).toMatchObject({ phase: 'review-front' });
     expect(store.getState().characterWizard?.failed).toBeUndefined();
@@ -84,7 +103,10 @@ describe('the synopsis wizard', () => {
     server.route('POST /api/orbek/characters', () => (++n === 1 ? { status: 500, json: {} } : { json: char('two') }));
     server.route('POST /api/orbek/characters/two/generate-refs', { json: char('two') });
     const store = createStoryboardStore();
-    const queue = [{ name: 'One', visual_description: 'a' }, { name: 'Two', visual_description: 'b' }];
+    const queue = [
+      { name: 'One', visual_description: 'a' },
+      { name: 'Two', visual_description: 'b' },
+    ];
     store.setState({ characterWizard: { queue, currentIndex: 0, currentCharId: null, phase: 'generating-front' } });
     await store.getState()._wizardProcessCurrent();
     expect(store.getState().characterWizard).toMatchObject({ currentIndex: 1, currentCharId: 'two', phase: 'review-front' });
@@ -109,7 +131,12 @@ describe('photo upload', () => {
     server.route('POST /api/orbek/characters/u/generate-refs', { json: char('u', { description: 'edited' }) });
     const store = createStoryboardStore();
     expect(await store.getState().createCharacterFromUpload(photo, 'Ann', 'back', 'anime', {})).toBe(true);
-    expect(server.sent('POST', '/api/orbek/characters/from-upload')[0].body).toEqual({ image: 'iVBORw==', name: 'Ann', angle_type: 'back', style: 'anime' });
+    expect(server.sent('POST', '/api/orbek/characters/from-upload')[0].body).toEqual({
+      image: 'iVBORw==',
+      name: 'Ann',
+      angle_type: 'back',
+      style: 'anime',
+    });
     expect(store.getState().characterWizard).toMatchObject({ phase: 'upload-review-description', vlmDescription: 'written' });
     await store.getState().wizardApproveDescription('edited');
     expect(store.getState().characterWizard).toBeNull();

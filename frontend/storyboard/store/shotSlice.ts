@@ -304,7 +304,12 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
     async deleteShotImageTake(takeId, n) {
       try {
         await api.deleteOrbekImageTake(takeId);
-        set((s) => ({ imageTakes: new Map(s.imageTakes).set(n, (s.imageTakes.get(n) ?? []).filter((t) => t.take_id !== takeId)) }));
+        set((s) => ({
+          imageTakes: new Map(s.imageTakes).set(
+            n,
+            (s.imageTakes.get(n) ?? []).filter((t) => t.take_id !== takeId),
+          ),
+        }));
       } catch (err) {
         fail(err);
       }
@@ -313,7 +318,12 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
     async deleteShotTake(takeId, n) {
       try {
         await api.deleteOrbekVideoTake(takeId);
-        set((s) => ({ shotTakes: new Map(s.shotTakes).set(n, (s.shotTakes.get(n) ?? []).filter((t) => t.take_id !== takeId)) }));
+        set((s) => ({
+          shotTakes: new Map(s.shotTakes).set(
+            n,
+            (s.shotTakes.get(n) ?? []).filter((t) => t.take_id !== takeId),
+          ),
+        }));
       } catch (err) {
         fail(err);
       }

@@ -5,13 +5,29 @@ import type { Character } from '../storyboardRecords';
 import { createStoryboardStore } from '../storyboardStore';
 
 const P = '/api/orbek/projects/p1';
-const courier: Character = { character_id: 'c1', name: 'courier', description: 'd', tags: [], style: 'realistic', handle: 'courier', references: [] };
+const courier: Character = {
+  character_id: 'c1',
+  name: 'courier',
+  description: 'd',
+  tags: [],
+  style: 'realistic',
+  handle: 'courier',
+  references: [],
+};
 const syn = (id: number, summary = `s${id}`): Synopsis => ({
   id,
   summary,
   characters: [{ name: 'Courier', visual_description: 'x' }, { name: 'Mayor', visual_description: 'tall' }, 'plain string'],
 });
-const base: StoryboardProject = { id: 'p1', name: '', concept: 'c', mode: 'ai', stage: 'synopses', duration_seconds: 30, synopses: [syn(1), syn(2)] };
+const base: StoryboardProject = {
+  id: 'p1',
+  name: '',
+  concept: 'c',
+  mode: 'ai',
+  stage: 'synopses',
+  duration_seconds: 30,
+  synopses: [syn(1), syn(2)],
+};
 
 let server: FakeServer;
 beforeEach(() => {
@@ -38,7 +54,11 @@ describe('stage saves and their failures', () => {
     },
     {
       name: 'skipped characters: the style goes straight to the breakdown',
-      fields: { stage: 'style', skip_characters: true, style_recommendation: { recommended_lora: 'k', recommended_name: 'K', reasoning: '', confidence: 1 } },
+      fields: {
+        stage: 'style',
+        skip_characters: true,
+        style_recommendation: { recommended_lora: 'k', recommended_name: 'K', reasoning: '', confidence: 1 },
+      },
       act: (s: Store) => s.confirmStyle('k', 'K'),
       saved: { selected_style: 'k', skip_characters: true, stage: 'breakdown' },
       to: 'breakdown',
@@ -90,9 +110,14 @@ describe('synopses', () => {
     server.route('POST /api/orbek/generate/synopses', { json: { synopses: [{ ...syn(9), summary: 'rerolled' }] } });
     await store.getState().regenerateSingleSynopsis(0);
     expect(store.getState().selectedSynopsis).toMatchObject({ id: 1, summary: 'rerolled' });
-    server.route('POST /api/orbek/generate/style', { json: { recommended_lora: 'k', recommended_name: 'K', reasoning: '', confidence: 0.5 } });
+    server.route('POST /api/orbek/generate/style', {
+      json: { recommended_lora: 'k', recommended_name: 'K', reasoning: '', confidence: 0.5 },
+    });
     await store.getState().generateStyle();
-    expect(server.sent('POST', '/api/orbek/generate/style')[0].body).toMatchObject({ synopsis: { id: 1, summary: 'rerolled' }, concept_text: 'c' });
+    expect(server.sent('POST', '/api/orbek/generate/style')[0].body).toMatchObject({
+      synopsis: { id: 1, summary: 'rerolled' },
+      concept_text: 'c',
+    });
     expect(store.getState().currentStage).toBe('style');
   });
 });
@@ -108,7 +133,11 @@ describe('runs', () => {
     const store = await opened({ stage: 'motion-prompts', shots });
     await store.getState().generateAllVideos();
     expect(server.sent('POST', '/api/orbek/generate/videos')[0].body).toEqual({
-      project_id: 'p1', shot_numbers: [1, 3], fps: 24, video_mode: 'fast', shot_video_modes: { '1': 'best', '3': 'fast' },
+      project_id: 'p1',
+      shot_numbers: [1, 3],
+      fps: 24,
+      video_mode: 'fast',
+      shot_video_modes: { '1': 'best', '3': 'fast' },
     });
     expect(store.getState().videoGeneratingShots).toEqual(new Set([1, 3]));
     expect(store.getState().currentStage).toBe('video-generation');
@@ -142,8 +171,14 @@ describe('characters after the style', () => {
     server.route('GET /api/orbek/characters', { json: { characters: [courier] } });
     const mayor = { ...courier, character_id: 'c2', name: 'Mayor', handle: '' };
     server.route('POST /api/orbek/characters', { json: mayor });
-    server.route('POST /api/orbek/characters/c2/generate-refs', { json: { ...mayor, references: [{ type: 'front', url: '/f.png', shot_number: 1 }] } });
-    const store = await opened({ stage: 'style', selected_synopsis: syn(1), style_recommendation: { recommended_lora: 'k', recommended_name: 'K', reasoning: '', confidence: 1 } });
+    server.route('POST /api/orbek/characters/c2/generate-refs', {
+      json: { ...mayor, references: [{ type: 'front', url: '/f.png', shot_number: 1 }] },
+    });
+    const store = await opened({
+      stage: 'style',
+      selected_synopsis: syn(1),
+      style_recommendation: { recommended_lora: 'k', recommended_name: 'K', reasoning: '', confidence: 1 },
+    });
     await store.getState().confirmStyle('k', 'K');
     await vi.waitFor(() => expect(store.getState().characterWizard?.phase).toBe('review-front'));
     const s = store.getState();

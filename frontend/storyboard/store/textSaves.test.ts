@@ -34,8 +34,14 @@ beforeEach(() => {
     {
       'GET /api/orbek/projects/A': { json: project('A') },
       'GET /api/orbek/projects/B': { json: project('B') },
-      'POST /api/orbek/projects/A/shots/reorder': () => (order.push('reorder'), { json: { shots: [3, 1, 2, 4].map((n, i) => ({ ...shot(n), shot_number: i + 1 })) } }),
-      'DELETE /api/orbek/projects/A/shots/2': () => (order.push('delete'), { json: { shots: [1, 3, 4].map((n, i) => ({ ...shot(n), shot_number: i + 1 })) } }),
+      'POST /api/orbek/projects/A/shots/reorder': () => (
+        order.push('reorder'),
+        { json: { shots: [3, 1, 2, 4].map((n, i) => ({ ...shot(n), shot_number: i + 1 })) } }
+      ),
+      'DELETE /api/orbek/projects/A/shots/2': () => (
+        order.push('delete'),
+        { json: { shots: [1, 3, 4].map((n, i) => ({ ...shot(n), shot_number: i + 1 })) } }
+      ),
       'POST /api/orbek/projects/A/shots': note('insert'),
     },
     (req) => {
@@ -118,7 +124,14 @@ type Store = ReturnType<ReturnType<typeof createStoryboardStore>['getState']>;
 describe('opening a project', () => {
   it('clears what the previous one showed and takes the marks of its jobs still in the queue', async () => {
     const queue: QueueItem[] = [
-      { id: 'j1', mode: 'image', status: 'image_generating', orbek_project_id: 'B', orbek_shot_number: 2, progress: { step: 3, total_steps: 8 } },
+      {
+        id: 'j1',
+        mode: 'image',
+        status: 'image_generating',
+        orbek_project_id: 'B',
+        orbek_shot_number: 2,
+        progress: { step: 3, total_steps: 8 },
+      },
       { id: 'j2', mode: 'video', status: 'pending', orbek_project_id: 'B', orbek_shot_number: 1 },
       { id: 'j3', mode: 'image', status: 'image_generating', orbek_project_id: 'A', orbek_shot_number: 4 },
       { id: 'j4', mode: 'image', status: 'image_done', orbek_project_id: 'B', orbek_shot_number: 3 },

@@ -4,15 +4,7 @@ import type { CharacterReference } from '../../shell/api/types';
 import type { ShotJobItem } from '../model/jobMessages';
 import type { ProjectState, PerProjectState } from '../model/openProject';
 import type { ReferenceRunner } from '../model/referenceRunner';
-import type {
-  DurationOption,
-  FrameMode,
-  GuidedChoices,
-  StoryboardProject,
-  StoryboardStage,
-  Synopsis,
-  VideoMode,
-} from '../model/records';
+import type { DurationOption, FrameMode, GuidedChoices, StoryboardProject, StoryboardStage, Synopsis, VideoMode } from '../model/records';
 import type * as storyboardClient from '../storyboardClient';
 import type { ReferencePhase } from '../storyboardClient';
 import type { Character } from '../storyboardRecords';

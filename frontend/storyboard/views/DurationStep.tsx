@@ -12,7 +12,14 @@ export interface DurationStepProps {
   generateLabel?: string;
 }
 
-export function DurationStep({ durations, selected, onSelect, onGenerate, loading, generateLabel = 'Generate Synopses' }: DurationStepProps) {
+export function DurationStep({
+  durations,
+  selected,
+  onSelect,
+  onGenerate,
+  loading,
+  generateLabel = 'Generate Synopses',
+}: DurationStepProps) {
   const [custom, setCustom] = useState('');
   const isCustom = selected != null && !durations.some((d) => d.seconds === selected);
   const take = () => {

@@ -9,7 +9,10 @@ export function useRotatingQuip(list: readonly string[], intervalMs = 15000): st
   const index = at.list === list ? at.index : 0;
   useEffect(() => {
     if (!list.length) return;
-    const timer = setInterval(() => setAt((a) => ({ list, index: a.list === list ? (a.index + 1) % list.length : 1 % list.length })), intervalMs);
+    const timer = setInterval(
+      () => setAt((a) => ({ list, index: a.list === list ? (a.index + 1) % list.length : 1 % list.length })),
+      intervalMs,
+    );
     return () => clearInterval(timer);
   }, [list, intervalMs]);
   return list[index % Math.max(list.length, 1)] ?? '';

@@ -24,7 +24,9 @@ export function ProjectGrid({ projects, onOpen, onCreate, onCreateManual, onDele
           <div className={styles.title}>{projectTitle(p)}</div>
           {p.concept && <div className={styles.clamp}>{p.concept}</div>}
           <div className={styles.row}>
-            <span className={`${styles.badge} ${p.status !== 'concept' ? styles.badgeOn : ''}`}>{projectStatusLabel(p.status ?? 'concept')}</span>
+            <span className={`${styles.badge} ${p.status !== 'concept' ? styles.badgeOn : ''}`}>
+              {projectStatusLabel(p.status ?? 'concept')}
+            </span>
             {p.mode === 'manual' && <span className={styles.badge}>Manual</span>}
             <span className={styles.muted}>{projectDate(p.updated_at)}</span>
             <button

@@ -57,7 +57,6 @@ function ShotCardView(p: ShotCardProps) {
   const setTakeIndex = (index: number) => setTakeChoice({ url: shot.image_url, index });
   const [trayOpen, setTrayOpen] = useState(false);
 
-
   const view = carousel(imageTakes, takeIndex);
   const take = mode === 'storyboard' ? shownTake(imageTakes, view.index) : null;
   const picture = shotPicture(shot, mode, isGenerating, take);
@@ -127,11 +126,23 @@ function ShotCardView(p: ShotCardProps) {
       <div className={styles.body}>
         {mode === 'storyboard' && shot.image_url && imageTakes.length > 0 && (
           <div className={styles.carousel}>
-            <button type="button" className={styles.button} title="Older take" disabled={view.older === null} onClick={() => view.older !== null && setTakeIndex(view.older)}>
+            <button
+              type="button"
+              className={styles.button}
+              title="Older take"
+              disabled={view.older === null}
+              onClick={() => view.older !== null && setTakeIndex(view.older)}
+            >
               ‹
             </button>
             <span>{view.label}</span>
-            <button type="button" className={styles.button} title="Newer / back to current" disabled={view.newer === null} onClick={() => view.newer !== null && setTakeIndex(view.newer)}>
+            <button
+              type="button"
+              className={styles.button}
+              title="Newer / back to current"
+              disabled={view.newer === null}
+              onClick={() => view.newer !== null && setTakeIndex(view.newer)}
+            >
               ›
             </button>
           </div>
@@ -150,7 +161,12 @@ function ShotCardView(p: ShotCardProps) {
                 onBlur={saveType}
               />
             ) : (
-              <button type="button" className={styles.metaButton} title="Click to edit shot type" onClick={() => setTypeText(shot.shot_type ?? '')}>
+              <button
+                type="button"
+                className={styles.metaButton}
+                title="Click to edit shot type"
+                onClick={() => setTypeText(shot.shot_type ?? '')}
+              >
                 {shot.shot_type || 'Type'}
               </button>
             )
@@ -158,7 +174,12 @@ function ShotCardView(p: ShotCardProps) {
             shot.shot_type && <span>{shot.shot_type}</span>
           )}
           {p.onShotMetaChange ? (
-            <select className={styles.select} aria-label="Camera angle" value={shot.camera_angle ?? ''} onChange={(e) => p.onShotMetaChange?.(n, 'camera_angle', e.target.value)}>
+            <select
+              className={styles.select}
+              aria-label="Camera angle"
+              value={shot.camera_angle ?? ''}
+              onChange={(e) => p.onShotMetaChange?.(n, 'camera_angle', e.target.value)}
+            >
               {SHOT_CAMERA_ANGLES.map(([v, t]) => (
                 <option key={v} value={v}>
                   {t}
@@ -218,7 +239,13 @@ function ShotCardView(p: ShotCardProps) {
         {mode === 'storyboard' &&
           (promptDraft !== null ? (
             <>
-              <textarea autoFocus className={styles.editor} value={promptDraft} onChange={(e) => setPromptDraft(e.target.value)} onKeyDown={(e) => e.key === 'Escape' && setPromptDraft(null)} />
+              <textarea
+                autoFocus
+                className={styles.editor}
+                value={promptDraft}
+                onChange={(e) => setPromptDraft(e.target.value)}
+                onKeyDown={(e) => e.key === 'Escape' && setPromptDraft(null)}
+              />
               <div className={styles.actions}>
                 <button
                   type="button"
@@ -231,7 +258,11 @@ function ShotCardView(p: ShotCardProps) {
                   Save
                 </button>
                 {p.onRefine && (
-                  <button type="button" className={`${styles.button} ${styles.accent}`} onClick={() => (p.onRefine?.(n, promptDraft), setPromptDraft(null))}>
+                  <button
+                    type="button"
+                    className={`${styles.button} ${styles.accent}`}
+                    onClick={() => (p.onRefine?.(n, promptDraft), setPromptDraft(null))}
+                  >
                     AI Refine
                   </button>
                 )}
@@ -242,7 +273,10 @@ function ShotCardView(p: ShotCardProps) {
             </>
           ) : (
             <>
-              <div className={`${styles.prompt} ${expanded ? styles.expanded : ''}`} onClick={() => (expanded ? setPromptDraft(shot.image_prompt) : setExpanded(true))}>
+              <div
+                className={`${styles.prompt} ${expanded ? styles.expanded : ''}`}
+                onClick={() => (expanded ? setPromptDraft(shot.image_prompt) : setExpanded(true))}
+              >
                 {shot.image_prompt || <span className={styles.muted}>No prompt</span>}
               </div>
               <div className={styles.actions}>
@@ -251,7 +285,11 @@ function ShotCardView(p: ShotCardProps) {
                     <button type="button" className={styles.button} onClick={() => p.onActivateImageTake?.(n, take.take_id)}>
                       Restore
                     </button>
-                    <button type="button" className={styles.button} onClick={() => (p.onDeleteImageTake?.(take.take_id, n), setTakeIndex(CURRENT))}>
+                    <button
+                      type="button"
+                      className={styles.button}
+                      onClick={() => (p.onDeleteImageTake?.(take.take_id, n), setTakeIndex(CURRENT))}
+                    >
                       Delete
                     </button>
                     <button type="button" className={styles.button} onClick={() => setTakeIndex(CURRENT)}>
@@ -279,7 +317,13 @@ function ShotCardView(p: ShotCardProps) {
             <div className={styles.muted}>Motion Prompt</div>
             {mode === 'motion' && motionDraft !== null ? (
               <>
-                <textarea autoFocus className={styles.editor} value={motionDraft} onChange={(e) => setMotionDraft(e.target.value)} onKeyDown={(e) => e.key === 'Escape' && setMotionDraft(null)} />
+                <textarea
+                  autoFocus
+                  className={styles.editor}
+                  value={motionDraft}
+                  onChange={(e) => setMotionDraft(e.target.value)}
+                  onKeyDown={(e) => e.key === 'Escape' && setMotionDraft(null)}
+                />
                 <div className={styles.actions}>
                   <button
                     type="button"

@@ -38,7 +38,12 @@ export function SummaryBar() {
       {duration != null && <span className={styles.badge}>{duration}s</span>}
       {styleKey &&
         (manual ? (
-          <button type="button" className={`${styles.badge} ${styles.clickable}`} title="Click to change style" onClick={() => goToStage('style')}>
+          <button
+            type="button"
+            className={`${styles.badge} ${styles.clickable}`}
+            title="Click to change style"
+            onClick={() => goToStage('style')}
+          >
             {styleName || styleKey}
           </button>
         ) : (
@@ -175,7 +180,12 @@ export function ShotStages() {
           <button type="button" className={styles.secondary} disabled={s.loading} onClick={() => void s.generateMotionPrompts()}>
             Regenerate All Prompts
           </button>
-          <button type="button" className={styles.primary} disabled={s.videoGenerating || s.loading} onClick={() => void s.generateAllVideos()}>
+          <button
+            type="button"
+            className={styles.primary}
+            disabled={s.videoGenerating || s.loading}
+            onClick={() => void s.generateAllVideos()}
+          >
             Generate All Videos
           </button>
         </div>

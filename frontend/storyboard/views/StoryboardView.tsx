@@ -129,7 +129,9 @@ function StageSection() {
       if (!manual && !s.styleRecommendation) return null;
       return (
         <div className={styles.section}>
-          {manual && <MediumAndModel imageModel={s.imageModel} onImageModelChange={s.setImageModel} medium={s.medium} onMediumChange={s.setMedium} />}
+          {manual && (
+            <MediumAndModel imageModel={s.imageModel} onImageModelChange={s.setImageModel} medium={s.medium} onMediumChange={s.setMedium} />
+          )}
           <StyleStep
             key={s.currentProject?.id}
             recommendation={manual ? null : s.styleRecommendation}

@@ -33,7 +33,11 @@ export function StyleStep({ recommendation: rec, onConfirm, imageModel = 'z-imag
   const groups = useMemo(() => browseStyles(list, category, search), [list, category, search]);
   const card = (key: string | undefined, name: string | undefined, title: string, extra?: React.ReactNode) =>
     key ? (
-      <button type="button" className={`${styles.card} ${chosen.key === key ? styles.cardSelected : ''}`} onClick={() => setChosen({ key, name: name ?? key })}>
+      <button
+        type="button"
+        className={`${styles.card} ${chosen.key === key ? styles.cardSelected : ''}`}
+        onClick={() => setChosen({ key, name: name ?? key })}
+      >
         <span className={styles.label}>{title}</span>
         <strong>{name || key}</strong>
         {extra}
@@ -73,7 +77,12 @@ export function StyleStep({ recommendation: rec, onConfirm, imageModel = 'z-imag
               All
             </button>
             {styleCategories(list).map((c) => (
-              <button key={c} type="button" className={`${styles.chip} ${category === c ? styles.chipOn : ''}`} onClick={() => setCategory(c)}>
+              <button
+                key={c}
+                type="button"
+                className={`${styles.chip} ${category === c ? styles.chipOn : ''}`}
+                onClick={() => setCategory(c)}
+              >
                 {c}
               </button>
             ))}

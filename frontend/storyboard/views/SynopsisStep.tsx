@@ -43,17 +43,18 @@ export function SynopsisCard({ synopsis, index, isSelected, onSelect, onEdit, on
             type="button"
             className={styles.secondary}
             onClick={() => {
-              onEdit(index, { summary: texts.summary, tone_style: texts.tone, visual_approach: texts.visual, key_moments: keyMomentsFromText(texts.moments) });
+              onEdit(index, {
+                summary: texts.summary,
+                tone_style: texts.tone,
+                visual_approach: texts.visual,
+                key_moments: keyMomentsFromText(texts.moments),
+              });
               setTexts(null);
             }}
           >
             Save
           </button>
-          <button
-            type="button"
-            className={styles.secondary}
-            onClick={() => setTexts(null)}
-          >
+          <button type="button" className={styles.secondary} onClick={() => setTexts(null)}>
             Cancel
           </button>
         </div>
@@ -68,12 +69,21 @@ export function SynopsisCard({ synopsis, index, isSelected, onSelect, onEdit, on
   const moments = Array.isArray(synopsis.key_moments) ? synopsis.key_moments : [];
   const cast = synopsis.characters ?? [];
   return (
-    <div className={`${styles.card} ${styles.synopsis} ${isSelected ? styles.cardSelected : ''}`} data-synopsis={index} onClick={() => onSelect(synopsis)}>
+    <div
+      className={`${styles.card} ${styles.synopsis} ${isSelected ? styles.cardSelected : ''}`}
+      data-synopsis={index}
+      onClick={() => onSelect(synopsis)}
+    >
       <div className={styles.row}>
         <span className={`${styles.marker} ${isSelected ? styles.markerOn : ''}`} />
         <strong>Synopsis {index + 1}</strong>
         <span style={{ flex: 1 }} />
-        <button type="button" className={styles.secondary} title="Edit this synopsis" onClick={(e) => (e.stopPropagation(), setTexts(editTexts(synopsis)))}>
+        <button
+          type="button"
+          className={styles.secondary}
+          title="Edit this synopsis"
+          onClick={(e) => (e.stopPropagation(), setTexts(editTexts(synopsis)))}
+        >
           Edit
         </button>
         <button

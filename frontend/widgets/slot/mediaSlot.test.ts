@@ -36,7 +36,11 @@ describe('filling a slot', () => {
     ['an upload with its toast', spec({ uploadedToast: 'Video uploaded' }), ['busy', 'put uploaded', 'success Video uploaded', 'idle']],
     ['an upload without a toast', spec({}), ['busy', 'put uploaded', 'idle']],
     // A failed upload keeps the old value and never leaves the slot busy.
-    ['a failed upload', spec({ uploadedToast: 'Video uploaded', fromFile: () => Promise.reject(new TypeError('Failed to fetch')) }), ['busy', 'error Backend unreachable — is the server running?', 'idle']],
+    [
+      'a failed upload',
+      spec({ uploadedToast: 'Video uploaded', fromFile: () => Promise.reject(new TypeError('Failed to fetch')) }),
+      ['busy', 'error Backend unreachable — is the server running?', 'idle'],
+    ],
   ])('%s', async (_name, s, expected) => {
     const { log, ports } = recorder();
     await uploadIntoSlot(s, file, ports);
@@ -48,7 +52,11 @@ describe('filling a slot', () => {
   it.each([
     ['a gallery pick', spec({}), ['put vid_a.mp4']],
     ['a pick that yields nothing', spec({ fromOutput: async () => null }), []],
-    ['a pick that fails', spec({ fromOutput: () => Promise.reject(new Error('Request timed out')) }), ['error Operation timed out — try again']],
+    [
+      'a pick that fails',
+      spec({ fromOutput: () => Promise.reject(new Error('Request timed out')) }),
+      ['error Operation timed out — try again'],
+    ],
   ])('%s', async (_name, s, expected) => {
     const { log, ports } = recorder();
     await pickIntoSlot(s, item, ports);

@@ -48,7 +48,11 @@ export function useMediaSlot<V>(spec: MediaSlotSpec<V>, bound?: BoundValue<V>): 
     upload: (file) => uploadIntoSlot(spec, file, ports),
     pick: (item) => pickIntoSlot(spec, item, ports),
     openPicker() {
-      if (spec.refreshOnOpen !== false) void useQueueStore.getState().refreshOutputs().catch(() => undefined);
+      if (spec.refreshOnOpen !== false)
+        void useQueueStore
+          .getState()
+          .refreshOutputs()
+          .catch(() => undefined);
       setPickerOpen(true);
     },
     closePicker: () => setPickerOpen(false),

@@ -14,7 +14,7 @@ PRESET_FILTERS = {
 
 
 def _rgb(digits: str):
-    return tuple(int(digits[i:i + 2], 16) for i in (0, 2, 4))
+    return tuple(int(digits[i : i + 2], 16) for i in (0, 2, 4))
 
 
 def recolour_filter(color: str) -> str:
@@ -40,13 +40,33 @@ def look(preset_key: str, colours: Dict[str, str]) -> str:
 
 
 def restyle(app, params: dict, vf: str, fps: Optional[float]):
-    return kinds.video_transform(app, {**params, "mode": "velunt"}, [
-        "velunt_loading", ("velunt_extracting", 1), ("velunt_depth", 1), ("velunt_progress", 5),
-        ("velunt_assembling", 1)], vf, fps=fps)
+    return kinds.video_transform(
+        app,
+        {**params, "mode": "velunt"},
+        [
+            "velunt_loading",
+            ("velunt_extracting", 1),
+            ("velunt_depth", 1),
+            ("velunt_progress", 5),
+            ("velunt_assembling", 1),
+        ],
+        vf,
+        fps=fps,
+    )
 
 
 def contextual_edit(app, params: dict, overlay, strength: float = 1.0):
     change = f"hue=h={(params['seed'] % 360) * strength:.1f}:s={1 + 0.2 * strength:.2f}"
-    return kinds.video_transform(app, {**params, "mode": "lofte_edit"}, [
-        "lofte_edit_loading", ("lofte_edit_extracting", 1), ("lofte_edit_progress", 5),
-        ("lofte_edit_assembling", 1), ("lofte_edit_upscaling", 1)], change, overlay_image=overlay)
+    return kinds.video_transform(
+        app,
+        {**params, "mode": "lofte_edit"},
+        [
+            "lofte_edit_loading",
+            ("lofte_edit_extracting", 1),
+            ("lofte_edit_progress", 5),
+            ("lofte_edit_assembling", 1),
+            ("lofte_edit_upscaling", 1),
+        ],
+        change,
+        overlay_image=overlay,
+    )

@@ -11,6 +11,11 @@ def voice(app, params: dict, pitch: int, duration: float):
 
 
 def foley(app, params: dict):
-    return kinds.video_transform(app, {**params, "mode": "harnoval"}, [
-        "audio_loading", ("audio_generating", 5)], "null", audio_expr=sounds.foley(params["seed"]),
-        statuses=kinds.AUDIO_STATUSES)
+    return kinds.video_transform(
+        app,
+        {**params, "mode": "harnoval"},
+        ["audio_loading", ("audio_generating", 5)],
+        "null",
+        audio_expr=sounds.foley(params["seed"]),
+        statuses=kinds.AUDIO_STATUSES,
+    )

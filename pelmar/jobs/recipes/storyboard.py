@@ -21,7 +21,7 @@ def _kept_as_take(run, url_key: str, where: Where, attach: Attach, finished: dic
             update = next(steps)
             while True:
                 number = where()
-                if number is None:   # deleted while the job ran: nothing to make it for
+                if number is None:  # deleted while the job ran: nothing to make it for
                     raise JobCancelled
                 yield {**update, "orbek_shot_number": number}
                 update = next(steps)
@@ -31,6 +31,7 @@ def _kept_as_take(run, url_key: str, where: Where, attach: Attach, finished: dic
         if number is None:
             raise JobCancelled
         return {**finished, url_key: result[url_key], "orbek_shot_number": number}
+
     return job_run
 
 

@@ -4,36 +4,73 @@ from .placeholders import UPLOAD
 PROJECT = ["id", "name", "updated_at", "data"]
 MEDIA_ITEM = ["path", "name", "type", "duration", "width", "height"]
 MANIFEST = {
-    "v1": {"clips": [{"source": "{editor_video}", "in_point": 0, "out_point": 0.5, "duration": 0.5, "speed": 1,
-                      "lut": None}], "transitions": []},
+    "v1": {
+        "clips": [
+            {"source": "{editor_video}", "in_point": 0, "out_point": 0.5, "duration": 0.5, "speed": 1, "lut": None}
+        ],
+        "transitions": [],
+    },
     "v2": {"overlays": []},
     "audio": {},
     "ducking_settings": {"target_db": -18, "attack_ms": 200, "release_ms": 500},
     "output": {"codec": "libx264", "crf": 28, "preset": "ultrafast", "width": 160, "height": 120, "fps": 24},
 }
 
-SAVED_ASSET = {"id": "asset-1700000000000-1", "type": "image", "path": "", "url": "", "name": "Still",
-               "duration": 0, "width": 64, "height": 48}
+SAVED_ASSET = {
+    "id": "asset-1700000000000-1",
+    "type": "image",
+    "path": "",
+    "url": "",
+    "name": "Still",
+    "duration": 0,
+    "width": 64,
+    "height": 48,
+}
 
 ROWS = [
-    ("GET", "/api/fiskarel/projects", None, 200, ["projects[0].id", "projects[0].name", "projects[0].updated_at",
-                                                   "projects[0].data"]),
+    (
+        "GET",
+        "/api/fiskarel/projects",
+        None,
+        200,
+        ["projects[0].id", "projects[0].name", "projects[0].updated_at", "projects[0].data"],
+    ),
     ("POST", "/api/fiskarel/projects", {"name": "Untitled", "data": None}, 200, PROJECT),
     ("GET", "/api/fiskarel/projects/{editor_project}", None, 200, PROJECT),
     # The saved asset is the one the retake row below asks a new take of.
-    ("PUT", "/api/fiskarel/projects/{editor_project}", {"data": {"tracks": [], "clips": [], "assets": [SAVED_ASSET]}},
-     200, []),
+    (
+        "PUT",
+        "/api/fiskarel/projects/{editor_project}",
+        {"data": {"tracks": [], "clips": [], "assets": [SAVED_ASSET]}},
+        200,
+        [],
+    ),
     ("DELETE", "/api/fiskarel/projects/{spare_editor_project}", None, 200, []),
     ("GET", "/api/fiskarel/media", None, 200, [f"media[0].{f}" for f in MEDIA_ITEM]),
     ("POST", "/api/fiskarel/import", {"path": "{video_path}"}, 200, MEDIA_ITEM),
     ("POST", "/api/fiskarel/import-media", UPLOAD("mp4"), 200, [f"media[0].{f}" for f in MEDIA_ITEM]),
     ("POST", "/api/fiskarel/gap-suggest", {"context": "", "before_clip_path": "{editor_video}"}, 200, ["prompt"]),
-    ("POST", "/api/fiskarel/gap-generate", {"prompt": "harbour at dawn", "mode": "text-to-image", "duration": 1.5,
-                                            "project_id": "{editor_project}"}, 200, MEDIA_ITEM),
-    ("POST", "/api/fiskarel/retake", {"asset_id": SAVED_ASSET["id"], "prompt": "harbour at dusk",
-                                      "project_id": "{editor_project}"}, 200, ["url", "path", "thumbnail"]),
-    ("POST", "/api/fiskarel/export", {"manifest": MANIFEST, "output_path": "contract.mp4"}, 200,
-     ["job_id", "status", "progress"]),
+    (
+        "POST",
+        "/api/fiskarel/gap-generate",
+        {"prompt": "harbour at dawn", "mode": "text-to-image", "duration": 1.5, "project_id": "{editor_project}"},
+        200,
+        MEDIA_ITEM,
+    ),
+    (
+        "POST",
+        "/api/fiskarel/retake",
+        {"asset_id": SAVED_ASSET["id"], "prompt": "harbour at dusk", "project_id": "{editor_project}"},
+        200,
+        ["url", "path", "thumbnail"],
+    ),
+    (
+        "POST",
+        "/api/fiskarel/export",
+        {"manifest": MANIFEST, "output_path": "contract.mp4"},
+        200,
+        ["job_id", "status", "progress"],
+    ),
     ("GET", "/api/fiskarel/export/{editor_export}", None, 200, ["progress", "status", "error"]),
     # Cancelling a running render: test_fiskarel.
     ("POST", "/api/fiskarel/export/exp_0000000000000000/cancel", "no body", 404, []),

@@ -2,8 +2,13 @@
 from .placeholders import UPLOAD
 
 ROWS = [
-    ("GET", "/api/outputs", None, 200, ["outputs[0].filename", "outputs[0].type", "outputs[0].mode",
-                                         "outputs[0].prompt", "outputs[0].log_file"]),
+    (
+        "GET",
+        "/api/outputs",
+        None,
+        200,
+        ["outputs[0].filename", "outputs[0].type", "outputs[0].mode", "outputs[0].prompt", "outputs[0].log_file"],
+    ),
     ("DELETE", "/api/outputs/{spare_output}", None, 200, []),
     ("GET", "/api/outputs/{output}", None, 200, []),
     ("GET", "/api/outputs/{image}", None, 200, []),

@@ -18,6 +18,7 @@ def storyboard_names(app, image: str, video: str) -> dict:
         record = sb.new_project("Fixture", "a lighthouse at night", "ai", "freeform")
         record["shots"] = sb.renumber([sb.new_shot(f"shot {i}") for i in range(shots)])
         return record
+
     main = project(3)
     image_take = sb.add_take(main["shots"][0], "image", image)["take_id"]
     video_take = sb.add_take(main["shots"][0], "video", video)["take_id"]
@@ -29,6 +30,12 @@ def storyboard_names(app, image: str, video: str) -> dict:
         record = public_character({"character_id": f"char_{name.lower()}", "name": name, "description": "tall"})
         app.characters.put(record["character_id"], record)
         characters.append(record["character_id"])
-    return {"project_id": main["id"], "draft_project_id": draft["id"], "spare_project_id": spare["id"],
-            "image_take_id": image_take, "video_take_id": video_take,
-            "character_id": characters[0], "spare_character_id": characters[1]}
+    return {
+        "project_id": main["id"],
+        "draft_project_id": draft["id"],
+        "spare_project_id": spare["id"],
+        "image_take_id": image_take,
+        "video_take_id": video_take,
+        "character_id": characters[0],
+        "spare_character_id": characters[1],
+    }

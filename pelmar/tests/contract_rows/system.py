@@ -3,8 +3,13 @@
 ROWS = [
     ("GET", "/api/app-status", None, 200, ["ready"]),
     ("GET", "/api/gpu-status", None, 200, ["temp_c", "vram_used_gb", "vram_total_gb"]),
-    ("GET", "/api/system/check-deps", None, 200, ["checks[0].name", "checks[0].version", "checks[0].status",
-                                                   "checks[0].detail"]),
+    (
+        "GET",
+        "/api/system/check-deps",
+        None,
+        200,
+        ["checks[0].name", "checks[0].version", "checks[0].status", "checks[0].detail"],
+    ),
     ("POST", "/api/vram/flush", "no body", 200, ["before_gb", "after_gb"]),
     ("GET", "/api/settings", None, 200, ["output_dir"]),
     ("POST", "/api/settings", {"output_dir": "{output_dir}"}, 200, []),

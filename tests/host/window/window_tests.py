@@ -60,7 +60,7 @@ def process_gone(pid):
 
 
 def is_dark(hex_colour):
-    return len(hex_colour) == 7 and all(int(hex_colour[i:i + 2], 16) < 64 for i in (1, 3, 5))
+    return len(hex_colour) == 7 and all(int(hex_colour[i : i + 2], 16) < 64 for i in (1, 3, 5))
 
 
 class ForeignServer:
@@ -164,20 +164,22 @@ class HostRun:
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "OSTRELO_PROBE", "PELMAR_"))}
         for name in ("home", "data", "cache", "config", "runtime", "cwd", "pelmar-data"):
             os.makedirs(os.path.join(self.tmp, name), mode=0o700)
-        env.update({
-            "HOME": os.path.join(self.tmp, "home"),
-            "XDG_DATA_HOME": os.path.join(self.tmp, "data"),
-            "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
-            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-            "OSTRELO_PROBE_REPORT": self.report,
-            "FAKE_PELMAR_MODE": mode,
-            "FAKE_PELMAR_INFO": self.info,
-            "PELMAR_DATA_DIR": os.path.join(self.tmp, "pelmar-data"),
-            "PELMAR_WARMUP_SECONDS": "0",
-            "PELMAR_STEP_SECONDS": "0.02",
-        })
+        env.update(
+            {
+                "HOME": os.path.join(self.tmp, "home"),
+                "XDG_DATA_HOME": os.path.join(self.tmp, "data"),
+                "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
+                "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+                "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
+                "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+                "OSTRELO_PROBE_REPORT": self.report,
+                "FAKE_PELMAR_MODE": mode,
+                "FAKE_PELMAR_INFO": self.info,
+                "PELMAR_DATA_DIR": os.path.join(self.tmp, "pelmar-data"),
+                "PELMAR_WARMUP_SECONDS": "0",
+                "PELMAR_STEP_SECONDS": "0.02",
+            }
+        )
         if attempts is not None:
             env["OSTRELO_PROBE_ATTEMPTS"] = str(attempts)
         if pause_ms is not None:
@@ -192,8 +194,13 @@ class HostRun:
         self.stderr_file = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen(
             ["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", self.binary],
-            cwd=os.path.join(self.tmp, "cwd"), env=self.env, stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=self.stderr_file, start_new_session=True)
+            cwd=os.path.join(self.tmp, "cwd"),
+            env=self.env,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=self.stderr_file,
+            start_new_session=True,
+        )
         started = self.wait_for_event("the window to open", lambda e: e["event"] == "started", 30)
         self.host_pid = started["pid"]
         return started
@@ -220,12 +227,20 @@ class HostRun:
             return f.read().decode("utf-8")
 
     def server_info(self):
-        return wait_until("the fake server's info file",
-                          lambda: os.path.exists(self.info) and json.load(open(self.info, encoding="utf-8")), 20)
+        return wait_until(
+            "the fake server's info file",
+            lambda: os.path.exists(self.info) and json.load(open(self.info, encoding="utf-8")),
+            20,
+        )
 
     def server_pid(self):
-        line = wait_until("the spawn line", lambda: next(
-            (l for l in self.stderr().splitlines() if l.startswith("[ostrelo] Python server spawned (PID: ")), None), 20)
+        line = wait_until(
+            "the spawn line",
+            lambda: next(
+                (l for l in self.stderr().splitlines() if l.startswith("[ostrelo] Python server spawned (PID: ")), None
+            ),
+            20,
+        )
         return int(line.split("PID: ")[1].rstrip(")"))
 
     def close(self, timeout=20):
@@ -286,8 +301,10 @@ class WindowTests(unittest.TestCase):
         info = run.server_info()
         self.assertEqual(info["argv"], ["--verbose"])
         self.assertEqual(os.path.realpath(info["cwd"]), os.path.realpath(run.root))
-        self.assertEqual(info["env"], {"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK": "TRUE", "TQDM_DISABLE": "1",
-                                       "HF_HUB_DISABLE_PROGRESS_BARS": "1"})
+        self.assertEqual(
+            info["env"],
+            {"FLASH_ATTENTION_SKIP_CUDA_BUILD_CHECK": "TRUE", "TQDM_DISABLE": "1", "HF_HUB_DISABLE_PROGRESS_BARS": "1"},
+        )
         self.assertEqual(info["stdout"], "/dev/null")
         wait_until("the server's lines in the log", lambda: "[server] still copying" in run.log(), 20)
         lines = run.log().splitlines()
@@ -310,8 +327,9 @@ class WindowTests(unittest.TestCase):
         self.assert_embedded(run.wait_for_event("the embedded page", lambda e: e["event"] == "load"))
         with open(gate, "w", encoding="utf-8"):
             pass  # now the server may listen
-        server_load = run.wait_for_event("the server's page", lambda e: e["event"] == "load"
-                                         and e["uri"] == "http://localhost:8000/")
+        server_load = run.wait_for_event(
+            "the server's page", lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/"
+        )
         self.assertEqual(server_load["page"]["title"], "Ostrelo")
         self.assertEqual(server_load["pixel"], SERVER_PAGE_COLOUR)
         # The server's page is not local: the bridge refuses even granted commands.
@@ -345,8 +363,9 @@ class WindowTests(unittest.TestCase):
                 server = run.server_pid()
                 os.kill(run.host_pid, signal_number)
                 wait_until("the host to exit", lambda: process_gone(run.host_pid), 20)
-                self.assertIn("[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n",
-                              run.stderr())
+                self.assertIn(
+                    "[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n", run.stderr()
+                )
                 wait_until("the server to be gone", lambda: process_gone(server), 10)
 
     def test_no_server_times_out_and_keeps_the_embedded_page(self):
@@ -455,7 +474,9 @@ class WindowTests(unittest.TestCase):
         # The next start gets its own server and opens it, instead of refusing an orphan.
         again = self.host(mode="serve")
         again.start()
-        again.wait_for_event("the server's page", lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/")
+        again.wait_for_event(
+            "the server's page", lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/"
+        )
         self.assertNotIn(FOREIGN_LINE, again.stderr())
         again.close()
 
@@ -473,8 +494,15 @@ class WindowTests(unittest.TestCase):
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             run.env.pop(name, None)
         with open(run.stderr_path, "wb") as err:
-            code = subprocess.run([run.binary], env=run.env, cwd=os.path.join(run.tmp, "cwd"), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=err, timeout=60).returncode
+            code = subprocess.run(
+                [run.binary],
+                env=run.env,
+                cwd=os.path.join(run.tmp, "cwd"),
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=err,
+                timeout=60,
+            ).returncode
         run.stderr_file = open(os.devnull, "wb")
         self.assertEqual(code, 101)
         self.assertIn("[ostrelo] Failed to build the application: ", run.stderr())
@@ -485,8 +513,9 @@ class WindowTests(unittest.TestCase):
     def test_our_own_server_is_opened(self):
         run = self.host(pelmar="real")
         run.start()
-        load = run.wait_for_event("the server's page", lambda e: e["event"] == "load"
-                                  and e["uri"] == "http://localhost:8000/", 40)
+        load = run.wait_for_event(
+            "the server's page", lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/", 40
+        )
         self.assertEqual(load["page"]["title"], "Ostrelo")
         self.assertTrue(is_dark(load["pixel"]), load["pixel"])
         self.assertNotIn(FOREIGN_LINE, run.stderr())

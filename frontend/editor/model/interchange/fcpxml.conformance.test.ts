@@ -24,7 +24,18 @@ describe.skipIf(!existsSync(dtd))('FCPXML against the 1.11 DTD', () => {
     const dir = mkdtempSync(join(tmpdir(), 'editor-fcpxml-'));
     try {
       const file = join(dir, 'timeline.fcpxml');
-      writeFileSync(file, buildFcpxml({ projectName: 'Fixture & "Co"', fps: 25, width: 1280, height: 720, tracks: state.tracks, clips: state.clips, textOverlays: subtitles }));
+      writeFileSync(
+        file,
+        buildFcpxml({
+          projectName: 'Fixture & "Co"',
+          fps: 25,
+          width: 1280,
+          height: 720,
+          tracks: state.tracks,
+          clips: state.clips,
+          textOverlays: subtitles,
+        }),
+      );
       const check = spawnSync('xmllint', ['--noout', '--dtdvalid', dtd, file], { encoding: 'utf8' });
       expect(check.stderr).toBe('');
       expect(check.status).toBe(0);

@@ -74,7 +74,9 @@ describe('FCPXML', () => {
     expect(xml).toContain('          </title>\n\n\n          </spine>');
     expect(xml).toContain('<effect id="r1"');
     expect(xml).not.toContain('<asset');
-    expect(write(timeline([]))).toContain('    <format id="r0" name="FFVideoFormat1080p30" frameDuration="1/30s" width="1920" height="1080" />\n\n  </resources>');
+    expect(write(timeline([]))).toContain(
+      '    <format id="r0" name="FFVideoFormat1080p30" frameDuration="1/30s" width="1920" height="1080" />\n\n  </resources>',
+    );
   });
 
   it.each([

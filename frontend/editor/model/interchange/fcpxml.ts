@@ -110,11 +110,25 @@ export function buildFcpxml(input: FcpxmlInput): string {
   const block = (lines: string[]) => (lines.length > 0 ? lines : ['']);
   const resourceLines = [
     ...[...assetIds].flatMap(([path, id]) => [
-      `${pad(6)}<asset${attrs([['id', id], ['name', lastPathComponent(path)]])}>`,
-      `${pad(8)}<media-rep${attrs([['kind', 'original-media'], ['src', fileUrl(path)]])} />`,
+      `${pad(6)}<asset${attrs([
+        ['id', id],
+        ['name', lastPathComponent(path)],
+      ])}>`,
+      `${pad(8)}<media-rep${attrs([
+        ['kind', 'original-media'],
+        ['src', fileUrl(path)],
+      ])} />`,
       `${pad(6)}</asset>`,
     ]),
-    ...(hasTitles ? [`${pad(6)}<effect${attrs([['id', effectId], ['name', basicTitle.name], ['uid', basicTitle.uid]])} />`] : []),
+    ...(hasTitles
+      ? [
+          `${pad(6)}<effect${attrs([
+            ['id', effectId],
+            ['name', basicTitle.name],
+            ['uid', basicTitle.uid],
+          ])} />`,
+        ]
+      : []),
   ];
 
   return [
@@ -134,7 +148,10 @@ export function buildFcpxml(input: FcpxmlInput): string {
     '  <library>',
     `    <event${attrs([['name', input.projectName]])}>`,
     `      <project${attrs([['name', input.projectName]])}>`,
-    `        <sequence${attrs([['format', 'r0'], ['duration', time(sequenceLength)]])}>`,
+    `        <sequence${attrs([
+      ['format', 'r0'],
+      ['duration', time(sequenceLength)],
+    ])}>`,
     '          <spine>',
     ...block(mainBlock),
     ...(laneBlocks.length > 0 ? laneBlocks.flat() : ['']),

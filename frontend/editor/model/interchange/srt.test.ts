@@ -12,12 +12,42 @@ describe('reading SRT', () => {
   it.each([
     ['Windows line ends', '1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n', [{ start: 1, end: 2.5, text: 'Hello' }]],
     ['lone CRs and full stops before the milliseconds', '1\r00:00:01.000 --> 00:00:02.000\rHi\r', [{ start: 1, end: 2, text: 'Hi' }]],
-    ['single-digit hours: skipped', '1\n0:00:01,000 --> 00:00:02,000\nNo\n\n2\n00:00:03,000 --> 00:00:04,000\nYes', [{ start: 3, end: 4, text: 'Yes' }]],
-    ['a cue without text: skipped', '1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nB', [{ start: 3, end: 4, text: 'B' }]],
-    ['text lines stay together', '1\n00:00:01,000 --> 00:00:02,000\nline one\nline two\n', [{ start: 1, end: 2, text: 'line one\nline two' }]],
-    ['a whitespace-only line separates cues', '1\n00:00:01,000 --> 00:00:02,000\nA\n  \t\n2\n00:00:03,000 --> 00:00:04,000\nB', [{ start: 1, end: 2, text: 'A' }, { start: 3, end: 4, text: 'B' }]],
-    ['cues without a counter line', '00:00:01,000 --> 00:00:02,000\nA\n\n00:00:03,000-->00:00:04,000 X:1\nB', [{ start: 1, end: 2, text: 'A' }, { start: 3, end: 4, text: 'B' }]],
-    ['a byte order mark and blank lines around the file', '\uFEFF\n\n1\n00:01:00,250 --> 01:00:00,000\nA\n\n\n', [{ start: 60.25, end: 3600, text: 'A' }]],
+    [
+      'single-digit hours: skipped',
+      '1\n0:00:01,000 --> 00:00:02,000\nNo\n\n2\n00:00:03,000 --> 00:00:04,000\nYes',
+      [{ start: 3, end: 4, text: 'Yes' }],
+    ],
+    [
+      'a cue without text: skipped',
+      '1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nB',
+      [{ start: 3, end: 4, text: 'B' }],
+    ],
+    [
+      'text lines stay together',
+      '1\n00:00:01,000 --> 00:00:02,000\nline one\nline two\n',
+      [{ start: 1, end: 2, text: 'line one\nline two' }],
+    ],
+    [
+      'a whitespace-only line separates cues',
+      '1\n00:00:01,000 --> 00:00:02,000\nA\n  \t\n2\n00:00:03,000 --> 00:00:04,000\nB',
+      [
+        { start: 1, end: 2, text: 'A' },
+        { start: 3, end: 4, text: 'B' },
+      ],
+    ],
+    [
+      'cues without a counter line',
+      '00:00:01,000 --> 00:00:02,000\nA\n\n00:00:03,000-->00:00:04,000 X:1\nB',
+      [
+        { start: 1, end: 2, text: 'A' },
+        { start: 3, end: 4, text: 'B' },
+      ],
+    ],
+    [
+      'a byte order mark and blank lines around the file',
+      '\uFEFF\n\n1\n00:01:00,250 --> 01:00:00,000\nA\n\n\n',
+      [{ start: 60.25, end: 3600, text: 'A' }],
+    ],
     ['a malformed time line: skipped', '1\n00:00:01 --> 00:00:02\nA', []],
   ])('%s', (_name, text, expected) => {
     expect(cues(parseSrt(text))).toEqual(expected);

@@ -59,7 +59,10 @@ export function parseSrt(text: string, newId: () => string = () => crypto.random
     const timeAt = timeLine.test(block[0]?.trim() ?? '') ? 0 : 1;
     const m = timeLine.exec(block[timeAt]?.trim() ?? '');
     if (!m) continue;
-    const body = block.slice(timeAt + 1).join('\n').trim();
+    const body = block
+      .slice(timeAt + 1)
+      .join('\n')
+      .trim();
     if (!body) continue;
     subtitles.push({ id: newId(), start: parseSrtTime(m[1]), end: parseSrtTime(m[2]), text: body });
   }

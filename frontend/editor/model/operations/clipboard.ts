@@ -18,12 +18,7 @@ export function cutClips<S extends EditState>(s: S, now = Date.now()): { state: 
  * Pastes the clipboard so that its earliest clip starts at the time; each clip keeps its track,
  * loses its links and gets a new id. The pasted clips become the selection.
  */
-export function pasteClips<S extends EditState>(
-  s: S,
-  clipboard: EditorClipboard | null,
-  time: number,
-  newId: IdMaker = makeEditorId,
-): S {
+export function pasteClips<S extends EditState>(s: S, clipboard: EditorClipboard | null, time: number, newId: IdMaker = makeEditorId): S {
   if (!clipboard || clipboard.clips.length === 0) return s;
   const offset = time - Math.min(...clipboard.clips.map((clip) => clip.startTime));
   const pasted = clipboard.clips.map((clip): EditorClip => {

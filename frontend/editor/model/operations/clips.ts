@@ -112,9 +112,7 @@ export function splitClip<S extends EditState>(s: S, id: string, time: number, n
     if (c.linkedClipIds) right.linkedClipIds = c.linkedClipIds.map((linked) => rightIds.get(linked) ?? linked);
     return right;
   });
-  const clips = s.clips.map((c) =>
-    rightIds.has(c.id) ? { ...c, duration: time - c.startTime, transitionOut: noTransition() } : c,
-  );
+  const clips = s.clips.map((c) => (rightIds.has(c.id) ? { ...c, duration: time - c.startTime, transitionOut: noTransition() } : c));
   return { ...s, clips: [...clips, ...rightParts] };
 }
 

@@ -3,7 +3,18 @@ import { makeTrack, noTransition } from '../defaults';
 import { emptyHistory, pushUndo, redo, undo } from '../history';
 import type { EditState } from '../records';
 import { A1, A2, V1, V2, clip, linked, sequentialIds, timeline } from '../testing/fixtures';
-import { addClip, duplicateClips, moveClip, removeClip, setTransition, slideClip, slipClip, splitClip, trimClipEnd, trimClipStart } from './clips';
+import {
+  addClip,
+  duplicateClips,
+  moveClip,
+  removeClip,
+  setTransition,
+  slideClip,
+  slipClip,
+  splitClip,
+  trimClipEnd,
+  trimClipStart,
+} from './clips';
 import { cutClips, pasteClips } from './clipboard';
 import { rippleDelete } from './ripple';
 import { replaceSubtitles } from './subtitles';
@@ -25,7 +36,12 @@ const rows: Row[] = [
     name: 'move: a linked sound follows in time, and keeps its track where none of its kind lies there',
     before: timeline([video, sound]),
     op: (s) => moveClip(s, 'v', 3, V2),
-    after: { clips: [{ ...video, startTime: 3, trackIndex: V2 }, { ...sound, startTime: 3 }] },
+    after: {
+      clips: [
+        { ...video, startTime: 3, trackIndex: V2 },
+        { ...sound, startTime: 3 },
+      ],
+    },
   },
   {
     name: 'move: the partner follows one track down when that track is of its kind',
@@ -143,9 +159,19 @@ const rows: Row[] = [
     name: 'paste: clips copied from 10, 12 and 15 s land at 2, 4 and 7 s on their tracks, selected',
     before: timeline([clip('old', V2, 0, 1)], { selectedClipIds: new Set(['old']) }),
     op: (s) =>
-      pasteClips(s, { clips: [clip('p', V1, 10, 1), ...linked(clip('q', V2, 12, 1), clip('r', A1, 15, 1))], copiedAt: 0 }, 2, sequentialIds()),
+      pasteClips(
+        s,
+        { clips: [clip('p', V1, 10, 1), ...linked(clip('q', V2, 12, 1), clip('r', A1, 15, 1))], copiedAt: 0 },
+        2,
+        sequentialIds(),
+      ),
     after: {
-      clips: [clip('old', V2, 0, 1), clip('p', V1, 2, 1, { id: 'clip-n1' }), clip('q', V2, 4, 1, { id: 'clip-n2' }), clip('r', A1, 7, 1, { id: 'clip-n3' })],
+      clips: [
+        clip('old', V2, 0, 1),
+        clip('p', V1, 2, 1, { id: 'clip-n1' }),
+        clip('q', V2, 4, 1, { id: 'clip-n2' }),
+        clip('r', A1, 7, 1, { id: 'clip-n3' }),
+      ],
       selectedClipIds: new Set(['clip-n1', 'clip-n2', 'clip-n3']),
     },
   },

@@ -30,7 +30,13 @@ describe('placing media', () => {
     }
     expect(placed.state.clips[0]).toMatchObject({ id: placed.id, type: clipType, duration, startTime: 4, sourcePath: 'C:\\gen\\shot.mp4' });
     expect(placed.state.assets).toEqual([
-      expect.objectContaining({ name: 'shot.mp4', path: 'C:\\gen\\shot.mp4', url: 'C:\\gen\\shot.mp4', createdAt: 1000, source_component: '' }),
+      expect.objectContaining({
+        name: 'shot.mp4',
+        path: 'C:\\gen\\shot.mp4',
+        url: 'C:\\gen\\shot.mp4',
+        createdAt: 1000,
+        source_component: '',
+      }),
     ]);
   });
 

@@ -16,11 +16,7 @@ export function getClipAtTime(
 ): EditorClip | null {
   const trackIndex = trackId === undefined ? -1 : tracks.findIndex((track) => track.id === trackId);
   if (trackId !== undefined && trackIndex < 0) return null;
-  return (
-    clips.find(
-      (clip) => (trackIndex < 0 || clip.trackIndex === trackIndex) && clip.startTime <= time && time < clipEnd(clip),
-    ) ?? null
-  );
+  return clips.find((clip) => (trackIndex < 0 || clip.trackIndex === trackIndex) && clip.startTime <= time && time < clipEnd(clip)) ?? null;
 }
 
 const gapMinimum = 0.1;

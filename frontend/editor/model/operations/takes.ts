@@ -19,12 +19,7 @@ function mapAsset<S extends EditState>(s: S, id: string, change: (asset: EditorA
   return { ...s, assets: s.assets.map((asset) => (asset.id === id ? change(asset) : asset)) };
 }
 
-export function addTakeToAsset<S extends EditState>(
-  s: S,
-  assetId: string,
-  take: Omit<AssetTake, 'createdAt'>,
-  now = Date.now(),
-): S {
+export function addTakeToAsset<S extends EditState>(s: S, assetId: string, take: Omit<AssetTake, 'createdAt'>, now = Date.now()): S {
   return mapAsset(s, assetId, (asset) => {
     const takes = [...takesOf(asset), { ...take, createdAt: now }];
     return showing(asset, takes, takes.length - 1);

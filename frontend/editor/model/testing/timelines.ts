@@ -25,7 +25,10 @@ export const fixtureTimelines: FixtureTimeline[] = [
   {
     name: 'linked audio with transitions',
     state: timeline([
-      ...linked(clip('v1', V1, 0, 4, { sourcePath: '/srv/out/shot1.mp4', transitionOut: dissolve }), clip('s1', A1, 0, 4, { sourcePath: '/srv/out/shot1.mp4' })),
+      ...linked(
+        clip('v1', V1, 0, 4, { sourcePath: '/srv/out/shot1.mp4', transitionOut: dissolve }),
+        clip('s1', A1, 0, 4, { sourcePath: '/srv/out/shot1.mp4' }),
+      ),
       ...linked(
         clip('v2', V1, 4, 3, { sourcePath: '/srv/out/shot2.mp4', transitionIn: { type: 'wipe-left', duration: 1 } }),
         clip('s2', A1, 4, 3, { sourcePath: '/srv/out/shot2.mp4' }),
@@ -37,7 +40,12 @@ export const fixtureTimelines: FixtureTimeline[] = [
   {
     name: 'titles and subtitles',
     state: timeline([
-      clip('t', V2, 0, 5, { type: 'text', sourcePath: '', assetId: null, textStyle: { ...defaultTitleStyle, text: 'Chapter <1> & "more"' } }),
+      clip('t', V2, 0, 5, {
+        type: 'text',
+        sourcePath: '',
+        assetId: null,
+        textStyle: { ...defaultTitleStyle, text: 'Chapter <1> & "more"' },
+      }),
       clip('t2', V1, 5, 2, { type: 'text', sourcePath: '', assetId: null }),
     ]),
     subtitles: [

@@ -18,7 +18,12 @@ async function generate(answer: Parameters<typeof jsonResponse>[0], status = 200
 describe('gap modal', () => {
   it('places the generated clip at the gap start and closes', async () => {
     const { server, closed } = await generate({ path: '/srv/gen.mp4', name: 'gen', duration: 4, width: 320, height: 180 });
-    expect(server.sent('POST', '/api/fiskarel/gap-generate')[0].body).toEqual({ prompt: 'waves', mode: 'text-to-video', duration: 3, project_id: '' });
+    expect(server.sent('POST', '/api/fiskarel/gap-generate')[0].body).toEqual({
+      prompt: 'waves',
+      mode: 'text-to-video',
+      duration: 3,
+      project_id: '',
+    });
     const placed = useEditorStore.getState().clips.find((c) => c.type === 'video')!;
     expect([placed.startTime, placed.duration, placed.sourcePath]).toEqual([2, 4, '/srv/gen.mp4']);
     expect(closed).toEqual(['closed']);

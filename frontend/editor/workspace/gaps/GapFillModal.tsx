@@ -16,7 +16,11 @@ function Neighbour({ clipId, side }: { clipId: string | undefined; side: 'Before
   const picture = asset ? asset.thumbnail || asset.path : '';
   return (
     <div className={styles.card}>
-      {picture ? <img src={localMediaUrl(picture)} alt={side} /> : <div className={styles.noThumb}>{asset === undefined ? edge : 'No thumb'}</div>}
+      {picture ? (
+        <img src={localMediaUrl(picture)} alt={side} />
+      ) : (
+        <div className={styles.noThumb}>{asset === undefined ? edge : 'No thumb'}</div>
+      )}
       <span>{asset === undefined ? edge : asset?.name || 'Clip'}</span>
     </div>
   );
@@ -112,7 +116,13 @@ function GapForm({ gap, onClose }: { gap: TimelineGap; onClose: () => void }) {
         />
         <div className={styles.modes}>
           {gapModes.map(([value, label]) => (
-            <button key={value} type="button" aria-pressed={mode === value} className={mode === value ? styles.modeActive : styles.mode} onClick={() => setMode(value)}>
+            <button
+              key={value}
+              type="button"
+              aria-pressed={mode === value}
+              className={mode === value ? styles.modeActive : styles.mode}
+              onClick={() => setMode(value)}
+            >
               {label}
             </button>
           ))}

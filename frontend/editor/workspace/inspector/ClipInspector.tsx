@@ -102,7 +102,10 @@ export function ClipInspector() {
           slider('Duration', current.duration, 0.1, 3, 0.1, `${current.duration.toFixed(1)}s`, (n) =>
             gesture.change(() => {
               // The store snapshots per call; during a drag the gesture's one step stands for all.
-              editor().updateClip(clip.id, side === 'in' ? { transitionIn: { ...current, duration: n } } : { transitionOut: { ...current, duration: n } });
+              editor().updateClip(
+                clip.id,
+                side === 'in' ? { transitionIn: { ...current, duration: n } } : { transitionOut: { ...current, duration: n } },
+              );
             }),
           )}
       </div>
@@ -150,7 +153,9 @@ export function ClipInspector() {
             type="button"
             className={styles.small}
             onClick={() =>
-              once({ colorCorrection: Object.fromEntries(colorCorrectionSliders.map(([key]) => [key, 0])) as unknown as ClipColorCorrection })
+              once({
+                colorCorrection: Object.fromEntries(colorCorrectionSliders.map(([key]) => [key, 0])) as unknown as ClipColorCorrection,
+              })
             }
           >
             Reset
@@ -184,7 +189,12 @@ export function ClipInspector() {
       {asset && takes.length > 1 && (
         <Section title={`Takes (${take + 1}/${takes.length})`}>
           <div className={styles.takeNav}>
-            <button type="button" className={styles.small} disabled={take === 0} onClick={() => switchTake(useEditorStore, asset.id, take - 1)}>
+            <button
+              type="button"
+              className={styles.small}
+              disabled={take === 0}
+              onClick={() => switchTake(useEditorStore, asset.id, take - 1)}
+            >
               Prev
             </button>
             <button
@@ -197,7 +207,12 @@ export function ClipInspector() {
             </button>
           </div>
           {takes.map((t, i) => (
-            <button key={i} type="button" className={i === take ? styles.takeActive : styles.take} onClick={() => switchTake(useEditorStore, asset.id, i)}>
+            <button
+              key={i}
+              type="button"
+              className={i === take ? styles.takeActive : styles.take}
+              onClick={() => switchTake(useEditorStore, asset.id, i)}
+            >
               Take #{i + 1} — {new Date(t.createdAt).toLocaleTimeString()}
             </button>
           ))}

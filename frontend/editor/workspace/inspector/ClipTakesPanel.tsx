@@ -41,7 +41,12 @@ export function ClipTakesPanel() {
     <div className={styles.takesPanel} data-testid="takes-panel">
       <div className={styles.takeCards}>
         {takes.map((take, i) => (
-          <button key={i} type="button" className={i === current ? styles.takeCardActive : styles.takeCard} onClick={() => switchTake(useEditorStore, asset.id, i)}>
+          <button
+            key={i}
+            type="button"
+            className={i === current ? styles.takeCardActive : styles.takeCard}
+            onClick={() => switchTake(useEditorStore, asset.id, i)}
+          >
             <img src={take.thumbnail ? localMediaUrl(take.thumbnail) : localMediaUrl(take.path)} alt={`Take ${i + 1}`} />
             <span>
               #{i + 1} {hhmm(take.createdAt)}
@@ -49,12 +54,22 @@ export function ClipTakesPanel() {
           </button>
         ))}
       </div>
-      <textarea className={styles.takePrompt} placeholder="Describe what to generate..." value={prompt} onChange={(e) => setTyped({ for: asset.prompt, text: e.target.value })} />
+      <textarea
+        className={styles.takePrompt}
+        placeholder="Describe what to generate..."
+        value={prompt}
+        onChange={(e) => setTyped({ for: asset.prompt, text: e.target.value })}
+      />
       <button type="button" className={styles.small} disabled={busy || !prompt.trim()} onClick={() => void regenerate()}>
         {busy ? 'Regenerating...' : 'Regenerate'}
       </button>
       {failure && <p className={styles.failure}>{failure}</p>}
-      <button type="button" className={styles.small} disabled={takes.length < 2} onClick={() => deleteShownTake(useEditorStore, asset.id, clip)}>
+      <button
+        type="button"
+        className={styles.small}
+        disabled={takes.length < 2}
+        onClick={() => deleteShownTake(useEditorStore, asset.id, clip)}
+      >
         Delete Current Take
       </button>
     </div>

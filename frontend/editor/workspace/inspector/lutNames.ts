@@ -5,9 +5,15 @@ let names: string[] | null = null;
 let pending: Promise<string[]> | null = null;
 
 function readNames(answer: unknown): string[] {
-  const entries = Array.isArray(answer) ? answer : Array.isArray((answer as { luts?: unknown })?.luts) ? (answer as { luts: unknown[] }).luts : [];
+  const entries = Array.isArray(answer)
+    ? answer
+    : Array.isArray((answer as { luts?: unknown })?.luts)
+      ? (answer as { luts: unknown[] }).luts
+      : [];
   return entries
-    .map((entry) => (typeof entry === 'string' ? entry : ((entry as { key?: string; name?: string })?.key ?? (entry as { name?: string })?.name ?? '')))
+    .map((entry) =>
+      typeof entry === 'string' ? entry : ((entry as { key?: string; name?: string })?.key ?? (entry as { name?: string })?.name ?? ''),
+    )
     .filter((name): name is string => typeof name === 'string' && name !== '');
 }
 
@@ -33,4 +39,5 @@ export function forgetEditorLutNames(): void {
   pending = null;
 }
 
-export const formatEditorLutName = (name: string) => name.replace(/[-_]/g, ' ').replace(/(^|\s)(\S)/g, (_m, space: string, letter: string) => space + letter.toUpperCase());
+export const formatEditorLutName = (name: string) =>
+  name.replace(/[-_]/g, ' ').replace(/(^|\s)(\S)/g, (_m, space: string, letter: string) => space + letter.toUpperCase());

@@ -21,7 +21,11 @@ describe('workspace size clamps', () => {
     const made = createEditorStore();
     forget = made.forget;
     const s = made.store.getState();
-    const read = { pool: () => made.store.getState().mediaPoolWidth, inspector: () => made.store.getState().inspectorWidth, timeline: () => made.store.getState().timelineHeight };
+    const read = {
+      pool: () => made.store.getState().mediaPoolWidth,
+      inspector: () => made.store.getState().inspectorWidth,
+      timeline: () => made.store.getState().timelineHeight,
+    };
     const write = { pool: s.setMediaPoolWidth, inspector: s.setInspectorWidth, timeline: s.setTimelineHeight };
     write[edge as ResizeEdge](resizedSize(edge, read[edge](), dx, dy));
     expect(read[edge]()).toBe(expected);

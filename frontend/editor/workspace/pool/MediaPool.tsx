@@ -74,12 +74,14 @@ export function MediaPool() {
               <button
                 type="button"
                 className={styles.groupHead}
-                onClick={() => setFolded((now) => {
-                  const next = new Set(now);
-                  if (next.has(group.type)) next.delete(group.type);
-                  else next.add(group.type);
-                  return next;
-                })}
+                onClick={() =>
+                  setFolded((now) => {
+                    const next = new Set(now);
+                    if (next.has(group.type)) next.delete(group.type);
+                    else next.add(group.type);
+                    return next;
+                  })
+                }
               >
                 <span>{folded.has(group.type) ? '▸' : '▾'}</span>
                 <span>{group.label}</span>
@@ -93,7 +95,11 @@ export function MediaPool() {
                       draggable
                       data-media={item.name}
                       className={`${group.type === 'audio' ? styles.row : styles.card} ${dragging === item.path ? styles.dim : ''}`}
-                      title={group.type === 'audio' ? item.name : `${item.name}\n${item.type === 'video' ? formatMediaDuration(item.duration) : `${item.width}x${item.height}`}`}
+                      title={
+                        group.type === 'audio'
+                          ? item.name
+                          : `${item.name}\n${item.type === 'video' ? formatMediaDuration(item.duration) : `${item.width}x${item.height}`}`
+                      }
                       onDragStart={(e) => startDrag(e, item)}
                       onDragEnd={() => setDragging(null)}
                     >

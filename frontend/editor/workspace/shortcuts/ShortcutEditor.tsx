@@ -1,5 +1,13 @@
 import { useEffect, useState } from 'react';
-import { actionGroup, applyKeymapPreset, defaultKeybindings, keybindingLabels, keymapPresets, type EditorAction, type KeymapPreset } from '../../model';
+import {
+  actionGroup,
+  applyKeymapPreset,
+  defaultKeybindings,
+  keybindingLabels,
+  keymapPresets,
+  type EditorAction,
+  type KeymapPreset,
+} from '../../model';
 import { useEditorStore } from '../../store/editorStore';
 import { bindCaptured, captureStep, comboLabel } from './capture';
 import styles from './ShortcutEditor.module.css';
@@ -76,7 +84,12 @@ export function ShortcutEditor() {
                   {capturing === action ? 'Press key...' : comboLabel(bindings[action])}
                 </button>
                 {bindings[action] && (
-                  <button type="button" className={styles.clear} title="Clear binding" onClick={() => setKeybindings({ ...bindings, [action]: '' })}>
+                  <button
+                    type="button"
+                    className={styles.clear}
+                    title="Clear binding"
+                    onClick={() => setKeybindings({ ...bindings, [action]: '' })}
+                  >
                     ×
                   </button>
                 )}

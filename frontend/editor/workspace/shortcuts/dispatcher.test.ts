@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { pageCommands, pickCommand, registerCommands, registeredCommands, type PageActions, type ShortcutKey } from '../../../shell/theme/shortcuts';
+import {
+  pageCommands,
+  pickCommand,
+  registerCommands,
+  registeredCommands,
+  type PageActions,
+  type ShortcutKey,
+} from '../../../shell/theme/shortcuts';
 import { applyKeymapPreset, type KeymapPreset } from '../../model';
 import { V1, clip } from '../../model/testing/fixtures';
 import { createEditorStore } from '../../store/editorStore';
@@ -19,7 +26,13 @@ function setup(preset: KeymapPreset = 'default') {
     clock = at;
     const parts = combo.split('+');
     const key = combo === ' ' ? ' ' : parts.at(-1)!;
-    const event = { key, ctrlKey: parts.includes('ctrl'), metaKey: false, shiftKey: parts.includes('shift'), altKey: parts.includes('alt') };
+    const event = {
+      key,
+      ctrlKey: parts.includes('ctrl'),
+      metaKey: false,
+      shiftKey: parts.includes('shift'),
+      altKey: parts.includes('alt'),
+    };
     const action = dispatcher.actionFor(event);
     if (action) dispatcher.run(action, event);
     return action;
@@ -149,7 +162,14 @@ describe('the editor layer over the page commands', () => {
     defaultPrevented: false,
     target,
   });
-  const state = { settingsOpen: false, generationsOpen: false, selectedOutputFilename: 'x.png', panelCollapsed: {}, mode: 'fiskarel' as const, hasVideo: true };
+  const state = {
+    settingsOpen: false,
+    generationsOpen: false,
+    selectedOutputFilename: 'x.png',
+    panelCollapsed: {},
+    mode: 'fiskarel' as const,
+    hasVideo: true,
+  };
   const noActions = new Proxy({}, { get: () => () => undefined }) as PageActions;
 
   it.each([

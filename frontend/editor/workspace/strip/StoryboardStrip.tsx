@@ -33,7 +33,11 @@ export function StoryboardStrip({ onInsertAtGap }: { onInsertAtGap: (time: numbe
   };
   if (strip.length === 0) return <div className={styles.strip}>{insert(0, 'Insert first clip')}</div>;
   return (
-    <div className={styles.strip} data-testid="storyboard-strip" onDragLeave={(e) => !e.currentTarget.contains(e.relatedTarget as Node) && setOver(null)}>
+    <div
+      className={styles.strip}
+      data-testid="storyboard-strip"
+      onDragLeave={(e) => !e.currentTarget.contains(e.relatedTarget as Node) && setOver(null)}
+    >
       {insert(0)}
       {strip.map((clip, i) => {
         const asset = assets.find((a) => a.id === clip.assetId);
@@ -67,7 +71,12 @@ export function StoryboardStrip({ onInsertAtGap }: { onInsertAtGap: (time: numbe
               }}
             >
               <div className={styles.thumb}>
-                {picture && (clip.type === 'video' ? <video src={picture} muted preload="metadata" /> : <img src={picture} loading="lazy" alt="" draggable={false} />)}
+                {picture &&
+                  (clip.type === 'video' ? (
+                    <video src={picture} muted preload="metadata" />
+                  ) : (
+                    <img src={picture} loading="lazy" alt="" draggable={false} />
+                  ))}
                 <span className={styles.badge}>{formatMediaDuration(clip.duration)}</span>
               </div>
               <span className={styles.name}>{name}</span>

@@ -2,7 +2,11 @@
 import type { EditorClip } from '../../model';
 
 /** New starts after dropping the card `draggedId` on card `target`; null when nothing changes. */
-export function reorderedStarts(strip: readonly EditorClip[], draggedId: string, target: number): { id: string; startTime: number }[] | null {
+export function reorderedStarts(
+  strip: readonly EditorClip[],
+  draggedId: string,
+  target: number,
+): { id: string; startTime: number }[] | null {
   const from = strip.findIndex((c) => c.id === draggedId);
   if (from < 0 || from === target || target < 0 || target >= strip.length) return null;
   const order = [...strip];

@@ -20,7 +20,7 @@ const oneDecimal = (n: number) => n.toFixed(1);
 export const ClipBox = memo(function ClipBox({ clip, asset, top, height, zoomLevel, scrollOffset, selected, labelColor }: Props) {
   const view = { zoomLevel, scrollOffset };
   const width = Math.max(4, clip.duration * view.zoomLevel);
-  const label = clip.type === 'text' ? (clip.textStyle?.text.slice(0, 20) || 'Text') : asset?.name || 'Untitled';
+  const label = clip.type === 'text' ? clip.textStyle?.text.slice(0, 20) || 'Text' : asset?.name || 'Untitled';
   const badges = [
     clip.speed !== 1 && `${oneDecimal(clip.speed)}x`,
     clip.reversed && 'REV',
@@ -40,12 +40,21 @@ export const ClipBox = memo(function ClipBox({ clip, asset, top, height, zoomLev
         ...(labelColor ? { borderColor: labelColor, background: `color-mix(in srgb, ${labelColor} 25%, var(--surface-raised))` } : null),
       }}
     >
-      {clip.transitionIn.type !== 'none' && <div className={styles.transitionIn} style={{ width: clip.transitionIn.duration * view.zoomLevel }} />}
-      {clip.transitionOut.type !== 'none' && <div className={styles.transitionOut} style={{ width: clip.transitionOut.duration * view.zoomLevel }} />}
+      {clip.transitionIn.type !== 'none' && (
+        <div className={styles.transitionIn} style={{ width: clip.transitionIn.duration * view.zoomLevel }} />
+      )}
+      {clip.transitionOut.type !== 'none' && (
+        <div className={styles.transitionOut} style={{ width: clip.transitionOut.duration * view.zoomLevel }} />
+      )}
       <span className={styles.grip}>⋮</span>
       <span className={styles.clipLabel}>{label}</span>
       {width > 60 && <span className={styles.clipDuration}>{oneDecimal(clip.duration)}s</span>}
-      {width > 80 && badges.map((b) => <span key={b} className={styles.badge}>{b}</span>)}
+      {width > 80 &&
+        badges.map((b) => (
+          <span key={b} className={styles.badge}>
+            {b}
+          </span>
+        ))}
       <span className={styles.handleLeft} />
       <span className={styles.handleRight} />
     </div>

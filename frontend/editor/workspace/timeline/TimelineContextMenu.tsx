@@ -14,7 +14,21 @@ export interface MenuAt {
 
 const editor = () => useEditorStore.getState();
 
-function Item({ label, shortcut, action, disabled, danger, close }: { label: string; shortcut?: string; action: () => void; disabled?: boolean; danger?: boolean; close: () => void }) {
+function Item({
+  label,
+  shortcut,
+  action,
+  disabled,
+  danger,
+  close,
+}: {
+  label: string;
+  shortcut?: string;
+  action: () => void;
+  disabled?: boolean;
+  danger?: boolean;
+  close: () => void;
+}) {
   return (
     <button
       type="button"
@@ -46,7 +60,15 @@ export function TimelineContextMenu({ at, close }: { at: MenuAt; close: () => vo
     window.addEventListener('mousedown', outside);
     return () => window.removeEventListener('mousedown', outside);
   }, [close]);
-  const paste = <Item label="Paste" shortcut="Ctrl+V" disabled={clipboardEmpty} action={() => editor().pasteClips(editor().playheadPosition)} close={close} />;
+  const paste = (
+    <Item
+      label="Paste"
+      shortcut="Ctrl+V"
+      disabled={clipboardEmpty}
+      action={() => editor().pasteClips(editor().playheadPosition)}
+      close={close}
+    />
+  );
   return (
     <div ref={box} className={styles.menu} role="menu" style={{ left: at.x, top: at.y }} data-testid="timeline-menu">
       {at.clipId ? (
@@ -104,7 +126,9 @@ export function TimelineContextMenu({ at, close }: { at: MenuAt; close: () => vo
             label="Fill Gap..."
             action={() => {
               if (!at.trackId) return;
-              const gap = editor().detectGaps(at.trackId).find((g) => g.start <= at.time && at.time <= g.end);
+              const gap = editor()
+                .detectGaps(at.trackId)
+                .find((g) => g.start <= at.time && at.time <= g.end);
               if (gap) editor().openGapModal(gap);
             }}
             close={close}

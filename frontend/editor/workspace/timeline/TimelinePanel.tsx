@@ -1,6 +1,14 @@
 // The multi-track timeline: it draws the store and turns pointer gestures into the store's
 // edits; it keeps no document state of its own.
-import { useCallback, useEffect, useRef, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type DragEvent,
+  type MouseEvent as ReactMouseEvent,
+  type PointerEvent as ReactPointerEvent,
+} from 'react';
 import { showToast } from '../../../shell/feedback';
 import { uploadEditorMedia } from '../../editorClient';
 import { clipColorLabels } from '../../model';
@@ -78,7 +86,13 @@ export function TimelinePanel() {
       const ghost = moveGhost(useEditorStore, g, x, y);
       if (ghost && g.kind === 'drag') {
         const s = editor();
-        setMoveGhost({ x: timeToX(ghost.start, s), y: trackTops(s.tracks)[ghost.trackIndex] + 2, width: g.origin.clip.duration * s.zoomLevel, height: s.tracks[ghost.trackIndex].height - 4, valid: ghost.valid });
+        setMoveGhost({
+          x: timeToX(ghost.start, s),
+          y: trackTops(s.tracks)[ghost.trackIndex] + 2,
+          width: g.origin.clip.duration * s.zoomLevel,
+          height: s.tracks[ghost.trackIndex].height - 4,
+          valid: ghost.valid,
+        });
       }
       dragTo(useEditorStore, g, x, y);
     };
@@ -200,19 +214,50 @@ export function TimelinePanel() {
       <div className={styles.body}>
         <div className={styles.headers}>
           {tracks.map((track) => (
-            <div key={track.id} className={track.kind === 'audio' ? `${styles.header} ${styles.headerAudio}` : styles.header} style={{ height: track.height }}>
+            <div
+              key={track.id}
+              className={track.kind === 'audio' ? `${styles.header} ${styles.headerAudio}` : styles.header}
+              style={{ height: track.height }}
+            >
               <span className={styles.trackName}>{track.name}</span>
-              <button type="button" title="Mute" className={track.muted ? styles.flagOn : styles.flag} onClick={() => editor().setTrackMuted(track.id, !track.muted)}>M</button>
-              <button type="button" title="Solo" className={track.solo ? styles.flagOn : styles.flag} onClick={() => editor().setTrackSolo(track.id, !track.solo)}>S</button>
-              <button type="button" title="Lock" className={track.locked ? styles.lockOn : styles.flag} onClick={() => editor().setTrackLocked(track.id, !track.locked)}>🔒</button>
+              <button
+                type="button"
+                title="Mute"
+                className={track.muted ? styles.flagOn : styles.flag}
+                onClick={() => editor().setTrackMuted(track.id, !track.muted)}
+              >
+                M
+              </button>
+              <button
+                type="button"
+                title="Solo"
+                className={track.solo ? styles.flagOn : styles.flag}
+                onClick={() => editor().setTrackSolo(track.id, !track.solo)}
+              >
+                S
+              </button>
+              <button
+                type="button"
+                title="Lock"
+                className={track.locked ? styles.lockOn : styles.flag}
+                onClick={() => editor().setTrackLocked(track.id, !track.locked)}
+              >
+                🔒
+              </button>
             </div>
           ))}
           {separators.map((y) => (
-            <div key={y} className={styles.vaLabel} style={{ top: y }}>V | A</div>
+            <div key={y} className={styles.vaLabel} style={{ top: y }}>
+              V | A
+            </div>
           ))}
           <div className={styles.addTracks}>
-            <button type="button" title="Add video track" onClick={() => editor().addTrack('video')}>V</button>
-            <button type="button" title="Add audio track" onClick={() => editor().addTrack('audio')}>A</button>
+            <button type="button" title="Add video track" onClick={() => editor().addTrack('video')}>
+              V
+            </button>
+            <button type="button" title="Add audio track" onClick={() => editor().addTrack('audio')}>
+              A
+            </button>
           </div>
         </div>
         <div
@@ -236,7 +281,11 @@ export function TimelinePanel() {
           }}
         >
           {tracks.map((track, i) => (
-            <div key={track.id} className={track.kind === 'audio' ? `${styles.lane} ${styles.laneAudio}` : styles.lane} style={{ top: tops[i], height: track.height }} />
+            <div
+              key={track.id}
+              className={track.kind === 'audio' ? `${styles.lane} ${styles.laneAudio}` : styles.lane}
+              style={{ top: tops[i], height: track.height }}
+            />
           ))}
           {separators.map((y) => (
             <div key={y} className={styles.vaLine} style={{ top: y }} />
@@ -245,14 +294,37 @@ export function TimelinePanel() {
             const track = tracks[clip.trackIndex];
             if (!track) return null;
             const color = clip.colorLabel !== 'default' ? (labelColors.get(clip.colorLabel) ?? null) : null;
-            return <ClipBox key={clip.id} clip={clip} asset={clip.assetId ? assetById.get(clip.assetId) : undefined} top={tops[clip.trackIndex]} height={track.height} zoomLevel={zoomLevel} scrollOffset={scrollOffset} selected={selected.has(clip.id)} labelColor={color} />;
+            return (
+              <ClipBox
+                key={clip.id}
+                clip={clip}
+                asset={clip.assetId ? assetById.get(clip.assetId) : undefined}
+                top={tops[clip.trackIndex]}
+                height={track.height}
+                zoomLevel={zoomLevel}
+                scrollOffset={scrollOffset}
+                selected={selected.has(clip.id)}
+                labelColor={color}
+              />
+            );
           })}
           {inPoint !== null && <div className={styles.dimLeft} style={{ width: Math.max(0, timeToX(inPoint, view)) }} />}
           {inPoint !== null && <div className={styles.markLine} style={{ left: timeToX(inPoint, view) }} />}
           {outPoint !== null && <div className={styles.dimRight} style={{ left: timeToX(outPoint, view) }} />}
           {outPoint !== null && <div className={styles.markLine} style={{ left: timeToX(outPoint, view) }} />}
-          {moveGhostBox && <div className={moveGhostBox.valid ? styles.ghost : styles.ghostInvalid} style={{ left: moveGhostBox.x, top: moveGhostBox.y, width: moveGhostBox.width, height: moveGhostBox.height }} />}
-          {dropGhost && <div className={styles.ghost} data-testid="drop-ghost" style={{ left: dropGhost.x, top: dropGhost.y, width: dropGhost.width, height: dropGhost.height }} />}
+          {moveGhostBox && (
+            <div
+              className={moveGhostBox.valid ? styles.ghost : styles.ghostInvalid}
+              style={{ left: moveGhostBox.x, top: moveGhostBox.y, width: moveGhostBox.width, height: moveGhostBox.height }}
+            />
+          )}
+          {dropGhost && (
+            <div
+              className={styles.ghost}
+              data-testid="drop-ghost"
+              style={{ left: dropGhost.x, top: dropGhost.y, width: dropGhost.width, height: dropGhost.height }}
+            />
+          )}
           {lasso && (
             <div
               className={styles.lasso}

@@ -14,12 +14,25 @@ export function TimelineToolbar() {
   return (
     <div className={styles.toolbar}>
       {primaryTools.map((t) => (
-        <button key={t.id} type="button" title={`${t.label} (${t.key})`} aria-pressed={tool === t.id} className={tool === t.id ? styles.toolActive : styles.tool} onClick={() => s().setActiveTool(t.id)}>
+        <button
+          key={t.id}
+          type="button"
+          title={`${t.label} (${t.key})`}
+          aria-pressed={tool === t.id}
+          className={tool === t.id ? styles.toolActive : styles.tool}
+          onClick={() => s().setActiveTool(t.id)}
+        >
           <ToolIcon tool={t.id} />
         </button>
       ))}
       <div className={styles.trimAnchor}>
-        <button type="button" title="Trim tools" aria-expanded={trimOpen} className={trimActive ? styles.toolActive : styles.tool} onClick={() => setTrimOpen(!trimOpen)}>
+        <button
+          type="button"
+          title="Trim tools"
+          aria-expanded={trimOpen}
+          className={trimActive ? styles.toolActive : styles.tool}
+          onClick={() => setTrimOpen(!trimOpen)}
+        >
           <ToolIcon tool="trim" />
         </button>
         {trimOpen && (
@@ -44,11 +57,26 @@ export function TimelineToolbar() {
         )}
       </div>
       <span className={styles.sep} />
-      <button type="button" title={snap ? 'Snap on' : 'Snap off'} aria-pressed={snap} className={snap ? styles.toolActive : styles.tool} onClick={() => s().setSnapEnabled(!snap)}>
+      <button
+        type="button"
+        title={snap ? 'Snap on' : 'Snap off'}
+        aria-pressed={snap}
+        className={snap ? styles.toolActive : styles.tool}
+        onClick={() => s().setSnapEnabled(!snap)}
+      >
         ⊓
       </button>
       <span className={styles.sep} />
-      <input className={styles.zoom} type="range" min={5} max={500} value={Math.min(500, zoom)} title={`Zoom: ${Math.round(zoom)}px/s`} aria-label="Zoom" onChange={(e) => s().setZoomLevel(Number(e.target.value))} />
+      <input
+        className={styles.zoom}
+        type="range"
+        min={5}
+        max={500}
+        value={Math.min(500, zoom)}
+        title={`Zoom: ${Math.round(zoom)}px/s`}
+        aria-label="Zoom"
+        onChange={(e) => s().setZoomLevel(Number(e.target.value))}
+      />
     </div>
   );
 }

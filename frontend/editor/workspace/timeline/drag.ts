@@ -54,7 +54,12 @@ const clamp = (value: number, low: number, high: number) => Math.min(high, Math.
  * Where a drag puts the clip after the pointer travelled `seconds` from the press. `trackIndex`
  * is the track under the pointer, read by a move only.
  */
-export function dragResult(origin: DragOrigin, seconds: number, snap: (t: number) => number, trackIndex = origin.clip.trackIndex): DragResult {
+export function dragResult(
+  origin: DragOrigin,
+  seconds: number,
+  snap: (t: number) => number,
+  trackIndex = origin.clip.trackIndex,
+): DragResult {
   const { clip, sourceLength } = origin;
   const end = clip.startTime + clip.duration;
   const none: DragResult['followers'] = [];

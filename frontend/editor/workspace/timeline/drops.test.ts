@@ -13,10 +13,20 @@ function makeStore() {
 }
 
 const file = (name: string) => new File(['x'], name);
-const answered = (name: string, type: MediaBinItem['type'], duration: number): MediaBinItem => ({ path: `/srv/${name}`, name, type, duration, width: 0, height: 0 });
+const answered = (name: string, type: MediaBinItem['type'], duration: number): MediaBinItem => ({
+  path: `/srv/${name}`,
+  name,
+  type,
+  duration,
+  width: 0,
+  height: 0,
+});
 const placed = (store: ReturnType<typeof makeStore>, track: string) => {
   const index = store.getState().tracks.findIndex((t) => t.id === track);
-  return store.getState().clips.filter((c) => c.trackIndex === index).map((c) => [c.sourcePath, c.startTime, c.duration]);
+  return store
+    .getState()
+    .clips.filter((c) => c.trackIndex === index)
+    .map((c) => [c.sourcePath, c.startTime, c.duration]);
 };
 
 describe('drops on the timeline', () => {

@@ -38,7 +38,11 @@ describe('timeline geometry', () => {
 
   it('marks whole seconds at 0.5 s steps and multiples of 5 s at 1 s steps', () => {
     expect(rulerTicks(2, 300).map((t) => t.major)).toEqual([true, false, true, false, true]);
-    expect(rulerTicks(10, 80).filter((t) => t.major).map((t) => t.time)).toEqual([0, 5, 10]);
+    expect(
+      rulerTicks(10, 80)
+        .filter((t) => t.major)
+        .map((t) => t.time),
+    ).toEqual([0, 5, 10]);
   });
 
   it.each([

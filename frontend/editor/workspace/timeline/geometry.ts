@@ -108,5 +108,4 @@ export const fitsTrack = (type: string | undefined, track: Pick<EditorTrack, 'ki
   ((type ?? 'video') === 'audio') === (track.kind === 'audio');
 
 /** The length a placed item takes on the timeline when the item gives none. */
-export const placedLength = (type: string | undefined, duration: number | undefined) =>
-  duration ? duration : type === 'image' ? 5 : 3;
+export const placedLength = (type: string | undefined, duration: number | undefined) => (duration ? duration : type === 'image' ? 5 : 3);

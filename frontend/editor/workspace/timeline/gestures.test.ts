@@ -18,7 +18,20 @@ function makeStore(tool: EditorTool = 'select', snapEnabled = true) {
   const [v, a] = linked(clip('v', V1, 2, 4, { trimStart: 1, assetId: 'x' }), clip('a', A1, 2, 4, { trimStart: 1, assetId: 'x' }));
   made.store.setState({
     clips: [v, a, clip('n', V1, 10, 2)],
-    assets: [{ id: 'x', createdAt: 0, type: 'video', path: '/m/x.mp4', url: '', name: 'x', duration: 8, width: 0, height: 0, source_component: '' }],
+    assets: [
+      {
+        id: 'x',
+        createdAt: 0,
+        type: 'video',
+        path: '/m/x.mp4',
+        url: '',
+        name: 'x',
+        duration: 8,
+        width: 0,
+        height: 0,
+        source_component: '',
+      },
+    ],
     activeTool: tool,
     snapEnabled,
   });
@@ -40,7 +53,8 @@ function drag(store: Store, x: number, y: number, travels: number[], shiftKey = 
   return seen;
 }
 
-const round = (values: Record<string, number>) => Object.fromEntries(Object.entries(values).map(([k, n]) => [k, Math.round(n * 1000) / 1000]));
+const round = (values: Record<string, number>) =>
+  Object.fromEntries(Object.entries(values).map(([k, n]) => [k, Math.round(n * 1000) / 1000]));
 
 describe('drag arithmetic of the tools', () => {
   // Each row: tool, where the press lands, snapping, pointer travels (s), v after the last.
@@ -148,7 +162,12 @@ describe('selection gestures', () => {
     pressTrackArea(store, { x: px(4), y: V1_Y, shiftKey: false, button: 2 });
     expect(store.getState().clips).toHaveLength(3);
     pressTrackArea(store, { x: px(4), y: V1_Y, shiftKey: false, button: 0 });
-    expect(store.getState().clips.filter((c) => c.trackIndex === V1).map((c) => [c.startTime, c.duration])).toEqual([
+    expect(
+      store
+        .getState()
+        .clips.filter((c) => c.trackIndex === V1)
+        .map((c) => [c.startTime, c.duration]),
+    ).toEqual([
       [2, 2],
       [10, 2],
       [4, 2],

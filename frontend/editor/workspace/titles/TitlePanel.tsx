@@ -53,9 +53,16 @@ export function TitlePanel() {
 }
 
 function StyleEditor({ clipId, style, gesture }: { clipId: string; style: TitleTextStyle; gesture: ReturnType<typeof createUndoGesture> }) {
-  const set = (changes: Partial<TitleTextStyle>) => gesture.change(() => editor().updateClip(clipId, { textStyle: { ...style, ...changes } }));
+  const set = (changes: Partial<TitleTextStyle>) =>
+    gesture.change(() => editor().updateClip(clipId, { textStyle: { ...style, ...changes } }));
   const end = { onBlur: gesture.end, onPointerUp: gesture.end };
-  const number = (label: string, field: 'fontSize' | 'letterSpacing' | 'strokeWidth' | 'shadowBlur' | 'padding' | 'borderRadius', min: number, max: number, step = 1) => (
+  const number = (
+    label: string,
+    field: 'fontSize' | 'letterSpacing' | 'strokeWidth' | 'shadowBlur' | 'padding' | 'borderRadius',
+    min: number,
+    max: number,
+    step = 1,
+  ) => (
     <label className={styles.row}>
       <span>{label}</span>
       <input
@@ -77,20 +84,43 @@ function StyleEditor({ clipId, style, gesture }: { clipId: string; style: TitleT
   const color = (label: string, field: 'color' | 'backgroundColor' | 'strokeColor' | 'shadowColor') => (
     <label className={styles.row}>
       <span>{label}</span>
-      <input type="color" aria-label={`${label} colour`} value={pickerColor(style[field])} onChange={(e) => set({ [field]: e.target.value })} {...end} />
+      <input
+        type="color"
+        aria-label={`${label} colour`}
+        value={pickerColor(style[field])}
+        onChange={(e) => set({ [field]: e.target.value })}
+        {...end}
+      />
     </label>
   );
   const slider = (label: string, field: 'positionX' | 'positionY' | 'maxWidth', min: number) => (
     <label className={styles.row}>
       <span>{label}</span>
-      <input type="range" aria-label={label} min={min} max={100} step={1} value={style[field]} onChange={(e) => set({ [field]: Number(e.target.value) })} onKeyUp={gesture.end} {...end} />
+      <input
+        type="range"
+        aria-label={label}
+        min={min}
+        max={100}
+        step={1}
+        value={style[field]}
+        onChange={(e) => set({ [field]: Number(e.target.value) })}
+        onKeyUp={gesture.end}
+        {...end}
+      />
       <span className={styles.value}>{style[field]}%</span>
     </label>
   );
   return (
     <>
       <Section title="Content">
-        <textarea className={styles.text} placeholder="Enter text..." aria-label="Title text" value={style.text} onChange={(e) => set({ text: e.target.value })} onBlur={gesture.end} />
+        <textarea
+          className={styles.text}
+          placeholder="Enter text..."
+          aria-label="Title text"
+          value={style.text}
+          onChange={(e) => set({ text: e.target.value })}
+          onBlur={gesture.end}
+        />
       </Section>
       <Section title="Typography">
         <label className={styles.row}>
@@ -116,7 +146,12 @@ function StyleEditor({ clipId, style, gesture }: { clipId: string; style: TitleT
         </label>
         <label className={styles.row}>
           <span>Italic</span>
-          <button type="button" aria-pressed={style.fontStyle === 'italic'} className={styles.toggle} onClick={() => (set({ fontStyle: style.fontStyle === 'italic' ? 'normal' : 'italic' }), gesture.end())}>
+          <button
+            type="button"
+            aria-pressed={style.fontStyle === 'italic'}
+            className={styles.toggle}
+            onClick={() => (set({ fontStyle: style.fontStyle === 'italic' ? 'normal' : 'italic' }), gesture.end())}
+          >
             I
           </button>
         </label>
@@ -129,7 +164,14 @@ function StyleEditor({ clipId, style, gesture }: { clipId: string; style: TitleT
       <Section title="Alignment">
         <div className={styles.align}>
           {(['left', 'center', 'right'] as const).map((a) => (
-            <button key={a} type="button" title={`Align ${a}`} aria-pressed={style.textAlign === a} className={styles.toggle} onClick={() => (set({ textAlign: a }), gesture.end())}>
+            <button
+              key={a}
+              type="button"
+              title={`Align ${a}`}
+              aria-pressed={style.textAlign === a}
+              className={styles.toggle}
+              onClick={() => (set({ textAlign: a }), gesture.end())}
+            >
               {a === 'left' ? '⇤' : a === 'center' ? '↔' : '⇥'}
             </button>
           ))}

@@ -45,11 +45,18 @@ export function TransitionsTray() {
             title={matte ? 'Apply luma matte transition' : 'Import a matte first'}
             onClick={() => matte && apply('luma-matte', matte.path)}
           >
-            <span className={styles.sketch} data-kind="matte">MATTE</span>
+            <span className={styles.sketch} data-kind="matte">
+              MATTE
+            </span>
             <span>Luma Matte</span>
           </button>
         </div>
-        <button type="button" className={styles.import} title="Import a grayscale image as a custom transition matte" onClick={() => picker.current?.click()}>
+        <button
+          type="button"
+          className={styles.import}
+          title="Import a grayscale image as a custom transition matte"
+          onClick={() => picker.current?.click()}
+        >
           + {matte ? `Matte: ${matte.name}` : 'Import Luma Matte'}
         </button>
         <p className={styles.hint}>Grayscale image — black reveals A, white reveals B</p>

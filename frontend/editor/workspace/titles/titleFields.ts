@@ -2,7 +2,13 @@
 // number ("", "-", ".") never stores NaN.
 import type { TitleTextStyle } from '../../model';
 
-export const titleFontFamilies = ['Inter, Arial, sans-serif', 'Arial, Helvetica, sans-serif', 'Georgia, serif', 'Courier New, monospace', 'Impact, sans-serif'];
+export const titleFontFamilies = [
+  'Inter, Arial, sans-serif',
+  'Arial, Helvetica, sans-serif',
+  'Georgia, serif',
+  'Courier New, monospace',
+  'Impact, sans-serif',
+];
 export const titleFontWeights = ['normal', 'bold', '100', '200', '300', '400', '500', '600', '700', '800', '900'];
 
 type NumberField = 'fontSize' | 'letterSpacing' | 'strokeWidth' | 'shadowBlur' | 'padding' | 'borderRadius';

@@ -110,7 +110,10 @@ export function ViewerPanel() {
   const isPlaying = useEditorStore((s) => s.isPlaying);
   const loop = useEditorStore((s) => s.loopEnabled);
   const quality = useEditorStore((s) => s.previewQuality);
-  const total = Math.max(clips.reduce((end, c) => Math.max(end, c.startTime + c.duration), 0), 0.1);
+  const total = Math.max(
+    clips.reduce((end, c) => Math.max(end, c.startTime + c.duration), 0),
+    0.1,
+  );
   const shown = displayedClip(clips, playhead);
   const titles = titlesAt(clips, playhead);
 
@@ -156,7 +159,12 @@ export function ViewerPanel() {
         <span className={styles.spacer} />
         {button('Loop', '⟲', () => editor().toggleLoop(), loop)}
         {([1, 0.5, 0.25] as const).map((q) => (
-          <button key={q} type="button" className={quality === q ? styles.btnActive : styles.btn} onClick={() => editor().setPreviewQuality(q)}>
+          <button
+            key={q}
+            type="button"
+            className={quality === q ? styles.btnActive : styles.btn}
+            onClick={() => editor().setPreviewQuality(q)}
+          >
             {q === 1 ? 'Full' : `${q}x`}
           </button>
         ))}

@@ -12,7 +12,13 @@ describe('viewer rules', () => {
     expect(formatViewerTimecode(t)).toBe(expected);
   });
 
-  const clips = [clip('low', V1, 0, 4), clip('high', V2, 2, 2), clip('sound', A1, 0, 8), clip('title', V2, 0, 8, { type: 'text' }), clip('next', V1, 4, 2)];
+  const clips = [
+    clip('low', V1, 0, 4),
+    clip('high', V2, 2, 2),
+    clip('sound', A1, 0, 8),
+    clip('title', V2, 0, 8, { type: 'text' }),
+    clip('next', V1, 4, 2),
+  ];
   it.each([
     [1, 'low'],
     [2, 'high'],

@@ -44,4 +44,5 @@ export function clockStep(p: number, elapsedSeconds: number, shuttleSpeed: numbe
   return { playhead: next, stop: false };
 }
 
-export const scrubFraction = (clientX: number, left: number, width: number) => Math.min(1, Math.max(0, (clientX - left) / Math.max(1, width)));
+export const scrubFraction = (clientX: number, left: number, width: number) =>
+  Math.min(1, Math.max(0, (clientX - left) / Math.max(1, width)));

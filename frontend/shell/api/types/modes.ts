@@ -1,17 +1,7 @@
 // The studio's modes and the extra modes a queue item may carry.
 
 export type StudioMode =
-  | 'image'
-  | 'video'
-  | 'velunt'
-  | 'brisquel'
-  | 'harnoval'
-  | 'quimbel'
-  | 'orbek'
-  | 'styles'
-  | 'characters'
-  | 'gallery'
-  | 'fiskarel';
+  'image' | 'video' | 'velunt' | 'brisquel' | 'harnoval' | 'quimbel' | 'orbek' | 'styles' | 'characters' | 'gallery' | 'fiskarel';
 
 export type ModeCategory = 'make' | 'refine' | 'produce';
 
