@@ -240,6 +240,17 @@ describe('queue store', () => {
     expect(store.getState().items.map((i) => `${i.id}:${i.status}`)).toEqual(['a:image_generating', 'b:pending', 'c:complete']);
   });
 
+  it('a finished update without its preview keeps the last preview shown; a newer preview replaces it', () => {
+    const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
+    const preview = (b64: string) => ({ progress: { step: 3, total_steps: 8, preview_b64: b64 } });
+    store.setState({ items: [item('a', 'video_generating', preview('AAA')), item('b', 'image_generating')] });
+    store.getState().updateItems([item('a', 'complete', { progress: { total_time: 4 } }), item('b', 'complete')]);
+    expect(store.getState().items.map((i) => i.progress?.preview_b64)).toEqual(['AAA', undefined]);
+    expect(store.getState().items[0].progress?.total_time).toBe(4);
+    store.getState().updateItems([item('a', 'video_generating', preview('BBB'))]);
+    expect(store.getState().items[0].progress?.preview_b64).toBe('BBB');
+  });
+
   it('a queue answer enters with its file addresses resolved', () => {
     const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
     store.getState().addItem(item('a', 'complete', { image_url: '/api/outputs/a.png', video_url: null }));

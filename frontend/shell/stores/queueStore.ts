@@ -73,9 +73,16 @@ export function foldItems(items: readonly QueueItem[], updates: readonly QueueIt
   for (const update of updates) {
     const at = index.get(update.id);
     if (at === undefined) index.set(update.id, next.push(update) - 1);
-    else next[at] = update;
+    else next[at] = withLastPreview(next[at], update);
   }
   return next;
+}
+
+/** The server drops a finished job's preview; the page keeps the last one it showed. */
+function withLastPreview(previous: QueueItem, update: QueueItem): QueueItem {
+  const kept = previous.progress?.preview_b64;
+  if (!kept || update.progress?.preview_b64) return update;
+  return { ...update, progress: { ...update.progress, preview_b64: kept } };
 }
 
 /**
