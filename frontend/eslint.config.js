@@ -38,9 +38,9 @@ const noOtherPanel = (self) =>
     : [];
 const noWorkspace = [{ regex: '(^|/)workspace(/|$)', message: 'The editor model never imports the workspace.' }];
 
-const restrict = (files, patterns, ignores = []) => ({
+const restrict = (files, patterns, ignores = [], { coverTests = false } = {}) => ({
   files,
-  ignores: [...TESTS, ...ignores],
+  ignores: [...(coverTests ? [] : TESTS), ...ignores],
   rules: { '@typescript-eslint/no-restricted-imports': ['error', { patterns }] },
 });
 
@@ -54,6 +54,9 @@ const boundaries = [
         message: 'The shell imports no feature: it is handed what it hosts.',
       },
     ],
+    [],
+    // Its tests too: a test that needs the composed studio lives in app/.
+    { coverTests: true },
   ),
   restrict(
     ['widgets/**'],

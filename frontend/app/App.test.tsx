@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MALFORMED_EVENTS } from '../test/malformedEvents';
 import { installFakeServer, jsonResponse, type SentRequest } from '../test/fakeServer';
 import type { StudioMode } from '../shell/api/types';
-import { provideModes, type ModeSpec } from '../shell/layout/modeSpec';
+import { provideModes, type ModeConfig } from '../shell/layout/modeConfig';
 import { useQueueStore } from '../shell/stores/queueStore';
 import { useSettingsStore } from '../shell/stores/settingsStore';
 import { useUiStore } from '../shell/stores/uiStore';
@@ -13,17 +13,17 @@ import { MODES } from './modes';
 vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
 
 // The shell's own frame is under test here, not the views placed in it.
-function standIns(overrides: Partial<Record<StudioMode, Partial<ModeSpec>>> = {}) {
-  const specs = Object.entries(MODES).map(([mode, spec]) => [
+function standIns(overrides: Partial<Record<StudioMode, Partial<ModeConfig>>> = {}) {
+  const configs = Object.entries(MODES).map(([mode, config]) => [
     mode,
     {
-      ...spec,
+      ...config,
       canvas: () => <p>canvas</p>,
-      panel: spec.panel && (() => <p>panel</p>),
+      panel: config.panel && (() => <p>panel</p>),
       ...overrides[mode as StudioMode],
     },
   ]);
-  provideModes(Object.fromEntries(specs));
+  provideModes(Object.fromEntries(configs));
 }
 
 class FakeEventSource {

@@ -1,5 +1,5 @@
 // Hands the shell and the canvas what the features provide; runs once, before the first render.
-import { provideModes } from '../shell/layout/modeSpec';
+import { provideModes } from '../shell/layout/modeConfig';
 import { MODES } from './modes';
 import { registerReceivers } from './receivers';
 

@@ -4,7 +4,7 @@ import { act, render, screen } from '@testing-library/react';
 import type { ComponentType } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ModeCanvas } from '../shell/layout/ModeCanvas';
-import { provideModes, type ModeRegistry, type ModeSpec } from '../shell/layout/modeSpec';
+import { provideModes, type ModeRegistry, type ModeConfig } from '../shell/layout/modeConfig';
 import { RightPanel } from '../shell/layout/RightPanel';
 import { useUiStore } from '../shell/stores/uiStore';
 import { lazyView } from './lazyView';
@@ -21,8 +21,8 @@ function chunk(name: string) {
 }
 
 function showMode(canvas: ComponentType, panel: ComponentType) {
-  const spec: ModeSpec = { category: 'make', titleKey: 'nav.x', canvas, panel, unloadsOnLeave: [], labels: null };
-  provideModes({ ...MODES, velunt: spec } as ModeRegistry);
+  const config: ModeConfig = { category: 'make', titleKey: 'nav.x', canvas, panel, unloadsOnLeave: [], labels: null };
+  provideModes({ ...MODES, velunt: config } as ModeRegistry);
   useUiStore.setState({ mode: 'velunt', panelCollapsed: {} });
   render(
     <>

@@ -3,7 +3,7 @@ import { emptySubtitle, classifyDrop } from '../canvas/model/view';
 import { categoryFilterOptions } from '../canvas/model/gallery';
 import type { StudioMode } from '../shell/api/types';
 import { switchModeFromRail } from '../shell/chrome/railSwitch';
-import { entryGroups, hasRightPanel, jobLabel, provideModes, type JobLabelKind } from '../shell/layout/modeSpec';
+import { entryGroups, hasRightPanel, jobLabel, provideModes, type JobLabelKind } from '../shell/layout/modeConfig';
 import { MODES } from './modes';
 
 beforeAll(() => provideModes(MODES));
@@ -19,7 +19,7 @@ describe('rail and landing entries', () => {
 
   it('the rail names the sound studio shorter than its title', () => {
     const sound = entryGroups(MODES)[1].entries.find((e) => e.mode === 'harnoval')!;
-    expect([sound.spec.titleKey, sound.entry.railLabelKey]).toEqual(['context.soundStudio', 'nav.sound']);
+    expect([sound.config.titleKey, sound.entry.railLabelKey]).toEqual(['context.soundStudio', 'nav.sound']);
   });
 
   it.each([

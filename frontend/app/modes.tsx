@@ -14,7 +14,7 @@ import {
   StylesIcon,
 } from '../shell/chrome/icons';
 import { showToast } from '../shell/feedback';
-import type { CollapsedStripProps, ModeRegistry } from '../shell/layout/modeSpec';
+import type { CollapsedStripProps, ModeRegistry } from '../shell/layout/modeConfig';
 import { useUiStore } from '../shell/stores';
 // The drop's hand-over is a small store, kept out of the panel's chunk.
 import { dropIntoRetexture } from '../panels/retexture/retextureInbox';

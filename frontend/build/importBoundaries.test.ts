@@ -54,7 +54,13 @@ describe('import boundaries', () => {
     ],
     ['the shell imports the shared widgets', 'shell/layout/X.tsx', "import { Toggle } from '../../widgets';", 'imports no feature'],
     ['a feature uses the shared widgets', 'retouch/faceSwap/X.tsx', "import { Toggle } from '../../widgets';", null],
-    ['a shell test stands the composition up', 'shell/chrome/X.test.tsx', "import { composeStudio } from '../../app/compose';", null],
+    [
+      'a shell test imports the composition root',
+      'shell/chrome/X.test.tsx',
+      "import { composeStudio } from '../../app/compose';",
+      'imports no feature',
+    ],
+    ['a test of the composed studio stands it up', 'app/X.test.tsx', "import { composeStudio } from './compose';", null],
   ])('%s', async (_name, file, line, expected) => {
     const messages = await restricted(file, line);
     if (expected === null) expect(messages).toEqual([]);

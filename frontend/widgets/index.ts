@@ -9,7 +9,7 @@ export { TrimModal, type TrimModalProps } from './TrimModal';
 export { parseTimeInput } from './trimMath';
 export { default as controls } from './controls.module.css';
 export { useMediaSlot, type BoundValue, type MediaSlot } from './slot/useMediaSlot';
-export { acceptOf, slotOutputs, type MediaSlotSpec, type SlotMedia } from './slot/mediaSlot';
+export { acceptOf, slotOutputs, type MediaSlotConfig, type SlotMedia } from './slot/mediaSlot';
 export { FrameSlot } from './slot/FrameSlot';
 export { SlotButtons, SourceChip, VideoIcon, type SourceChipProps } from './slot/SourceChip';
 export { SlotFileInput } from './slot/SlotFileInput';

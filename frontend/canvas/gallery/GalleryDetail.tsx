@@ -5,7 +5,7 @@ import type { OutputRecord } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
 import { useStoryboardStore } from '../../storyboard';
-import { jobLabel } from '../../shell/layout/modeSpec';
+import { jobLabel } from '../../shell/layout/modeConfig';
 import { modelLabel, styleName } from '../model/gallery';
 import { characterChips } from '../model/info';
 import { galleryRouteLabels, galleryRoutes, offersReuse } from '../model/routes';

@@ -1,7 +1,7 @@
 // The gallery's filters, favourites, paging and labels, as plain functions over the output list.
 import type { OutputRecord, StyleEntry } from '../../shell/api/types';
 import { humanizeKey } from '../../shell/format';
-import { filterCategories, type ModeRegistry } from '../../shell/layout/modeSpec';
+import { filterCategories, type ModeRegistry } from '../../shell/layout/modeConfig';
 
 export const galleryPageSize = 50;
 

@@ -1,6 +1,6 @@
 // Which of its four views the canvas shows; the first rule that holds wins.
 import type { QueueItem, StudioMode } from '../../shell/api/types';
-import type { DropRule } from '../../shell/layout/modeSpec';
+import type { DropRule } from '../../shell/layout/modeConfig';
 import type { QuimbelCompare } from '../../shell/stores';
 
 export type CanvasView =

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { cancelQueueItem, outputUrl, uploadImage, uploadVideo } from '../../shell/api/client';
 import type { QueueItem, StudioMode } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
-import { modeSpec } from '../../shell/layout/modeSpec';
+import { modeConfig } from '../../shell/layout/modeConfig';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { mediaKindOfName } from '../model/media';
 import { isGenerating, isStoppable } from '../../shell/format';
@@ -58,7 +58,7 @@ export function OutputCanvas() {
     setInfoOpen(false);
   }
 
-  const takesDrops = (view.kind === 'item' || view.kind === 'empty') && modeSpec(mode).drop !== undefined;
+  const takesDrops = (view.kind === 'item' || view.kind === 'empty') && modeConfig(mode).drop !== undefined;
   const drop = useDrops(mode, setDragOver);
 
   let content;
@@ -92,7 +92,7 @@ export function OutputCanvas() {
         <div className={styles.dropOverlay}>
           <div className={styles.dropFrame}>
             <DropIcon size={40} />
-            <span>{modeSpec(mode).drop?.hint}</span>
+            <span>{modeConfig(mode).drop?.hint}</span>
           </div>
         </div>
       )}
@@ -139,7 +139,7 @@ function useDrops(mode: StudioMode, setDragOver: (on: boolean) => void) {
       setDragOver(false);
       const file = e.dataTransfer.files?.[0];
       if (!file) return;
-      const rule = modeSpec(mode).drop;
+      const rule = modeConfig(mode).drop;
       const decision = classifyDrop(rule, file.type);
       if (!rule || !decision) return;
       if (decision.kind === 'reject') {
@@ -163,7 +163,7 @@ function EmptyView({ mode }: { mode: StudioMode }) {
         <PictureIcon size={56} />
       </span>
       <h2 className={styles.emptyTitle}>Awaiting your vision</h2>
-      <p className={styles.emptySubtitle}>{emptySubtitle(modeSpec(mode).drop)}</p>
+      <p className={styles.emptySubtitle}>{emptySubtitle(modeConfig(mode).drop)}</p>
     </div>
   );
 }

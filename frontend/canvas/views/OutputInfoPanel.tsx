@@ -3,7 +3,7 @@ import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
 import { useStoryboardStore } from '../../storyboard';
 import { styleName } from '../model/gallery';
-import { jobLabel } from '../../shell/layout/modeSpec';
+import { jobLabel } from '../../shell/layout/modeConfig';
 import { characterChips, infoPrompt } from '../model/info';
 import { useEscapeKey } from '../../shell/dialogs';
 import { CharacterChips } from './CharacterChips';

@@ -4,11 +4,11 @@ import { buildAnimatePrompt, defaultAnimateBlocks, type PromptBlock } from '../p
 import { controls } from '../../widgets';
 import { AnimatePromptBuilder } from './AnimatePromptBuilder';
 import { REFERENCE_ADVICE } from './AnimateGuide';
-import type { PipelineSpec } from './pipelines';
+import type { PipelineConfig } from './pipelines';
 import styles from './AnimatePanel.module.css';
 
 /** The prompt being written; the builder counts only where the pipeline offers it. */
-export function usePromptDraft(pipeline: PipelineSpec) {
+export function usePromptDraft(pipeline: PipelineConfig) {
   const [freeText, setFreeText] = useState('');
   const [builderMode, setBuilderMode] = useState(false);
   const [blocks, setBlocks] = useState<PromptBlock[]>(defaultAnimateBlocks);
@@ -33,7 +33,7 @@ export function usePromptDraft(pipeline: PipelineSpec) {
 export type PromptDraft = ReturnType<typeof usePromptDraft>;
 
 export interface AnimatePromptProps {
-  pipeline: PipelineSpec;
+  pipeline: PipelineConfig;
   draft: PromptDraft;
   cameraMovement: string;
   onKeyDown: (e: KeyboardEvent<HTMLElement>) => void;

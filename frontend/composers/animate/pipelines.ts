@@ -1,7 +1,7 @@
 // What each Animate pipeline shows: one row per tab, in tab order.
 import type { AnimatePipeline } from './animateJob';
 
-export interface PipelineSpec {
+export interface PipelineConfig {
   key: AnimatePipeline;
   label: string;
   /** The face swap brings its own whole body; the others share the composer. */
@@ -18,7 +18,7 @@ export interface PipelineSpec {
 
 const composer = { body: 'composer', audio: false, frames: false, editSources: false, modelSelect: false, generates: true } as const;
 
-export const PIPELINES: Record<AnimatePipeline, PipelineSpec> = {
+export const PIPELINES: Record<AnimatePipeline, PipelineConfig> = {
   i2v: {
     ...composer,
     key: 'i2v',

@@ -1,5 +1,5 @@
 // The tool buttons, grouped; also the collapsed panel's strip of the Retouch mode.
-import type { CollapsedStripProps } from '../../shell/layout/modeSpec';
+import type { CollapsedStripProps } from '../../shell/layout/modeConfig';
 import { RETOUCH_TOOL_GROUPS, RETOUCH_TOOLS, RETOUCH_TOOL_TITLES, type RetouchTool } from '../model';
 import { useRetouchStore } from '../store';
 import { RETOUCH_TOOL_ICONS } from './toolIcons';

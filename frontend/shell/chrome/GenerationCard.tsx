@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { cancelQueueItem } from '../api/client';
 import type { QueueItem } from '../api/types';
 import { CARD_PHASE_LABELS, cardPercent, formatDuration, ownEntry, statusGroup } from '../format';
-import { jobLabel } from '../layout/modeSpec';
+import { jobLabel } from '../layout/modeConfig';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
 import styles from './Dropdown.module.css';

@@ -1,5 +1,5 @@
 import { useI18n } from '../i18n/context';
-import { modeSpec } from '../layout/modeSpec';
+import { modeConfig } from '../layout/modeConfig';
 import { useUiStore } from '../stores/uiStore';
 import { ConsoleMenu } from './ConsoleMenu';
 import { GenerationsMenu } from './GenerationsMenu';
@@ -12,7 +12,7 @@ export function Header() {
   const mode = useUiStore((state) => state.mode);
   return (
     <header className={styles.header}>
-      <h1 className={styles.title}>{t(modeSpec(mode).titleKey)}</h1>
+      <h1 className={styles.title}>{t(modeConfig(mode).titleKey)}</h1>
       <div />
       <div className={styles.right}>
         <GpuReadout />

@@ -1,6 +1,6 @@
 import { Tooltip } from '../dialogs/Tooltip';
 import { useI18n } from '../i18n/context';
-import { entryGroups, type ModeEntry } from '../layout/modeSpec';
+import { entryGroups, type ModeEntry } from '../layout/modeConfig';
 import { useUiStore } from '../stores/uiStore';
 import { SettingsIcon } from './icons';
 import { switchModeFromRail } from './railSwitch';
@@ -9,7 +9,7 @@ import styles from './Rail.module.css';
 
 function RailButton({ entry, active, busy, expanded }: { entry: ModeEntry; active: boolean; busy: boolean; expanded: boolean }) {
   const { t } = useI18n();
-  const label = t(entry.entry.railLabelKey ?? entry.spec.titleKey);
+  const label = t(entry.entry.railLabelKey ?? entry.config.titleKey);
   const Icon = entry.entry.icon;
   const button = (
     <button

@@ -1,6 +1,6 @@
 import * as client from '../api/client';
 import type { StudioMode } from '../api/types';
-import { modeSpec, studioModes, type ModeRegistry, type UnloadCall } from '../layout/modeSpec';
+import { modeConfig, studioModes, type ModeRegistry, type UnloadCall } from '../layout/modeConfig';
 
 type Unloads = Pick<typeof client, UnloadCall>;
 
@@ -12,7 +12,7 @@ export function unloadsLeaving(
   modes: ModeRegistry = studioModes(),
 ): (() => void)[] {
   if (current === target) return [];
-  return modeSpec(current, modes).unloadsOnLeave.map((name) => api[name]);
+  return modeConfig(current, modes).unloadsOnLeave.map((name) => api[name]);
 }
 
 /** Switching from the rail; also on the active entry, which clears the canvas. */

@@ -1,7 +1,7 @@
 // Turns one event-stream message into store updates, toasts and the memory alert.
 import type { CharacterReference, QueueItem, QueueStatus, ServerEvent } from '../api/types';
 import { friendlyError } from '../feedback/friendlyError';
-import { jobLabel } from '../layout/modeSpec';
+import { jobLabel } from '../layout/modeConfig';
 import type { ToastType } from '../feedback/toast';
 import type { QueueState } from '../stores/queueStore';
 import { isDone, isGenerating, isRunning } from '../format';

@@ -1,7 +1,7 @@
 import { SettingsIcon } from '../chrome/icons';
 import { useI18n } from '../i18n/context';
 import { useUiStore } from '../stores/uiStore';
-import { entryGroups } from './modeSpec';
+import { entryGroups } from './modeConfig';
 import { useLeaving } from './useLeaving';
 import styles from './Landing.module.css';
 
@@ -30,7 +30,7 @@ export function Landing() {
           <section key={group.category} className={styles.group} data-category={group.category}>
             <h2 className={styles.groupTitle}>{t(`landing.group.${group.category}`)}</h2>
             <div className={styles.cards}>
-              {group.entries.map(({ mode, spec, entry: { icon: Icon, descriptionKey } }) => (
+              {group.entries.map(({ mode, config, entry: { icon: Icon, descriptionKey } }) => (
                 <button
                   key={mode}
                   type="button"
@@ -42,7 +42,7 @@ export function Landing() {
                   }}
                 >
                   <Icon size={20} />
-                  <span className={styles.cardLabel}>{t(spec.titleKey)}</span>
+                  <span className={styles.cardLabel}>{t(config.titleKey)}</span>
                   <span className={styles.cardDesc}>{t(descriptionKey)}</span>
                 </button>
               ))}

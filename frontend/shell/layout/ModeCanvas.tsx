@@ -1,10 +1,10 @@
 import { useUiStore } from '../stores/uiStore';
-import { modeSpec } from './modeSpec';
+import { modeConfig } from './modeConfig';
 import { ModeView } from './ModeView';
 
 export function ModeCanvas() {
   const mode = useUiStore((state) => state.mode);
-  const Canvas = modeSpec(mode).canvas;
+  const Canvas = modeConfig(mode).canvas;
   return (
     <ModeView key={mode} name={`${mode} canvas`}>
       <Canvas />

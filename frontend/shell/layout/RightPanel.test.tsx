@@ -2,11 +2,11 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useUiStore } from '../stores/uiStore';
 import type { ComponentType } from 'react';
-import { provideModes, type CollapsedStripProps, type ModeRegistry, type ModeSpec } from './modeSpec';
+import { provideModes, type CollapsedStripProps, type ModeRegistry, type ModeConfig } from './modeConfig';
 import { RightPanel } from './RightPanel';
 
 const canvas = () => null;
-const withPanel = (panel: ComponentType, collapsedStrip?: ComponentType<CollapsedStripProps>): ModeSpec => ({
+const withPanel = (panel: ComponentType, collapsedStrip?: ComponentType<CollapsedStripProps>): ModeConfig => ({
   category: 'make',
   titleKey: 'nav.x',
   canvas,
@@ -17,9 +17,9 @@ const withPanel = (panel: ComponentType, collapsedStrip?: ComponentType<Collapse
 });
 
 // A small registry: the modes under test carry the tests' own panels, the rest fall back to a bare image mode.
-function provide(specs: Partial<ModeRegistry>) {
-  const bare: ModeSpec = { category: 'make', titleKey: 'nav.y', canvas, unloadsOnLeave: [], labels: null };
-  provideModes({ image: bare, ...specs } as ModeRegistry);
+function provide(configs: Partial<ModeRegistry>) {
+  const bare: ModeConfig = { category: 'make', titleKey: 'nav.y', canvas, unloadsOnLeave: [], labels: null };
+  provideModes({ image: bare, ...configs } as ModeRegistry);
 }
 
 beforeEach(() => useUiStore.setState({ mode: 'image', panelCollapsed: {} }));

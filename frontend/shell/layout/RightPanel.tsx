@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useUiStore } from '../stores/uiStore';
-import { modeSpec } from './modeSpec';
+import { modeConfig } from './modeConfig';
 import { ModeView } from './ModeView';
 import styles from './RightPanel.module.css';
 
@@ -33,7 +33,7 @@ export function RightPanel() {
   useEffect(() => {
     if (collapsed) content.current?.querySelectorAll<HTMLMediaElement>('audio, video').forEach((media) => media.pause());
   }, [collapsed]);
-  const placement = modeSpec(mode);
+  const placement = modeConfig(mode);
   if (!placement.panel) return null;
   const Panel = placement.panel;
   const Strip = placement.collapsedStrip;

@@ -12,7 +12,7 @@ import { useTheme } from '../theme/useTheme';
 import { VramAlert } from '../theme/VramAlert';
 import { Landing } from './Landing';
 import { ModeCanvas } from './ModeCanvas';
-import { hasRightPanel, modeSpec } from './modeSpec';
+import { hasRightPanel, modeConfig } from './modeConfig';
 import { startReadinessPoll } from './readiness';
 import { RightPanel } from './RightPanel';
 import { Splash } from './Splash';
@@ -57,7 +57,7 @@ export function StudioShell({ settingsDialog: SettingsDialog }: StudioShellProps
     <>
       <AnimatePresence>{!appReady && <Splash key="splash" />}</AnimatePresence>
       <AnimatePresence>{appReady && showLanding && <Landing key="landing" />}</AnimatePresence>
-      <div className={styles.shell} data-category={modeSpec(mode).category} data-mode={mode} style={gridStyle}>
+      <div className={styles.shell} data-category={modeConfig(mode).category} data-mode={mode} style={gridStyle}>
         <ViewBoundary name="rail" resetKey={mode} fallbackClassName={styles.railFailed}>
           <Rail />
         </ViewBoundary>

@@ -17,8 +17,8 @@ export function SlotGalleryPicker({ slot, title, emptyMessage, selectedFilename 
     <GalleryPicker
       open={slot.pickerOpen}
       title={title}
-      items={slotOutputs(slot.spec.media, outputs)}
-      mediaType={slot.spec.media}
+      items={slotOutputs(slot.config.media, outputs)}
+      mediaType={slot.config.media}
       selectedFilename={selectedFilename}
       emptyMessage={emptyMessage}
       onSelect={(item) => void slot.pick(item)}

@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { OutputRecord } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
-import { pickIntoSlot, uploadIntoSlot, type MediaSlotSpec, type SlotPorts } from './mediaSlot';
+import { pickIntoSlot, uploadIntoSlot, type MediaSlotConfig, type SlotPorts } from './mediaSlot';
 import { useMediaSlot } from './useMediaSlot';
 
 const file = new File(['x'], 'clip.mp4', { type: 'video/mp4' });
@@ -18,7 +18,7 @@ function recorder() {
   return { log, ports };
 }
 
-const spec = (over: Partial<MediaSlotSpec<string>>): MediaSlotSpec<string> => ({
+const config = (over: Partial<MediaSlotConfig<string>>): MediaSlotConfig<string> => ({
   media: 'video',
   fromFile: async () => 'uploaded',
   fromOutput: (o) => o.filename,
@@ -33,12 +33,12 @@ afterEach(() => vi.restoreAllMocks());
 
 describe('filling a slot', () => {
   it.each([
-    ['an upload with its toast', spec({ uploadedToast: 'Video uploaded' }), ['busy', 'put uploaded', 'success Video uploaded', 'idle']],
-    ['an upload without a toast', spec({}), ['busy', 'put uploaded', 'idle']],
+    ['an upload with its toast', config({ uploadedToast: 'Video uploaded' }), ['busy', 'put uploaded', 'success Video uploaded', 'idle']],
+    ['an upload without a toast', config({}), ['busy', 'put uploaded', 'idle']],
     // A failed upload keeps the old value and never leaves the slot busy.
     [
       'a failed upload',
-      spec({ uploadedToast: 'Video uploaded', fromFile: () => Promise.reject(new TypeError('Failed to fetch')) }),
+      config({ uploadedToast: 'Video uploaded', fromFile: () => Promise.reject(new TypeError('Failed to fetch')) }),
       ['busy', 'error Backend unreachable — is the server running?', 'idle'],
     ],
   ])('%s', async (_name, s, expected) => {
@@ -50,11 +50,11 @@ describe('filling a slot', () => {
   });
 
   it.each([
-    ['a gallery pick', spec({}), ['put vid_a.mp4']],
-    ['a pick that yields nothing', spec({ fromOutput: async () => null }), []],
+    ['a gallery pick', config({}), ['put vid_a.mp4']],
+    ['a pick that yields nothing', config({ fromOutput: async () => null }), []],
     [
       'a pick that fails',
-      spec({ fromOutput: () => Promise.reject(new Error('Request timed out')) }),
+      config({ fromOutput: () => Promise.reject(new Error('Request timed out')) }),
       ['error Operation timed out — try again'],
     ],
   ])('%s', async (_name, s, expected) => {
@@ -67,7 +67,7 @@ describe('filling a slot', () => {
 describe('useMediaSlot', () => {
   it('keeps its value in the bound store when given one, and clears it there', async () => {
     const set = vi.fn();
-    const { result } = renderHook(() => useMediaSlot(spec({}), { value: 'kept', set }));
+    const { result } = renderHook(() => useMediaSlot(config({}), { value: 'kept', set }));
     expect(result.current.value).toBe('kept');
     await act(() => result.current.pick(item));
     act(() => result.current.clear());
@@ -80,7 +80,7 @@ describe('useMediaSlot', () => {
   ])('opening the gallery %s (refreshOnOpen %s)', (_name, refreshOnOpen, reloads) => {
     const refreshOutputs = vi.fn(async () => undefined);
     useQueueStore.setState({ refreshOutputs });
-    const { result } = renderHook(() => useMediaSlot(spec({ refreshOnOpen })));
+    const { result } = renderHook(() => useMediaSlot(config({ refreshOnOpen })));
     act(() => result.current.openPicker());
     expect(result.current.pickerOpen).toBe(true);
     expect(refreshOutputs).toHaveBeenCalledTimes(reloads);

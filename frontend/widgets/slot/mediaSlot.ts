@@ -5,7 +5,7 @@ import { friendlyError } from '../../shell/feedback';
 
 export type SlotMedia = OutputType;
 
-export interface MediaSlotSpec<V> {
+export interface MediaSlotConfig<V> {
   media: SlotMedia;
   /** Turns a chosen or dropped file into the value (usually by uploading it). */
   fromFile(file: File): Promise<V>;
@@ -31,11 +31,11 @@ export function slotOutputs(media: SlotMedia, outputs: readonly OutputRecord[]):
   return outputs.filter((o) => o.type === media);
 }
 
-export async function uploadIntoSlot<V>(spec: MediaSlotSpec<V>, file: File, ports: SlotPorts<V>): Promise<void> {
+export async function uploadIntoSlot<V>(config: MediaSlotConfig<V>, file: File, ports: SlotPorts<V>): Promise<void> {
   ports.setUploading(true);
   try {
-    ports.put(await spec.fromFile(file));
-    if (spec.uploadedToast) ports.notify(spec.uploadedToast, 'success');
+    ports.put(await config.fromFile(file));
+    if (config.uploadedToast) ports.notify(config.uploadedToast, 'success');
   } catch (err) {
     ports.notify(friendlyError(err, 'Upload'), 'error');
   } finally {
@@ -43,9 +43,9 @@ export async function uploadIntoSlot<V>(spec: MediaSlotSpec<V>, file: File, port
   }
 }
 
-export async function pickIntoSlot<V>(spec: MediaSlotSpec<V>, item: OutputRecord, ports: SlotPorts<V>): Promise<void> {
+export async function pickIntoSlot<V>(config: MediaSlotConfig<V>, item: OutputRecord, ports: SlotPorts<V>): Promise<void> {
   try {
-    const value = await spec.fromOutput(item);
+    const value = await config.fromOutput(item);
     if (value !== null) ports.put(value);
   } catch (err) {
     ports.notify(friendlyError(err, 'Upload'), 'error');

@@ -3,10 +3,10 @@ import { useState } from 'react';
 import type { OutputRecord } from '../../shell/api/types';
 import { showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
-import { pickIntoSlot, uploadIntoSlot, type MediaSlotSpec, type SlotPorts } from './mediaSlot';
+import { pickIntoSlot, uploadIntoSlot, type MediaSlotConfig, type SlotPorts } from './mediaSlot';
 
 export interface MediaSlot<V> {
-  spec: MediaSlotSpec<V>;
+  config: MediaSlotConfig<V>;
   value: V | null;
   uploading: boolean;
   pickerOpen: boolean;
@@ -28,7 +28,7 @@ export interface BoundValue<V> {
   set(value: V | null): void;
 }
 
-export function useMediaSlot<V>(spec: MediaSlotSpec<V>, bound?: BoundValue<V>): MediaSlot<V> {
+export function useMediaSlot<V>(config: MediaSlotConfig<V>, bound?: BoundValue<V>): MediaSlot<V> {
   const [own, setOwn] = useState<V | null>(null);
   const [uploading, setUploading] = useState(false);
   const [pickerOpen, setPickerOpen] = useState(false);
@@ -39,16 +39,16 @@ export function useMediaSlot<V>(spec: MediaSlotSpec<V>, bound?: BoundValue<V>): 
   const ports: SlotPorts<V> = { put: set, setUploading, notify: showToast };
 
   return {
-    spec,
+    config,
     value,
     uploading,
     pickerOpen,
     set,
     clear: () => set(null),
-    upload: (file) => uploadIntoSlot(spec, file, ports),
-    pick: (item) => pickIntoSlot(spec, item, ports),
+    upload: (file) => uploadIntoSlot(config, file, ports),
+    pick: (item) => pickIntoSlot(config, item, ports),
     openPicker() {
-      if (spec.refreshOnOpen !== false)
+      if (config.refreshOnOpen !== false)
         void useQueueStore
           .getState()
           .refreshOutputs()

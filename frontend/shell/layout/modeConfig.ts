@@ -47,7 +47,7 @@ export interface DropRule {
   uploaded(filename: string, kind: DropKind, path: string): void;
 }
 
-export interface ModeSpec {
+export interface ModeConfig {
   category: ModeCategory;
   /** The header's title, also the landing card's label. */
   titleKey: string;
@@ -71,7 +71,7 @@ export interface ModeSpec {
   labels: JobLabels | null;
 }
 
-export type ModeRegistry = Readonly<Record<StudioMode, ModeSpec>>;
+export type ModeRegistry = Readonly<Record<StudioMode, ModeConfig>>;
 
 let provided: ModeRegistry | null = null;
 
@@ -84,24 +84,24 @@ export function studioModes(): ModeRegistry {
   return provided;
 }
 
-export const modeSpec = (mode: StudioMode, modes: ModeRegistry = studioModes()): ModeSpec => ownEntry(modes, mode) ?? modes.image;
+export const modeConfig = (mode: StudioMode, modes: ModeRegistry = studioModes()): ModeConfig => ownEntry(modes, mode) ?? modes.image;
 
-export const hasRightPanel = (mode: StudioMode, modes?: ModeRegistry) => Boolean(modeSpec(mode, modes).panel);
+export const hasRightPanel = (mode: StudioMode, modes?: ModeRegistry) => Boolean(modeConfig(mode, modes).panel);
 
 export const CATEGORY_ORDER: readonly ModeCategory[] = ['make', 'refine', 'produce'];
 
 export interface ModeEntry {
   mode: StudioMode;
-  spec: ModeSpec;
-  entry: NonNullable<ModeSpec['entry']>;
+  config: ModeConfig;
+  entry: NonNullable<ModeConfig['entry']>;
 }
 
 /** The rail's and the landing page's groups, by category, each in the registry's order. */
 export function entryGroups(modes: ModeRegistry = studioModes()): { category: ModeCategory; entries: ModeEntry[] }[] {
-  const all = (Object.entries(modes) as [StudioMode, ModeSpec][]).flatMap(([mode, spec]) =>
-    spec.entry ? [{ mode, spec, entry: spec.entry }] : [],
+  const all = (Object.entries(modes) as [StudioMode, ModeConfig][]).flatMap(([mode, config]) =>
+    config.entry ? [{ mode, config, entry: config.entry }] : [],
   );
-  return CATEGORY_ORDER.map((category) => ({ category, entries: all.filter((e) => e.spec.category === category) }));
+  return CATEGORY_ORDER.map((category) => ({ category, entries: all.filter((e) => e.config.category === category) }));
 }
 
 export type JobLabelKind = Exclude<keyof JobLabels, 'filter' | 'subJobs'>;
@@ -114,7 +114,7 @@ export function jobLabel(job: { mode?: string; style?: string | null }, kind: Jo
   const mode = job.mode ?? '';
   let labels: Partial<JobLabels> | undefined = ownEntry(modes, mode)?.labels ?? undefined;
   if (!labels) {
-    const parent = Object.values(modes).find((spec) => spec.labels?.subJobs && ownEntry(spec.labels.subJobs, mode));
+    const parent = Object.values(modes).find((config) => config.labels?.subJobs && ownEntry(config.labels.subJobs, mode));
     if (parent?.labels) labels = { ...parent.labels, ...ownEntry(parent.labels.subJobs!, mode) };
   }
   const label = labels?.[kind] ?? (kind === 'tag' ? humanizeKey(mode) : modes.image.labels?.[kind]) ?? '';
@@ -123,7 +123,7 @@ export function jobLabel(job: { mode?: string; style?: string | null }, kind: Jo
 
 /** Modes offered by the gallery's category filter, in the registry's order. */
 export function filterCategories(modes: ModeRegistry = studioModes()): { value: string; label: string }[] {
-  return (Object.entries(modes) as [StudioMode, ModeSpec][]).flatMap(([mode, spec]) =>
-    spec.labels?.filter ? [{ value: mode, label: spec.labels.filter }] : [],
+  return (Object.entries(modes) as [StudioMode, ModeConfig][]).flatMap(([mode, config]) =>
+    config.labels?.filter ? [{ value: mode, label: config.labels.filter }] : [],
   );
 }

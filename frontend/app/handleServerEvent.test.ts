@@ -1,11 +1,17 @@
 import { beforeAll, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
-import type { QueueItem, QueueStatus } from '../api/types';
-import { memoryStorage } from '../../test/fakeStorage';
-import { createQueueStore, type QueueClient } from '../stores/queueStore';
-import { createUiStore } from '../stores/uiStore';
-import { GOOD_ITEM, MALFORMED_EVENTS } from '../../test/malformedEvents';
-import { applyItemUpdates, createItemBatcher, handleServerMessage, onStreamRecovered, type EventDeps } from './handleServerEvent';
-import { composeStudio } from '../../app/compose';
+import type { QueueItem, QueueStatus } from '../shell/api/types';
+import { memoryStorage } from '../test/fakeStorage';
+import { createQueueStore, type QueueClient } from '../shell/stores/queueStore';
+import { createUiStore } from '../shell/stores/uiStore';
+import { GOOD_ITEM, MALFORMED_EVENTS } from '../test/malformedEvents';
+import {
+  applyItemUpdates,
+  createItemBatcher,
+  handleServerMessage,
+  onStreamRecovered,
+  type EventDeps,
+} from '../shell/events/handleServerEvent';
+import { composeStudio } from './compose';
 
 beforeAll(composeStudio);
 

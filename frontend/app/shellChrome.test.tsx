@@ -1,17 +1,17 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeServer, jsonResponse } from '../../test/fakeServer';
-import type { QueueItem, QueueStatus } from '../api/types';
-import { useQueueStore } from '../stores/queueStore';
-import { useUiStore } from '../stores/uiStore';
-import { gpuReadoutText } from './GpuReadout';
-import { GenerationsMenu } from './GenerationsMenu';
-import { Header } from './Header';
-import { Rail } from './Rail';
-import { StatusBar } from './StatusBar';
-import { composeStudio } from '../../app/compose';
+import { installFakeServer, jsonResponse } from '../test/fakeServer';
+import type { QueueItem, QueueStatus } from '../shell/api/types';
+import { useQueueStore } from '../shell/stores/queueStore';
+import { useUiStore } from '../shell/stores/uiStore';
+import { gpuReadoutText } from '../shell/chrome/GpuReadout';
+import { GenerationsMenu } from '../shell/chrome/GenerationsMenu';
+import { Header } from '../shell/chrome/Header';
+import { Rail } from '../shell/chrome/Rail';
+import { StatusBar } from '../shell/chrome/StatusBar';
+import { composeStudio } from './compose';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
+vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
 
 beforeAll(composeStudio);
 
@@ -200,7 +200,7 @@ describe('graphics-card poll', () => {
     const { requests } = installFakeServer({}, () =>
       healthy ? jsonResponse({ temp_c: 50, vram_used_gb: 1, vram_total_gb: 8 }) : jsonResponse({ detail: 'down' }, 503),
     );
-    const { GpuReadout } = await import('./GpuReadout');
+    const { GpuReadout } = await import('../shell/chrome/GpuReadout');
     render(<GpuReadout />);
     await act(async () => undefined);
     expect(screen.getByTestId('gpu-readout')).toHaveTextContent('50°C · 1/8 GB');
