@@ -2,9 +2,7 @@
 import { create } from 'zustand';
 import * as client from '../../shell/api/client';
 import { API_BASE } from '../../shell/api/config';
-import { checkResponse } from '../../shell/api/checkResponse';
-import type { LutEntry } from '../../shell/api/types';
-import { useQueueStore } from '../../shell/stores';
+import { useLutListStore, useQueueStore } from '../../shell/stores';
 import { registerStoreReset } from '../../shell/stores/storeReset';
 import { createCharacterFromImage } from '../../storyboard';
 import { createLatest, type FrameClock } from '../model';
@@ -55,7 +53,7 @@ const pageNeighbours: RetouchNeighbours = {
       if (!r.ok) throw new Error(`Failed to load LUT: ${key}`);
       return r.text();
     }),
-  fetchLutList: async () => ((await (await checkResponse(await fetch(`${API_BASE}/brisquel/luts`))).json()) as { luts: LutEntry[] }).luts,
+  fetchLutList: () => useLutListStore.getState().load(),
   createCharacter: (image, shotNumber) => createCharacterFromImage(image, undefined, shotNumber),
   refreshOutputs: () => void useQueueStore.getState().refreshOutputs(),
   writeClipboard(png) {

@@ -96,6 +96,7 @@ const CONTRACT: Row[] = [
     JSON_TYPE,
   ],
   ['fetchRestyleStyles', () => client.fetchRestyleStyles(), 'GET', '/brisquel/restyle-styles'],
+  ['fetchLutList', () => client.fetchLutList(), 'GET', '/brisquel/luts'],
   [
     'postBrisquelRestyle',
     () => client.postBrisquelRestyle(partial({ style_key: 'k' })),
@@ -358,6 +359,7 @@ describe('answers', () => {
     ['fetchStyles without categories gives an empty list', () => client.fetchStyles(), { styles: [] }, { styles: [], categories: [] }],
     ['fetchOutputDir returns the folder', () => client.fetchOutputDir(), { output_dir: '/o' }, '/o'],
     ['fetchRestyleStyles returns the bare list', () => client.fetchRestyleStyles(), [{ key: 'k' }], [{ key: 'k' }]],
+    ['fetchLutList returns the tables', () => client.fetchLutList(), { luts: [{ key: 'k', label: 'K' }] }, [{ key: 'k', label: 'K' }]],
   ])('%s', async (_name, call, answer, expected) => {
     installFakeServer({}, () => jsonResponse(answer));
     expect(await call()).toEqual(expected);

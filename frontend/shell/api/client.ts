@@ -16,6 +16,7 @@ import type {
   ImageJob,
   ImageModel,
   InstalledStyle,
+  LutEntry,
   LofteEditJob,
   ModelStatus,
   MusicGenre,
@@ -137,6 +138,7 @@ export const loadBrisquelImage = (filename: string) => http.sendJson<{ image_b64
 export const uploadBrisquelImage = (file: Blob) => http.upload<{ image_b64: string }>('/brisquel/upload', { file });
 export const postBrisquelEdit = (req: RetouchEditRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/edit', req);
 export const fetchRestyleStyles = () => http.get<RestyleStyle[]>('/brisquel/restyle-styles');
+export const fetchLutList = async () => (await http.get<{ luts: LutEntry[] }>('/brisquel/luts')).luts;
 export const postBrisquelRestyle = (req: RetouchRestyleRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/restyle', req);
 export const postBrisquelSave = (req: RetouchSaveRequest) => http.sendJson<{ filename: string }>('POST', '/brisquel/save', req);
 export const postBrisquelUpscale = (req: RetouchUpscaleRequest) => http.sendJson<RetouchResult>('POST', '/brisquel/upscale', req);

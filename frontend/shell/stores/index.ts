@@ -3,3 +3,4 @@ export { useSettingsStore, createSettingsStore, SETTING_DEFAULTS, type UserSetti
 export { useUiStore, createUiStore, type UiState, type QuimbelCompare } from './uiStore';
 export { submitJob, createSubmitJob, type JobBodies, type JobEndpoint } from './submitJob';
 export { createAutoSave, type AutoSave, type AutoSaveOptions, type TimerSeam } from './autoSave';
+export { useLutListStore, createLutListStore, type LutListState } from './lutListStore';
