@@ -113,6 +113,27 @@ describe('drag arithmetic of the tools', () => {
   });
 });
 
+describe('the rule a drag applies', () => {
+  // The model's operations are what a user's drag runs, so their tests cover the timeline too.
+  it.each([
+    ['select', px(2) + 2, 'trimClipStart'],
+    ['select', px(6) - 2, 'trimClipEnd'],
+    ['slip', px(4), 'slipClip'],
+    ['slide', px(4), 'slideClip'],
+    ['select', px(4), 'moveClip'],
+  ] as const)('%s at %d edits through %s', (tool, x, action) => {
+    const store = makeStore(tool, false);
+    const called: string[] = [];
+    const actions = ['trimClipStart', 'trimClipEnd', 'slipClip', 'slideClip', 'moveClip', 'updateClip'] as const;
+    for (const name of actions) {
+      const real = store.getState()[name] as (...args: unknown[]) => void;
+      store.setState({ [name]: (...args: unknown[]) => (called.push(name), real(...args)) });
+    }
+    drag(store, x, V1_Y, [-0.5]);
+    expect(new Set(called)).toEqual(new Set([action]));
+  });
+});
+
 describe('undo steps of a drag', () => {
   it('records one step for a whole drag, which undoes at once', () => {
     const store = makeStore('select', false);

@@ -2,7 +2,7 @@
 // apply it through the store's actions, a release ends it. No React here, so each tool's
 // behaviour can be driven press by press in tests.
 import type { EditorState } from '../../store/editorState';
-import { changesClips, dragForPress, dragResult, rippleFollowers, snapperFor, type DragOrigin } from './drag';
+import { dragForPress, dragTarget, pressTarget, rippleFollowers, sameTarget, snapperFor, type DragOrigin, type DragTarget } from './drag';
 import { hitTest, trackIndexAt, xToTime } from './geometry';
 
 export interface EditorStoreApi {
@@ -24,6 +24,8 @@ export type Gesture =
       origin: DragOrigin;
       startX: number;
       snap: (t: number) => number;
+      /** Where the clip stands now; each move applies the change from here. */
+      applied: DragTarget;
       /** Taken before the first change, so a plain click leaves undo and redo as they were. */
       undoTaken: boolean;
     };
@@ -79,7 +81,7 @@ export function pressTrackArea(store: EditorStoreApi, press: PointerPress): Gest
     { enabled: now.snapEnabled, playhead: now.playheadPosition, clips: now.clips, inPoint: now.inPoint, outPoint: now.outPoint },
     clip.id,
   );
-  return { kind: 'drag', origin, startX: press.x, snap, undoTaken: false };
+  return { kind: 'drag', origin, startX: press.x, snap, applied: pressTarget(origin), undoTaken: false };
 }
 
 /** The pointer moved to (x, y) of the track area while the gesture runs. */
@@ -90,22 +92,46 @@ export function dragTo(store: EditorStoreApi, gesture: Gesture, x: number, y: nu
     return;
   }
   const { origin } = gesture;
-  const seconds = (x - gesture.startX) / s.zoomLevel;
-  const result = dragResult(origin, seconds, gesture.snap, trackIndexAt(s.tracks, y));
+  const target = dragTarget(origin, (x - gesture.startX) / s.zoomLevel, gesture.snap, trackIndexAt(s.tracks, y));
+  if (sameTarget(target, gesture.applied)) return;
   if (origin.kind === 'move') {
-    const current = s.clips.find((c) => c.id === origin.clip.id);
-    const target = s.tracks[result.clip.trackIndex!];
-    const fits = !!target && (origin.clip.type === 'audio') === (target.kind === 'audio');
-    if (!current || !fits) return;
-    if (current.startTime === result.clip.startTime && current.trackIndex === result.clip.trackIndex) return;
-    takeUndo(store, gesture);
-    store.getState().moveClip(origin.clip.id, result.clip.startTime!, result.clip.trackIndex!);
-    return;
+    const track = s.tracks[target.trackIndex];
+    const fits = !!track && (origin.clip.type === 'audio') === (track.kind === 'audio');
+    if (!fits || !s.clips.some((c) => c.id === origin.clip.id)) return;
   }
-  if (!changesClips(origin.clip.id, result, s.clips)) return;
   takeUndo(store, gesture);
-  store.getState().updateClip(origin.clip.id, result.clip);
-  for (const follower of result.followers) store.getState().updateClip(follower.id, { startTime: follower.startTime });
+  applyTarget(store, gesture, target);
+  gesture.applied = target;
+}
+
+/** One move of a drag, through the store's editing operations. */
+function applyTarget(store: EditorStoreApi, gesture: Extract<Gesture, { kind: 'drag' }>, target: DragTarget) {
+  const { origin, applied } = gesture;
+  const id = origin.clip.id;
+  const s = store.getState();
+  const change = target.at - applied.at;
+  const pull = (seconds: number) => {
+    for (const follower of origin.followers) store.getState().slideClip(follower, seconds);
+  };
+  switch (origin.kind) {
+    case 'move':
+      return s.moveClip(id, target.at, target.trackIndex);
+    case 'slide':
+      return s.slideClip(id, change);
+    case 'slip':
+      return s.slipClip(id, change);
+    case 'trim-right':
+      s.trimClipEnd(id, target.at);
+      return pull(change);
+    case 'trim-left': {
+      if (origin.followers.length === 0) return s.trimClipStart(id, target.at);
+      // A ripple trim keeps the clip's start: trimmed, slid back, and what follows pulled in.
+      const start = s.clips.find((c) => c.id === id)?.startTime ?? origin.clip.startTime;
+      s.trimClipStart(id, start + change);
+      store.getState().slideClip(id, -change);
+      return pull(-change);
+    }
+  }
 }
 
 function takeUndo(store: EditorStoreApi, gesture: Extract<Gesture, { kind: 'drag' }>) {
