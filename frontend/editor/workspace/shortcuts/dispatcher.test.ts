@@ -181,8 +181,34 @@ describe('the editor layer over the page commands', () => {
   ])('%j with the editor active %s runs %s', (key, active, expected) => {
     const { store } = setup();
     const removePage = registerCommands(pageCommands(() => state, noActions));
-    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => active));
+    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => active, () => false));
     expect(pickCommand(registeredCommands(), pagePress(key))?.name).toBe(expected);
+    removeEditor();
+    removePage();
+  });
+
+  it.each([
+    ['a slider', '<input type="range">', ' ', 'editorKeymap'],
+    ['a check box', '<input type="checkbox">', 'Delete', 'editorKeymap'],
+    ['a button', '<button>x</button>', ' ', 'editorKeymap'],
+    ['a text field', '<input>', ' ', undefined],
+    ['a number field', '<input type="number">', 'Delete', undefined],
+  ])('with %s focused, %j runs %s', (_name, html, key, expected) => {
+    const { store } = setup();
+    const box = document.createElement('div');
+    box.innerHTML = html;
+    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => true, () => false));
+    expect(pickCommand(registeredCommands(), pagePress(key, box.firstElementChild!))?.name).toBe(expected);
+    removeEditor();
+  });
+
+  it('behind an open dialog or menu no editor action runs, and the page keys stay held', () => {
+    const { store } = setup();
+    store.getState().selectClip('c');
+    const removePage = registerCommands(pageCommands(() => state, noActions));
+    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => true, () => true));
+    expect(pickCommand(registeredCommands(), pagePress('Delete'))?.name).toBe('editorHoldsPageKeys');
+    expect(pickCommand(registeredCommands(), pagePress('b'))).toBeNull();
     removeEditor();
     removePage();
   });
@@ -191,7 +217,7 @@ describe('the editor layer over the page commands', () => {
     const { store } = setup();
     store.setState({ keybindings: { ...store.getState().keybindings, 'transport.play': '' } });
     const removePage = registerCommands(pageCommands(() => state, noActions));
-    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => true));
+    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => true, () => false));
     expect(pickCommand(registeredCommands(), pagePress(' '))?.name).toBe('editorHoldsPageKeys');
     expect(pickCommand(registeredCommands(), pagePress('b', document.createElement('input')))).toBeNull();
     removeEditor();

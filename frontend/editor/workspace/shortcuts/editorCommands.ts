@@ -4,6 +4,7 @@
 import type { Command, ShortcutKey } from '../../../shell/theme';
 import type { EditorAction } from '../../model';
 import type { EditorDispatcher } from './dispatcher';
+import { isTextEntry, overlayOpen } from './keyTarget';
 
 const pageKeys = new Set([' ', 'Delete', 'Escape']);
 
@@ -16,27 +17,30 @@ const pressOf = (p: ShortcutKey) => ({
 });
 
 /**
- * `active` tells whether the editor has the keys now (its mode shows and no dialog or menu of
- * the page is open).
+ * `active` tells whether the editor shows (and no page dialog holds the keys). The editor's
+ * own rule decides which focused elements keep the keys from it, so its keymap runs beside
+ * the page's text-field rule rather than under it; an open dialog or menu takes every key.
  */
-export function editorCommands(dispatcher: EditorDispatcher, active: () => boolean): Command[] {
+export function editorCommands(dispatcher: EditorDispatcher, active: () => boolean, overlay: () => boolean = overlayOpen): Command[] {
   let matched: { action: EditorAction; shiftKey: boolean } | null = null;
   return [
     {
       name: 'editorKeymap',
       label: 'Editor shortcut',
+      whileTyping: true,
       keys: (p) => {
+        if (isTextEntry(p.target)) return false;
         const action = dispatcher.actionFor(pressOf(p));
         matched = action ? { action, shiftKey: p.shiftKey ?? false } : null;
         return matched !== null;
       },
-      enabled: active,
+      enabled: () => active() && !overlay(),
       perform: () => {
         if (matched) dispatcher.run(matched.action, matched);
       },
     },
     {
-      // An unbound Space, Delete or Escape does nothing in the editor.
+      // An unbound Space, Delete or Escape does nothing in the editor, nor behind its dialogs.
       name: 'editorHoldsPageKeys',
       label: 'Keep page keys out of the editor',
       keys: (p) => pageKeys.has(p.key) && !p.ctrlKey && !p.metaKey,

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { useEscapeKey } from '../../../shell/dialogs';
 import { clipColorLabels } from '../../model';
 import { useEditorStore } from '../../store/editorStore';
 import styles from './Timeline.module.css';
@@ -53,6 +54,8 @@ const Separator = () => <div className={styles.menuSeparator} />;
 export function TimelineContextMenu({ at, close }: { at: MenuAt; close: () => void }) {
   const box = useRef<HTMLDivElement>(null);
   const clipboardEmpty = useEditorStore((s) => !s.clipboard || s.clipboard.clips.length === 0);
+  // Escape closes the menu and nothing else: the selection under it stays.
+  useEscapeKey(close);
   useEffect(() => {
     const outside = (e: MouseEvent) => {
       if (!box.current?.contains(e.target as Node)) close();

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { useEscapeKey } from '../../../shell/dialogs';
 import { useEditorStore } from '../../store/editorStore';
 import { ToolIcon } from './ToolIcon';
 import { primaryTools, trimTools } from './tools';
@@ -9,6 +10,7 @@ export function TimelineToolbar() {
   const snap = useEditorStore((s) => s.snapEnabled);
   const zoom = useEditorStore((s) => s.zoomLevel);
   const [trimOpen, setTrimOpen] = useState(false);
+  useEscapeKey(() => setTrimOpen(false), trimOpen);
   const s = () => useEditorStore.getState();
   const trimActive = trimTools.some((t) => t.id === tool);
   return (
