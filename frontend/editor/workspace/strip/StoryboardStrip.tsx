@@ -3,7 +3,7 @@ import { lastPathComponent } from '../../model';
 import { localMediaUrl } from '../../editorClient';
 import { useEditorStore } from '../../store/editorStore';
 import { formatMediaDuration } from '../pool/mediaGroups';
-import { reorderedStarts, stripClips } from './stripOrder';
+import { applyReorder, reorderedStarts, stripClips } from './stripOrder';
 import styles from './StoryboardStrip.module.css';
 
 const editor = () => useEditorStore.getState();
@@ -27,9 +27,7 @@ export function StoryboardStrip({ onInsertAtGap }: { onInsertAtGap: (time: numbe
     setOver(null);
     setDragging(null);
     const starts = reorderedStarts(strip, id, target);
-    if (!starts) return;
-    editor().pushUndo();
-    for (const { id: clipId, startTime } of starts) editor().updateClip(clipId, { startTime });
+    if (starts) applyReorder(editor, v1Index, starts);
   };
   if (strip.length === 0) return <div className={styles.strip}>{insert(0, 'Insert first clip')}</div>;
   return (

@@ -1,5 +1,6 @@
 // The storyboard strip's reorder: V1's clips laid end to end from 0 in the new order.
 import type { EditorClip } from '../../model';
+import type { EditorActions } from '../../store/editorState';
 
 /** New starts after dropping the card `draggedId` on card `target`; null when nothing changes. */
 export function reorderedStarts(
@@ -22,3 +23,16 @@ export function reorderedStarts(
 
 export const stripClips = (clips: readonly EditorClip[], trackIndex: number) =>
   clips.filter((c) => c.trackIndex === trackIndex).sort((a, b) => a.startTime - b.startTime);
+
+/**
+ * Lays the strip out in its new order as one undo step. Each card moves as a timeline move
+ * does, so a picture's linked sound goes with it and the pair stays in step.
+ */
+export function applyReorder(
+  editor: () => Pick<EditorActions, 'pushUndo' | 'moveClip'>,
+  trackIndex: number,
+  starts: readonly { id: string; startTime: number }[],
+): void {
+  editor().pushUndo();
+  for (const { id, startTime } of starts) editor().moveClip(id, startTime, trackIndex);
+}

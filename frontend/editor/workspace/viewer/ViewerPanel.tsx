@@ -39,10 +39,16 @@ function Picture({ clip, playhead }: { clip: EditorClip; playhead: number }) {
   const filter = colorCorrectionToCssFilter(clip.colorCorrection);
   const look: CSSProperties = { filter: filter || 'none', opacity: (clip.opacity ?? 100) / 100 };
 
-  // Paused: the picture follows the playhead.
+  // A media element plays forwards only, so a source running backwards under the playhead (a
+  // reversed clip, a reverse shuttle) is shown frame by frame by seeking, as while paused.
+  const backwards = isPlaying && clip.reversed !== shuttle < 0;
+
+  // Paused or backwards: the picture follows the playhead.
   useEffect(() => {
     const element = video.current;
-    if (!element || isPlaying) return;
+    if (!element || (isPlaying && !backwards)) return;
+    // While playing backwards a seek still under way is let finish; the next frame asks again.
+    if (backwards && element.seeking) return;
     const at = sourceTimeAt(clip, playhead);
     if (Math.abs(element.currentTime - at) > 0.05) element.currentTime = at;
   });
@@ -50,17 +56,20 @@ function Picture({ clip, playhead }: { clip: EditorClip; playhead: number }) {
   useEffect(() => {
     const element = video.current;
     if (!element) return;
-    if (!isPlaying) {
+    if (!isPlaying || backwards) {
       element.pause();
       return;
     }
+    // Each clip plays from its own point in the source: the viewer mounts a new element as the
+    // playhead enters a clip, and it starts where the clip shows its source, not at 0.
+    element.currentTime = sourceTimeAt(clip, editor().playheadPosition);
     try {
       element.playbackRate = playbackRateFor(clip.speed, shuttle);
     } catch {
       // A rate the element refuses leaves it playing at its own.
     }
     void element.play()?.catch(() => undefined);
-  }, [isPlaying, shuttle, clip.speed, src]);
+  }, [isPlaying, backwards, shuttle, clip, src]);
 
   if (clip.type === 'image') return <img className={styles.media} src={src} style={look} alt="" data-testid="viewer-image" />;
   return <video ref={video} className={styles.media} src={src} style={look} muted playsInline preload="auto" data-testid="viewer-video" />;
