@@ -77,3 +77,39 @@ describe('clip inspector', () => {
     expect(useEditorStore.getState().clips[0].lut).toBe('teal_orange-film');
   });
 });
+
+describe('damaged documents', () => {
+  // Each as the server might hand it back: older, hand-edited or cut short.
+  it.each([
+    [
+      'a title whose style lacks its text',
+      { clips: [{ id: 't', type: 'text', trackIndex: 0, startTime: 0, duration: 5, textStyle: { fontSize: 40 } }] },
+    ],
+    ['a title without a style', { clips: [{ id: 't', type: 'text', trackIndex: 0, startTime: 0, duration: 5 }] }],
+    [
+      'a clip of numbers as text',
+      { clips: [{ id: 't', trackIndex: '1', startTime: '0', duration: 'two', speed: 0, colorCorrection: 'warm' }] },
+    ],
+    ['a clip on a track that is gone', { clips: [{ id: 't', type: 'video', trackIndex: 9, startTime: 0, duration: 2 }] }],
+    [
+      'an asset with broken takes',
+      { clips: [{ id: 't', assetId: 'a', trackIndex: 1, duration: 2 }], assets: [{ id: 'a', takes: 'x', activeTakeIndex: 3 }] },
+    ],
+    ['subtitles and tracks of the wrong shape', { clips: [{ id: 't' }], tracks: [{ kind: 7 }, null], subtitles: [{ start: 'x' }, 3] }],
+  ])('%s opens and every panel shows the clip', async (_name, data) => {
+    installFakeServer({
+      [`GET ${BASE}/projects`]: { json: { projects: [] } },
+      [`GET ${BASE}/projects/p1`]: { json: { id: 'p1', name: 'Damaged', updated_at: '', data } },
+      [`GET ${BASE}/media`]: { json: { media: [] } },
+      'GET /api/brisquel/luts': { json: { luts: [] } },
+    });
+    await act(() => useEditorStore.getState().loadProject('p1'));
+    render(<EditorWorkspace />);
+    await act(async () => undefined);
+    expect(screen.getByTestId('editor-workspace')).toBeInTheDocument();
+    act(() => useEditorStore.setState({ inspectedClipId: 't', activePanel: 'inspector', playheadPosition: 1 }));
+    act(() => useEditorStore.getState().setActivePanel('effects'));
+    act(() => useEditorStore.getState().setTimelineViewMode('storyboard'));
+    expect(screen.getByTestId('editor-workspace')).toBeInTheDocument();
+  });
+});

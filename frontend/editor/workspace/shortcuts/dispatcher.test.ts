@@ -181,7 +181,13 @@ describe('the editor layer over the page commands', () => {
   ])('%j with the editor active %s runs %s', (key, active, expected) => {
     const { store } = setup();
     const removePage = registerCommands(pageCommands(() => state, noActions));
-    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => active, () => false));
+    const removeEditor = registerCommands(
+      editorCommands(
+        createEditorDispatcher(store),
+        () => active,
+        () => false,
+      ),
+    );
     expect(pickCommand(registeredCommands(), pagePress(key))?.name).toBe(expected);
     removeEditor();
     removePage();
@@ -197,7 +203,13 @@ describe('the editor layer over the page commands', () => {
     const { store } = setup();
     const box = document.createElement('div');
     box.innerHTML = html;
-    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => true, () => false));
+    const removeEditor = registerCommands(
+      editorCommands(
+        createEditorDispatcher(store),
+        () => true,
+        () => false,
+      ),
+    );
     expect(pickCommand(registeredCommands(), pagePress(key, box.firstElementChild!))?.name).toBe(expected);
     removeEditor();
   });
@@ -206,7 +218,13 @@ describe('the editor layer over the page commands', () => {
     const { store } = setup();
     store.getState().selectClip('c');
     const removePage = registerCommands(pageCommands(() => state, noActions));
-    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => true, () => true));
+    const removeEditor = registerCommands(
+      editorCommands(
+        createEditorDispatcher(store),
+        () => true,
+        () => true,
+      ),
+    );
     expect(pickCommand(registeredCommands(), pagePress('Delete'))?.name).toBe('editorHoldsPageKeys');
     expect(pickCommand(registeredCommands(), pagePress('b'))).toBeNull();
     removeEditor();
@@ -217,7 +235,13 @@ describe('the editor layer over the page commands', () => {
     const { store } = setup();
     store.setState({ keybindings: { ...store.getState().keybindings, 'transport.play': '' } });
     const removePage = registerCommands(pageCommands(() => state, noActions));
-    const removeEditor = registerCommands(editorCommands(createEditorDispatcher(store), () => true, () => false));
+    const removeEditor = registerCommands(
+      editorCommands(
+        createEditorDispatcher(store),
+        () => true,
+        () => false,
+      ),
+    );
     expect(pickCommand(registeredCommands(), pagePress(' '))?.name).toBe('editorHoldsPageKeys');
     expect(pickCommand(registeredCommands(), pagePress('b', document.createElement('input')))).toBeNull();
     removeEditor();

@@ -5,7 +5,21 @@
 
 // Input types that take typed text; the rest (range, checkbox, radio, color, file, buttons)
 // take no letters.
-const textTypes = new Set(['', 'text', 'search', 'email', 'url', 'tel', 'password', 'number', 'date', 'datetime-local', 'month', 'week', 'time']);
+const textTypes = new Set([
+  '',
+  'text',
+  'search',
+  'email',
+  'url',
+  'tel',
+  'password',
+  'number',
+  'date',
+  'datetime-local',
+  'month',
+  'week',
+  'time',
+]);
 
 export function isTextEntry(target: EventTarget | null): boolean {
   if (!target || typeof (target as Element).tagName !== 'string') return false;

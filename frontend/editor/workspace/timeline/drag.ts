@@ -62,7 +62,12 @@ export function pressTarget(origin: DragOrigin): DragTarget {
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
 /** The target after the pointer travelled `seconds` from the press, over the track `trackIndex`. */
-export function dragTarget(origin: DragOrigin, seconds: number, snap: (t: number) => number, trackIndex = origin.clip.trackIndex): DragTarget {
+export function dragTarget(
+  origin: DragOrigin,
+  seconds: number,
+  snap: (t: number) => number,
+  trackIndex = origin.clip.trackIndex,
+): DragTarget {
   const { clip, sourceLength } = origin;
   const end = clip.startTime + clip.duration;
   const keep = clip.trackIndex;
