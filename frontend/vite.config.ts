@@ -2,6 +2,7 @@ import { join } from 'node:path';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fixedFonts } from './build/fixedFonts.ts';
+import { CONDITION_MS, HOOK_MS, PAGE_TEST_MS, POLL_INTERVAL_MS } from './test/deadlines.ts';
 
 export default defineConfig({
   plugins: [react(), fixedFonts(join(import.meta.dirname, 'fonts'))],
@@ -26,7 +27,9 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     setupFiles: ['./test/setup.ts'],
-    // jsdom renders run several times slower on a loaded 2-core machine than here.
-    testTimeout: 20_000,
+    // The shared deadlines, sized for a loaded two-core machine.
+    testTimeout: PAGE_TEST_MS,
+    hookTimeout: HOOK_MS,
+    expect: { poll: { timeout: CONDITION_MS, interval: POLL_INTERVAL_MS } },
   },
 });

@@ -79,7 +79,16 @@ describe('before/after comparison in Chromium', () => {
     await openComparison('before.mp4', 'after.mp4');
     const facts = await page.evaluate(async () => {
       const videos = [...document.querySelectorAll('video')];
-      await new Promise((r) => setTimeout(r, 800));
+      // Until both positions move: both are playing.
+      await Promise.all(
+        videos.map(
+          (v) =>
+            new Promise<void>((moved) => {
+              const check = () => (v.currentTime > 0 ? moved() : v.addEventListener('timeupdate', check, { once: true }));
+              check();
+            }),
+        ),
+      );
       return videos.map((v) => ({
         label: v.getAttribute('aria-label'),
         muted: v.muted,

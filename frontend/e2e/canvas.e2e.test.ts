@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { saveScreenshot, submitImageJob, toast } from './harness';
 import { studioLifecycle } from './studioLifecycle';
+import { JOB_MS } from '../test/deadlines';
 
 // Slow enough steps that the running state is seen for a while.
 const studio = studioLifecycle({ pelmar: { stepSeconds: 0.25, warmupSeconds: 0 }, open: true });
@@ -14,10 +15,8 @@ async function finishedPicture(prompt: string) {
   const { page } = studio.browser;
   await submitImageJob(page, prompt);
   const picture = page.getByAltText('Generated output');
-  await picture.waitFor({ state: 'visible', timeout: 30_000 });
-  await expect
-    .poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth), { timeout: 10_000 })
-    .toBeGreaterThan(0);
+  await picture.waitFor({ state: 'visible' });
+  await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBeGreaterThan(0);
   return picture;
 }
 
@@ -27,9 +26,9 @@ describe('output canvas in Chromium', () => {
     expect(await canvas().getAttribute('data-view')).toBe('empty');
     await submitImageJob(page, 'a lighthouse at dusk');
 
-    await page.getByText('Generating image...').waitFor({ timeout: 20_000 });
+    await page.getByText('Generating image...').waitFor();
     const bar = canvas().getByRole('progressbar');
-    await expect.poll(async () => Number(await bar.getAttribute('aria-valuenow')), { timeout: 10_000 }).toBeGreaterThan(0);
+    await expect.poll(async () => Number(await bar.getAttribute('aria-valuenow'))).toBeGreaterThan(0);
     const preview = page.getByAltText('Live preview');
     await preview.waitFor();
     expect(await preview.getAttribute('src')).toMatch(/^data:image\/jpeg;base64,./);
@@ -37,7 +36,7 @@ describe('output canvas in Chromium', () => {
     await saveScreenshot(page, 'canvas-running');
 
     const picture = page.getByAltText('Generated output');
-    await picture.waitFor({ timeout: 30_000 });
+    await picture.waitFor();
     expect(await picture.getAttribute('src')).toMatch(/^http:\/\/localhost:8000\/api\/outputs\/[\w.-]+\.png$/);
     await page.getByText('Complete', { exact: true }).waitFor();
     expect(await page.getByRole('button', { name: 'Stop generation' }).count()).toBe(0);
@@ -89,9 +88,9 @@ describe('output canvas in Chromium', () => {
       });
       if (!res.ok) throw new Error(`queue/video answered ${res.status}`);
     });
-    await page.getByText('Generating video...').waitFor({ timeout: 20_000 });
+    await page.getByText('Generating video...').waitFor();
     const video = canvas().locator('video');
-    await video.waitFor({ timeout: 60_000 });
+    await video.waitFor({ timeout: JOB_MS });
     expect(await video.getAttribute('src')).toMatch(/^http:\/\/localhost:8000\/api\/outputs\/[\w.-]+\.mp4$/);
 
     const facts = await video.evaluate(async (v: HTMLVideoElement) => {
@@ -100,7 +99,11 @@ describe('output canvas in Chromium', () => {
       v.muted = true;
       await v.play();
       const start = v.currentTime;
-      await new Promise((r) => setTimeout(r, 600));
+      // Until the position moves: playback has started.
+      await new Promise<void>((moved) => {
+        const check = () => (v.currentTime > start ? moved() : v.addEventListener('timeupdate', check, { once: true }));
+        check();
+      });
       const played = v.currentTime - start;
       v.pause();
       const target = v.duration / 2;
@@ -135,13 +138,13 @@ describe('output canvas in Chromium', () => {
       });
       if (!res.ok) throw new Error(`music answered ${res.status}`);
     });
-    await page.getByText('Generating music...').waitFor({ timeout: 20_000 });
+    await page.getByText('Generating music...').waitFor();
     expect(await canvas().getByTestId('generation-preview').count()).toBe(0);
     const audio = canvas().locator('audio');
-    await audio.waitFor({ timeout: 30_000 });
+    await audio.waitFor();
     const src = (await audio.getAttribute('src'))!;
     expect(src).toMatch(/^http:\/\/localhost:8000\/api\/outputs\/[\w.-]+\.(wav|mp3|flac|m4a)$/);
-    await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration), { timeout: 10_000 }).toBeGreaterThan(1);
+    await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration)).toBeGreaterThan(1);
     expect(await canvas().getByRole('link', { name: 'Download' }).getAttribute('download')).toBe(src.split('/').pop());
     expect(await canvas().getByRole('button', { name: 'Animate' }).count()).toBe(0);
   });

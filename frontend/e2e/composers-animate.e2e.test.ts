@@ -58,7 +58,7 @@ describe('Animate composer in Chromium', () => {
       video_mode: 'fast',
     });
     await expect.poll(() => jobs[0].answer?.id).toBeTruthy();
-    const done = await waitForJob(String(jobs[0].answer!.id), 90_000);
+    const done = await waitForJob(String(jobs[0].answer!.id));
     expect(done.video_url).toMatch(/\.mp4$/);
     // The frame stays for the next job; the prompt is emptied.
     expect(await panel(page).getByLabel('Video prompt').inputValue()).toBe('');
@@ -114,7 +114,7 @@ describe('Animate composer in Chromium', () => {
     await page.getByText('Video queued').waitFor();
     expect(jobs[0].body).toMatchObject({ source_image_id: '', aspect_ratio: '1:1', video_prompt: 'fog over a harbour' });
     await expect.poll(() => jobs[0].answer?.id).toBeTruthy();
-    const done = await waitForJob(String(jobs[0].answer!.id), 90_000);
+    const done = await waitForJob(String(jobs[0].answer!.id));
     const filename = String(done.video_url).split('/').pop()!;
 
     await panel(page).getByRole('tab', { name: 'Edit' }).click();
@@ -129,7 +129,7 @@ describe('Animate composer in Chromium', () => {
     expect(edits[0].body).toEqual({ video_path: `generations/${filename}`, prompt: 'make it night' });
     // The edit job reaches the queue through the event stream and runs to the end.
     await expect.poll(() => edits[0].answer?.id).toBeTruthy();
-    await waitForJob(String(edits[0].answer!.id), 90_000);
+    await waitForJob(String(edits[0].answer!.id));
   });
 
   it('face swap: upload a video, detect faces on its frame, preview, and queue the swap', async () => {
@@ -142,8 +142,8 @@ describe('Animate composer in Chromium', () => {
     await page.getByTestId('file-face-video').setInputFiles(clip);
     await page.getByText('Video uploaded').waitFor();
     const video = page.getByTestId('face-swap-video');
-    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.videoWidth), { timeout: 15_000 }).toBe(320);
-    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 2), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.videoWidth)).toBe(320);
+    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 2)).toBe(true);
 
     await section.getByRole('button', { name: 'Detect Faces on Frame' }).click();
     await section.getByText('2 faces found — select target:').waitFor();
@@ -173,6 +173,6 @@ describe('Animate composer in Chromium', () => {
       .poll(() => swaps[0].answer?.id)
       .toBeTruthy()
       .then(() => String(swaps[0].answer!.id));
-    await waitForJob(id, 90_000);
+    await waitForJob(id);
   });
 });

@@ -120,7 +120,7 @@ describe('aspect ratios in Chromium', () => {
     expect(jobs[ratios.length].body.aspect_ratio).toBeUndefined();
 
     for (const [n, ratio] of [...ratios, '9:16'].entries()) {
-      const done = await waitForJob(await answeredId(jobs, n), 90_000);
+      const done = await waitForJob(await answeredId(jobs, n));
       expectShape(probedSize(String(done.video_url)), ratio);
     }
     // The canvas follows the last job: finished, its bar is whole, not stuck at "Encoding".

@@ -41,7 +41,7 @@ afterEach(async () => {
 async function openTrim(page: Page, min = 3) {
   await page.goto(`${fixture.origin}/?video=${encodeURIComponent(videoUrl)}&duration=8&min=${min}`);
   const video = page.locator('video');
-  await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1), { timeout: 15_000 }).toBe(true);
+  await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1)).toBe(true);
   // Pointer positions are read against the timeline once the dialog has grown to full size.
   await expect
     .poll(() => page.getByRole('dialog').evaluate((d) => getComputedStyle(d).transform))

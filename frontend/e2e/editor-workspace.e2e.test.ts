@@ -7,6 +7,7 @@ import { describe, expect, it } from 'vitest';
 import { makeVideo, solidPng } from './fixtureFiles';
 import { saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
+import { JOB_MS } from '../test/deadlines';
 
 const scratch = mkdtempSync(join(tmpdir(), 'editor-workspace-'));
 const video = makeVideo(join(scratch, 'clip.mp4'), 4);
@@ -164,10 +165,10 @@ describe('editor workspace in Chromium', () => {
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
     await expect.poll(() => clips(page).count()).toBe(2);
-    await page.getByText(/^Saved /).waitFor({ timeout: 10_000 });
+    await page.getByText(/^Saved /).waitFor();
 
     await page.reload();
-    await page.getByTestId('open-editor').waitFor({ timeout: 20_000 });
+    await page.getByTestId('open-editor').waitFor();
     if (await page.getByTestId('landing').isVisible()) await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
     await page.getByTestId('open-editor').click();
     await page.getByRole('listitem', { name: 'Untitled' }).first().click(); // newest first: the one just saved
@@ -180,7 +181,7 @@ describe('editor workspace in Chromium', () => {
     const fcpxml = readFileSync(await (await download).path(), 'utf8');
     expect(fcpxml).toContain('<fcpxml version="1.11"');
     await page.getByRole('button', { name: 'Start Export' }).click();
-    await page.getByText('Export complete!').waitFor({ timeout: 60_000 });
+    await page.getByText('Export complete!').waitFor({ timeout: JOB_MS });
     await saveScreenshot(page, 'editor-exported');
     const outputs = join(studio.server.dataDir, 'outputs');
     const rendered = readdirSync(outputs).find((name) => name.startsWith('Untitled') && name.endsWith('.mp4'));
@@ -213,7 +214,10 @@ describe('editor workspace in Chromium', () => {
     await page.keyboard.press('Escape');
     await page.getByRole('tab', { name: 'Inspector' }).click();
     await page.getByTitle('Centered Title').click();
-    await expect(page.getByRole('tab', { name: 'Text' })).toBeDefined();
+    // The new title is inspected: the Inspector tab turns into the selected Text tab.
+    await expect
+      .poll(() => page.getByRole('tab', { name: 'Text' }).getAttribute('aria-selected'), { message: 'the Text tab is selected' })
+      .toBe('true');
     await page.getByLabel('Title text').fill('Opening');
     await expect.poll(() => page.getByTestId('viewer-title').textContent()).toBe('Opening');
 
@@ -243,7 +247,7 @@ describe('editor workspace in Chromium', () => {
     await page.getByRole('menuitem', { name: 'Fill Gap...' }).click();
     await page.getByPlaceholder('Describe what to generate for this gap...').fill('a quiet harbour at dawn');
     await page.getByRole('button', { name: 'Generate' }).click();
-    await page.getByTestId('gap-modal').waitFor({ state: 'detached', timeout: 60_000 });
+    await page.getByTestId('gap-modal').waitFor({ state: 'detached', timeout: JOB_MS });
     await expect.poll(() => clips(page).count()).toBeGreaterThan(3);
     await saveScreenshot(page, 'editor-gap-filled');
 
@@ -251,6 +255,6 @@ describe('editor workspace in Chromium', () => {
     await page.getByRole('tab', { name: 'Effects' }).click();
     await page.getByPlaceholder('Describe what to generate...').fill('the same shot, at night');
     await page.getByRole('button', { name: 'Regenerate' }).click();
-    await expect.poll(() => page.locator('[data-testid="takes-panel"] img').count(), { timeout: 60_000 }).toBe(2);
+    await expect.poll(() => page.locator('[data-testid="takes-panel"] img').count(), { timeout: JOB_MS }).toBe(2);
   });
 });

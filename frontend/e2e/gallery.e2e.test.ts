@@ -152,7 +152,7 @@ describe('gallery in Chromium', () => {
     await expect.poll(countText).toBe('2 items');
 
     await page.reload();
-    await page.locator('header h1').waitFor({ timeout: 20_000 });
+    await page.locator('header h1').waitFor();
     await openGallery();
     await page.getByRole('button', { name: 'Favorites', exact: true }).click();
     await expect.poll(countText).toBe('2 items');

@@ -1,11 +1,13 @@
 // Browser-test harness: the repo's pelmar stand-in on port 8000 (serving frontend/dist)
-// and Debian's Chromium driven through playwright-core. Every wait has a deadline.
+// and Debian's Chromium driven through playwright-core. Every wait has a deadline, one of
+// the shared ones in test/deadlines.ts.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { BROWSER_LAUNCH_MS, CONDITION_MS, JOB_MS, SERVER_START_MS, SERVER_STOP_MS, waitUntil } from '../test/deadlines';
 
 export const REPO_ROOT = resolve(import.meta.dirname, '..', '..');
 export const DIST = join(REPO_ROOT, 'frontend', 'dist');
@@ -72,7 +74,7 @@ export interface Pelmar {
 }
 
 async function waitForServer(child: ChildProcess, log: string[]): Promise<void> {
-  await deadline('pelmar start', 20_000, async (signal) => {
+  await deadline('pelmar start', SERVER_START_MS, async (signal) => {
     while (!signal.aborted) {
       if (child.exitCode !== null) throw new Error(`pelmar exited with ${child.exitCode}:\n${log.join('')}`);
       try {
@@ -120,10 +122,10 @@ export async function startPelmar(options: PelmarOptions = {}): Promise<Pelmar> 
       const exited = new Promise<void>((done) => child.once('exit', () => done()));
       child.kill('SIGTERM');
       try {
-        await deadline('pelmar stop', 5000, () => exited);
+        await deadline('pelmar stop', SERVER_STOP_MS, () => exited);
       } catch {
         child.kill('SIGKILL');
-        await deadline('pelmar kill', 5000, () => exited);
+        await deadline('pelmar kill', SERVER_STOP_MS, () => exited);
       }
     },
   };
@@ -143,9 +145,9 @@ export async function launchBrowser(viewport = { width: 1440, height: 900 }, ext
     headless: true,
     viewport,
     args: [...CHROMIUM_FLAGS, ...extraArgs],
-    timeout: 30_000,
+    timeout: BROWSER_LAUNCH_MS,
   });
-  context.setDefaultTimeout(15_000);
+  context.setDefaultTimeout(CONDITION_MS);
   const page = context.pages()[0] ?? (await context.newPage());
   return {
     context,
@@ -195,7 +197,7 @@ export function recordPosts(page: Page, path: string) {
 /** Opens the studio and waits past the splash and landing into the shell. */
 export async function openStudio(page: Page): Promise<void> {
   await page.goto(`${ORIGIN}/`);
-  await page.getByTestId('landing').waitFor({ state: 'visible', timeout: 20_000 });
+  await page.getByTestId('landing').waitFor({ state: 'visible' });
   await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
   await page.getByTestId('landing').waitFor({ state: 'detached' });
 }
@@ -214,16 +216,18 @@ interface QueueEntry {
 }
 
 /** Polls the server's queue until the job ends; fails on a failed job or the deadline. */
-export async function waitForJob(id: string, ms = 60_000): Promise<QueueEntry> {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const res = await fetch(`${ORIGIN}/api/queue`);
-    const item = ((await res.json()) as { items: QueueEntry[] }).items.find((i) => i.id === id);
-    if (item?.status === 'complete') return item;
-    if (item && (item.status === 'failed' || item.status === 'cancelled')) {
-      throw new Error(`job ${id} ended ${item.status}: ${item.error ?? ''}`);
-    }
-    await new Promise((wake) => setTimeout(wake, 150));
-  }
-  throw new Error(`job ${id} did not complete within ${ms} ms`);
+export function waitForJob(id: string, ms = JOB_MS): Promise<QueueEntry> {
+  return waitUntil(
+    `job ${id} completes`,
+    async () => {
+      const res = await fetch(`${ORIGIN}/api/queue`);
+      const item = ((await res.json()) as { items: QueueEntry[] }).items.find((i) => i.id === id);
+      if (item && (item.status === 'failed' || item.status === 'cancelled')) {
+        throw new Error(`job ${id} ended ${item.status}: ${item.error ?? ''}`);
+      }
+      return item?.status === 'complete' ? item : undefined;
+    },
+    ms,
+    150,
+  );
 }

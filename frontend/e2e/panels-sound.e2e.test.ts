@@ -17,7 +17,7 @@ const panel = (page: Page) => page.getByTestId('sound-panel');
 /** Loads the page again after a restart; the landing stays dismissed for the session. */
 async function reopen(page: Page) {
   await page.goto(`${ORIGIN}/`);
-  await page.locator('button[data-mode="harnoval"]').first().waitFor({ timeout: 20_000 });
+  await page.locator('button[data-mode="harnoval"]').first().waitFor();
 }
 
 async function openSound(page: Page, tab: 'Music' | 'Voice' | 'Video to Audio') {
@@ -47,8 +47,8 @@ describe('sound studio in Chromium', () => {
       music_mode: 'generate',
     });
     const audio = page.getByTestId('output-canvas').locator('audio');
-    await audio.waitFor({ timeout: 30_000 });
-    await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration), { timeout: 10_000 }).toBeGreaterThan(1);
+    await audio.waitFor();
+    await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration)).toBeGreaterThan(1);
   });
 
   it('speaks with a voice preset as a clone of its own reference', async () => {
@@ -67,7 +67,7 @@ describe('sound studio in Chromium', () => {
     await toast(page, 'Voice generation queued').waitFor();
     expect(posts[0].body).toMatchObject({ voice_mode: 'clone', reference_transcript: '', text: 'Good evening, and welcome.' });
     expect(posts[0].body.reference_audio_path).toBeTruthy();
-    await page.getByTestId('output-canvas').locator('audio').waitFor({ timeout: 30_000 });
+    await page.getByTestId('output-canvas').locator('audio').waitFor();
   });
 
   it('saves, renames and deletes a cloned voice, each kept across a server restart', async () => {
@@ -121,7 +121,7 @@ describe('sound studio in Chromium', () => {
     await panel(page).getByRole('button', { name: 'Record Mic' }).click();
     const stop = panel(page).getByRole('button', { name: /^Stop \(\d+s \/ 10-30s\)$/ });
     await stop.waitFor();
-    await expect.poll(() => stop.textContent(), { timeout: 5000 }).toMatch(/Stop \([1-9]\d*s/);
+    await expect.poll(() => stop.textContent()).toMatch(/Stop \([1-9]\d*s/);
     await saveScreenshot(page, 'panel-sound-recording');
     await stop.click();
     await toast(page, 'Mic recording uploaded').waitFor();

@@ -10,6 +10,7 @@ import { describe, expect, it } from 'vitest';
 import { makeVideo, seedOutputs } from './fixtureFiles';
 import { ORIGIN, saveScreenshot, toast, waitForJob } from './harness';
 import { studioLifecycle } from './studioLifecycle';
+import { JOB_MS } from '../test/deadlines';
 
 const scratch = mkdtempSync(join(tmpdir(), 'panels-video-'));
 const studio = studioLifecycle({
@@ -67,7 +68,7 @@ async function videoOnCanvas(page: Page): Promise<string> {
     return ((await res.json()) as { id: string }).id;
   });
   const job = await waitForJob(id);
-  await canvas(page).locator('video').waitFor({ timeout: 20_000 });
+  await canvas(page).locator('video').waitFor();
   return job.video_url!.split('/').pop()!;
 }
 
@@ -98,11 +99,16 @@ describe('Retexture in Chromium', () => {
     const job = await waitForJob(id);
 
     const video = canvas(page).locator('video');
-    await expect.poll(() => video.getAttribute('src'), { timeout: 20_000 }).toContain(job.video_url!.split('/').pop());
+    await expect.poll(() => video.getAttribute('src')).toContain(job.video_url!.split('/').pop());
     const played = await video.evaluate(async (v: HTMLVideoElement) => {
       v.muted = true;
+      const start = v.currentTime;
       await v.play();
-      await new Promise((r) => setTimeout(r, 400));
+      // Until the position moves: playback has started.
+      await new Promise<void>((moved) => {
+        const check = () => (v.currentTime > start ? moved() : v.addEventListener('timeupdate', check, { once: true }));
+        check();
+      });
       return v.currentTime;
     });
     expect(played).toBeGreaterThan(0);
@@ -157,9 +163,9 @@ describe('Enhance in Chromium', () => {
     await panel.getByRole('button', { name: 'From Gallery' }).click();
     await page.getByRole('dialog', { name: 'Select Image' }).getByTitle('seed_pic.png').click();
     await panel.getByRole('button', { name: 'HD', exact: true }).click();
-    await toast(page, 'Upscaled to HD:').waitFor({ timeout: 30_000 });
+    await toast(page, 'Upscaled to HD:').waitFor();
     const after = page.getByTestId('compare-slider').getByAltText('After');
-    await expect.poll(() => after.evaluate((img: HTMLImageElement) => img.naturalWidth), { timeout: 10_000 }).toBeGreaterThan(32);
+    await expect.poll(() => after.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(32);
     expect(await after.getAttribute('src')).toMatch(/^data:image\/png;base64,/);
     await saveScreenshot(page, 'panel-enhance-image');
   });
@@ -178,11 +184,11 @@ describe('Enhance in Chromium', () => {
     await saveScreenshot(page, 'panel-enhance-video');
     await panel.getByRole('button', { name: /^Generate/ }).click();
     await toast(page, 'Creative upscale queued').waitFor();
-    await toast(page, 'Fidelity upscale queued').waitFor({ timeout: 60_000 });
-    await toast(page, 'Interpolation queued (30 fps)').waitFor({ timeout: 60_000 });
+    await toast(page, 'Fidelity upscale queued').waitFor({ timeout: JOB_MS });
+    await toast(page, 'Interpolation queued (30 fps)').waitFor({ timeout: JOB_MS });
 
     const slider = page.getByTestId('compare-slider');
-    await slider.waitFor({ timeout: 60_000 });
+    await slider.waitFor({ timeout: JOB_MS });
     const before = (await slider.getByLabel('Before').getAttribute('src'))!;
     const after = (await slider.getByLabel('After').getAttribute('src'))!;
     expect(before).toMatch(/\/api\/outputs\/seed_clip\.mp4$/);

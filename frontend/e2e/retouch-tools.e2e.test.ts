@@ -28,7 +28,7 @@ const size = (page: Page) => page.getByTestId('retouch-image').evaluate((c: HTML
 async function changes(page: Page, act: () => Promise<unknown>) {
   const before = await href(page);
   await act();
-  await expect.poll(() => href(page), { timeout: 20_000 }).not.toBe(before);
+  await expect.poll(() => href(page)).not.toBe(before);
   await expect.poll(() => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => c.width)).toBeGreaterThan(0);
 }
 
@@ -41,7 +41,7 @@ async function clickCanvas(page: Page, fx: number, fy: number, modifiers: ('Shif
 
 async function openPicture(page: Page) {
   await submitImageJob(page, 'a portrait in a garden');
-  await page.getByAltText('Generated output').waitFor({ state: 'visible', timeout: 30_000 });
+  await page.getByAltText('Generated output').waitFor({ state: 'visible' });
   await page.getByTestId('output-canvas').getByRole('button', { name: 'Retouch' }).click();
   await page.waitForFunction(() => Boolean(document.querySelector('[download="brisquel_edit.png"]')));
   await expect.poll(() => size(page)).not.toEqual([0, 0]);
@@ -134,7 +134,7 @@ describe('retouch tools in Chromium', () => {
     await tool(page, 'Face Swap');
     await context(page, 'face-swap').getByRole('button', { name: 'Detect Faces' }).click();
     const found = context(page, 'face-swap').getByText(/found — select target:|No faces detected/);
-    await found.waitFor({ timeout: 20_000 });
+    await found.waitFor();
     if (/found/.test((await found.textContent()) ?? '')) {
       await context(page, 'face-swap')
         .getByRole('button', { name: /^Face 1/ })

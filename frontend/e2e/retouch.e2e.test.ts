@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { applyLut3D, parseCubeLut } from '../retouch/model';
 import { ORIGIN, saveScreenshot, submitImageJob } from './harness';
+import { differingValues, pixelAt, readPixels } from './pictures';
 import { studioLifecycle } from './studioLifecycle';
 
 const studio = studioLifecycle({ pelmar: { stepSeconds: 0.05, warmupSeconds: 0 }, open: true });
@@ -13,18 +14,12 @@ const image = (page: Page) => page.getByTestId('retouch-image');
 const undoButton = (page: Page) => page.getByRole('button', { name: /Undo/ });
 
 /** The picture the editor holds now, as the canvas shows it. */
-function canvasPixels(page: Page) {
-  return image(page).evaluate((c: HTMLCanvasElement) => ({
-    width: c.width,
-    height: c.height,
-    data: Array.from(c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data),
-  }));
-}
+const canvasPixels = (page: Page) => readPixels(image(page));
 
 async function waitForPictureChange(page: Page, before: string) {
   await expect
     .poll(() => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? ''), {
-      timeout: 20_000,
+      message: 'the edited picture replaces the one before',
     })
     .not.toBe(before);
 }
@@ -35,10 +30,10 @@ const currentHref = (page: Page) =>
 async function openFromCanvas(page: Page) {
   await submitImageJob(page, 'a vase on a table');
   const picture = page.getByAltText('Generated output');
-  await picture.waitFor({ state: 'visible', timeout: 30_000 });
+  await picture.waitFor({ state: 'visible' });
   await page.getByTestId('output-canvas').getByRole('button', { name: 'Retouch' }).click();
   await expect.poll(() => page.locator('header h1').textContent()).toBe('Retouch');
-  await expect.poll(() => image(page).evaluate((c: HTMLCanvasElement) => c.width), { timeout: 20_000 }).toBeGreaterThan(0);
+  await expect.poll(() => image(page).evaluate((c: HTMLCanvasElement) => c.width)).toBeGreaterThan(0);
   await page.waitForFunction(() => Boolean(document.querySelector('[download="brisquel_edit.png"]')));
 }
 
@@ -56,13 +51,11 @@ describe('retouch editor in Chromium', () => {
     await page.mouse.up();
     const floating = page.getByTestId('floating-instruction');
     await floating.waitFor();
-    const mask = await page.getByTestId('retouch-mask').evaluate((c: HTMLCanvasElement) => {
-      const d = c.getContext('2d')!.getImageData(0, Math.round(c.height * 0.4), c.width, 1).data;
-      const painted: number[] = [];
-      for (let x = Math.round(c.width * 0.32); x < Math.round(c.width * 0.68); x++) painted.push(d[x * 4 + 3]);
-      return painted;
-    });
-    expect(mask.every((a) => a > 200)).toBe(true);
+    const mask = await readPixels(page.getByTestId('retouch-mask'));
+    const row = Math.round(mask.height * 0.4);
+    const painted: number[] = [];
+    for (let x = Math.round(mask.width * 0.32); x < Math.round(mask.width * 0.68); x++) painted.push(pixelAt(mask, x, row)[3]);
+    expect(painted.every((a) => a > 200)).toBe(true);
     await saveScreenshot(page, 'retouch-mask');
 
     const before = await currentHref(page);
@@ -100,19 +93,19 @@ describe('retouch editor in Chromium', () => {
     const before = await currentHref(page);
     await page.getByRole('button', { name: lut.label, exact: true }).click();
     await waitForPictureChange(page, before);
-    await expect.poll(async () => (await canvasPixels(page)).data.join(',') !== source.data.join(','), { timeout: 10_000 }).toBe(true);
+    await expect
+      .poll(async () => differingValues(await canvasPixels(page), source), { message: 'the table shows on the canvas' })
+      .toBeGreaterThan(0);
     await saveScreenshot(page, 'retouch-adjust-lut');
 
     const table = parseCubeLut(await (await fetch(`${ORIGIN}/api/brisquel/luts/${encodeURIComponent(lut.key)}`)).text());
     const expected = applyLut3D(new Uint8ClampedArray(source.data), table);
     const got = await canvasPixels(page);
     expect(got.width).toBe(source.width);
-    let differing = 0;
-    for (let i = 0; i < expected.length; i++) if (expected[i] !== got.data[i]) differing++;
-    expect(differing).toBe(0);
+    expect(differingValues(got, expected)).toBe(0);
 
     await page.getByRole('button', { name: 'Save to Gallery' }).click();
-    await page.getByRole('button', { name: 'Saved!' }).waitFor({ timeout: 10_000 });
+    await page.getByRole('button', { name: 'Saved!' }).waitFor();
     const outputs = (await (await fetch(`${ORIGIN}/api/outputs`)).json()) as
       { filename: string; mode: string }[] | { outputs: { filename: string; mode: string }[] };
     const list = Array.isArray(outputs) ? outputs : outputs.outputs;

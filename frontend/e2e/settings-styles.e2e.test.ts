@@ -6,8 +6,11 @@ import { describe, expect, it } from 'vitest';
 import { openStudio, ORIGIN, recordPosts, saveScreenshot, toast } from './harness';
 import { studioLifecycle } from './studioLifecycle';
 
+const NO_CHOOSER = "No folder chooser is available on this desktop: type the folder's path and press Apply";
+
 const studio = studioLifecycle({
-  pelmar: { env: { PELMAR_FAIL_DOWNLOADS: 'lora_ink' } },
+  // No desktop for the server: its folder chooser answers that it has none, every time.
+  pelmar: { env: { PELMAR_FAIL_DOWNLOADS: 'lora_ink', DISPLAY: '', WAYLAND_DISPLAY: '' } },
 });
 
 const dialog = (page: Page) => page.getByTestId('settings-dialog');
@@ -130,7 +133,7 @@ describe('settings dialog in Chromium', () => {
     await dialog(page).getByRole('group').getByRole('button').nth(2).click();
     await expect.poll(() => page.evaluate(() => document.documentElement.getAttribute('data-theme'))).toBe('light');
     await page.reload();
-    await page.locator('header h1').waitFor({ timeout: 20_000 });
+    await page.locator('header h1').waitFor();
     expect(await page.evaluate(() => document.documentElement.getAttribute('data-theme'))).toBe('light');
     await page.getByRole('button', { name: germanTitle!, exact: true }).first().click();
     await expect.poll(() => page.locator('[role="dialog"] h2').first().textContent()).toBe(germanTitle);
@@ -155,13 +158,13 @@ describe('settings dialog in Chromium', () => {
     const saved = await page.evaluate(async () => (await (await fetch('/api/settings')).json()) as { output_dir: string });
     expect(saved.output_dir).toBe(folder);
 
-    // No desktop chooser here: the page shows what the server says, and a cancel stays silent.
+    // No desktop chooser here: the page shows the server's reason and keeps the typed folder.
     const chooser = page.waitForResponse((res) => res.url().endsWith('/api/settings/pick-folder'));
     await dialog(page).getByRole('button', { name: 'Browse' }).click();
-    const answer = (await (await chooser).json()) as { detail?: string };
-    await page.waitForTimeout(200);
-    if (answer.detail?.includes('No folder selected')) expect(await dialog(page).getByRole('alert').count()).toBe(0);
-    else await dialog(page).getByRole('alert').filter({ hasText: answer.detail! }).waitFor();
+    const answer = await chooser;
+    expect(answer.status()).toBe(501);
+    expect(((await answer.json()) as { detail: string }).detail).toBe(NO_CHOOSER);
+    await dialog(page).getByRole('alert').filter({ hasText: NO_CHOOSER }).waitFor();
     expect(await location.inputValue()).toBe(folder);
 
     const secret = 'tok-e2e-0123456789';
@@ -202,7 +205,7 @@ describe('model inventory in Chromium', () => {
       .getByRole('button', { name: `Download ${missing} Missing Models` })
       .click();
     const progress = dialog(page).getByTestId('model-progress');
-    await progress.getByText(`Downloading models: ${missing} / ${missing} complete (1 failed)`).waitFor({ timeout: 20_000 });
+    await progress.getByText(`Downloading models: ${missing} / ${missing} complete (1 failed)`).waitFor();
     await progress.getByText('All downloads finished. Please restart the app to apply changes.').waitFor();
     await toast(page, 'Download failed: Ink Wash LoRA').waitFor();
     await toast(page, 'Downloaded: SeedVR2 Enhancer').waitFor();

@@ -23,7 +23,7 @@ describe('studio shell in Chromium', () => {
     await page.goto(`${ORIGIN}/`);
     expect(await page.title()).toBe('Ostrelo');
     await page.getByTestId('splash').waitFor({ state: 'visible' });
-    await page.getByTestId('landing').waitFor({ state: 'visible', timeout: 20_000 });
+    await page.getByTestId('landing').waitFor({ state: 'visible' });
     await page.getByText('What would you like to create today?').waitFor();
     await page.getByTestId('splash').waitFor({ state: 'detached' });
     await page.evaluate(() => document.fonts.ready);
@@ -36,8 +36,8 @@ describe('studio shell in Chromium', () => {
     await saveScreenshot(page, 'shell');
     // A dismissed landing stays hidden on reload in the same window.
     await page.reload();
-    await page.locator('header h1').waitFor();
-    await page.waitForTimeout(2500);
+    // The shell shows only once the server is ready and no landing covers it.
+    await page.locator('header h1').waitFor({ state: 'visible' });
     expect(await page.getByTestId('landing').count()).toBe(0);
   });
 
@@ -66,7 +66,7 @@ describe('studio shell in Chromium', () => {
     });
     await submitImageJob(page, 'a lighthouse at dusk');
     await page.getByTestId('status-count').filter({ hasText: '/ ' }).waitFor();
-    await toast(page, 'Image generation complete').waitFor({ timeout: 30_000 });
+    await toast(page, 'Image generation complete').waitFor();
     expect(seen.has('image_generating')).toBe(true);
     expect(await page.getByTestId('status-count').textContent()).toBe('');
     await page.getByRole('button', { name: 'Generations' }).click();
@@ -77,9 +77,9 @@ describe('studio shell in Chromium', () => {
     const { page } = studio.browser;
     await openStudio(page);
     await submitImageJob(page, 'cat [[fail:Model weights not found]]');
-    await toast(page, 'Required model not found — check model setup').waitFor({ timeout: 30_000 });
+    await toast(page, 'Required model not found — check model setup').waitFor();
     await submitImageJob(page, 'dog [[oom]]');
-    await page.getByText('GPU Memory Full').waitFor({ timeout: 30_000 });
+    await page.getByText('GPU Memory Full').waitFor();
     await page.getByRole('button', { name: 'Dismiss' }).click();
     await page.getByText('GPU Memory Full').waitFor({ state: 'detached' });
   });
@@ -126,9 +126,9 @@ describe('studio shell in Chromium', () => {
   it('reconnects the event stream after the server restarts', async () => {
     const { page } = studio.browser;
     await openStudio(page);
-    await studio.restartServer({ warmupSeconds: 0 }, () => toast(page, 'Connection lost, reconnecting...').waitFor({ timeout: 15_000 }));
-    await toast(page, 'Reconnected').waitFor({ timeout: 20_000 });
+    await studio.restartServer({ warmupSeconds: 0 }, () => toast(page, 'Connection lost, reconnecting...').waitFor());
+    await toast(page, 'Reconnected').waitFor();
     await submitImageJob(page, 'after the restart');
-    await toast(page, 'Image generation complete').waitFor({ timeout: 30_000 });
+    await toast(page, 'Image generation complete').waitFor();
   });
 });

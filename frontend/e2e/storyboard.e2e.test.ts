@@ -8,10 +8,11 @@ import { describe, expect, it } from 'vitest';
 import { solidPng } from './fixtureFiles';
 import { ORIGIN, saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
+import { JOB_MS } from '../test/deadlines';
 
 const studio = studioLifecycle({ pelmar: { stepSeconds: 0.02, warmupSeconds: 0 }, open: true });
 
-const LONG = { timeout: 45_000 };
+const LONG = { timeout: JOB_MS };
 const stageIs = (page: Page, stage: string) => page.locator(`[data-stage="${stage}"]`).waitFor(LONG);
 const button = (page: Page, name: string | RegExp) => page.getByRole('button', { name, exact: typeof name === 'string' }).first();
 
@@ -173,11 +174,12 @@ describe('storyboard in Chromium', () => {
     await expect.poll(() => page.locator('[data-shot]').count()).toBe(2);
     await saveScreenshot(page, 'storyboard-manual');
 
-    await page.waitForTimeout(2500);
-    const { projects } = (await (await fetch(`${ORIGIN}/api/orbek/projects`)).json()) as { projects: { id: string; mode: string }[] };
-    const manual = projects.find((p) => p.mode === 'manual')!;
-    const stored = await serverProject(manual.id);
-    expect(stored.shots.map((s) => s.image_prompt)).toEqual(['the typed prompt', '']);
+    const storedPrompts = async () => {
+      const { projects } = (await (await fetch(`${ORIGIN}/api/orbek/projects`)).json()) as { projects: { id: string; mode: string }[] };
+      const manual = projects.find((p) => p.mode === 'manual');
+      return manual && (await serverProject(manual.id)).shots.map((s) => s.image_prompt);
+    };
+    await expect.poll(storedPrompts, { message: 'the delayed save reaches the server' }).toEqual(['the typed prompt', '']);
   });
 
   it('creates, edits, generates and deletes characters, and Imagine offers the new one', async () => {

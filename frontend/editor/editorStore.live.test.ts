@@ -6,6 +6,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { seedOutputs } from '../e2e/fixtureFiles';
+import { LIVE_TEST_MS, waitUntil } from '../test/deadlines';
 import { startLivePelmar, type LivePelmar } from '../test/livePelmar';
 import type { EditorExportStatus } from './editorRecords';
 import { buildRenderManifest } from './model';
@@ -36,10 +37,14 @@ type Store = ReturnType<typeof newStore>;
 
 /** Polls the way the export panel does, until the job ends. */
 async function renderToEnd(store: Store): Promise<EditorExportStatus> {
-  for (let tries = 0; tries < 600 && store.getState().exportJobId; tries++) {
-    await new Promise((done) => setTimeout(done, 100));
-    await store.getState().pollExportStatus();
-  }
+  await waitUntil(
+    'the render ends',
+    async () => {
+      await store.getState().pollExportStatus();
+      return store.getState().exportJobId ? undefined : true;
+    },
+    LIVE_TEST_MS,
+  );
   return store.getState().exportStatus!;
 }
 
@@ -97,7 +102,7 @@ describe('an editor project against the stand-in', () => {
     expect(console.error).not.toHaveBeenCalled();
   });
 
-  it('renders the three-clip timeline the store holds into an MP4 as long as its manifest', async () => {
+  it('renders the three-clip timeline the store holds into an MP4 as long as its manifest', { timeout: LIVE_TEST_MS }, async () => {
     const store = newStore();
     await store.getState().createProject('Render');
     await threeClipTimeline(store);
@@ -117,9 +122,9 @@ describe('an editor project against the stand-in', () => {
     ) as { format: { duration: string }; streams: { codec_type: string; width?: number }[] };
     expect(Math.abs(Number(probe.format.duration) - expected)).toBeLessThanOrEqual(1 / OPTIONS.fps);
     expect(probe.streams.find((st) => st.codec_type === 'video')).toMatchObject({ width: 160 });
-  }, 90_000);
+  });
 
-  it('cancels a render, and refuses an output path that leaves the outputs folder', async () => {
+  it('cancels a render, and refuses an output path that leaves the outputs folder', { timeout: LIVE_TEST_MS }, async () => {
     const store = newStore();
     await store.getState().createProject('Cancel');
     await threeClipTimeline(store);
@@ -129,11 +134,12 @@ describe('an editor project against the stand-in', () => {
     await store.getState().cancelExport();
     expect(store.getState().exportJobId).toBeNull();
     // The running ffmpeg is stopped; the job ends as failed, and no film is kept.
-    let after: EditorExportStatus = { status: 'running', progress: 0 };
-    for (let tries = 0; tries < 100 && (after.status === 'running' || after.status === 'queued'); tries++) {
-      await new Promise((done) => setTimeout(done, 100));
-      after = await server.fetch(`http://localhost:8000/api/fiskarel/export/${encodeURIComponent(jobId)}`).then((r) => r.json());
-    }
+    const after = await waitUntil('the cancelled render ends', async () => {
+      const now: EditorExportStatus = await server
+        .fetch(`http://localhost:8000/api/fiskarel/export/${encodeURIComponent(jobId)}`)
+        .then((r) => r.json());
+      return now.status === 'running' || now.status === 'queued' ? undefined : now;
+    });
     expect(after.status).toBe('error');
     expect(existsSync(join(server.dataDir, 'outputs', 'to_cancel.mp4'))).toBe(false);
 

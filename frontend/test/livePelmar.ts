@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { SERVER_ORIGIN } from '../shell/api/config';
+import { SERVER_START_MS, SERVER_STOP_MS } from './deadlines';
 
 const REPO_ROOT = resolve(import.meta.dirname, '..', '..');
 const LISTENING = /pelmar listening on (http:\/\/127\.0\.0\.1:\d+)/;
@@ -37,7 +38,7 @@ export async function startLivePelmar(options: LivePelmarOptions = {}): Promise<
   });
   let log = '';
   const origin = await new Promise<string>((done, fail) => {
-    const timer = setTimeout(() => fail(new Error(`pelmar did not start within 20 s:\n${log}`)), 20_000);
+    const timer = setTimeout(() => fail(new Error(`pelmar did not start within ${SERVER_START_MS} ms:\n${log}`)), SERVER_START_MS);
     child.stderr!.on('data', (chunk) => {
       log += String(chunk);
       const found = LISTENING.exec(log);
@@ -60,7 +61,7 @@ export async function startLivePelmar(options: LivePelmarOptions = {}): Promise<
       if (child.exitCode === null && child.signalCode === null) {
         const exited = new Promise((done) => child.once('exit', done));
         child.kill('SIGTERM');
-        const slow = setTimeout(() => child.kill('SIGKILL'), 5000);
+        const slow = setTimeout(() => child.kill('SIGKILL'), SERVER_STOP_MS);
         await exited;
         clearTimeout(slow);
       }

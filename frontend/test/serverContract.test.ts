@@ -12,6 +12,7 @@ import { seedOutputs, silentWav, smallMp4, solidPng } from '../e2e/fixtureFiles'
 import { createRetouchStore } from '../retouch';
 import { parseCubeLut, REFRAME_ASPECT_ORDER, reframeTargetSize } from '../retouch/model';
 import { createCharacterFromImage } from '../storyboard';
+import { LIVE_TEST_MS, waitUntil } from './deadlines';
 import { startLivePelmar, type LivePelmar } from './livePelmar';
 import { LANGUAGES } from '../shell/i18n/loaders';
 import { SETTING_DEFAULTS } from '../shell/stores/settingsStore';
@@ -41,7 +42,7 @@ beforeAll(async () => {
       ]),
   });
   vi.stubGlobal('fetch', server.fetch);
-}, 40_000);
+});
 
 afterAll(async () => {
   vi.unstubAllGlobals();
@@ -251,7 +252,7 @@ describe('timeline editor', () => {
     );
   });
 
-  it('renders the manifest the page builds', async () => {
+  it('renders the manifest the page builds', { timeout: LIVE_TEST_MS }, async () => {
     const s = await editorTimeline();
     const manifest = buildRenderManifest(
       { ...s, duckingSettings: { ...defaultDuckingSettings } },
@@ -259,13 +260,16 @@ describe('timeline editor', () => {
     );
     const started = await editor.sendJson<Status>('POST', '/export', { manifest, output_path: 'contract_film.mp4' });
     expect(['queued', 'running']).toContain(started.status);
-    let status = started;
-    for (let tries = 0; tries < 600 && !['done', 'error'].includes(status.status); tries++) {
-      await new Promise((done) => setTimeout(done, 100));
-      status = await editor.get<Status>(`/export/${encodeURIComponent(started.job_id)}`);
-    }
+    const status = await waitUntil(
+      'the render ends',
+      async () => {
+        const now = await editor.get<Status>(`/export/${encodeURIComponent(started.job_id)}`);
+        return ['done', 'error'].includes(now.status) ? now : undefined;
+      },
+      LIVE_TEST_MS,
+    );
     expect(status).toMatchObject({ status: 'done', progress: 100 });
-  }, 90_000);
+  });
 });
 
 describe('retouch', () => {
@@ -287,7 +291,8 @@ describe('retouch', () => {
     expect([...sizes].sort()).toEqual([17, 33]);
   });
 
-  it('a reframe answers the size the page previews for every aspect it offers', async () => {
+  // Eleven ffmpeg runs in a row: room for a small machine running every suite at once.
+  it('a reframe answers the size the page previews for every aspect it offers', { timeout: LIVE_TEST_MS }, async () => {
     const image = solidPng(40, 30, [90, 60, 30]).toString('base64');
     for (const aspect of REFRAME_ASPECT_ORDER) {
       const answer = await client.postBrisquelReframe({
@@ -302,6 +307,5 @@ describe('retouch', () => {
       const { width, height } = reframeTargetSize(aspect);
       expect(pngSize(answer.result_b64), aspect).toEqual({ width, height });
     }
-    // Eleven ffmpeg runs in a row: room for a small machine running every suite at once.
-  }, 120_000);
+  });
 });

@@ -1,7 +1,11 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
 import { resetAllStores } from '../shell/stores/storeReset';
+import { CONDITION_MS } from './deadlines';
+
+// findBy… and waitFor wait as long as expect.poll does (the shared deadline, not 1 s).
+configure({ asyncUtilTimeout: CONDITION_MS });
 
 afterEach(() => {
   cleanup();
