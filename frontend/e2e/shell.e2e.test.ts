@@ -20,10 +20,19 @@ const RAIL_LABELS = [
 describe('studio shell in Chromium', () => {
   it('starts at the splash, then shows the landing page, then the studio', async () => {
     const { page } = studio.browser;
+    // The splash may be gone before a poll would see it (the server is soon ready): the page
+    // notes it as it appears.
+    await page.addInitScript(() => {
+      new MutationObserver((_, observer) => {
+        if (!document.querySelector('[data-testid="splash"]')) return;
+        document.documentElement.dataset.sawSplash = 'true';
+        observer.disconnect();
+      }).observe(document, { childList: true, subtree: true });
+    });
     await page.goto(`${ORIGIN}/`);
     expect(await page.title()).toBe('Ostrelo');
-    await page.getByTestId('splash').waitFor({ state: 'visible' });
     await page.getByTestId('landing').waitFor({ state: 'visible' });
+    expect(await page.evaluate(() => document.documentElement.dataset.sawSplash)).toBe('true');
     await page.getByText('What would you like to create today?').waitFor();
     await page.getByTestId('splash').waitFor({ state: 'detached' });
     await page.evaluate(() => document.fonts.ready);

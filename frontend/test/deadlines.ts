@@ -13,7 +13,7 @@ export const SERVER_STOP_MS = 10_000;
 export const BROWSER_LAUNCH_MS = 60_000;
 
 /** `expect.poll`, and every Playwright action or wait that names no deadline of its own. */
-export const CONDITION_MS = 30_000;
+export const CONDITION_MS = 60_000;
 
 /** How often `expect.poll` looks again. */
 export const POLL_INTERVAL_MS = 100;
@@ -25,13 +25,13 @@ export const JOB_MS = 90_000;
 export const HOOK_MS = SERVER_START_MS + BROWSER_LAUNCH_MS;
 
 /** One browser test: several conditions in a row, each of which may take long under load. */
-export const BROWSER_TEST_MS = 180_000;
+export const BROWSER_TEST_MS = 300_000;
 
 /** One page-suite test: jsdom renders several times slower under load than on a quiet machine. */
-export const PAGE_TEST_MS = 30_000;
+export const PAGE_TEST_MS = 90_000;
 
 /** A page-suite test against a live server that renders or probes media with ffmpeg. */
-export const LIVE_TEST_MS = 180_000;
+export const LIVE_TEST_MS = 300_000;
 
 /**
  * Asks `check` again and again until it gives a value other than undefined, and fails naming
