@@ -7,7 +7,7 @@ import reactHooks from 'eslint-plugin-react-hooks';
 // Import boundaries. Imports are relative, so each rule names the folders an import
 // path may not step into; the rule keeps only the last list that applies
 // to a file, so every list is built whole for its files.
-const FEATURES = ['canvas', 'composers', 'panels', 'retouch', 'storyboard', 'editor', 'settings'];
+const FEATURES = ['canvas', 'composers', 'panels', 'retouch', 'storyboard', 'characters', 'editor', 'settings'];
 const PANELS = readdirSync(new URL('./panels', import.meta.url), { withFileTypes: true })
   .filter((entry) => entry.isDirectory())
   .map((entry) => entry.name);
@@ -50,7 +50,8 @@ const boundaries = [
     ['shell/**'],
     [
       {
-        regex: `(^|/)(${anyOf([...FEATURES, 'widgets', 'app'])})(/|$)`,
+        // Features are top-level folders: only a path that climbs out can reach one.
+        regex: `^(\\.\\./)+(${anyOf([...FEATURES, 'widgets', 'app'])})(/|$)`,
         message: 'The shell imports no feature: it is handed what it hosts.',
       },
     ],
@@ -60,7 +61,12 @@ const boundaries = [
   ),
   restrict(
     ['widgets/**'],
-    [{ regex: `(^|/)(${anyOf([...FEATURES, 'app'])})(/|$)`, message: 'Shared widgets build on the shell alone and import no feature.' }],
+    [
+      {
+        regex: `^(\\.\\./)+(${anyOf([...FEATURES, 'app'])})(/|$)`,
+        message: 'Shared widgets build on the shell alone and import no feature.',
+      },
+    ],
   ),
   ...FEATURES.filter((f) => f !== 'panels').flatMap((feature) => [
     restrict([`${feature}/**`], throughIndex(feature), [`${feature}/**/model/**`]),

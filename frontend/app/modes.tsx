@@ -31,7 +31,7 @@ const EnhancePanel = lazyView(() => import('../panels/enhance/EnhancePanel'), 'E
 const StylesView = lazyView(() => import('../settings'), 'StylesView');
 const EditorWorkspace = lazyView(() => import('../editor/workspace/EditorWorkspace'), 'EditorWorkspace');
 const StoryboardView = lazyView(() => import('../storyboard/views/StoryboardView'), 'StoryboardView');
-const CharacterLibrary = lazyView(() => import('../storyboard/characters/CharacterLibrary'), 'CharacterLibrary');
+const CharacterLibrary = lazyView(() => import('../characters/views/CharacterLibrary'), 'CharacterLibrary');
 const RetouchCanvas = lazyView(() => import('../retouch/views/RetouchCanvas'), 'RetouchCanvas');
 const RetouchPanel = lazyView(() => import('../retouch/views/RetouchPanel'), 'RetouchPanel');
 const LazyRetouchStrip = lazy(async () => ({ default: (await import('../retouch/views/ToolBar')).RetouchToolStrip }));

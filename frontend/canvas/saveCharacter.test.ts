@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { outputUrl } from '../shell/api/client';
 import { registerToastReceiver } from '../shell/feedback/toast';
 import { ORBEK_API_BASE } from '../shell/api/config';
-import { createCharacterFromImage } from '../storyboard';
+import { createCharacterFromImage } from '../characters';
 import { saveOutputAsCharacter } from './saveCharacter';
 
 let toasts: [string, string][] = [];

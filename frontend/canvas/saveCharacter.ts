@@ -2,7 +2,7 @@
 import { outputUrl } from '../shell/api/client';
 import { showToast } from '../shell/feedback';
 import { base64Part, readAsDataUrl } from '../shell/media';
-import { createCharacterFromImage } from '../storyboard';
+import { createCharacterFromImage } from '../characters';
 
 export const characterAngleOptions = [
   { shot: 1, label: 'Front' },

@@ -1,14 +1,13 @@
 // useStoryboardStore: the open storyboard project and its stage machine, its shots and
-// jobs, and the character library that other modes read.
+// jobs. Its characters come from the character library.
 import { create } from 'zustand';
+import { useCharacterStore, type CharacterStore } from '../characters';
 import type { QueueItem } from '../shell/api/types';
-import { registerCharacterRefReceiver } from '../shell/events/characterRefs';
 import { friendlyError } from '../shell/feedback';
 import { useQueueStore } from '../shell/stores';
 import type { TimerSeam } from '../shell/stores/autoSave';
 import { registerStoreReset } from '../shell/stores/storeReset';
-import { createReferenceRunner } from './model/referenceRunner';
-import { createCharacterSlice } from './store/characterSlice';
+import { renamedCharacters, renameCharacterInShots } from './model/shotList';
 import { createProjectSlice, initialFields } from './store/projectSlice';
 import { createShotSlice } from './store/shotSlice';
 import { createTextSaves } from './store/textSaves';
@@ -23,6 +22,7 @@ export type StoryboardClient = Partial<StoryboardApi>;
 export interface StoryboardStoreDeps {
   queueItems?: () => readonly QueueItem[];
   timers?: TimerSeam;
+  characters?: CharacterStore;
 }
 
 export function createStoryboardStore(client: StoryboardClient = storyboardClient, deps: StoryboardStoreDeps = {}) {
@@ -32,14 +32,14 @@ export function createStoryboardStore(client: StoryboardClient = storyboardClien
     if (s.kind === 'prompt') return api.putOrbekShotPrompt(s.projectId, s.shotNumber!, s.text, false);
     return api.putOrbekMotionPrompt(s.projectId, s.shotNumber!, s.text);
   }, deps.timers);
+  const characters = deps.characters ?? useCharacterStore;
   const store = create<StoryboardState>()((set, get) => {
-    const runner = createReferenceRunner((r) => set({ characterGenerating: r.running, characterGenQueue: r.queued }));
     const ctx: SliceContext = {
       set,
       get,
       api,
       saves,
-      runner,
+      characters,
       queueItems: deps.queueItems ?? (() => []),
       fail: (err, context = 'Storyboard') => set({ error: friendlyError(err, context) }),
     };
@@ -47,8 +47,12 @@ export function createStoryboardStore(client: StoryboardClient = storyboardClien
       ...initialFields(),
       ...createProjectSlice(ctx),
       ...createShotSlice(ctx),
-      ...createCharacterSlice(ctx),
     };
+  });
+  // A renamed character keeps its place in the shots that name it.
+  characters.subscribe((now, before) => {
+    for (const [from, to] of renamedCharacters(before.characters, now.characters))
+      store.setState((s) => ({ shots: renameCharacterInShots(s.shots, from, to) }));
   });
   return Object.assign(store, { saves });
 }
@@ -56,6 +60,3 @@ export function createStoryboardStore(client: StoryboardClient = storyboardClien
 export const useStoryboardStore = registerStoreReset(
   createStoryboardStore(storyboardClient, { queueItems: () => useQueueStore.getState().items }),
 );
-
-// New reference pictures announced on the event stream land in the library.
-registerCharacterRefReceiver((characterId, ref) => useStoryboardStore.getState()._updateCharacterRef(characterId, ref));

@@ -11,7 +11,7 @@ import { buildImageJob, modelDefaultStyle, type ImagineChoices } from '../compos
 import { seedOutputs, silentWav, smallMp4, solidPng } from '../e2e/fixtureFiles';
 import { createRetouchStore } from '../retouch';
 import { parseCubeLut, REFRAME_ASPECT_ORDER, reframeTargetSize } from '../retouch/model';
-import { createCharacterFromImage } from '../storyboard';
+import { createCharacterFromImage } from '../characters';
 import { LIVE_TEST_MS, waitUntil } from './deadlines';
 import { startLivePelmar, type LivePelmar } from './livePelmar';
 import { LANGUAGES } from '../shell/i18n/loaders';

@@ -4,7 +4,7 @@ import { deleteOutput, outputUrl } from '../../shell/api/client';
 import type { OutputRecord } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
-import { useStoryboardStore } from '../../storyboard';
+import { useCharacterStore } from '../../characters';
 import { jobLabel } from '../../shell/layout/modeConfig';
 import { modelLabel, styleName } from '../model/gallery';
 import { characterChips } from '../model/info';
@@ -28,7 +28,7 @@ interface Props {
 export function GalleryDetail({ output, onClose, onPrev, onNext, isFav, onToggleFav }: Props) {
   const styleEntries = useQueueStore((s) => s.styles);
   const refreshOutputs = useQueueStore((s) => s.refreshOutputs);
-  const characters = useStoryboardStore((s) => s.characters);
+  const characters = useCharacterStore((s) => s.characters);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const [deleting, setDeleting] = useState(false);
   const deletingRef = useRef(false);

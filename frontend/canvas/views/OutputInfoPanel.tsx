@@ -1,7 +1,7 @@
 import { m } from 'motion/react';
 import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
-import { useStoryboardStore } from '../../storyboard';
+import { useCharacterStore } from '../../characters';
 import { styleName } from '../model/gallery';
 import { jobLabel } from '../../shell/layout/modeConfig';
 import { characterChips, infoPrompt } from '../model/info';
@@ -17,7 +17,7 @@ interface Props {
 /** How a followed queue item was made, over the bottom of its media. */
 export function OutputInfoPanel({ item, onClose }: Props) {
   const styleEntries = useQueueStore((s) => s.styles);
-  const characters = useStoryboardStore((s) => s.characters);
+  const characters = useCharacterStore((s) => s.characters);
   useEscapeKey(onClose);
 
   const style = styleName(styleEntries, item.style) ?? '';

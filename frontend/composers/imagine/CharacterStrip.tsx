@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { resolveServerUrl } from '../../shell/api/config';
-import type { Character } from '../../storyboard';
+import type { Character } from '../../characters';
 import { characterTitle, firstWord, stripCharacters } from '../prompt/characterMentions';
 import styles from './CharacterStrip.module.css';
 

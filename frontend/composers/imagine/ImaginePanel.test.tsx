@@ -5,8 +5,7 @@ import { Profiler } from 'react';
 import type { QueueItem, StyleEntry } from '../../shell/api/types';
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
-import { useStoryboardStore } from '../../storyboard';
-import type { Character } from '../../storyboard';
+import { useCharacterStore, type Character } from '../../characters';
 import { ImaginePanel } from './ImaginePanel';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 
@@ -53,7 +52,7 @@ beforeEach(() => {
     ],
   });
   useUiStore.setState({ reusePayload: null });
-  useStoryboardStore.setState({ characters: [] });
+  useCharacterStore.setState({ characters: [] });
   net = installFakeServer({
     'GET /api/styles': { json: { styles: STYLES, categories: ['Base', 'Film', 'Your Styles'] } },
     'GET /api/orbek/characters': { json: { characters: [withRef('c1', 'Mira Vale'), withRef('c2', 'Red Fox')] } },

@@ -3,8 +3,7 @@ import type { ReusePayload, StyleEntry } from '../../shell/api/types';
 import { showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
-import { useStoryboardStore } from '../../storyboard';
-import type { Character } from '../../storyboard';
+import { useCharacterStore, type Character } from '../../characters';
 import { CharacterStrip } from './CharacterStrip';
 import { deselectCharacter, MAX_SELECTED_CHARACTERS, reconcileWithPills, selectCharacter } from '../prompt/characterMentions';
 import { cameraAngles, imageAspectRatios, queuedCount, queuedCountLabel } from '../composerOptions';
@@ -56,8 +55,8 @@ export function ImaginePanel() {
   const imageModel = useSettingsStore((s) => s.imageModel);
   const setImageModel = useSettingsStore((s) => s.setImageModel);
   const appReady = useUiStore((s) => s.appReady);
-  const characters = useStoryboardStore((s) => s.characters);
-  const loadCharacters = useStoryboardStore((s) => s.loadCharacters);
+  const characters = useCharacterStore((s) => s.characters);
+  const loadCharacters = useCharacterStore((s) => s.loadCharacters);
   const { submitImage } = useQueueActions();
   const { submitting, busy, run } = useQueueSubmit();
 

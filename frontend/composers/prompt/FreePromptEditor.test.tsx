@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { createRef } from 'react';
 import { describe, expect, it, vi } from 'vitest';
-import type { Character } from '../../storyboard';
+import type { Character } from '../../characters';
 import { FreePromptEditor, type FreePromptEditorHandle } from './FreePromptEditor';
 import { editorText, removedIds } from './freeEditorDom';
 

@@ -1,5 +1,5 @@
 import { useCallback, useImperativeHandle, useRef, useState, type KeyboardEvent, type Ref } from 'react';
-import type { Character } from '../../storyboard';
+import type { Character } from '../../characters';
 import { findMentioned, mentionQuery } from './characterMentions';
 import { appendPill, caretInText, createPill, editorText, PILL_ATTR, pillIds, removedIds, replaceMention } from './freeEditorDom';
 import styles from './FreePromptEditor.module.css';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Character } from '../../storyboard';
+import type { Character } from '../../characters';
 import { characterTitle, findMentioned, mentionQuery, reconcileWithPills, selectCharacter, stripCharacters } from './characterMentions';
 
 function character(id: string, name: string, extra: Partial<Character> = {}): Character {

@@ -1,14 +1,12 @@
 // Character choice in the Imagine panel: "@" mentions, the selection of at most
 // four characters and its bookkeeping against the pills in the free editor.
-import type { Character, CharacterReference } from '../../storyboard';
+import { mentionAtCaret, type Character, type CharacterReference } from '../../characters';
 
 export const MAX_SELECTED_CHARACTERS = 4;
 
 /** The query of a mention being typed: the text before the caret ends in "@" + [a-z0-9_]*. */
-export function mentionQuery(textBeforeCaret: string): string | null {
-  const m = /@([a-z0-9_]*)$/.exec(textBeforeCaret);
-  return m ? m[1] : null;
-}
+export const mentionQuery = (textBeforeCaret: string): string | null =>
+  mentionAtCaret(textBeforeCaret, textBeforeCaret.length, 'handle')?.query ?? null;
 
 function nameKey(name: string): string {
   return name.toLowerCase().replace(/[^a-z0-9_]/g, '');

@@ -1,36 +1,9 @@
-// "@" mentions of characters in the instruction field: the query at the caret, the
-// matching characters, the pick, and the keys of the picker.
-import type { Character, CharacterReference } from '../../storyboard';
+// "@" mentions of characters in the instruction field: the matching characters, the pick,
+// and the keys of the picker (the mention itself is the character library's rule).
+import type { Character, CharacterReference } from '../../characters';
 
 export const MENTION_ROWS = 8;
 export const MAX_REFERENCES = 4;
-
-export interface Mention {
-  query: string;
-  /** Position of the "@". */
-  start: number;
-  /** End of the word after the "@", which may go on past the caret. */
-  end: number;
-}
-
-/** The mention being typed: the text before the caret ends in "@" and word characters. */
-export function mentionAtCaret(text: string, caret: number): Mention | null {
-  const m = /@(\w*)$/.exec(text.slice(0, caret));
-  if (!m) return null;
-  const rest = /^\w*/.exec(text.slice(caret))![0];
-  return { query: m[1], start: caret - m[0].length, end: caret + rest.length };
-}
-
-/**
- * The text after a pick: the mention at the caret and the white space after it are
- * removed (not a later "@" elsewhere in the text); the caret stands where it began.
- */
-export function removeMention(text: string, caret: number): { text: string; caret: number } {
-  const m = mentionAtCaret(text, caret);
-  if (!m) return { text, caret };
-  const tail = text.slice(m.end).replace(/^\s+/, '');
-  return { text: text.slice(0, m.start) + tail, caret: m.start };
-}
 
 /** Characters with a reference whose handle (or, without one, name) starts with the query. */
 export function matchingCharacters(characters: readonly Character[], query: string): Character[] {

@@ -4,7 +4,7 @@ import * as client from '../../shell/api/client';
 import { API_BASE } from '../../shell/api/config';
 import { useLutListStore, useQueueStore } from '../../shell/stores';
 import { registerStoreReset } from '../../shell/stores/storeReset';
-import { createCharacterFromImage } from '../../storyboard';
+import { createCharacterFromImage } from '../../characters';
 import { createLatest, type FrameClock } from '../model';
 import type { RetouchClient, RetouchDeps, RetouchNeighbours } from './deps';
 import { createFaceSwapSlice, FACE_SWAP_DEFAULTS, type FaceSwapSlice } from './faceSwapSlice';

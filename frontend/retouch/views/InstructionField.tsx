@@ -4,17 +4,8 @@ import { useCallback, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { SERVER_ORIGIN } from '../../shell/api/config';
 import { loadImage } from '../../shell/media';
-import type { Character } from '../../storyboard';
-import { useStoryboardStore } from '../../storyboard';
-import {
-  instructionButton,
-  instructionPlaceholder,
-  isSubmitEnter,
-  MAX_REFERENCES,
-  mentionAtCaret,
-  mentionReference,
-  removeMention,
-} from '../model';
+import { mentionAtCaret, removeMention, useCharacterStore, type Character } from '../../characters';
+import { instructionButton, instructionPlaceholder, isSubmitEnter, MAX_REFERENCES, mentionReference } from '../model';
 import { useRetouchStore } from '../store';
 import { CharacterMentionPicker } from './MentionPicker';
 import styles from './Retouch.module.css';
@@ -48,7 +39,7 @@ export function InstructionField() {
       submitMultiRef: r.submitMultiRef,
     })),
   );
-  const characters = useStoryboardStore((b) => b.characters);
+  const characters = useCharacterStore((b) => b.characters);
   const [field, setField] = useState<HTMLInputElement | null>(null);
   const [query, setQuery] = useState<string | null>(null);
   const button = instructionButton(s);

@@ -2,7 +2,7 @@
 // with what follows the "@"; arrows move, Enter picks, Escape closes.
 import { useEffect, useRef, useState } from 'react';
 import { SERVER_ORIGIN } from '../../shell/api/config';
-import type { Character } from '../../storyboard';
+import type { Character } from '../../characters';
 import { matchingCharacters, mentionPickerPlacement, mentionReference, moveHighlight } from '../model';
 import styles from './Retouch.module.css';
 

@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { registerCommands } from '../../shell/theme';
-import { useStoryboardStore } from '../../storyboard';
+import { useCharacterStore } from '../../characters';
 import { floatingBoxPosition, toneSvgFilter, TONE_FILTER_ID } from '../model';
 import { useRetouchStore } from '../store';
 import { InstructionField } from './InstructionField';
@@ -65,7 +65,7 @@ export function RetouchCanvas() {
   const [floatAt, setFloatAt] = useState<{ centerX: number; top: number } | null>(null);
 
   useEffect(() => {
-    void useStoryboardStore.getState().loadCharacters();
+    void useCharacterStore.getState().loadCharacters();
     return registerCommands(retouchCommands(useRetouchStore.getState));
   }, []);
 

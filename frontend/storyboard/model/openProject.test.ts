@@ -46,8 +46,6 @@ describe('opening a project', () => {
       videoGeneratingShots: new Set([2]),
       shotTakes: new Map(),
       imageTakes: new Map(),
-      selectedCharacters: new Set(),
-      characterWizard: null,
       skipCharacters: true,
       currentStage: 'storyboard',
     });
@@ -58,7 +56,6 @@ describe('opening a project', () => {
       currentStage: 'style',
       concept: '',
       shots: [],
-      selectedCharacters: new Set(),
       generatingShots: new Set(),
     });
     expect(createdProject({ id: 'n', name: '', concept: '', mode: 'ai' }).currentStage).toBe('concept');

@@ -1,10 +1,9 @@
 // The storyboard state of a project being opened or created: its fields with the read
 // defaults, the stage it lands on, and fresh per-project state, so nothing of the project
-// shown before (marks, takes, selection, wizard) carries over.
+// shown before (marks, takes) carries over; the library clears its cast on its own side.
 import type { QueueItem } from '../../shell/api/types';
 import { marksFromQueue, type ShotJobState } from './jobMessages';
 import type {
-  CharacterWizardState,
   ImageModelKey,
   ImageTake,
   StoryboardProject,
@@ -34,8 +33,6 @@ export interface ProjectState {
 export interface PerProjectState extends Omit<ShotJobState, 'shots'> {
   shotTakes: ReadonlyMap<number, VideoTake[]>;
   imageTakes: ReadonlyMap<number, ImageTake[]>;
-  selectedCharacters: ReadonlySet<string>;
-  characterWizard: CharacterWizardState | null;
 }
 
 export const freshPerProjectState = (): PerProjectState => ({
@@ -47,8 +44,6 @@ export const freshPerProjectState = (): PerProjectState => ({
   videoProgress: null,
   shotTakes: new Map(),
   imageTakes: new Map(),
-  selectedCharacters: new Set(),
-  characterWizard: null,
 });
 
 /**

@@ -115,28 +115,3 @@ export interface ShotProgress {
 export interface VideoShotProgress extends ShotProgress {
   phase: string;
 }
-
-/** Group key of the guided choices to the chosen option label. */
-export type GuidedChoices = Record<string, string>;
-
-export type WizardPhase =
-  'generating-front' | 'review-front' | 'generating-angles' | 'review-full' | 'done' | 'upload-captioning' | 'upload-review-description';
-
-export interface WizardEntry {
-  name: string;
-  visual_description: string;
-}
-
-export interface CharacterWizardState {
-  queue: WizardEntry[];
-  currentIndex: number;
-  currentCharId: string | null;
-  phase: WizardPhase;
-  uploadMode?: boolean;
-  uploadAngleType?: string;
-  vlmDescription?: string;
-  /** The generation that failed last, offered again as "Retry"; absent when none failed. */
-  failed?: 'front' | 'angles';
-  /** The review step a running generation returns to when it fails. */
-  returnPhase?: 'review-front' | 'review-full';
-}

@@ -9,6 +9,7 @@ import {
   renumberMap,
   renumberSet,
   renameCharacterInShots,
+  renamedCharacters,
   renumberShots,
   reorderNumbering,
   totalSeconds,
@@ -137,4 +138,11 @@ it('a renamed character keeps its badges, whether named by text or by object', (
   const out = renameCharacterInShots(cast, 'Mayor', 'Governor');
   expect(out.map((s) => s.characters)).toEqual([['Governor', 'Mira'], [{ name: 'Governor' }, { name: 'mayor' }], undefined]);
   expect(out[2]).toBe(cast[2]);
+});
+
+it('a rename is a character of both lists whose name differs; new and gone ones are none', () => {
+  const c = (id: string, name: string) => ({ character_id: id, name, description: '', tags: [], style: '', handle: '', references: [] });
+  const before = [c('a', 'Mayor'), c('b', 'Mira'), c('gone', 'Old')];
+  expect(renamedCharacters(before, [c('new', 'New'), c('a', 'Governor'), c('b', 'Mira')])).toEqual([['Mayor', 'Governor']]);
+  expect(renamedCharacters(before, before)).toEqual([]);
 });

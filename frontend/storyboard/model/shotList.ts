@@ -1,5 +1,6 @@
 // Shot list operations as the server performs them (shots are numbered 1..N in list order
 // and every change renumbers them), and the renumbering of page state kept by shot number.
+import type { Character } from '../../characters';
 import type { StoryboardShot } from './records';
 
 /** Old shot number to new, or null for a shot that is gone. */
@@ -91,5 +92,15 @@ export function renameCharacterInShots(shots: readonly StoryboardShot[], oldName
         typeof c === 'string' ? (c === oldName ? newName : c) : c?.name === oldName ? { ...c, name: newName } : c,
       ),
     };
+  });
+}
+
+/** The [old, new] names of the characters whose name differs between two lists of the library. */
+export function renamedCharacters(before: readonly Character[], now: readonly Character[]): Array<[string, string]> {
+  if (before === now) return [];
+  const old = new Map(before.map((c) => [c.character_id, c.name]));
+  return now.flatMap((c) => {
+    const name = old.get(c.character_id);
+    return name !== undefined && name !== c.name ? [[name, c.name] as [string, string]] : [];
   });
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { Character } from '../storyboardRecords';
+import type { Character } from '../../characters';
 import type { Synopsis } from './records';
-import { characterInfo, edited, regenerated, rerolled, synopsisCast, toggledSelection } from './synopses';
+import { characterInfo, edited, regenerated, rerolled, synopsisCast } from './synopses';
 
 const syn = (id: unknown, summary: string, extra: Partial<Synopsis> = {}): Synopsis => ({ id, summary, ...extra });
 const list = [syn(1, 'heist'), syn(2, 'romance', { pacing_notes: 'slow' }), syn(3, 'chase')];
@@ -97,13 +97,5 @@ describe('characters and synopses', () => {
     ['a synopsis without characters', syn(1, 's')],
   ])('%s picks nothing', (_name, synopsis) => {
     expect(synopsisCast(synopsis, library, [])).toEqual({ selection: new Set(), missing: [] });
-  });
-
-  it('clicking allows four, refuses a fifth, and frees a place when one is dropped', () => {
-    let sel: ReadonlySet<string> = new Set(['a', 'b', 'c', 'd']);
-    expect(toggledSelection(sel, 'e')).toBe(sel);
-    sel = toggledSelection(sel, 'b');
-    sel = toggledSelection(sel, 'e');
-    expect([...sel]).toEqual(['a', 'c', 'd', 'e']);
   });
 });

@@ -1,8 +1,8 @@
 // Synopsis list rules: the chosen synopsis follows its id through a new list, a reroll or an
 // edit, and the stored choice is saved whenever it changes; which library characters a
 // synopsis names, and which it names that the library lacks.
-import type { Character } from '../storyboardRecords';
-import type { ProjectFields, Synopsis, WizardEntry } from './records';
+import type { Character, WizardEntry } from '../../characters';
+import type { ProjectFields, Synopsis } from './records';
 
 export interface SynopsisUpdate {
   synopses: Synopsis[];
@@ -70,12 +70,4 @@ export function synopsisCast(synopsis: Synopsis | null, characters: readonly Cha
     }
   }
   return out;
-}
-
-export const MAX_SELECTED_CHARACTERS = 4;
-
-/** A click on a character: off when chosen, on while fewer than four are chosen. */
-export function toggledSelection(selection: ReadonlySet<string>, id: string): ReadonlySet<string> {
-  if (selection.has(id)) return new Set([...selection].filter((s) => s !== id));
-  return selection.size < MAX_SELECTED_CHARACTERS ? new Set([...selection, id]) : selection;
 }

@@ -3,7 +3,6 @@ import { createdProject, openedProject } from '../model/openProject';
 import type { ProjectFields } from '../model/records';
 import { nextStage, type StageAction, type StageContext, type StageStep } from '../model/stages';
 import { characterInfo, edited, regenerated, rerolled, synopsisCast } from '../model/synopses';
-import { wizardAfter } from '../model/wizard';
 import type { ProjectActions, SliceContext, StoryboardFields, StoryboardState } from './types';
 
 export const initialFields = (): StoryboardFields => ({
@@ -12,10 +11,6 @@ export const initialFields = (): StoryboardFields => ({
   currentStage: 'project-list',
   projects: [],
   durations: [],
-  characters: [],
-  characterGenerating: null,
-  characterGenQueue: [],
-  characterEditingRef: null,
   skipCharacters: false,
   loading: false,
   error: null,
@@ -39,7 +34,7 @@ export function stageContext(s: StoryboardState): StageContext {
 }
 
 export function createProjectSlice(ctx: SliceContext): ProjectActions {
-  const { set, get, api, saves, fail } = ctx;
+  const { set, get, api, saves, fail, characters } = ctx;
   const step = (action: StageAction) => nextStage(stageContext(get()), action);
   const projectId = () => get().currentProject?.id ?? null;
 
@@ -80,16 +75,18 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
       s.concept,
       s.durationSeconds,
       s.skipCharacters,
-      characterInfo(s.selectedCharacters, s.characters, s.skipCharacters),
+      characterInfo(characters.getState().selectedCharacters, characters.getState().characters, s.skipCharacters),
     );
   };
 
   async function open(fill: () => Promise<Partial<StoryboardState> | undefined>) {
     // Texts still waiting go out before another project takes the page.
     await saves.flush(null);
-    ctx.runner.clearQueue();
+    characters.getState().clearWaitingSets();
     const fields = await fill();
-    if (fields) set(fields);
+    if (!fields) return;
+    set(fields);
+    characters.getState().resetCast();
   }
 
   return {
@@ -227,13 +224,13 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
       if (s.then === 'breakdown') void get().generateBreakdown();
       if (s.then !== 'pickCharacters') return;
       // Without the current library the wizard would make characters that already exist.
-      if (!(await get().loadCharacters()) || projectId() !== id) return;
+      const library = characters.getState();
+      if (!(await library.loadCharacters()) || projectId() !== id) return;
       const st = get();
-      const cast = synopsisCast(st.currentProject?.mode === 'manual' ? null : st.selectedSynopsis, st.characters, st.selectedCharacters);
-      set({ selectedCharacters: cast.selection });
-      if (!cast.missing.length) return;
-      set({ characterWizard: wizardAfter(null, { type: 'start', queue: cast.missing }) });
-      void get()._wizardProcessCurrent();
+      const { characters: list, selectedCharacters } = characters.getState();
+      const cast = synopsisCast(st.currentProject?.mode === 'manual' ? null : st.selectedSynopsis, list, selectedCharacters);
+      library.setSelectedCharacters(cast.selection);
+      void library.startWizard(cast.missing);
     },
 
     async confirmCharacters() {
@@ -262,7 +259,8 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
 
     reset() {
       void saves.flush(null);
-      ctx.runner.clearQueue();
+      characters.getState().clearWaitingSets();
+      characters.getState().resetCast();
       const { projects, durations, skipCharacters } = get();
       set({ ...initialFields(), projects, durations, skipCharacters });
     },

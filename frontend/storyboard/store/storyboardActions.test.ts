@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 import type { StoryboardProject, Synopsis } from '../model/records';
-import type { Character } from '../storyboardRecords';
+import { useCharacterStore, type Character } from '../../characters';
 import { createStoryboardStore } from '../storyboardStore';
 
 const P = '/api/orbek/projects/p1';
@@ -180,8 +180,8 @@ describe('characters after the style', () => {
       style_recommendation: { recommended_lora: 'k', recommended_name: 'K', reasoning: '', confidence: 1 },
     });
     await store.getState().confirmStyle('k', 'K');
-    await vi.waitFor(() => expect(store.getState().characterWizard?.phase).toBe('review-front'));
-    const s = store.getState();
+    await vi.waitFor(() => expect(useCharacterStore.getState().characterWizard?.phase).toBe('review-front'));
+    const s = useCharacterStore.getState();
     expect(s.characterWizard?.queue.map((e) => e.name)).toEqual(['Mayor']);
     expect(s.selectedCharacters).toEqual(new Set(['c1', 'c2']));
     expect(server.sent('POST', '/api/orbek/characters')[0].body).toMatchObject({ name: 'Mayor', description: 'tall', tags: [] });

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useCharacterStore } from '../../characters';
 import type { QueueItem } from '../../shell/api/types';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 import type { StoryboardProject } from '../model/records';
@@ -138,8 +139,8 @@ describe('opening a project', () => {
     ];
     const store = createStoryboardStore(undefined, { queueItems: () => queue });
     await store.getState().loadProject('A');
-    store.setState({
-      imageTakes: new Map([[1, [{ take_id: 't', image_url: '/x' }]]]),
+    store.setState({ imageTakes: new Map([[1, [{ take_id: 't', image_url: '/x' }]]]) });
+    useCharacterStore.setState({
       selectedCharacters: new Set(['c1']),
       characterWizard: { queue: [], currentIndex: 0, currentCharId: null, phase: 'generating-front' },
     });
@@ -149,7 +150,8 @@ describe('opening a project', () => {
     expect(s.generatingShots).toEqual(new Set([2]));
     expect(s.generationProgress).toEqual({ shotNumber: 2, step: 3, totalSteps: 8 });
     expect(s.videoGeneratingShots).toEqual(new Set([1]));
-    expect([s.imageTakes.size, s.selectedCharacters.size, s.characterWizard]).toEqual([0, 0, null]);
+    const cast = useCharacterStore.getState();
+    expect([s.imageTakes.size, cast.selectedCharacters.size, cast.characterWizard]).toEqual([0, 0, null]);
     expect(s.loading).toBe(false);
   });
 });

@@ -1,22 +1,15 @@
 // The storyboard store's state and actions, and what its slices share.
+import type { CharacterStore } from '../../characters';
 import type { QueueItem } from '../../shell/api/types';
-import type { CharacterReference } from '../../shell/api/types';
 import type { ShotJobItem } from '../model/jobMessages';
 import type { ProjectState, PerProjectState } from '../model/openProject';
-import type { ReferenceRunner } from '../model/referenceRunner';
-import type { DurationOption, FrameMode, GuidedChoices, StoryboardProject, StoryboardStage, Synopsis, VideoMode } from '../model/records';
+import type { DurationOption, FrameMode, StoryboardProject, StoryboardStage, Synopsis, VideoMode } from '../model/records';
 import type * as storyboardClient from '../storyboardClient';
-import type { ReferencePhase } from '../storyboardClient';
-import type { Character } from '../storyboardRecords';
 import type { TextSaves } from './textSaves';
 
 export interface StoryboardFields extends ProjectState, PerProjectState {
   projects: StoryboardProject[];
   durations: DurationOption[];
-  characters: Character[];
-  characterGenerating: string | null;
-  characterGenQueue: string[];
-  characterEditingRef: { cid: string; shotNumber: number } | null;
   skipCharacters: boolean;
   loading: boolean;
   error: string | null;
@@ -77,43 +70,7 @@ export interface ShotActions {
   _rebuildShotMarks(): void;
 }
 
-export interface CharacterActions {
-  /** Resolves true when the list was loaded. */
-  loadCharacters(): Promise<boolean>;
-  createCharacter(
-    name: string,
-    description: string,
-    tags?: string[],
-    style?: string,
-    handle?: string,
-    guidedChoices?: GuidedChoices,
-  ): Promise<Character | undefined>;
-  renameCharacter(id: string, name: string): Promise<void>;
-  updateCharacterTags(id: string, tags: string[]): Promise<void>;
-  updateCharacterDescription(id: string, text: string): Promise<void>;
-  deleteCharacter(id: string): Promise<void>;
-  toggleCharacterSelection(id: string): void;
-  generateCharacterRefs(id: string, phase?: ReferencePhase): Promise<void>;
-  regenerateCharacterRef(id: string, n: number): Promise<void>;
-  editCharacterRef(id: string, n: number, instruction: string, seed?: number): Promise<void>;
-  propagateEdit(id: string, instruction: string, source: number, targets: number[], seed?: number): Promise<void>;
-  _updateCharacterRef(characterId: string, ref: CharacterReference): void;
-  _wizardProcessCurrent(): Promise<void>;
-  wizardApproveFront(): Promise<void>;
-  wizardApproveCharacter(): Promise<void>;
-  wizardRegenerateFront(): Promise<void>;
-  wizardRegenerateAngles(): Promise<void>;
-  /** Runs the generation that failed last again. */
-  wizardRetry(): Promise<void>;
-  wizardSkip(): Promise<void>;
-  /** Resolves true when the character was created; on false the form keeps what was typed. */
-  createCharacterFromUpload(file: Blob, name: string, angle: string, style: string, guidedChoices?: GuidedChoices): Promise<boolean>;
-  wizardApproveDescription(text: string): Promise<void>;
-  wizardRegenerateDescription(): Promise<void>;
-  closeWizard(): void;
-}
-
-export type StoryboardState = StoryboardFields & ProjectActions & ShotActions & CharacterActions;
+export type StoryboardState = StoryboardFields & ProjectActions & ShotActions;
 
 export type StoryboardApi = typeof storyboardClient;
 
@@ -122,7 +79,8 @@ export interface SliceContext {
   get: () => StoryboardState;
   api: StoryboardApi;
   saves: TextSaves;
-  runner: ReferenceRunner;
+  /** The character library the project casts from. */
+  characters: CharacterStore;
   queueItems: () => readonly QueueItem[];
   /** The failure wording the storyboard shows. */
   fail: (err: unknown, context?: string) => void;

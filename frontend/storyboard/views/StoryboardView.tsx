@@ -1,8 +1,8 @@
 import { Component, useEffect, type ErrorInfo, type ReactNode } from 'react';
-import { CharacterLibrary } from '../characters/CharacterLibrary';
+import { CharacterLibrary, useCharacterStore } from '../../characters';
 import { connectStoryboardEvents, disconnectStoryboardEvents } from '../jobListener';
 import type { StoryboardStage } from '../model/records';
-import { listensForJobs, loadingKey, nextStage, showsStageDots, stageDots } from '../model/stages';
+import { listensForJobs, loadingKey, nextStage, offersCharacterFooter, showsStageDots, stageDots } from '../model/stages';
 import { STAGE_LABELS } from '../model/texts';
 import { stageContext } from '../store/projectSlice';
 import { useStoryboardStore } from '../storyboardStore';
@@ -68,6 +68,29 @@ function StageDots() {
         />
       ))}
     </nav>
+  );
+}
+
+/** Confirming the cast leads to the breakdown; its count is the library's selection. */
+function CastFooter() {
+  const n = useCharacterStore((s) => s.selectedCharacters.size);
+  const offered = useStoryboardStore((s) => offersCharacterFooter(s.currentProject?.mode ?? null, !!s.selectedSynopsis));
+  const confirm = useStoryboardStore((s) => s.confirmCharacters);
+  if (!offered) return null;
+  return (
+    <div className={`${styles.footer} ${styles.castFooter}`}>
+      <span>
+        {n} character{n === 1 ? '' : 's'} selected
+      </span>
+      <div className={styles.row}>
+        <button type="button" className={styles.secondary} onClick={() => void confirm()}>
+          Skip — No Characters
+        </button>
+        <button type="button" className={styles.primary} onClick={() => void confirm()}>
+          Continue to Breakdown
+        </button>
+      </div>
+    </div>
   );
 }
 
@@ -144,7 +167,7 @@ function StageSection() {
     case 'characters':
       return (
         <div className={`${styles.section} ${styles.wide}`}>
-          <CharacterLibrary inOrbek />
+          <CharacterLibrary inOrbek footer={<CastFooter />} />
           {s.currentProject?.mode === 'ai' && (
             <div className={styles.row} style={{ justifyContent: 'center' }}>
               <button type="button" className={styles.primary} disabled={s.loading} onClick={() => void s.generateSynopses()}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CharacterWizardState } from './records';
+import type { CharacterWizardState } from '../records';
 import { entryCharacter, isLastEntry, reviewActions, wizardAfter, wizardEntry, type WizardEvent } from './wizard';
 
 const queue = [

@@ -2,7 +2,7 @@ import { memo, useState } from 'react';
 import { resolveServerUrl } from '../../shell/api/config';
 import { withTag } from '../model/characterForm';
 import { consistencyLine, propagateTargets, referenceNumberLabel, referenceSlots } from '../model/references';
-import type { Character } from '../storyboardRecords';
+import type { Character } from '../records';
 import styles from './CharacterLibrary.module.css';
 import { styleLabel } from './options';
 

@@ -1,16 +1,15 @@
 // The character library, its reference sets (one exclusive runner for every set generation),
-// the synopsis wizard and the photo upload review.
+// the storyboard's cast, the synopsis wizard and the photo upload review.
 import { base64Part, readAsDataUrl } from '../../shell/media';
-import { renameCharacterInShots } from '../model/shotList';
-import { toggledSelection } from '../model/synopses';
+import type { ReferencePhase } from '../charactersClient';
+import { toggledSelection } from '../model/cast';
 import { entryCharacter, wizardAfter, wizardEntry, type WizardEvent, type WizardStep } from '../model/wizard';
-import type { ReferencePhase } from '../storyboardClient';
-import type { Character } from '../storyboardRecords';
-import type { CharacterActions, SliceContext } from './types';
+import type { Character } from '../records';
+import type { CharacterActions, CharacterContext } from './types';
 
 const UPLOAD = 'Character Upload';
 
-export function createCharacterSlice(ctx: SliceContext): CharacterActions {
+export function createCharacterActions(ctx: CharacterContext): CharacterActions {
   const { set, get, api, runner, fail } = ctx;
 
   const replace = (c: Character) =>
@@ -87,11 +86,8 @@ export function createCharacterSlice(ctx: SliceContext): CharacterActions {
     },
 
     async renameCharacter(id, name) {
-      const old = get().characters.find((c) => c.character_id === id);
       try {
-        const c = await api.putOrbekCharacter(id, { name });
-        replace(c);
-        if (old && old.name !== c.name) set((s) => ({ shots: renameCharacterInShots(s.shots, old.name, c.name) }));
+        replace(await api.putOrbekCharacter(id, { name }));
       } catch (err) {
         fail(err);
       }
@@ -126,6 +122,9 @@ export function createCharacterSlice(ctx: SliceContext): CharacterActions {
     },
 
     toggleCharacterSelection: (id) => set((s) => ({ selectedCharacters: toggledSelection(s.selectedCharacters, id) })),
+    setSelectedCharacters: (ids) => set({ selectedCharacters: ids }),
+    resetCast: () => set({ selectedCharacters: new Set(), characterWizard: null }),
+    clearWaitingSets: () => runner.clearQueue(),
 
     async generateCharacterRefs(id, phase: ReferencePhase = 'all') {
       await runSet(id, `refs:${id}`, () => api.postOrbekGenerateRefs(id, phase));
@@ -166,6 +165,12 @@ export function createCharacterSlice(ctx: SliceContext): CharacterActions {
           return { ...c, references: i < 0 ? [...refs, ref] : refs.map((r, j) => (j === i ? ref : r)) };
         }),
       }));
+    },
+
+    async startWizard(queue) {
+      if (!queue.length) return;
+      set({ characterWizard: wizardAfter(null, { type: 'start', queue }) });
+      await get()._wizardProcessCurrent();
     },
 
     async _wizardProcessCurrent() {
@@ -258,5 +263,6 @@ export function createCharacterSlice(ctx: SliceContext): CharacterActions {
     },
 
     closeWizard: () => set({ characterWizard: null }),
+    clearError: () => set({ error: null }),
   };
 }

@@ -1,7 +1,6 @@
 // The character create form: tags, the @-handle that follows the name, when the create
 // button works, and what a submit sends.
-import { toCharacterHandle } from '../storyboardRecords';
-import type { GuidedChoices } from './records';
+import { toCharacterHandle, type GuidedChoices } from '../records';
 
 /** The tag list with the typed text added: commas removed, trimmed, no empties, no repeats. */
 export function withTag(tags: readonly string[], typed: string): readonly string[] {

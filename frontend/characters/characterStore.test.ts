@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { updateCharacterRef } from '../shell/events/characterRefs';
-import { createStoryboardStore, useStoryboardStore } from './storyboardStore';
-import type { Character } from './storyboardRecords';
+import { createCharacterStore, useCharacterStore } from './characterStore';
+import type { Character } from './records';
 
 const mira: Character = {
   character_id: 'c1',
@@ -13,11 +13,11 @@ const mira: Character = {
   references: [{ type: 'front', url: '/api/outputs/f.png', shot_number: 1 }],
 };
 
-describe('character library in the storyboard store', () => {
+describe('character library store', () => {
   it('loadCharacters replaces the list; a failure keeps it and sets the error', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const fetchOrbekCharacters = vi.fn(async () => [mira]);
-    const store = createStoryboardStore({ fetchOrbekCharacters });
+    const store = createCharacterStore({ fetchOrbekCharacters });
     await store.getState().loadCharacters();
     expect(store.getState().characters).toEqual([mira]);
     fetchOrbekCharacters.mockRejectedValueOnce(new Error('connection refused'));
@@ -27,7 +27,7 @@ describe('character library in the storyboard store', () => {
   });
 
   it('a reference of a known type replaces that one; a new type is appended', () => {
-    const store = createStoryboardStore({ fetchOrbekCharacters: vi.fn() });
+    const store = createCharacterStore({ fetchOrbekCharacters: vi.fn() });
     store.setState({ characters: [mira, { ...mira, character_id: 'c2' }] });
     store.getState()._updateCharacterRef('c1', { type: 'front', url: '/api/outputs/f2.png', shot_number: 1 });
     store.getState()._updateCharacterRef('c1', { type: 'closeup', url: '/api/outputs/c.png', shot_number: 4 });
@@ -38,7 +38,7 @@ describe('character library in the storyboard store', () => {
 });
 
 it('a "character_ref_added" event reaches the page-wide library', () => {
-  useStoryboardStore.setState({ characters: [mira] });
+  useCharacterStore.setState({ characters: [mira] });
   updateCharacterRef('c1', { type: 'closeup', url: '/api/outputs/c.png', shot_number: 4 });
-  expect(useStoryboardStore.getState().characters[0].references.map((r) => r.type)).toEqual(['front', 'closeup']);
+  expect(useCharacterStore.getState().characters[0].references.map((r) => r.type)).toEqual(['front', 'closeup']);
 });

@@ -1,7 +1,7 @@
 // The character creation wizard (the characters a synopsis names that the library lacks)
 // and the photo upload review, as phases moved by events. A failed generation goes back to
 // the review step it was started from and offers Retry and Skip, never a dead end.
-import type { CharacterWizardState, WizardEntry, WizardPhase } from './records';
+import type { CharacterWizardState, WizardEntry, WizardPhase } from '../records';
 
 export type WizardStep = 'front' | 'angles';
 

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, type FakeServer, type Reply } from '../../test/fakeServer';
-import type { Character } from '../storyboardRecords';
-import { createStoryboardStore } from '../storyboardStore';
+import type { Character } from '../records';
+import { createCharacterStore } from '../characterStore';
 
 const char = (id: string, extra: Partial<Character> = {}): Character => ({
   character_id: id,
@@ -45,7 +45,7 @@ describe('reference set generations', () => {
     const g = gate();
     for (const id of ['a', 'b', 'c']) server.route(`POST /api/orbek/characters/${id}/generate-refs`, g.answer({ json: char(id) }));
     server.route('POST /api/orbek/characters/a/propagate-edit', g.answer({ json: { character: char('a') } }));
-    const store = createStoryboardStore();
+    const store = createCharacterStore();
     store.setState({ characters: [char('a'), char('b'), char('c')] });
     const s = store.getState();
 
@@ -72,7 +72,7 @@ describe('the synopsis wizard', () => {
   it('a failed front goes back to the review with Retry; Retry runs it again', async () => {
     server.route('POST /api/orbek/characters', { json: char('m', { name: 'Mayor' }) });
     server.route('POST /api/orbek/characters/m/generate-refs', { status: 500, json: { detail: 'out of memory' } });
-    const store = createStoryboardStore();
+    const store = createCharacterStore();
     store.setState({
       characterWizard: {
         queue: [{ name: 'Mayor', visual_description: '' }],
@@ -102,7 +102,7 @@ describe('the synopsis wizard', () => {
     let n = 0;
     server.route('POST /api/orbek/characters', () => (++n === 1 ? { status: 500, json: {} } : { json: char('two') }));
     server.route('POST /api/orbek/characters/two/generate-refs', { json: char('two') });
-    const store = createStoryboardStore();
+    const store = createCharacterStore();
     const queue = [
       { name: 'One', visual_description: 'a' },
       { name: 'Two', visual_description: 'b' },
@@ -118,7 +118,7 @@ describe('photo upload', () => {
 
   it('a failed upload closes the review, says why and reports failure to the form', async () => {
     server.route('POST /api/orbek/characters/from-upload', { status: 413, json: { detail: 'Picture too large' } });
-    const store = createStoryboardStore();
+    const store = createCharacterStore();
     expect(await store.getState().createCharacterFromUpload(photo, 'Ann', 'back', 'anime', {})).toBe(false);
     expect([store.getState().characterWizard, store.getState().loading]).toEqual([null, false]);
     expect(store.getState().error).not.toBeNull();
@@ -129,7 +129,7 @@ describe('photo upload', () => {
     server.route('GET /api/orbek/characters', { json: { characters: [char('u')] } });
     server.route('PUT /api/orbek/characters/u', { json: char('u', { description: 'edited' }) });
     server.route('POST /api/orbek/characters/u/generate-refs', { json: char('u', { description: 'edited' }) });
-    const store = createStoryboardStore();
+    const store = createCharacterStore();
     expect(await store.getState().createCharacterFromUpload(photo, 'Ann', 'back', 'anime', {})).toBe(true);
     expect(server.sent('POST', '/api/orbek/characters/from-upload')[0].body).toEqual({
       image: 'iVBORw==',

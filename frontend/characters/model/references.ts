@@ -1,5 +1,5 @@
 // A character's reference slots, the numbers the page gives them, and its consistency line.
-import type { Character, CharacterReference } from '../storyboardRecords';
+import type { Character, CharacterReference } from '../records';
 
 export const REFERENCE_ANGLES = ['front', 'back', 'profile', 'closeup'] as const;
 export type ReferenceAngle = (typeof REFERENCE_ANGLES)[number];

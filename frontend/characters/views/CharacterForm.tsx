@@ -2,8 +2,8 @@ import { useEffect, useRef, useState } from 'react';
 import { localPreview } from '../../shell/media';
 import { characterToCreate, chosenGuides, createButton, followingHandle, withTag, type CharacterDraft } from '../model/characterForm';
 import { REFERENCE_ANGLE_LABELS, REFERENCE_ANGLES } from '../model/references';
-import { toCharacterHandle } from '../storyboardRecords';
-import { useStoryboardStore } from '../storyboardStore';
+import { toCharacterHandle } from '../records';
+import { useCharacterStore } from '../characterStore';
 import styles from './CharacterLibrary.module.css';
 import { CHARACTER_STYLES, GUIDED_CHOICE_GROUPS } from './options';
 
@@ -21,9 +21,9 @@ const EMPTY: CharacterDraft = {
 
 /** The create form; it closes itself (`onDone`) once a character was made. */
 export function CharacterForm({ onDone }: { onDone: () => void }) {
-  const loading = useStoryboardStore((s) => s.loading);
-  const createCharacter = useStoryboardStore((s) => s.createCharacter);
-  const createFromUpload = useStoryboardStore((s) => s.createCharacterFromUpload);
+  const loading = useCharacterStore((s) => s.loading);
+  const createCharacter = useCharacterStore((s) => s.createCharacter);
+  const createFromUpload = useCharacterStore((s) => s.createCharacterFromUpload);
   const [draft, setDraft] = useState<CharacterDraft>(EMPTY);
   const [photo, setPhoto] = useState<{ file: File; url: string } | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);

@@ -1,7 +1,6 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { useI18n } from '../../shell/i18n';
-import { offersCharacterFooter } from '../model/stages';
-import { useStoryboardStore } from '../storyboardStore';
+import { useCharacterStore } from '../characterStore';
 import { CharacterCard } from './CharacterCard';
 import { CharacterForm } from './CharacterForm';
 import styles from './CharacterLibrary.module.css';
@@ -32,38 +31,39 @@ export function DeleteCharacterDialog({ name, onConfirm, onCancel }: { name: str
   );
 }
 
-export function CharacterLibrary({ inOrbek = false }: { inOrbek?: boolean }) {
-  const characters = useStoryboardStore((s) => s.characters);
-  const selected = useStoryboardStore((s) => s.selectedCharacters);
-  const generating = useStoryboardStore((s) => s.characterGenerating);
-  const queue = useStoryboardStore((s) => s.characterGenQueue);
-  const editingRef = useStoryboardStore((s) => s.characterEditingRef);
-  const wizard = useStoryboardStore((s) => s.characterWizard);
-  const error = useStoryboardStore((s) => s.error);
-  const mode = useStoryboardStore((s) => s.currentProject?.mode ?? null);
-  const hasSynopsis = useStoryboardStore((s) => !!s.selectedSynopsis);
-  const actions = useStoryboardStore.getState();
+/**
+ * The library; inside a storyboard (`inOrbek`) it also picks the project's cast, runs the
+ * synopsis wizard and shows the stage's `footer`.
+ */
+export function CharacterLibrary({ inOrbek = false, footer }: { inOrbek?: boolean; footer?: ReactNode }) {
+  const characters = useCharacterStore((s) => s.characters);
+  const selected = useCharacterStore((s) => s.selectedCharacters);
+  const generating = useCharacterStore((s) => s.characterGenerating);
+  const queue = useCharacterStore((s) => s.characterGenQueue);
+  const editingRef = useCharacterStore((s) => s.characterEditingRef);
+  const wizard = useCharacterStore((s) => s.characterWizard);
+  const error = useCharacterStore((s) => s.error);
+  const actions = useCharacterStore.getState();
   const [formOpen, setFormOpen] = useState(false);
   const [pendingDelete, setPendingDelete] = useState<{ id: string; name: string } | null>(null);
 
-  // Both forms load the list on entry: it may have been emptied by "Back to projects".
+  // Both forms load the list on entry: another window or mode may have changed it.
   useEffect(() => {
-    void useStoryboardStore.getState().loadCharacters();
+    void useCharacterStore.getState().loadCharacters();
   }, []);
 
   const onDelete = useCallback(
     (id: string) =>
-      setPendingDelete({ id, name: useStoryboardStore.getState().characters.find((c) => c.character_id === id)?.name ?? 'Character' }),
+      setPendingDelete({ id, name: useCharacterStore.getState().characters.find((c) => c.character_id === id)?.name ?? 'Character' }),
     [],
   );
-  const onGenerateRefs = useCallback((id: string) => void useStoryboardStore.getState().generateCharacterRefs(id), []);
+  const onGenerateRefs = useCallback((id: string) => void useCharacterStore.getState().generateCharacterRefs(id), []);
   const closeDelete = useCallback(() => setPendingDelete(null), []);
 
   if (wizard && wizard.uploadMode && wizard.phase !== 'done')
     return <UploadReview key={`${wizard.phase}\u0000${wizard.vlmDescription ?? ''}`} wizard={wizard} />;
   if (inOrbek && wizard && !wizard.uploadMode && wizard.phase !== 'done') return <SynopsisWizard wizard={wizard} />;
 
-  const n = selected.size;
   return (
     <div className={`${styles.library} ${inOrbek ? '' : styles.standalone}`}>
       <div className={styles.header}>
@@ -72,8 +72,7 @@ export function CharacterLibrary({ inOrbek = false }: { inOrbek?: boolean }) {
           {formOpen ? 'Cancel' : '+ New Character'}
         </button>
       </div>
-      {/* The storyboard shows the error in its own line. */}
-      {!inOrbek && error && (
+      {error && (
         <div className={styles.error} role="alert">
           <span>{error}</span>
           <button type="button" aria-label="Dismiss" onClick={actions.clearError}>
@@ -113,21 +112,7 @@ export function CharacterLibrary({ inOrbek = false }: { inOrbek?: boolean }) {
           />
         ))}
       </div>
-      {inOrbek && offersCharacterFooter(mode, hasSynopsis) && (
-        <div className={styles.footer}>
-          <span>
-            {n} character{n === 1 ? '' : 's'} selected
-          </span>
-          <div className={styles.row}>
-            <button type="button" className={styles.button} onClick={() => void actions.confirmCharacters()}>
-              Skip — No Characters
-            </button>
-            <button type="button" className={styles.primary} onClick={() => void actions.confirmCharacters()}>
-              Continue to Breakdown
-            </button>
-          </div>
-        </div>
-      )}
+      {footer}
       {pendingDelete && (
         <DeleteCharacterDialog
           name={pendingDelete.name}

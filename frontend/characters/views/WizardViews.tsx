@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { resolveServerUrl } from '../../shell/api/config';
-import type { CharacterWizardState } from '../model/records';
+import type { CharacterWizardState } from '../records';
 import { REFERENCE_ANGLE_LABELS, REFERENCE_ANGLES } from '../model/references';
 import { isLastEntry, reviewActions, wizardEntry } from '../model/wizard';
-import { useStoryboardStore } from '../storyboardStore';
+import { useCharacterStore } from '../characterStore';
 import styles from './CharacterLibrary.module.css';
 
 const Spinner = ({ text }: { text: string }) => (
@@ -14,10 +14,10 @@ const Spinner = ({ text }: { text: string }) => (
 );
 
 export function UploadReview({ wizard }: { wizard: CharacterWizardState }) {
-  const character = useStoryboardStore((s) => s.characters.find((c) => c.character_id === wizard.currentCharId));
-  const approve = useStoryboardStore((s) => s.wizardApproveDescription);
-  const reanalyze = useStoryboardStore((s) => s.wizardRegenerateDescription);
-  const close = useStoryboardStore((s) => s.closeWizard);
+  const character = useCharacterStore((s) => s.characters.find((c) => c.character_id === wizard.currentCharId));
+  const approve = useCharacterStore((s) => s.wizardApproveDescription);
+  const reanalyze = useCharacterStore((s) => s.wizardRegenerateDescription);
+  const close = useCharacterStore((s) => s.closeWizard);
   // The library keys this view by phase and description, so each new description refills it.
   const [text, setText] = useState(wizard.vlmDescription ?? '');
   const ref = character?.references?.find((r) => r.type === (wizard.uploadAngleType ?? 'front'));
@@ -51,8 +51,8 @@ export function UploadReview({ wizard }: { wizard: CharacterWizardState }) {
 }
 
 export function SynopsisWizard({ wizard }: { wizard: CharacterWizardState }) {
-  const character = useStoryboardStore((s) => s.characters.find((c) => c.character_id === wizard.currentCharId));
-  const s = useStoryboardStore.getState();
+  const character = useCharacterStore((s) => s.characters.find((c) => c.character_id === wizard.currentCharId));
+  const s = useCharacterStore.getState();
   const entry = wizardEntry(wizard);
   const front = character?.references?.find((r) => r.type === 'front');
   const actions = reviewActions(wizard, !!front);
