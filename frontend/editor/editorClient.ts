@@ -21,12 +21,26 @@ export function getEditorProject(id: string): Promise<EditorProject> {
   return http.get<EditorProject>(`/projects/${enc(id)}`);
 }
 
-/** Sends only what is given: a rename carries no document, a save no name. */
-export function updateEditorProject(id: string, name?: string, data?: EditorDocument): Promise<unknown> {
+// The most a request that outlives its page may carry.
+const keepaliveBytes = 64 * 1024;
+
+/**
+ * Sends only what is given: a rename carries no document, a save no name. `keepalive` is for a
+ * save as the page goes away: the request then outlives the page (when the document fits).
+ */
+export async function updateEditorProject(id: string, name?: string, data?: EditorDocument, { keepalive = false } = {}): Promise<unknown> {
   const body: { name?: string; data?: EditorDocument } = {};
   if (name !== undefined) body.name = name;
   if (data !== undefined) body.data = data;
-  return http.sendJson('PUT', `/projects/${enc(id)}`, body);
+  if (!keepalive) return http.sendJson('PUT', `/projects/${enc(id)}`, body);
+  const json = JSON.stringify(body);
+  const response = await fetch(`${FISKAREL_API_BASE}/projects/${enc(id)}`, {
+    method: 'PUT',
+    headers: { 'Content-Type': 'application/json' },
+    body: json,
+    keepalive: new TextEncoder().encode(json).length < keepaliveBytes,
+  });
+  return (await checkResponse(response)).json();
 }
 
 export function deleteEditorProject(id: string): Promise<void> {

@@ -13,6 +13,8 @@ export interface SentRequest {
   /** The parsed JSON body; undefined for no body or a form. */
   body: unknown;
   form?: FormData;
+  /** Asked to outlive the page. */
+  keepalive: boolean;
 }
 
 /** A ready Response, or the parts of a JSON one. */
@@ -50,6 +52,7 @@ function record(input: RequestInfo | URL, init: RequestInit): SentRequest {
     headers,
     body: typeof raw === 'string' ? JSON.parse(raw) : undefined,
     form: raw instanceof FormData ? raw : undefined,
+    keepalive: init.keepalive === true,
   };
 }
 

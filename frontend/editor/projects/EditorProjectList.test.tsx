@@ -63,6 +63,20 @@ describe('project cards', () => {
     expect(server.sent('POST', `${BASE}/projects`)[0].body).toEqual({ name: 'Untitled', data: null });
     expect(useEditorStore.getState().currentProjectId).toBe('made');
   });
+
+  it('a double click on "+ New Project" makes one project', async () => {
+    let answer!: () => void;
+    const made = { id: 'made', name: 'Untitled', updated_at: '', data: null };
+    server.route(`POST ${BASE}/projects`, () => new Promise((done) => (answer = () => done({ json: made }))));
+    await showList();
+    const button = screen.getByRole('button', { name: '+ New Project' });
+    fireEvent.click(button);
+    fireEvent.click(button);
+    expect(button).toBeDisabled();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    await act(async () => answer());
+    expect(server.sent('POST', `${BASE}/projects`)).toHaveLength(1);
+  });
 });
 
 describe('opening and renaming', () => {

@@ -15,6 +15,20 @@ export function EditorProjectList() {
   const projects = useEditorStore((s) => s.projects);
   const [renaming, setRenaming] = useState<string | null>(null);
   const [deleting, setDeleting] = useState<EditorProject | null>(null);
+  // One project per press: a second click before the first is answered creates nothing.
+  const [creating, setCreating] = useState(false);
+  const createBusy = useRef(false);
+  const create = async () => {
+    if (createBusy.current) return;
+    createBusy.current = true;
+    setCreating(true);
+    try {
+      await useEditorStore.getState().createProject('Untitled');
+    } finally {
+      createBusy.current = false;
+      setCreating(false);
+    }
+  };
 
   useEffect(() => {
     void useEditorStore.getState().init();
@@ -30,7 +44,7 @@ export function EditorProjectList() {
 
   return (
     <div className={styles.list}>
-      <button type="button" className={styles.newProject} onClick={() => void useEditorStore.getState().createProject('Untitled')}>
+      <button type="button" className={styles.newProject} disabled={creating} onClick={() => void create()}>
         + New Project
       </button>
       {projects.length === 0 ? (

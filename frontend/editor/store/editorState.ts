@@ -82,6 +82,10 @@ export interface EditorActions {
   renameProject(id: string, name: string): Promise<void>;
   deleteProject(id: string): Promise<void>;
   saveProject(): Promise<void>;
+  /** Writes a pending change at once, with a request that outlives the page (it is going away). */
+  saveBeforeLeaving(): void;
+  /** Saves, then shows the project list; false (and still open) when the save failed. */
+  closeProject(): Promise<boolean>;
   refreshMediaBin(): Promise<void>;
   // assets and takes
   addAsset(asset: Omit<EditorAsset, 'id' | 'createdAt'>): EditorAsset;

@@ -4,6 +4,7 @@ import { defaultSubtitleStyle, type EditorDocument } from '../model';
 import { A1, V1, V2, clip, linked } from '../model/testing/fixtures';
 import { createEditorStore } from './editorStore';
 import type { EditorState } from './editorState';
+import { saveWhenLeaving } from './leaveSave';
 
 const BASE = '/api/fiskarel';
 const SRT = '1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nthere\r\n';
@@ -109,6 +110,56 @@ describe('automatic saving', () => {
     await vi.advanceTimersByTimeAsync(2000);
     await store.getState().saveProject();
     expect(server.all()).toHaveLength(0);
+  });
+});
+
+describe('leaving the page or the project', () => {
+  it.each([
+    [
+      'the page is hidden',
+      (win: Window) => {
+        Object.defineProperty(win.document, 'visibilityState', { value: 'hidden', configurable: true });
+        win.document.dispatchEvent(new Event('visibilitychange'));
+      },
+    ],
+    ['the page goes away', (win: Window) => win.dispatchEvent(new Event('pagehide'))],
+  ])('a pending change is written at once, with a request that outlives the page, when %s', async (_name, leave) => {
+    const { store, server } = openStore();
+    const stop = saveWhenLeaving(store);
+    store.getState().slideClip('w', 1);
+    leave(window);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saves(server)).toHaveLength(1);
+    expect(saves(server)[0].keepalive).toBe(true);
+    expect(savedDocument(server, 0).clips.find((c) => c.id === 'w')?.startTime).toBe(5);
+    expect(store.getState().isDirty).toBe(false);
+    stop();
+    Reflect.deleteProperty(window.document, 'visibilityState');
+  });
+
+  it('nothing is sent when nothing is pending', async () => {
+    const { store, server } = openStore();
+    const stop = saveWhenLeaving(store);
+    window.dispatchEvent(new Event('pagehide'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saves(server)).toHaveLength(0);
+    stop();
+  });
+
+  it('going back to the list saves first; a failed save keeps the project open', async () => {
+    let refuse = true;
+    const { store, server } = openStore({
+      [`PUT ${BASE}/projects/p1`]: () => (refuse ? { status: 500, json: { detail: 'disk full' } } : { json: {} }),
+      [`GET ${BASE}/projects`]: { json: { projects: [{ id: 'p1', name: 'Film', updated_at: '' }] } },
+    });
+    store.getState().slideClip('w', 1);
+    await expect(store.getState().closeProject()).resolves.toBe(false);
+    expect(store.getState()).toMatchObject({ currentProjectId: 'p1', isDirty: true });
+    refuse = false;
+    await expect(store.getState().closeProject()).resolves.toBe(true);
+    expect(saves(server)).toHaveLength(2);
+    expect(savedDocument(server, 1).clips.find((c) => c.id === 'w')?.startTime).toBe(5);
+    expect(store.getState()).toMatchObject({ currentProjectId: null, clips: [], projects: [{ id: 'p1' }] });
   });
 });
 

@@ -11,6 +11,7 @@ import { autosaveDelayMs, initialEditorFields, type EditorState } from './editor
 import { exportActions } from './exportActions';
 import { projectActions, type DocumentSaves } from './projectActions';
 import { makeKit, type EditorClientApi } from './storeKit';
+import { saveWhenLeaving } from './leaveSave';
 import { viewActions } from './viewActions';
 
 export interface EditorStoreOptions {
@@ -24,13 +25,13 @@ export function createEditorStore({ client = editorClient, timers }: EditorStore
   let autoSave: ReturnType<typeof createAutoSave<void>>;
 
   const store = create<EditorState>()((set, get) => {
-    const write = async () => {
+    const write = async (keepalive = false) => {
       const s = get();
       if (!s.currentProjectId || !s.isDirty) return;
       const id = s.currentProjectId;
       const sentAt = changes;
       try {
-        await client.updateEditorProject(id, undefined, model.buildProjectDocument(s));
+        await client.updateEditorProject(id, undefined, model.buildProjectDocument(s), { keepalive });
         if (get().currentProjectId !== id) return;
         set(changes === sentAt ? { isDirty: false, lastSavedAt: Date.now() } : { lastSavedAt: Date.now() });
       } catch (err) {
@@ -38,7 +39,7 @@ export function createEditorStore({ client = editorClient, timers }: EditorStore
         console.error('Failed to save project:', err);
       }
     };
-    autoSave = createAutoSave<void>({ save: write, delayMs: autosaveDelayMs, timers });
+    autoSave = createAutoSave<void>({ save: () => write(), delayMs: autosaveDelayMs, timers });
     const saves: DocumentSaves = {
       flush: () => autoSave.flush(),
       cancel: () => autoSave.cancel(),
@@ -46,6 +47,8 @@ export function createEditorStore({ client = editorClient, timers }: EditorStore
         autoSave.schedule();
         return autoSave.flush();
       },
+      // Not queued behind a save under way: the page may be gone before that one ends.
+      leave: () => void write(true),
     };
     const markDirty = () => {
       changes += 1;
@@ -65,5 +68,6 @@ export function createEditorStore({ client = editorClient, timers }: EditorStore
 }
 
 const editor = createEditorStore();
+if (typeof window !== 'undefined') saveWhenLeaving(editor.store);
 
 export const useEditorStore = registerStoreReset(editor.store, editor.forget);

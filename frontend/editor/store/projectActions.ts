@@ -7,7 +7,15 @@ import type { StoreKit } from './storeKit';
 
 type ProjectActions = Pick<
   EditorActions,
-  'init' | 'loadProject' | 'createProject' | 'renameProject' | 'deleteProject' | 'saveProject' | 'refreshMediaBin'
+  | 'init'
+  | 'loadProject'
+  | 'createProject'
+  | 'renameProject'
+  | 'deleteProject'
+  | 'saveProject'
+  | 'saveBeforeLeaving'
+  | 'closeProject'
+  | 'refreshMediaBin'
 >;
 
 /** The saving side the store keeps outside its state. */
@@ -18,6 +26,8 @@ export interface DocumentSaves {
   cancel(): void;
   /** Writes the document as it is now; the dirty mark clears only if nothing changed meanwhile. */
   write(): Promise<void>;
+  /** Writes a pending change at once with a request that outlives the page. */
+  leave(): void;
 }
 
 /**
@@ -97,6 +107,26 @@ export function projectActions({ set, get, client }: StoreKit, saves: DocumentSa
       const s = get();
       if (!s.currentProjectId || !s.isDirty) return;
       await saves.write();
+    },
+
+    saveBeforeLeaving() {
+      const s = get();
+      if (s.currentProjectId && s.isDirty) saves.leave();
+    },
+
+    async closeProject() {
+      if (get().currentProjectId === null) return true;
+      // Written now even when an earlier attempt failed and nothing is scheduled.
+      await saves.write();
+      // A failed save keeps the project open rather than losing its changes.
+      if (get().isDirty) return false;
+      set(opened(null, model.emptyDocumentParts()));
+      try {
+        set({ projects: await client.listEditorProjects() });
+      } catch {
+        // The list stays as it was.
+      }
+      return true;
     },
 
     async refreshMediaBin() {

@@ -53,6 +53,18 @@ describe('editor workspace tabs', () => {
   });
 });
 
+describe('the way back to the project list', () => {
+  it('saves the open project first, then shows the list', async () => {
+    const server = await openWorkspace();
+    server.route(`PUT ${BASE}/projects/p1`, { json: {} });
+    act(() => useEditorStore.getState().slideClip('c', 1));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '← Projects' })));
+    expect(server.sent('PUT', `${BASE}/projects/p1`)).toHaveLength(1);
+    expect(useEditorStore.getState().currentProjectId).toBeNull();
+    expect(await screen.findByRole('button', { name: '+ New Project' })).toBeInTheDocument();
+  });
+});
+
 describe('clip inspector', () => {
   it('a slider drag over many values records one undo step', async () => {
     await openWorkspace();

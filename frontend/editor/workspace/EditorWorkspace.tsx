@@ -1,6 +1,7 @@
 // The editor's canvas: the project list until a project is open, then the pool, viewer,
 // right-hand tabs and timeline in a grid whose sizes the user drags.
-import { useEffect, type CSSProperties } from 'react';
+import { useEffect, useState, type CSSProperties } from 'react';
+import { showToast } from '../../shell/feedback';
 import { EditorExportPanel } from '../export/EditorExportPanel';
 import { EditorProjectList } from '../projects/EditorProjectList';
 import { useEditorStore } from '../store/editorStore';
@@ -81,6 +82,7 @@ function WorkspaceGrid() {
       <div className={styles.bottom}>
         <div className={styles.stripTop} onPointerDown={resizeTimeline} data-testid="resize-timeline" />
         <div className={styles.viewBar}>
+          <BackToProjects />
           {(['timeline', 'storyboard'] as const).map((mode) => (
             <button
               key={mode}
@@ -103,6 +105,30 @@ function WorkspaceGrid() {
       <SaveState />
       <GapHost />
     </div>
+  );
+}
+
+/** The way back to the project list: the project is saved first, and stays open if it can't be. */
+function BackToProjects() {
+  const [leaving, setLeaving] = useState(false);
+  const leave = async () => {
+    setLeaving(true);
+    const closed = await editor().closeProject();
+    if (!closed) {
+      setLeaving(false);
+      showToast('The project could not be saved, so it stays open', 'error');
+    }
+  };
+  return (
+    <button
+      type="button"
+      className={styles.viewBtn}
+      title="Save and go back to the project list"
+      disabled={leaving}
+      onClick={() => void leave()}
+    >
+      ← Projects
+    </button>
   );
 }
 

@@ -14,9 +14,13 @@ function Neighbour({ clipId, side }: { clipId: string | undefined; side: 'Before
   });
   const edge = side === 'Before' ? 'Start' : 'End';
   const picture = asset ? asset.thumbnail || asset.path : '';
+  // A video without a thumbnail shows its own first frame; an <img> of it would be broken.
+  const moving = !!asset && !asset.thumbnail && asset.type === 'video';
   return (
     <div className={styles.card}>
-      {picture ? (
+      {moving ? (
+        <video src={localMediaUrl(picture)} muted preload="metadata" aria-label={side} />
+      ) : picture ? (
         <img src={localMediaUrl(picture)} alt={side} />
       ) : (
         <div className={styles.noThumb}>{asset === undefined ? edge : 'No thumb'}</div>

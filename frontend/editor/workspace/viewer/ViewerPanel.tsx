@@ -1,4 +1,5 @@
-import { useEffect, useRef, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useRef, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/icons';
 import { colorCorrectionToCssFilter, defaultTitleStyle, sourceTimeAt, type EditorClip } from '../../model';
 import { localMediaUrl } from '../../editorClient';
 import { useEditorStore } from '../../store/editorStore';
@@ -141,7 +142,7 @@ export function ViewerPanel() {
     window.addEventListener('pointerup', up);
   };
 
-  const button = (title: string, glyph: string, act: () => void, active = false) => (
+  const button = (title: string, glyph: ReactNode, act: () => void, active = false) => (
     <button type="button" title={title} aria-label={title} className={active ? styles.btnActive : styles.btn} onClick={act}>
       {glyph}
     </button>
@@ -157,16 +158,16 @@ export function ViewerPanel() {
         <div className={styles.fill} style={{ width: `${(Math.min(playhead, total) / total) * 100}%` }} />
       </div>
       <div className={styles.transport}>
-        {button('Go to start', '⏮', () => editor().setPlayheadPosition(0))}
-        {button('Step back', '◀', () => editor().setPlayheadPosition(Math.max(0, editor().playheadPosition - frame)))}
-        {button(isPlaying ? 'Pause' : 'Play', isPlaying ? '❚❚' : '▶', () => editor().togglePlayback())}
-        {button('Step forward', '▶', () => editor().setPlayheadPosition(editor().playheadPosition + frame))}
-        {button('Go to end', '⏭', () => editor().setPlayheadPosition(editor().getTotalDuration()))}
+        {button('Go to start', <ToStartIcon />, () => editor().setPlayheadPosition(0))}
+        {button('Step back', <StepBackIcon />, () => editor().setPlayheadPosition(Math.max(0, editor().playheadPosition - frame)))}
+        {button(isPlaying ? 'Pause' : 'Play', isPlaying ? <PauseIcon /> : <PlayIcon />, () => editor().togglePlayback())}
+        {button('Step forward', <StepForwardIcon />, () => editor().setPlayheadPosition(editor().playheadPosition + frame))}
+        {button('Go to end', <ToEndIcon />, () => editor().setPlayheadPosition(editor().getTotalDuration()))}
         <span className={styles.timecode} data-testid="viewer-timecode">
           {formatViewerTimecode(playhead)}
         </span>
         <span className={styles.spacer} />
-        {button('Loop', '⟲', () => editor().toggleLoop(), loop)}
+        {button('Loop', <LoopIcon />, () => editor().toggleLoop(), loop)}
         {([1, 0.5, 0.25] as const).map((q) => (
           <button
             key={q}
