@@ -3,7 +3,7 @@
 import { API_BASE, FISKAREL_API_BASE } from '../shell/api/config';
 import { checkResponse } from '../shell/api/checkResponse';
 import { createHttp } from '../shell/api/http';
-import type { EditorExportStatus, EditorProject, MediaBinItem } from './editorRecords';
+import type { EditorExportStatus, EditorImport, EditorProject, MediaBinItem } from './editorRecords';
 import { lastPathComponent, type EditorDocument, type RenderManifest } from './model';
 
 const http = createHttp(FISKAREL_API_BASE);
@@ -55,12 +55,13 @@ export function importEditorMedia(path: string): Promise<MediaBinItem> {
   return http.sendJson<MediaBinItem>('POST', '/import', { path });
 }
 
-/** Uploads files into the editor's media, all in one request under the field given. */
-export async function uploadEditorMedia(files: readonly Blob[], field: 'files' | 'file' = 'files'): Promise<MediaBinItem[]> {
+/** Uploads files into the editor's media, all in one request under the field given; files that are not media are skipped. */
+export async function uploadEditorMedia(files: readonly Blob[], field: 'files' | 'file' = 'files'): Promise<EditorImport> {
   const form = new FormData();
   for (const file of files) form.append(field, file);
   const answer = await checkResponse(await fetch(`${FISKAREL_API_BASE}/import-media`, { method: 'POST', body: form }));
-  return ((await answer.json()) as { media: MediaBinItem[] }).media;
+  const { media, skipped } = (await answer.json()) as Partial<EditorImport>;
+  return { media: media ?? [], skipped: skipped ?? [] };
 }
 
 export interface GenerationAnswer {

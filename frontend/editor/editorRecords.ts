@@ -21,6 +21,18 @@ export interface MediaBinItem {
   height: number;
 }
 
+/** A file an import left out, and why. */
+export interface SkippedUpload {
+  name: string;
+  reason: string;
+}
+
+/** What an upload into the editor's media kept, and what it skipped. */
+export interface EditorImport {
+  media: MediaBinItem[];
+  skipped: SkippedUpload[];
+}
+
 export type EditorExportState = 'queued' | 'running' | 'done' | 'error';
 
 export interface EditorExportStatus {

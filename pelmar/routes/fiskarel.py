@@ -101,23 +101,28 @@ def import_path(app, req):
 
 def import_upload(app, req):
     """Uploaded files (the field "files", repeated, or a single "file"), each stored under a
-    name of ours and listed by the base of the name the client gave."""
+    name of ours and listed by the base of the name the client gave. Files that are not media
+    are skipped and named with the reason; only a request with no media at all is refused."""
     uploads = [*req.files.get("files", []), *req.files.get("file", [])]
     if not uploads:
         raise HttpError(400, 'Missing file field "files"')
-    kinds = []
-    for upload in uploads:  # all are checked before any is kept
+    kept, skipped = [], []
+    for upload in uploads:
         found = sniff(upload.data)
+        name = display_name(upload.filename, "The file")
         if found is None:
-            raise HttpError(400, f"{display_name(upload.filename, 'The file')} is not media this server reads")
-        kinds.append("video" if found[0] == "webm" else found[0])
+            skipped.append({"name": name, "reason": "not media this server reads"})
+        else:
+            kept.append((upload, "video" if found[0] == "webm" else found[0]))
+    if not kept:
+        raise HttpError(400, "; ".join(f"{s['name']} is {s['reason']}" for s in skipped))
     media = _editor(app).media
     items = []
-    for upload, kind in zip(uploads, kinds):
+    for upload, kind in kept:
         path = _stored_upload(app, upload.data, kind)
         items.append(media.add_upload(path, display_name(upload.filename, path.name)))
         app.log("info", f"imported {path.name} into the editor")
-    return {"media": items}
+    return {"media": items, "skipped": skipped}
 
 
 def _stored_upload(app, data: bytes, kind: str) -> Path:

@@ -225,16 +225,23 @@ class MediaTest(EditorCase):
             with self.subTest(path=path):
                 self.assertIn(self.srv.post("/api/fiskarel/import", {"path": path}).status, (400, 404))
         listed = self.ok(self.srv.get("/api/fiskarel/media"))["media"]
+        raw, ctype = multipart(files={"file": ("notes.txt", b"just text", "text/plain")})
+        refused = self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype)
+        self.assertEqual(refused.status, 400)
+        self.assertIn("notes.txt", refused.json()["detail"])
+        self.assertEqual(self.ok(self.srv.get("/api/fiskarel/media"))["media"], listed)
+
+    def test_a_mixed_import_keeps_the_media_and_names_what_it_skipped(self):
         raw, ctype = multipart(
             files={
                 "files": ("clip.mp4", make_video(self.srv.root / "ok.mp4", 1).read_bytes(), "video/mp4"),
                 "file": ("notes.txt", b"just text", "text/plain"),
             }
         )
-        self.assertEqual(
-            self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype).status, 400
-        )
-        self.assertEqual(self.ok(self.srv.get("/api/fiskarel/media"))["media"], listed)
+        answer = self.ok(self.srv.request("POST", "/api/fiskarel/import-media", raw=raw, content_type=ctype))
+        self.assertEqual([m["name"] for m in answer["media"]], ["clip.mp4"])
+        self.assertEqual(answer["skipped"], [{"name": "notes.txt", "reason": "not media this server reads"}])
+        self.assertIn(answer["media"][0], self.ok(self.srv.get("/api/fiskarel/media"))["media"])
 
 
 class RenderTest(EditorCase):

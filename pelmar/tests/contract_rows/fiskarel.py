@@ -48,7 +48,7 @@ ROWS = [
     ("DELETE", "/api/fiskarel/projects/{spare_editor_project}", None, 200, []),
     ("GET", "/api/fiskarel/media", None, 200, [f"media[0].{f}" for f in MEDIA_ITEM]),
     ("POST", "/api/fiskarel/import", {"path": "{video_path}"}, 200, MEDIA_ITEM),
-    ("POST", "/api/fiskarel/import-media", UPLOAD("mp4"), 200, [f"media[0].{f}" for f in MEDIA_ITEM]),
+    ("POST", "/api/fiskarel/import-media", UPLOAD("mp4"), 200, [*(f"media[0].{f}" for f in MEDIA_ITEM), "skipped"]),
     ("POST", "/api/fiskarel/gap-suggest", {"context": "", "before_clip_path": "{editor_video}"}, 200, ["prompt"]),
     (
         "POST",

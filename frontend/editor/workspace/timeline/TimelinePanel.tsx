@@ -34,7 +34,9 @@ interface Ghost {
 }
 
 const uploadOne = async (file: File) => {
-  const [item] = await uploadEditorMedia([file], 'file');
+  const {
+    media: [item],
+  } = await uploadEditorMedia([file], 'file');
   if (!item) throw new Error('The server kept no media');
   return item;
 };

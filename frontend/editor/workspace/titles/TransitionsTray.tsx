@@ -70,7 +70,7 @@ export function TransitionsTray() {
             e.target.value = '';
             if (!file) return;
             uploadEditorMedia([file], 'file').then(
-              (media) => {
+              ({ media }) => {
                 const path = mattePathOf({ media });
                 if (path) setMatte({ path, name: file.name });
               },
