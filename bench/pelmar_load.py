@@ -210,13 +210,13 @@ def p95(values):
     return values[max(0, int(len(values) * 0.95) - 1)] if values else float("nan")
 
 
-def mixed_load(port: int, pid: int) -> dict:
+def mixed_load(port: int, pid: int, mix=MIX) -> dict:
     host = {"Host": f"127.0.0.1:{port}"}
     stop_at = time.monotonic() + LOAD_SECONDS
     lock = threading.Lock()
     latencies, poll_latencies, statuses, failures = [], [], {}, []
     most_children = [0]
-    choices = [row[1:] for row in MIX for _ in range(row[0])]
+    choices = [row[1:] for row in mix for _ in range(row[0])]
 
     def client(seed):
         rng = random.Random(seed)
@@ -279,7 +279,7 @@ def mixed_load(port: int, pid: int) -> dict:
     rss_after = rss_mb(pid)
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
     conn.request("GET", "/api/queue", headers=host)
-    items = json.loads(conn.getresponse().read())["items"]
+    items = json.loads(conn.getresponse().read()).get("items", [])
     conn.close()
     errors = sum(v for k, v in statuses.items() if not isinstance(k, int) or k >= 500)
     by_path = {}

@@ -17,7 +17,8 @@ from .store.models import InstalledModels
 from .store.names import IMAGE_EXTS, VIDEO_EXTS, AUDIO_EXTS, new_name, split_reference
 from .store import shapes
 from .store.outputs import OutputLibrary
-from .store.records import JsonDict
+from .store.database import Database
+from .store.records import Collection
 from .store.settings import Settings, TokenStore
 from .store.storyboard import Projects
 from .store.style_previews import StylePreviews
@@ -54,27 +55,31 @@ class App:
         pick_folder: Optional[Callable[[], Optional[str]]] = None,
     ):
         self.config = config
-        self.started = time.monotonic()
         self._ready_announced = False
         data = config.data_dir
         data.mkdir(parents=True, exist_ok=True)
         self.hub = EventHub(config.event_backlog_bytes, config.keepalive_seconds)
-        self.settings = Settings(data, self.log)
+        self.db = Database(data, self.log)
+        self.settings = Settings(self.db, data, self.log)
         self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir))
         self.uploads = Uploads(data, config.picture_limits)
         self.voices = VoiceFiles(data)
         self.tokens = TokenStore(data)
-        self.saved_voices = JsonDict(data, "voices.json", self.log, shapes.SAVED_VOICE)
-        self.installed_styles = JsonDict(data, "styles/installed.json", self.log, shapes.INSTALLED_STYLE)
+        self.saved_voices = Collection(self.db, "saved voices", self.log, shapes.SAVED_VOICE, legacy="voices.json")
+        self.installed_styles = Collection(
+            self.db, "installed styles", self.log, shapes.INSTALLED_STYLE, legacy="styles/installed.json"
+        )
         self.style_previews = StylePreviews(data)
-        self.style_strengths = JsonDict(data, "styles/strengths.json", self.log, shapes.number)
+        self.style_strengths = Collection(
+            self.db, "style strengths", self.log, shapes.number, legacy="styles/strengths.json"
+        )
         self.models = InstalledModels(
-            data,
+            self.db,
             self.log,
             {key: shipped and key not in config.missing_models for key, _, _, _, shipped in MODEL_INVENTORY},
         )
-        self.characters = character_library(data, self.log)
-        self.storyboard = Projects(data, self.log)
+        self.characters = character_library(self.db, self.log)
+        self.storyboard = Projects(self.db, self.log)
         self.work_dir = data / "tmp"
         if self.work_dir.is_symlink():  # a planted link is cleared like any leftover, never followed
             self.work_dir.unlink()
@@ -91,6 +96,7 @@ class App:
         from .routes import register_all
 
         register_all(self.router, self)
+        self.started = time.monotonic()  # the warm-up counts from when the stores are open
         self._ready_timer = threading.Timer(config.warmup_seconds, self._announce_ready)
         self._ready_timer.daemon = True
         self._ready_timer.start()
@@ -184,3 +190,4 @@ class App:
         self.queue.stop()
         self.outputs.close()
         self.hub.close_all()
+        self.db.close()

@@ -7,8 +7,11 @@ export interface EditorProject {
   name: string;
   updated_at: string;
   created_at?: string;
-  /** The document; null for a project created empty. Older servers may answer it as `manifest`. */
+  /** The document (only when one project is asked for); null for a project created empty. Older servers may answer it as `manifest`. */
   data?: EditorDocument | null;
+  /** In the list: the document's length in seconds (its largest clip end) and its number of clips. */
+  duration?: number;
+  clip_count?: number;
   manifest?: EditorDocument | null;
 }
 

@@ -91,9 +91,10 @@ describe('an editor project against the stand-in', () => {
     await reopened.getState().init();
     const listed = reopened.getState().projects.find((p) => p.id === id)!;
     expect(listed.name).toBe('Final cut');
-    // The card's length comes from the ends the server adds on save.
-    const ends = (listed.data?.clips ?? []).map((c) => (c as unknown as { timeline_end: number }).timeline_end);
-    expect(Math.max(...ends)).toBeCloseTo(s().getTotalDuration());
+    // The card's length and count come from the list, which carries no document.
+    expect(listed.data).toBeUndefined();
+    expect(listed.duration).toBeCloseTo(s().getTotalDuration());
+    expect(listed.clip_count).toBe(s().clips.length);
 
     await reopened.getState().deleteProject(id);
     await reopened.getState().init();

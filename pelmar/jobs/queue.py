@@ -12,6 +12,7 @@ import traceback
 from collections import OrderedDict, deque
 from typing import Callable, Generator, Optional, Tuple
 
+from ..store.files import disk_full
 from ..store.names import new_id
 from ..errors import HttpError
 from .markers import failure_for
@@ -246,7 +247,8 @@ class JobQueue:
             self._log("info", f"cancelled job {job.id}")
         except Exception as err:  # any failure of a job ends that job, never the worker
             gen.close()
-            text = str(err) or type(err).__name__
+            full = disk_full(err)
+            text = full.detail if full else str(err) or type(err).__name__
             if not isinstance(err, JobFailed):
                 self._log("error", f"job {job.id} failed: " + traceback.format_exc().strip().splitlines()[-1])
             with self._lock:

@@ -13,6 +13,7 @@ from ..media.cube import cube_text
 from ..media.picture import picture_png
 from ..media.picture_check import PictureError, PictureTooLarge, picture_size
 from ..store import confine
+from ..store.files import disk_full
 from ..store.names import new_name
 from ..web.router import GET, MULTIPART, POST, BytesResponse
 from . import fields
@@ -47,7 +48,12 @@ def _run_op(app, fn):
     try:
         with retouch.Workspace(app.work_dir) as ws:
             return fn(ws)
-    except ffmpeg.MediaError as err:
+    except (ffmpeg.MediaError, OSError) as err:
+        full = disk_full(err)
+        if full is not None:
+            raise full from err
+        if isinstance(err, OSError):
+            raise
         app.log("warning", f"retouch operation failed: {err}")
         raise HttpError(422, "The picture could not be processed")
     except ValueError:

@@ -112,7 +112,7 @@ def one_of(body: dict, key: str, choices, default: Optional[str] = None) -> Opti
     value = body.get(key)
     if value is None:
         return default
-    if value not in choices:
+    if not isinstance(value, str) or value not in choices:  # a list or an object is no choice (nor hashable)
         raise HttpError(400, f"{key} must be one of: " + ", ".join(choices))
     return value
 

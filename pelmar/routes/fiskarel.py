@@ -38,8 +38,8 @@ MAX_PROMPT = 4000
 
 class _Editor:
     def __init__(self, app):
-        self.projects = EditorProjects(app.config.data_dir, app.log)
-        self.media = EditorMedia(app.config.data_dir, app.outputs, app.uploads, app.log)
+        self.projects = EditorProjects(app.db, app.log)
+        self.media = EditorMedia(app.db, app.outputs, app.uploads, app.log)
         self.exports = ExportJobs(app.temp_dir, app.log)
         self.naming = threading.Lock()
 

@@ -172,7 +172,7 @@ def save_voice(app, req):
     try:
         app.saved_voices.put(record["id"], record)
     except Exception:
-        app.voices.remove_copy(record["reference_audio_path"], record["id"])
+        app.voices.remove_copy(record["id"])
         raise
     return record
 
@@ -187,7 +187,7 @@ def rename_voice(app, req):
 def delete_voice(app, req):
     vid = req.params["id"]
     record = _saved_voices(app).delete(vid)
-    app.voices.remove_copy(record.get("reference_audio_path"), vid)
+    app.voices.remove_copy(vid)
     return {"ok": True}
 
 

@@ -1,6 +1,7 @@
 """Storyboard projects: the list, each project's stored fields and stage, its shots (added,
 moved, deleted, edited), the takes of each shot, and the project's download."""
 import io
+import json
 import re
 import zipfile
 
@@ -9,11 +10,13 @@ from ..errors import HttpError
 from ..jobs import storyboard_text as writer
 from ..jobs.queue import FINISHED
 from ..store import storyboard as sb
+from ..store.files import TooLarge
 from ..web.router import DELETE, GET, NO_BODY, PATCH, POST, PUT, BytesResponse
 from . import fields
 
 MODES = ("ai", "manual")
 MAX_SYNOPSES = 50
+MAX_SYNOPSES_BYTES = 1024 * 1024
 SHOT_SECONDS = (0.1, 600)
 
 
@@ -22,7 +25,7 @@ def durations(app, req):
 
 
 def list_projects(app, req):
-    return {"projects": [sb.summary(p) for p in app.storyboard.all()]}
+    return {"projects": app.storyboard.summaries()}
 
 
 def create_project(app, req):
@@ -65,6 +68,8 @@ def _project_changes(b: dict) -> dict:
             or not all(isinstance(s, dict) for s in synopses)
         ):
             raise HttpError(400, "synopses must be a list of objects")
+        if len(json.dumps(synopses, separators=(",", ":"))) > MAX_SYNOPSES_BYTES:
+            raise TooLarge("The synopses", MAX_SYNOPSES_BYTES)
         changes["synopses"] = synopses
     if "selected_synopsis" in b:
         changes["selected_synopsis"] = fields.json_object(b, "selected_synopsis")

@@ -9,7 +9,8 @@ from typing import Callable, List, Optional
 from . import confine
 from .files import atomic_write_bytes
 from .names import SAFE_NAME, new_id
-from .records import JsonDict, RecordResource
+from .database import Database
+from .records import Collection, RecordResource
 from .shapes import CHARACTER
 
 REFS_URL = "/api/orbek/characters/refs/"
@@ -34,9 +35,9 @@ _NOT_HANDLE = re.compile(r"[^a-z0-9_]")
 _WRITING = threading.Lock()
 
 
-def character_library(root: Path, log) -> JsonDict:
-    """<data>/characters/characters.json, one record per id; the pictures lie in refs/ beside it."""
-    return JsonDict(root, "characters/characters.json", log, CHARACTER)
+def character_library(db: Database, log) -> Collection:
+    """One record per id; the pictures lie in <data>/characters/refs/."""
+    return Collection(db, "characters", log, CHARACTER, legacy="characters/characters.json")
 
 
 def to_handle(text: str) -> str:
@@ -94,7 +95,7 @@ def with_reference(references: List[dict], ref: dict) -> List[dict]:
     return kept[:at] + [ref] + kept[at:]
 
 
-def change_character(records: JsonDict, character_id: str, edit: Callable[[dict], None]) -> dict:
+def change_character(records: Collection, character_id: str, edit: Callable[[dict], None]) -> dict:
     """Runs `edit` on a copy of the record and stores it; an unknown id is not found (404)."""
     with _WRITING:
         record = copy.deepcopy(records.get(RecordResource(records, "Character not found").find(character_id)))
@@ -103,6 +104,6 @@ def change_character(records: JsonDict, character_id: str, edit: Callable[[dict]
         return record
 
 
-def delete_character(records: JsonDict, character_id: str) -> dict:
+def delete_character(records: Collection, character_id: str) -> dict:
     with _WRITING:
         return RecordResource(records, "Character not found").delete(character_id)

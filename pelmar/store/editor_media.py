@@ -15,7 +15,8 @@ from typing import Dict, Optional, Tuple
 from ..media import ffmpeg
 from .names import SAFE_NAME, media_type
 from .outputs import OutputLibrary
-from .records import JsonDict
+from .database import Database
+from .records import Collection
 from .shapes import record, text
 from .uploads import Uploads
 
@@ -38,10 +39,10 @@ def last_component(path: str) -> str:
 
 
 class EditorMedia:
-    def __init__(self, data_dir: Path, outputs: OutputLibrary, uploads: Uploads, log):
+    def __init__(self, db: Database, outputs: OutputLibrary, uploads: Uploads, log):
         self._outputs = outputs
         self._uploads = uploads
-        self.imported = JsonDict(data_dir, "fiskarel/imports.json", log, IMPORTED)
+        self.imported = Collection(db, "editor imports", log, IMPORTED, legacy="fiskarel/imports.json")
         self._facts: Dict[Tuple[str, int, int], Tuple[float, int, int]] = {}
         self._facts_lock = threading.Lock()
 

@@ -1,22 +1,28 @@
-"""The timeline editor's projects: a small record per project (name, dates) and the document
-the page saves, each in a file of its own, so an auto-save writes one document and not all."""
+"""The timeline editor's projects: a row per project with the list's fields as columns (name,
+dates, the document's length and clip count) and the document the page saves, so the list
+never reads a document and an auto-save writes one row."""
 import datetime
 import json
 import math
 import re
 import threading
-from pathlib import Path
 from typing import Optional
 
+from ..errors import HttpError
 from . import confine
-from .files import atomic_write_bytes, read_json
+from .database import Database
+from .files import TooLarge, read_json
 from .names import new_id
-from .records import JsonDict, RecordResource
-from .shapes import record, text
+from .records import import_json_file
+from .shapes import number, record, text
 
 FOLDER = "fiskarel"
 PROJECT_ID = re.compile(r"^proj_[0-9a-f]{16}$")
 EDITOR_PROJECT = record(id=text, name=text, created_at=text, updated_at=text)
+LISTED = ("id", "name", "created_at", "updated_at", "duration", "clip_count")
+LISTED_ROW = record(id=text, name=text, created_at=text, updated_at=text, duration=number, clip_count=number)
+MAX_PROJECTS = 1000
+MAX_DOCUMENT_BYTES = 16 * 1024 * 1024
 
 
 def now_text() -> str:
@@ -42,68 +48,125 @@ def with_timeline_ends(document: dict) -> dict:
     return {**document, "clips": ends}
 
 
+def _length(document: Optional[dict]):
+    """(the largest clip end, the number of clips) of a stored document."""
+    clips = document.get("clips") if isinstance(document, dict) else None
+    if not isinstance(clips, list):
+        return 0.0, 0
+    ends = [c["timeline_end"] for c in clips if isinstance(c, dict) and _finite(c.get("timeline_end"))]
+    return float(max(ends, default=0.0)), sum(isinstance(c, dict) for c in clips)
+
+
+def _encoded(document: Optional[dict]):
+    """(text, length, clip count) of a document to store; None stays None."""
+    if document is None:
+        return None, 0.0, 0
+    stored = with_timeline_ends(document)
+    data = json.dumps(stored, separators=(",", ":"))
+    if len(data) > MAX_DOCUMENT_BYTES:
+        raise TooLarge("The project document", MAX_DOCUMENT_BYTES)
+    return (data, *_length(stored))
+
+
 class EditorProjects:
-    def __init__(self, data_dir: Path, log):
-        self._root = data_dir
+    def __init__(self, db: Database, log):
+        self._db = db
         self._log = log
         self._lock = threading.Lock()
-        self.records = JsonDict(data_dir, f"{FOLDER}/projects.json", log, EDITOR_PROJECT)
-        self.resource = RecordResource(self.records, "Project not found", PROJECT_ID, "Invalid project id")
+        import_json_file(db, db.path.parent, f"{FOLDER}/projects.json", log, self._import_rows)
 
-    def _document_path(self, project_id: str) -> Path:
-        return confine.within(self._root, FOLDER, "documents", project_id + ".json")
+    def _import_rows(self, conn, raw: dict) -> None:
+        root = self._db.path.parent
+        for key, meta in raw.items():
+            if not EDITOR_PROJECT(meta) or meta["id"] != key or not PROJECT_ID.match(key):
+                self._log("warning", f"skipping damaged entry {key!r} in projects.json")
+                continue
+            try:
+                document = read_json(confine.within(root, FOLDER, "documents", key + ".json"), None, self._log)
+                encoded = _encoded(document)
+            except HttpError as err:  # a planted link, or over the bound: the project comes without it
+                self._log("warning", f"not importing the document of {key!r}: {err.detail}")
+                encoded = _encoded(None)
+            conn.execute(
+                "INSERT OR IGNORE INTO editor_projects (id, name, created_at, updated_at, document, duration,"
+                " clip_count) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                (key, meta["name"], meta["created_at"], meta["updated_at"], *encoded),
+            )
 
-    def _write_document(self, project_id: str, document: dict) -> None:
-        # Compact: an auto-save of a long timeline rewrites the whole document every time.
-        data = json.dumps(with_timeline_ends(document), separators=(",", ":")).encode("utf-8")
-        atomic_write_bytes(self._document_path(project_id), data, what="the project")
-
-    def _document(self, project_id: str) -> Optional[dict]:
-        return read_json(self._document_path(project_id), None, self._log)
-
-    def _answer(self, meta: dict) -> dict:
-        # The document travels in `data` only; no other copy of it is ever answered.
-        return {
-            "id": meta["id"],
-            "name": meta["name"],
-            "created_at": meta["created_at"],
-            "updated_at": meta["updated_at"],
-            "data": self._document(meta["id"]),
-        }
+    def _find(self, project_id: str) -> None:
+        if not isinstance(project_id, str) or not PROJECT_ID.match(project_id):
+            raise HttpError(400, "Invalid project id")
 
     def list(self) -> list:
-        projects = [self._answer(meta) for meta in self.records.values()]
-        return sorted(projects, key=lambda p: p["updated_at"], reverse=True)
+        out = []
+        for row in self._db.rows(f"SELECT {', '.join(LISTED)} FROM editor_projects ORDER BY updated_at DESC"):
+            item = dict(zip(LISTED, row))
+            if LISTED_ROW(item):
+                out.append(item)
+            else:
+                self._log("warning", f"skipping damaged editor project {item['id']!r}")
+        return out
 
     def get(self, project_id: str) -> dict:
-        return self._answer(self.records.get(self.resource.find(project_id)))
+        self._find(project_id)
+        row = self._db.row(
+            "SELECT id, name, created_at, updated_at, document FROM editor_projects WHERE id = ?", (project_id,)
+        )
+        if row is None:
+            raise HttpError(404, "Project not found")
+        answer = dict(zip(("id", "name", "created_at", "updated_at"), row[:4]))
+        document = None
+        if row[4] is not None:
+            try:
+                document = json.loads(row[4])
+            except (TypeError, ValueError):
+                document = None
+            if not isinstance(document, dict):
+                self._log("warning", f"skipping the damaged document of {project_id!r}")
+                document = None
+        # The document travels in `data` only; no other copy of it is ever answered.
+        return {**answer, "data": document}
 
     def create(self, name: str, document: Optional[dict]) -> dict:
         project_id = new_id("proj_")
         stamp = now_text()
-        with self._lock:
-            if document is not None:
-                self._write_document(project_id, document)
-            self.records.put(project_id, {"id": project_id, "name": name, "created_at": stamp, "updated_at": stamp})
+        encoded = _encoded(document)
+        with self._lock, self._db.write("the project") as conn:
+            (count,) = conn.execute("SELECT count(*) FROM editor_projects").fetchone()
+            if count >= MAX_PROJECTS:
+                raise HttpError(409, f"The studio keeps at most {MAX_PROJECTS} editor projects; delete one first")
+            conn.execute(
+                "INSERT INTO editor_projects (id, name, created_at, updated_at, document, duration, clip_count)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                (project_id, name, stamp, stamp, *encoded),
+            )
         return self.get(project_id)
 
     def update(self, project_id: str, name: Optional[str], document: Optional[dict]) -> dict:
         """Changes only what is given: a rename keeps the document, a save keeps the name.
         Answers the record without the document, which the page has just sent."""
-        with self._lock:
-            self.resource.find(project_id)
-            if document is not None:
-                self._write_document(project_id, document)
-            changes = {"updated_at": now_text()}
+        self._find(project_id)
+        encoded = _encoded(document) if document is not None else None
+        stamp = now_text()
+        with self._lock, self._db.write("the project") as conn:
+            sets, params = ["updated_at = ?"], [stamp]
             if name is not None:
-                changes["name"] = name
-            self.resource.patch(project_id, **changes)
-            return dict(self.records.get(project_id))
+                sets.append("name = ?")
+                params.append(name)
+            if encoded is not None:
+                sets += ["document = ?", "duration = ?", "clip_count = ?"]
+                params += list(encoded)
+            # The column names are ours; every value goes as a parameter.
+            found = conn.execute(
+                f"UPDATE editor_projects SET {', '.join(sets)} WHERE id = ? RETURNING id, name, created_at, updated_at",
+                (*params, project_id),
+            ).fetchall()
+            if not found:
+                raise HttpError(404, "Project not found")
+        return dict(zip(("id", "name", "created_at", "updated_at"), found[0]))
 
     def delete(self, project_id: str) -> None:
-        with self._lock:
-            self.resource.delete(project_id)
-            try:
-                self._document_path(project_id).unlink(missing_ok=True)
-            except OSError as err:  # the record is gone, so the project is; a stray file is harmless
-                self._log("warning", f"could not remove the document of {project_id}: {err.strerror}")
+        self._find(project_id)
+        with self._lock, self._db.write("the project") as conn:
+            if conn.execute("DELETE FROM editor_projects WHERE id = ?", (project_id,)).rowcount == 0:
+                raise HttpError(404, "Project not found")

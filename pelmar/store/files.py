@@ -18,6 +18,27 @@ class DiskFull(HttpError):
         super().__init__(507, f"The disk is full: {what} could not be saved")
 
 
+_FULL_TEXTS = ("No space left on device", "Disk quota exceeded")  # as a child process reports it
+
+
+def disk_full(err: BaseException) -> Optional[DiskFull]:
+    """The worded refusal for a failure that came of a full disk (ours, or a child's), else None."""
+    if isinstance(err, DiskFull):
+        return err
+    if isinstance(err, OSError) and err.errno in _FULL or any(t in str(err) for t in _FULL_TEXTS):
+        return DiskFull("the result")
+    return None
+
+
+def size_text(limit: int) -> str:
+    return f"{limit // (1024 * 1024)} MiB" if limit >= 1024 * 1024 else f"{limit // 1024} KiB"
+
+
+class TooLarge(HttpError):
+    def __init__(self, what: str, limit: int):
+        super().__init__(413, f"{what} is larger than the limit of {size_text(limit)}")
+
+
 @contextmanager
 def saving(what: str):
     """Turns a full disk into an answer that says so; other failures pass unchanged."""

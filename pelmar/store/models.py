@@ -1,15 +1,15 @@
 """Which models are installed: a finished download's mark in models.json, else what the
 inventory says of a fresh install."""
-from pathlib import Path
 from typing import Dict
 
-from .records import JsonDict
+from .database import Database
+from .records import Collection
 from .shapes import flag
 
 
 class InstalledModels:
-    def __init__(self, root: Path, log, fresh_install: Dict[str, bool]):
-        self._marks = JsonDict(root, "models.json", log, flag)
+    def __init__(self, db: Database, log, fresh_install: Dict[str, bool]):
+        self._marks = Collection(db, "models", log, flag, legacy="models.json")
         self._fresh = dict(fresh_install)
 
     def installed(self, key: str) -> bool:

@@ -1,56 +1,82 @@
 """Server-side settings (the output folder) and the catalogue token."""
 import os
 import threading
+import unicodedata
 from pathlib import Path
 
 from ..errors import HttpError
 from . import confine
-from .files import atomic_write_bytes, atomic_write_json, read_json
+from .database import Database
+from .files import atomic_write_bytes
+from .records import Collection
+
+OUTPUTS = "outputs"
+# Folders of the system itself, never a place for the user's files.
+_SYSTEM_FOLDERS = ("/proc", "/sys", "/dev", "/run")
+
+
+def _has_controls(text: str) -> bool:
+    return any(unicodedata.category(ch) in ("Cc", "Cf", "Zl", "Zp") for ch in text)
+
+
+def _under(path: str, folder: str) -> bool:
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
 
 
 class Settings:
-    def __init__(self, data_dir: Path, log):
-        self._root = data_dir
-        self._default_output = data_dir / "outputs"
+    def __init__(self, db: Database, data_dir: Path, log):
+        self._root = Path(data_dir)
+        self._default_output = self._root / OUTPUTS
         self._lock = threading.Lock()
-        try:
-            self._values = read_json(self._path(), {}, log)
-        except confine.OutsideFolder as err:
-            log("warning", err.detail)
-            self._values = {}
+        self._values = Collection(db, "settings", log, lambda value: True, legacy="settings.json")
         out = self._values.get("output_dir")
         if not isinstance(out, str) or not os.path.isabs(out):
-            self._values["output_dir"] = str(self._default_output)
-
-    def _path(self) -> Path:
-        return confine.within(self._root, "settings.json")
+            out = str(self._default_output)
+        self._output_dir = out
 
     @property
     def output_dir(self) -> Path:
-        return Path(self._values["output_dir"])
+        return Path(self._output_dir)
 
     def as_dict(self) -> dict:
-        with self._lock:
-            return {"output_dir": self._values["output_dir"]}
+        return {"output_dir": self._output_dir}
+
+    def _refusal(self, real: str):
+        """Why a folder (its real place) cannot hold the outputs, or None when it can."""
+        if real == os.sep or any(_under(real, f) for f in _SYSTEM_FOLDERS):
+            return "The save location cannot be a folder of the system"
+        data = os.path.realpath(self._root)
+        if _under(real, data) and real != os.path.realpath(self._default_output):
+            # The data folder's own folders (tmp/ is emptied at every start, others hold records).
+            return "The save location cannot be one of the studio's own folders"
+        return None
 
     def set_output_dir(self, value) -> str:
         if not isinstance(value, str) or not value.strip():
             raise HttpError(400, "output_dir must be a folder path")
+        if _has_controls(value):
+            raise HttpError(400, "The save location must not hold control characters")
         path = Path(os.path.expanduser(value.strip()))
         if not path.is_absolute():
             raise HttpError(400, "The save location must be an absolute path")
+        reason = self._refusal(os.path.realpath(path))
+        if reason:
+            raise HttpError(400, reason)
         try:
             path.mkdir(parents=True, exist_ok=True)
         except OSError as err:
             raise HttpError(400, f"Cannot create the folder: {err.strerror}")
-        if not path.is_dir() or not os.access(path, os.W_OK):
+        real = os.path.realpath(path)
+        reason = self._refusal(real)  # again, now that every link on the way exists
+        if reason:
+            raise HttpError(400, reason)
+        if not os.path.isdir(real) or not os.access(real, os.W_OK | os.X_OK):
             raise HttpError(400, "The folder is not writable")
         with self._lock:
             # On the disk first: a save location that could not be stored is not taken up.
-            values = {**self._values, "output_dir": str(path.resolve())}
-            atomic_write_json(self._path(), values, what="the new save location")
-            self._values = values
-            return values["output_dir"]
+            self._values.put("output_dir", real)
+            self._output_dir = real
+            return real
 
 
 class TokenStore:

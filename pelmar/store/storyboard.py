@@ -1,17 +1,19 @@
 """Storyboard projects: one record per project, its shots in order and each shot's takes,
-saved in <data>/orbek/projects.json. Shots are numbered 1..N in list order and renumbered
+kept in the records database. Shots are numbered 1..N in list order and renumbered
 after every change; each also has a `shot_id` that never changes, which jobs and takes hold
 on to, so a reorder never sends a result or a take to another shot."""
-import copy
+import json
 import threading
 import time
 from pathlib import Path
-from typing import Callable, List, Optional, Tuple
+from typing import Callable, Dict, List, Optional, Tuple
 
 from ..errors import HttpError
 from .names import new_id
 from .outputs import output_url
-from .records import JsonDict, RecordResource
+from .database import Database
+from .files import TooLarge
+from .records import encode, import_json_file
 from .shapes import a_list, record, text
 
 # The stages a project can be stored at ("project-list" is the page's home, never stored).
@@ -199,41 +201,178 @@ def drop_take(shot: dict, kind: str, take_id: str) -> bool:
 
 
 class Projects:
-    """The stored projects. Every change is read, made and written under one lock, so a
-    finishing job and a page request never overwrite each other's edits."""
+    """The stored projects: a row per project (the list's fields as columns, the rest as JSON)
+    and a row per shot, so an edit of one shot writes that shot's row and the project's.
+    Every change is read, made and written under one lock, so a finishing job and a page
+    request never overwrite each other's edits."""
 
-    def __init__(self, root: Path, log):
-        self.records = JsonDict(root, "orbek/projects.json", log, PROJECT)
-        self._resource = RecordResource(self.records, "Project not found")
+    def __init__(self, db: Database, log):
+        self._db = db
+        self._log = log
         self._lock = threading.RLock()
+        import_json_file(db, db.path.parent, LEGACY, log, self._import_rows)
 
-    def all(self) -> List[dict]:
-        return sorted(self.records.values(), key=lambda p: p.get("updated_at") or "", reverse=True)
+    # --- rows -----------------------------------------------------------------------------------
+
+    def _skip(self, what: str) -> None:
+        self._log("warning", f"skipping damaged {what} in the storyboard records")
+
+    def _import_rows(self, conn, raw: dict) -> None:
+        for key, project in raw.items():
+            if PROJECT(project) and all(isinstance(s, dict) for s in project["shots"]):
+                for shot in project["shots"]:
+                    if not isinstance(shot.get("shot_id"), str):
+                        shot["shot_id"] = new_id("shot_")
+                try:
+                    _write(conn, project, _encoded(project), {})
+                except HttpError as err:  # over a bound: left in the old file
+                    self._log("warning", f"not importing {key!r}: {err.detail}")
+            else:
+                self._log("warning", f"skipping damaged entry {key!r} in {Path(LEGACY).name}")
+
+    def _read(self, project_id: str) -> Tuple[dict, Dict[str, tuple]]:
+        """The project and, by shot id, the (position, text) of each shot row as read."""
+        row = self._db.row("SELECT body FROM storyboard_projects WHERE id = ?", (project_id,))
+        project = _parsed(row[0]) if row else None
+        if project is None:
+            if row:
+                self._skip(f"project {project_id!r}")
+            raise HttpError(404, "Project not found")
+        shots, seen = [], {}
+        for shot_id, position, body in self._db.rows(
+            "SELECT shot_id, position, body FROM storyboard_shots WHERE project_id = ? ORDER BY position",
+            (project_id,),
+        ):
+            shot = _parsed(body)
+            if shot is None or shot.get("shot_id") != shot_id:
+                self._skip(f"shot {shot_id!r} of {project_id!r}")
+                continue
+            shots.append(shot)
+            seen[shot_id] = (position, body)
+        project["shots"] = renumber(shots)
+        return project, seen
+
+    # --- the page's requests ----------------------------------------------------------------
+
+    def summaries(self) -> List[dict]:
+        """The list's fields of every project, newest first, read from their columns alone."""
+        out = []
+        for row in self._db.rows(
+            f"SELECT {', '.join(SUMMARY_COLUMNS)} FROM storyboard_projects ORDER BY updated_at DESC"
+        ):
+            item = dict(zip(SUMMARY_COLUMNS, row))
+            if SUMMARY(item):
+                out.append(item)
+            else:
+                self._skip(f"project {item.get('id')!r}")
+        return out
 
     def get(self, project_id: str) -> dict:
-        return copy.deepcopy(self.records.get(self._resource.find(project_id)))
+        return self._read(project_id)[0]
 
     def add(self, project: dict) -> None:
-        self.records.put(project["id"], project)
+        encoded = _encoded(project)
+        with self._lock, self._db.write("the project") as conn:
+            (count,) = conn.execute("SELECT count(*) FROM storyboard_projects").fetchone()
+            if count >= MAX_PROJECTS:
+                raise HttpError(409, f"The studio keeps at most {MAX_PROJECTS} storyboard projects; delete one first")
+            _write(conn, project, encoded, {})
 
     def change(self, project_id: str, edit: Callable[[dict], object]):
-        """Runs `edit` on a copy of the project and stores the copy; a failing edit stores nothing."""
+        """Runs `edit` on a copy of the project and stores the rows it changed; a failing edit
+        stores nothing."""
         with self._lock:
-            project = self.get(project_id)
+            project, seen = self._read(project_id)
             result = edit(project)
             project["updated_at"] = now_text()
-            self.records.put(project_id, project)
+            encoded = _encoded(project)
+            with self._db.write("the project") as conn:
+                _write(conn, project, encoded, seen)
             return result
 
     def delete(self, project_id: str) -> dict:
         with self._lock:
-            return self._resource.delete(project_id)
+            project = self.get(project_id)
+            with self._db.write("the project") as conn:
+                conn.execute("DELETE FROM storyboard_shots WHERE project_id = ?", (project_id,))
+                conn.execute("DELETE FROM storyboard_projects WHERE id = ?", (project_id,))
+            return project
 
     def find_take(self, kind: str, take_id: str) -> Optional[Tuple[str, str]]:
         """(project id, shot id) of a take; take ids are unique across every project."""
         takes_key = TAKE_KINDS[kind][0]
-        for project in self.records.values():
-            for shot in project.get("shots") or []:
-                if any(t.get("take_id") == take_id for t in shot.get(takes_key, [])):
-                    return project["id"], shot["shot_id"]
+        for project_id, shot_id, body in self._db.rows(
+            "SELECT project_id, shot_id, body FROM storyboard_shots WHERE instr(body, ?) > 0", (take_id,)
+        ):
+            shot = _parsed(body) or {}
+            takes = shot.get(takes_key)
+            if isinstance(takes, list) and any(isinstance(t, dict) and t.get("take_id") == take_id for t in takes):
+                return project_id, shot_id
         return None
+
+
+LEGACY = "orbek/projects.json"
+MAX_PROJECTS = 1000
+MAX_SHOTS = 500
+MAX_PROJECT_BYTES = 16 * 1024 * 1024
+SUMMARY_COLUMNS = (
+    "id",
+    "name",
+    "concept",
+    "mode",
+    "medium",
+    "status",
+    "stage",
+    "created_at",
+    "updated_at",
+    "shot_count",
+)
+SUMMARY = record(id=text, name=text, mode=text, stage=text, shot_count=lambda n: isinstance(n, int))
+
+
+def _parsed(body) -> Optional[dict]:
+    try:
+        value = json.loads(body)
+    except (TypeError, ValueError):
+        return None
+    return value if isinstance(value, dict) else None
+
+
+def _encoded(project: dict) -> Tuple[str, List[str]]:
+    """The project's row text (without its shots) and each shot's, checked against the bounds."""
+    shots = project.get("shots") or []
+    if len(shots) > MAX_SHOTS:
+        raise HttpError(413, f"A project holds at most {MAX_SHOTS} shots")
+    body = encode({k: v for k, v in project.items() if k != "shots"})
+    shot_texts = [encode(shot) for shot in shots]
+    size = len(body) + sum(len(t) for t in shot_texts)
+    if size > MAX_PROJECT_BYTES:
+        raise TooLarge("The project", MAX_PROJECT_BYTES)
+    return body, shot_texts
+
+
+def _write(conn, project: dict, encoded: Tuple[str, List[str]], seen: Dict[str, tuple]) -> None:
+    """Writes the project's row, the shot rows that changed or moved, and drops the shots
+    that are gone."""
+    body, shot_texts = encoded
+    fields = summary(project)
+    conn.execute(
+        "INSERT INTO storyboard_projects (id, name, concept, mode, medium, status, stage, created_at, updated_at,"
+        " shot_count, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
+        " name = excluded.name, concept = excluded.concept, mode = excluded.mode, medium = excluded.medium,"
+        " status = excluded.status, stage = excluded.stage, created_at = excluded.created_at,"
+        " updated_at = excluded.updated_at, shot_count = excluded.shot_count, body = excluded.body",
+        (*(fields[c] for c in SUMMARY_COLUMNS), body),
+    )
+    kept = set()
+    for position, (shot, text_) in enumerate(zip(project.get("shots") or [], shot_texts)):
+        shot_id = shot.get("shot_id")
+        kept.add(shot_id)
+        if seen.get(shot_id) != (position, text_):
+            conn.execute(
+                "INSERT INTO storyboard_shots (project_id, shot_id, position, body) VALUES (?, ?, ?, ?)"
+                " ON CONFLICT (project_id, shot_id) DO UPDATE SET position = excluded.position, body = excluded.body",
+                (project["id"], shot_id, position, text_),
+            )
+    for gone in set(seen) - kept:
+        conn.execute("DELETE FROM storyboard_shots WHERE project_id = ? AND shot_id = ?", (project["id"], gone))

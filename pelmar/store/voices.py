@@ -1,6 +1,7 @@
 """Reference recordings of voices: the presets' (made once, made again when damaged) and the
 copies kept for saved voices, all in the voices folder of the data folder."""
 import os
+import re
 import tempfile
 import threading
 from pathlib import Path
@@ -8,8 +9,10 @@ from typing import Callable, Optional
 
 from . import confine
 from .files import atomic_write_bytes, saving
+from .names import AUDIO_EXTS
 
 FOLDER = "voices"
+SAVED_VOICE_ID = re.compile(r"^voice_[A-Za-z0-9_-]{1,64}$")  # as new_id("voice_") makes them
 
 
 def is_wav(path: Path) -> bool:
@@ -64,8 +67,12 @@ class VoiceFiles:
         atomic_write_bytes(copy, source.read_bytes(), what="the voice")
         return f"{FOLDER}/{copy.name}"
 
-    def remove_copy(self, reference, voice_id: str) -> None:
-        if isinstance(reference, str) and reference.startswith(f"{FOLDER}/{voice_id}"):
-            path = self.find(reference.split("/", 1)[1])
+    def remove_copy(self, voice_id: str) -> None:
+        """Removes a saved voice's copy, found from the voice's id alone: a path stored in its
+        record is never followed, so a planted record cannot name some other file."""
+        if not isinstance(voice_id, str) or not SAVED_VOICE_ID.match(voice_id):
+            return
+        for ext in AUDIO_EXTS:
+            path = confine.existing_file(self.folder, voice_id + ext)
             if path is not None:
                 path.unlink(missing_ok=True)

@@ -1,8 +1,10 @@
 """A live server on a free port with a temporary data folder, and bounded waits."""
+import contextlib
 import http.client
 import json
 import shutil
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -27,6 +29,16 @@ def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
             return value
         time.sleep(interval)
     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+@contextlib.contextmanager
+def records_db(data_dir: Path):
+    """The server's records database, opened beside the server to plant damaged rows."""
+    db = sqlite3.connect(str(data_dir / "records.db"), timeout=DEADLINE, isolation_level=None)
+    try:
+        yield db
+    finally:
+        db.close()
 
 
 def make_video(path: Path, seconds: float = 1.0, audio: bool = True, size: str = "160x120", rate: int = 24) -> Path:

@@ -6,12 +6,14 @@ import os
 import shutil
 import subprocess
 import unittest
+from unittest import mock
 from pathlib import Path
 
 from pelmar.media.picture import picture_png
 from pelmar.media.render import plan_render
 from pelmar.errors import HttpError
-from pelmar.tests.support import LiveServer, make_video, multipart, wait_for
+from pelmar.store import editor_projects
+from pelmar.tests.support import LiveServer, make_video, multipart, records_db, wait_for
 
 FPS = 24
 
@@ -135,23 +137,84 @@ class ProjectsTest(EditorCase):
         again = LiveServer(before_start=lambda s: shutil.copytree(self.srv.data_dir, s.data_dir, dirs_exist_ok=True))
         try:
             listed = self.ok(again.get("/api/fiskarel/projects"))["projects"]
-            self.assertIn(loaded, listed)
+            # The list carries the length and the clip count, never the document.
+            summary = {k: v for k, v in loaded.items() if k != "data"}
+            self.assertIn({**summary, "duration": 5.5, "clip_count": 3}, listed)
             self.ok(again.request("DELETE", f"/api/fiskarel/projects/{pid}"))
             self.assertEqual(again.get(f"/api/fiskarel/projects/{pid}").status, 404)
             self.assertFalse(any(p["id"] == pid for p in self.ok(again.get("/api/fiskarel/projects"))["projects"]))
-            self.assertFalse((again.data_dir / "fiskarel" / "documents" / f"{pid}.json").exists())
         finally:
             again.close()
 
     def test_a_damaged_document_opens_empty_instead_of_failing_the_list(self):
         pid = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "Torn", "data": {"clips": []}}))["id"]
-        (self.srv.data_dir / "fiskarel" / "documents" / f"{pid}.json").write_bytes(b'{"clips": [')
+        planted = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "Planted", "data": None}))["id"]
+        with records_db(self.srv.data_dir) as db:
+            db.execute("UPDATE editor_projects SET document = ? WHERE id = ?", ('{"clips": [', pid))
+            db.execute("UPDATE editor_projects SET name = 5, clip_count = 'many' WHERE id = ?", (planted,))
         self.assertIsNone(self.ok(self.srv.get(f"/api/fiskarel/projects/{pid}"))["data"])
-        self.assertIn(pid, [p["id"] for p in self.ok(self.srv.get("/api/fiskarel/projects"))["projects"]])
+        listed = [p["id"] for p in self.ok(self.srv.get("/api/fiskarel/projects"))["projects"]]
+        self.assertIn(pid, listed)
+        self.assertNotIn(planted, listed, "a planted row is skipped, the list still answers")
         self.assertTrue(any("damaged" in line for line in self.srv.app.logged))
         # The next save writes it whole again.
         self.ok(self.srv.request("PUT", f"/api/fiskarel/projects/{pid}", body={"data": {"clips": []}}))
         self.assertEqual(self.ok(self.srv.get(f"/api/fiskarel/projects/{pid}"))["data"], {"clips": []})
+
+    def test_older_record_files_are_imported_once_and_a_linked_document_takes_no_list_down(self):
+        ids = {"kept": "proj_" + "1" * 16, "linked": "proj_" + "2" * 16}
+
+        def plant(srv):
+            folder = srv.data_dir / "fiskarel" / "documents"
+            folder.mkdir(parents=True)
+            stamp = "2025-01-01T00:00:00.000Z"
+            meta = {
+                pid: {"id": pid, "name": label, "created_at": stamp, "updated_at": stamp} for label, pid in ids.items()
+            }
+            (folder.parent / "projects.json").write_text(json.dumps(meta))
+            (folder / f"{ids['kept']}.json").write_text(json.dumps({"clips": [{"startTime": 1, "duration": 2}]}))
+            secret = srv.root / "secret.json"
+            secret.write_text('{"clips": [{"startTime": 0, "duration": 99}], "secret": true}')
+            (folder / f"{ids['linked']}.json").symlink_to(secret)
+
+        srv = LiveServer(before_start=plant)
+        try:
+            listed = {p["name"]: p for p in self.ok(srv.get("/api/fiskarel/projects"))["projects"]}
+            self.assertEqual(
+                {k: (v["duration"], v["clip_count"]) for k, v in listed.items()}, {"kept": (3, 1), "linked": (0, 0)}
+            )
+            self.assertIsNone(self.ok(srv.get(f"/api/fiskarel/projects/{ids['linked']}"))["data"])
+            (srv.data_dir / "fiskarel" / "projects.json").write_text("{}")
+            again = LiveServer(before_start=lambda s: shutil.copytree(srv.data_dir, s.data_dir, dirs_exist_ok=True))
+        finally:
+            srv.close()
+        try:
+            names = [p["name"] for p in self.ok(again.get("/api/fiskarel/projects"))["projects"]]
+            self.assertEqual(sorted(names), ["kept", "linked"], "imported once; the old file is no longer read")
+        finally:
+            again.close()
+
+    def test_documents_and_projects_are_bounded(self):
+        pid = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "Kept", "data": {"clips": []}}))["id"]
+        big = {"clips": [{"id": f"c{i}", "startTime": i, "duration": 1} for i in range(2000)]}
+        with mock.patch.object(editor_projects, "MAX_DOCUMENT_BYTES", 64 * 1024):
+            for method, path in (("PUT", f"/api/fiskarel/projects/{pid}"), ("POST", "/api/fiskarel/projects")):
+                with self.subTest(method):
+                    answer = self.srv.request(method, path, body={"name": "Big", "data": big})
+                    self.assertEqual(answer.status, 413, answer.body[:200])
+                    self.assertIn("limit of 64 KiB", answer.json()["detail"])
+            self.ok(
+                self.srv.request("PUT", f"/api/fiskarel/projects/{pid}", body={"data": {"clips": [big["clips"][0]]}})
+            )
+            count = len(self.ok(self.srv.get("/api/fiskarel/projects"))["projects"])
+            with mock.patch.object(editor_projects, "MAX_PROJECTS", count):
+                self.assertEqual(
+                    self.srv.post("/api/fiskarel/projects", {"name": "One more", "data": None}).status, 409
+                )
+        listed = {p["id"]: p for p in self.ok(self.srv.get("/api/fiskarel/projects"))["projects"]}
+        self.assertEqual(
+            (listed[pid]["name"], listed[pid]["clip_count"]), ("Kept", 1), "the refused saves stored nothing"
+        )
 
     def test_the_list_is_newest_first(self):
         first = self.ok(self.srv.post("/api/fiskarel/projects", {"name": "One", "data": None}))["id"]

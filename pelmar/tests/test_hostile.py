@@ -355,15 +355,18 @@ PLANTED_LINKS = [
         403,
     ),
     ("preset voice file", f"voices/preset_{PRESET}.wav", "file", "GET", "/api/harnoval/voice/speakers", None, 200),
+    # The records live in the database; a link in place of one of its files is removed at start.
     (
-        "saved voices record",
-        "voices.json",
+        "records database",
+        "records.db",
         "file",
         "POST",
         "/api/harnoval/voice/save",
         {"name": "Deep", "type": "design", "voice_description": "low"},
-        403,
+        200,
     ),
+    ("records write-ahead log", "records.db-wal", "file", "POST", "/api/orbek/projects", {"name": "L"}, 200),
+    ("older saved voices record", "voices.json", "file", "GET", "/api/harnoval/voice/speakers", None, 200),
     (
         "character reference",
         "characters/refs/stolen.png",
@@ -391,20 +394,19 @@ PLANTED_LINKS = [
         {"image": PNG_B64, "angle_type": "front"},
         403,
     ),
-    (
-        "storyboard projects record",
-        "orbek/projects.json",
-        "file",
-        "POST",
-        "/api/orbek/projects",
-        {"name": "Linked", "mode": "ai"},
-        403,
-    ),
-    ("storyboard folder", "orbek", "dir", "POST", "/api/orbek/projects", {"name": "Linked", "mode": "ai"}, 403),
+    ("older storyboard projects record", "orbek/projects.json", "file", "GET", "/api/orbek/projects", None, 200),
     ("look-up table", "luts/stolen.cube", "file", "GET", "/api/brisquel/luts/stolen", None, 404),
     ("styles folder", "styles", "dir", "POST", "/api/civitai/download", {"name": "Ink Poster", "civitai_id": 1}, 403),
     ("secrets folder", "secrets", "dir", "POST", "/api/civitai/token", {"token": "abc"}, 403),
-    ("settings record", "settings.json", "file", "POST", "/api/settings", {"output_dir": "{root}/elsewhere"}, 403),
+    (
+        "older settings record",
+        "settings.json",
+        "file",
+        "POST",
+        "/api/settings",
+        {"output_dir": "{root}/elsewhere"},
+        200,
+    ),
     (
         "work folder",
         "tmp",
@@ -704,6 +706,37 @@ class HostileInputTest(unittest.TestCase):
                     self.assertEqual(answer.status, 200, answer.body)
                     self.assertEqual(self.srv.opened, [opened])
         self.assertRefused(self.srv.post("/api/settings", {"output_dir": "relative/dir"}), 400)
+
+    def test_a_save_location_is_a_folder_of_the_user_s_own(self):
+        data = self.srv.data_dir
+        link = self.srv.root / "into-work"
+        if not link.exists():
+            link.symlink_to(data / "tmp")
+        a_file = self.srv.root / "a-file"
+        a_file.write_text("x")
+        before = self.srv.get("/api/settings").json()
+        # (label, save location, what the refusal says)
+        refused = [
+            ("the root", "/", "folder of the system"),
+            ("the process list", "/proc", "folder of the system"),
+            ("shared memory", "/dev/shm", "folder of the system"),
+            ("a newline", str(self.srv.root / "new\nline"), "control characters"),
+            ("the work folder", str(data / "tmp"), "studio's own folders"),
+            ("under the work folder", str(data / "tmp" / "mine"), "studio's own folders"),
+            ("the work folder through a link", str(link / "mine"), "studio's own folders"),
+            ("the data folder", str(data), "studio's own folders"),
+            ("the uploads", str(data / "uploads"), "studio's own folders"),
+            ("a file", str(a_file), "Cannot create the folder"),
+        ]
+        for label, where, reason in refused:
+            with self.subTest(label):
+                answer = self.srv.post("/api/settings", {"output_dir": where})
+                self.assertRefused(answer, 400)
+                self.assertIn(reason, answer.json()["detail"])
+        self.assertFalse((data / "tmp" / "mine").exists(), "nothing is made in a refused place")
+        self.assertEqual(self.srv.get("/api/settings").json(), before)
+        for where in (str(self.srv.root / "mine"), before["output_dir"]):
+            self.assertEqual(self.srv.post("/api/settings", {"output_dir": where}).status, 200)
 
     def test_only_loopback_addresses_are_listened_on(self):
         for value, address in HOSTS:

@@ -1,5 +1,5 @@
 """One record by key (rename, patch, delete), through the record helper and the handlers
-that use it, called without HTTP over a small collection on disk."""
+that use it, called without HTTP over a small collection in the records database."""
 import tempfile
 import unittest
 from pathlib import Path
@@ -7,7 +7,8 @@ from types import SimpleNamespace
 
 from pelmar.errors import HttpError
 from pelmar.routes import civitai
-from pelmar.store.records import JsonDict
+from pelmar.store.database import Database
+from pelmar.store.records import Collection
 from pelmar.store.style_previews import StylePreviews
 from pelmar.web.router import Request
 
@@ -32,7 +33,9 @@ class RecordResourceTest(unittest.TestCase):
             self.styles.put(key, record)
 
     def reopen(self):
-        return JsonDict(self.root, "styles/installed.json", lambda level, text: self.logged.append(text))
+        db = Database(self.root, lambda level, text: self.logged.append(text))
+        self.addCleanup(db.close)
+        return Collection(db, "installed styles", lambda level, text: self.logged.append(text))
 
     def app(self):
         areas = {}

@@ -19,7 +19,7 @@ from pathlib import Path
 from urllib.parse import quote
 
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import DEADLINE, FakeFfmpeg, multipart, wait_for
+from pelmar.tests.support import DEADLINE, FakeFfmpeg, multipart, records_db, wait_for
 
 ROOT = Path(__file__).resolve().parents[2]
 PNG = picture_png("full disk", 1, 16, 16)
@@ -236,9 +236,11 @@ class RestartTest(unittest.TestCase):
         # One metadata record is cut short, as after a crash of an older writer.
         damaged = Path(saved_dir) / ".meta" / (names[0] + ".json")
         damaged.write_text('{"filename": "' + names[0] + '", "prompt": "on')
-        (self.data / "voices.json").write_text(
-            json.dumps({"voice_x": "not a record", **json.loads((self.data / "voices.json").read_text())})
-        )
+        with records_db(self.data) as db:
+            db.execute(
+                "INSERT INTO entries (collection, key, body) VALUES ('saved voices', 'voice_x', '\"not a record\"')"
+            )
+            db.execute("INSERT INTO entries (collection, key, body) VALUES ('saved voices', 'voice_y', '{\"id\": ')")
         second = ServerProcess(self.data, self.log)
         try:
             outputs = {o["filename"]: o for o in second.call("GET", "/api/outputs")["outputs"]}
@@ -257,6 +259,7 @@ class RestartTest(unittest.TestCase):
         log = self.log.read_text()
         self.assertIn(f"skipping damaged record {names[0]}.json", log)
         self.assertIn("skipping damaged entry 'voice_x'", log)
+        self.assertIn("skipping damaged entry 'voice_y'", log)
         self.assertRegex(log, r'"GET /api/outputs" 200', "--verbose logs one line per request")
         self.assertNotIn("Traceback", log)
 
@@ -396,6 +399,18 @@ class RestartTest(unittest.TestCase):
                     None,
                 ),
                 ("upload", "POST", "/api/upload/image", None, "multipart"),
+                ("retouch", "POST", "/api/brisquel/remove-bg", {"image": base64.b64encode(PNG).decode()}, None),
+                (
+                    "retouch with a mask",
+                    "POST",
+                    "/api/brisquel/edit",
+                    {
+                        "image_b64": base64.b64encode(PNG).decode(),
+                        "mask_b64": base64.b64encode(PNG).decode(),
+                        "instruction": "sea",
+                    },
+                    None,
+                ),
             ]
             for label, method, path, body, kind in refused:
                 with self.subTest(label):
@@ -406,6 +421,11 @@ class RestartTest(unittest.TestCase):
                         status, answer = server.answer(method, path, body)
                     self.assertEqual(status, 507, answer)
                     self.assertIn("disk is full", answer["detail"])
+            with self.subTest("video job with no room to work"):
+                job = server.finished(server.call("POST", JOBS[1][1], JOBS[1][2])["id"])
+                self.assertEqual(job["status"], "failed", job)
+                self.assertIn("disk is full", job["error"])
+                self.assertNotIn("Errno", job["error"])
             server.call("POST", "/api/models/download", {"key": "klein_9b"})
             wait_for(lambda: not server.call("GET", "/api/models/status")["downloading"], what="the download")
             # With room for the work but none in the save location, the finished file cannot move in.

@@ -1,5 +1,6 @@
 """Sound: the lists the panel reads, music, voice and video-to-audio jobs ending in real sound,
 and saved voices kept by id, across a restart too."""
+import json
 import shutil
 import subprocess
 import tempfile
@@ -205,7 +206,7 @@ class SoundTest(LiveJobsCase):
         rename = self.srv.request("PATCH", f"/api/harnoval/voice/saved/{first['id']}", body={"name": "Storyteller"})
         self.assertEqual(rename.status, 200, rename.body)
         self.assertEqual(next(v for v in self.saved() if v["id"] == first["id"])["name"], "Storyteller")
-        records = (self.srv.data_dir / "voices.json").read_bytes()
+        records = self.saved()
         refused = [
             ("blank name", "PATCH", first["id"], {"name": "  "}, 400),
             ("unknown id", "PATCH", "voice_0000000000000000", {"name": "x"}, 404),
@@ -217,7 +218,7 @@ class SoundTest(LiveJobsCase):
         for label, method, vid, body, status in refused:
             with self.subTest(label, method=method):
                 self.assertEqual(self.srv.request(method, f"/api/harnoval/voice/saved/{vid}", body=body).status, status)
-        self.assertEqual((self.srv.data_dir / "voices.json").read_bytes(), records, "nothing changed")
+        self.assertEqual(self.saved(), records, "nothing changed")
         copy = self.srv.data_dir / first["reference_audio_path"]
         self.assertEqual(self.srv.request("DELETE", f"/api/harnoval/voice/saved/{first['id']}").status, 200)
         self.assertNotIn(first["id"], [v["id"] for v in self.saved()])
@@ -278,6 +279,31 @@ class SavedVoicesRestartTest(unittest.TestCase):
             self.assertEqual(second.finished(job["id"])["status"], "complete")
         finally:
             second.stop()
+
+    def test_a_planted_record_naming_another_file_deletes_only_itself(self):
+        data = self.root / "data"
+        (data / "voices").mkdir(parents=True)
+        settings = data / "settings.json"
+        settings.write_text("{}")
+        twin = data / "voices" / "voice_twin.wav"
+        twin.write_bytes(b"RIFF")
+        planted = {
+            "voice_evil": {"reference_audio_path": "voices/voice_evil/../../settings.json"},
+            "voice_twin": {"reference_audio_path": "voices/voice_twin/../../settings.json"},
+        }
+        (data / "voices.json").write_text(
+            json.dumps({k: {"id": k, "name": k, "type": "clone", **v} for k, v in planted.items()})
+        )
+        server = ServerProcess(data, self.root / "server.log")
+        try:
+            for voice_id in planted:
+                with self.subTest(voice_id):
+                    self.assertEqual(server.answer("DELETE", f"/api/harnoval/voice/saved/{voice_id}")[0], 200)
+            self.assertEqual(server.call("GET", "/api/harnoval/voice/speakers")["saved_voices"], [])
+        finally:
+            server.stop()
+        self.assertTrue(settings.is_file(), "the file a record names is never deleted")
+        self.assertFalse(twin.exists(), "the copy named after the id goes")
 
 
 if __name__ == "__main__":

@@ -5,11 +5,13 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+from unittest import mock
 import zipfile
 from pathlib import Path
 from urllib.parse import quote
 
 from pelmar.jobs import storyboard_text as writer
+from pelmar.store import storyboard as sb
 from pelmar.tests.support import LiveJobsCase, LiveServer
 
 ORBEK = "/api/orbek"
@@ -123,6 +125,8 @@ class StagesTest(StoryboardCase):
             ("unknown stage", {"stage": "project-list"}),
             ("stage with a good concept", {"concept": "kept?", "stage": "nowhere"}),
             ("model not offered", {"image_model": "sdxl"}),
+            ("model as a list", {"image_model": ["z-image"]}),
+            ("model as an object", {"image_model": {"key": "z-image"}}),
             ("duration as text", {"duration_seconds": "long"}),
             ("synopses not a list", {"synopses": {"id": 1}}),
             ("synopsis entries not objects", {"synopses": ["a"]}),
@@ -132,6 +136,9 @@ class StagesTest(StoryboardCase):
         for label, body in rows:
             with self.subTest(label):
                 self.call("PUT", f"/projects/{pid}", body, status=400)
+        too_large = [{"id": i, "text": "x" * 22000} for i in range(50)]
+        detail = self.call("PUT", f"/projects/{pid}", {"synopses": too_large}, status=413)["detail"]
+        self.assertIn("limit of 1 MiB", detail)
         after = self.call("GET", f"/projects/{pid}")
         self.assertEqual({**after, "updated_at": None}, {**before, "updated_at": None})
 
@@ -188,6 +195,19 @@ class ShotOrderTest(StoryboardCase):
                 self.assertEqual([s["shot_number"] for s in shots], list(range(1, len(expected) + 1)))
                 if "shots" in answer:
                     self.assertEqual(answer["shots"], shots)
+
+    def test_projects_and_their_shots_are_bounded(self):
+        pid = self.project(prompts="ab")
+        with mock.patch.object(sb, "MAX_SHOTS", 3), mock.patch.object(sb, "MAX_PROJECT_BYTES", 16 * 1024):
+            self.call("POST", f"/projects/{pid}/shots", {"prompt": "c", "insert_after": 2})
+            detail = self.call("POST", f"/projects/{pid}/shots", {"prompt": "d", "insert_after": 3}, status=413)
+            self.assertIn("at most 3 shots", detail["detail"])
+            detail = self.call("PUT", f"/shots/{pid}/1/prompt", {"prompt": "x" * 20000}, status=413)
+            self.assertIn("limit of 16 KiB", detail["detail"])
+            count = len(self.call("GET", "/projects")["projects"])
+            with mock.patch.object(sb, "MAX_PROJECTS", count):
+                self.call("POST", "/projects", {"name": "one too many", "mode": "ai"}, status=409)
+        self.assertEqual(self.prompts(pid), list("abc"), "a refused change stores nothing")
 
     def test_refused_shot_changes(self):
         pid = self.project(prompts="abc")
@@ -382,7 +402,7 @@ class HostileIdsTest(StoryboardCase):
                 with self.subTest(f"{method} {path}"):
                     body = {"name": "x"} if method == "PUT" else None
                     self.assertIn(self.srv.request(method, path, body=body).status, (400, 404))
-        self.assertTrue((self.srv.data_dir / "orbek" / "projects.json").is_file())
+        self.assertTrue((self.srv.data_dir / "records.db").is_file())
 
     def test_a_last_frame_must_be_a_picture_the_server_gave_out(self):
         pid = self.project(prompts="a")

@@ -42,6 +42,9 @@ describe('project cards', () => {
     // Clips without the server's end count, but add no length.
     [{ data: { clips: [{ startTime: 0, duration: 9 }] } }, '00:00', '1 clip'],
     [{ manifest: withEnds(10), data: withEnds(1, 2) }, '00:10', '1 clip'],
+    // The list answers the length and the count without the document.
+    [{ duration: 125.9, clip_count: 200 }, '02:05', '200 clips'],
+    [{ duration: 0, clip_count: 1 }, '00:00', '1 clip'],
   ])('%j shows %s -- %s', (doc, length, count) => {
     const project = { id: 'p', name: 'P', updated_at: '', ...doc } as EditorProject;
     expect([formatEditorProjectDuration(project), projectClipCount(project)]).toEqual([length, count]);

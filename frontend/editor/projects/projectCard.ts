@@ -1,5 +1,5 @@
-// What a project card says about a project: its date, its length and its clip count, read
-// from the stored document as the list answers it.
+// What a project card says about a project: its date, its length and its clip count, as the
+// list answers them (else read from a stored document).
 import type { EditorProject } from '../editorRecords';
 
 type StoredClip = { timeline_end?: unknown };
@@ -12,19 +12,23 @@ function storedClips(project: EditorProject): StoredClip[] {
   return Array.isArray(clips) ? clips.filter(isRecord) : [];
 }
 
-/** The largest `timeline_end` the server gave the clips, as MM:SS; "00:00" without clips. */
+const listedNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value) && value >= 0;
+
+/** The list's `duration`, else the largest `timeline_end` the server gave the clips, as MM:SS; "00:00" without clips. */
 export function formatEditorProjectDuration(project: EditorProject): string {
-  const end = storedClips(project).reduce<number>(
-    (longest, clip) =>
-      typeof clip.timeline_end === 'number' && Number.isFinite(clip.timeline_end) ? Math.max(longest, clip.timeline_end) : longest,
-    0,
-  );
+  const end = listedNumber(project.duration)
+    ? project.duration
+    : storedClips(project).reduce<number>(
+        (longest, clip) =>
+          typeof clip.timeline_end === 'number' && Number.isFinite(clip.timeline_end) ? Math.max(longest, clip.timeline_end) : longest,
+        0,
+      );
   const seconds = Math.floor(end);
   return `${String(Math.floor(seconds / 60)).padStart(2, '0')}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
 export function projectClipCount(project: EditorProject): string {
-  const n = storedClips(project).length;
+  const n = listedNumber(project.clip_count) ? Math.floor(project.clip_count) : storedClips(project).length;
   return `${n} clip${n === 1 ? '' : 's'}`;
 }
 
