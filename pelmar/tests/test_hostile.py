@@ -709,10 +709,11 @@ class HostileInputTest(unittest.TestCase):
 
     def test_a_save_location_is_a_folder_of_the_user_s_own(self):
         data = self.srv.data_dir
-        link = self.srv.root / "into-work"
-        if not link.exists():
-            link.symlink_to(data / "tmp")
-        a_file = self.srv.root / "a-file"
+        scratch = Path(tempfile.mkdtemp(prefix="pelmar-places-"))
+        self.addCleanup(shutil.rmtree, scratch, True)
+        link = scratch / "into-work"
+        link.symlink_to(data / "tmp")
+        a_file = scratch / "a-file"
         a_file.write_text("x")
         before = self.srv.get("/api/settings").json()
         # (label, save location, what the refusal says)
@@ -720,7 +721,7 @@ class HostileInputTest(unittest.TestCase):
             ("the root", "/", "folder of the system"),
             ("the process list", "/proc", "folder of the system"),
             ("shared memory", "/dev/shm", "folder of the system"),
-            ("a newline", str(self.srv.root / "new\nline"), "control characters"),
+            ("a newline", str(scratch / "new\nline"), "control characters"),
             ("the work folder", str(data / "tmp"), "studio's own folders"),
             ("under the work folder", str(data / "tmp" / "mine"), "studio's own folders"),
             ("the work folder through a link", str(link / "mine"), "studio's own folders"),
@@ -735,7 +736,7 @@ class HostileInputTest(unittest.TestCase):
                 self.assertIn(reason, answer.json()["detail"])
         self.assertFalse((data / "tmp" / "mine").exists(), "nothing is made in a refused place")
         self.assertEqual(self.srv.get("/api/settings").json(), before)
-        for where in (str(self.srv.root / "mine"), before["output_dir"]):
+        for where in (str(scratch / "mine"), before["output_dir"]):
             self.assertEqual(self.srv.post("/api/settings", {"output_dir": where}).status, 200)
 
     def test_only_loopback_addresses_are_listened_on(self):
