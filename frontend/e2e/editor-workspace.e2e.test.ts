@@ -257,4 +257,106 @@ describe('editor workspace in Chromium', () => {
     await page.getByRole('button', { name: 'Regenerate' }).click();
     await expect.poll(() => page.locator('[data-testid="takes-panel"] img').count(), { timeout: JOB_MS }).toBe(2);
   });
+
+  it('plays across a trimmed cut: the second clip starts from its own point in the source', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await expect.poll(() => clips(page).count()).toBe(2);
+    // Cut at 2 s, then trim the right part's start to 3 s: it shows source 3 s there.
+    await page.keyboard.press('b');
+    await clickArea(page, 2);
+    await expect.poll(() => clips(page).count()).toBe(4);
+    await page.keyboard.press('v');
+    const box = (await page.getByTestId('timeline-area').boundingBox())!;
+    await page.mouse.move(box.x + px(2) + 2, box.y + V1_Y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + px(3) + 2, box.y + V1_Y, { steps: 5 });
+    await page.mouse.up();
+    await expect
+      .poll(() =>
+        clips(page)
+          .filter({ hasText: 'clip' })
+          .evaluateAll((els) => els.map((e) => e.getAttribute('style'))),
+      )
+      .toContainEqual(expect.stringContaining(`left: ${px(3)}px`));
+
+    // Looping, so a busy machine gets lap after lap to sample the clip while it plays.
+    await page.getByRole('button', { name: 'Loop' }).click();
+    await page.getByTestId('timeline-ruler').click({ position: { x: px(1.8), y: 10 } });
+    await page.keyboard.press(' ');
+    // Past the gap, inside the trimmed clip, while playing: the element stands at the source time.
+    const sample = () =>
+      page.evaluate(() => {
+        const video = document.querySelector<HTMLVideoElement>('[data-testid="viewer-video"]');
+        const [, , s, f] = (document.querySelector('[data-testid="viewer-timecode"]')?.textContent ?? '').split(':').map(Number);
+        const playhead = s + f / 30;
+        return video && !video.paused && playhead >= 3.2 && playhead < 3.9 ? video.currentTime : undefined;
+      });
+    let shown: number | undefined;
+    await expect.poll(async () => (shown = await sample())).toBeDefined();
+    expect(shown).toBeGreaterThan(2.9);
+    expect(shown).toBeLessThan(4);
+    await page.keyboard.press(' ');
+  });
+
+  it('a reorder in the strip keeps each picture with its sound in the saved document', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await dragFromPool(page, 'still', 6);
+    await expect.poll(() => clips(page).count()).toBe(3);
+    await page.getByTestId('editor-workspace').getByRole('button', { name: 'Storyboard', exact: true }).click();
+    await page.locator('[data-strip-card^="still"]').dragTo(page.locator('[data-strip-card^="clip"]'));
+    await page.getByTestId('editor-workspace').getByRole('button', { name: 'Timeline', exact: true }).click();
+    await page.keyboard.press('Control+s');
+
+    type Clip = { id: string; startTime: number; linkedClipIds?: string[]; sourcePath: string };
+    const saved = async () => {
+      const { projects } = (await (await fetch('http://localhost:8000/api/fiskarel/projects')).json()) as {
+        projects: { updated_at: string; data: { clips: Clip[] } | null }[];
+      };
+      const newest = projects.sort((a, b) => b.updated_at.localeCompare(a.updated_at))[0];
+      return newest.data?.clips ?? [];
+    };
+    // The still now leads from 0, the video follows it, and its sound with it.
+    await expect.poll(async () => (await saved()).filter((c) => c.startTime === 0).length).toBe(1);
+    const stored = await saved();
+    const pairs = stored.filter((c) => c.linkedClipIds?.length);
+    expect(pairs).toHaveLength(2);
+    for (const c of pairs) expect(stored.find((o) => o.id === c.linkedClipIds![0])!.startTime).toBe(c.startTime);
+    expect(pairs[0].startTime).toBeGreaterThan(0);
+  });
+
+  it('keys inside the Fill Gap dialog and the context menu leave the timeline alone', async () => {
+    const { page } = studio.browser;
+    await openNewProject(page);
+    await importByButton(page);
+    await dragFromPool(page, 'clip', 0);
+    await dragFromPool(page, 'still', 8);
+    await expect.poll(() => clips(page).count()).toBe(3);
+    await clickArea(page, 1);
+    const selected = () => page.locator('[data-testid="timeline-clip"][class*="clipSelected"]').count();
+    await expect.poll(selected).toBe(2);
+
+    // Escape closes the menu and keeps the selection under it.
+    await page.getByTestId('timeline-area').click({ button: 'right', position: { x: px(1), y: V1_Y } });
+    await page.getByTestId('timeline-menu').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByTestId('timeline-menu').waitFor({ state: 'detached' });
+    expect(await selected()).toBe(2);
+
+    // Delete and Escape in the dialog: the dialog closes, the selected pair stays.
+    await page.getByTestId('timeline-area').click({ button: 'right', position: { x: px(6), y: V1_Y } });
+    await page.getByRole('menuitem', { name: 'Fill Gap...' }).click();
+    await page.getByTestId('gap-modal').waitFor();
+    await page.getByRole('button', { name: 'Image to Video' }).click();
+    await page.keyboard.press('Delete');
+    await page.keyboard.press('Escape');
+    await page.getByTestId('gap-modal').waitFor({ state: 'detached' });
+    expect(await clips(page).count()).toBe(3);
+    expect(await selected()).toBe(2);
+  });
 });

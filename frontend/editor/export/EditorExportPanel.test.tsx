@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
+import { registerToastReceiver } from '../../shell/feedback/toast';
 import { A1, V1, clip } from '../model/testing/fixtures';
 import { useEditorStore } from '../store/editorStore';
 import { EditorExportPanel } from './EditorExportPanel';
@@ -129,10 +130,12 @@ describe('export panel', () => {
   });
 
   it.each([
-    ['a valid file replaces the subtitles as one undo step', '1\n00:00:01,000 --> 00:00:02,000\nNew\n', ['New'], 1],
-    ['a file without valid cues changes nothing', 'no cues here\n', ['Old'], 0],
-  ])('Import SRT: %s', async (_name, text, texts, steps) => {
+    ['a valid file replaces the subtitles as one undo step', '1\n00:00:01,000 --> 00:00:02,000\nNew\n', ['New'], 1, []],
+    ['a file without valid cues changes nothing, and says so', 'no cues here\n', ['Old'], 0, ['No subtitles found in that SRT file']],
+  ])('Import SRT: %s', async (_name, text, texts, steps, said) => {
     openProject();
+    const toasts: string[] = [];
+    const stopToasts = registerToastReceiver((message) => toasts.push(message));
     useEditorStore.setState({ subtitles: [{ id: 'o', start: 0, end: 1, text: 'Old' }] });
     render(<EditorExportPanel />);
     const input = screen.getByTestId('srt-file') as HTMLInputElement;
@@ -144,5 +147,7 @@ describe('export panel', () => {
     expect(useEditorStore.getState().subtitles.map((s) => s.text)).toEqual(texts);
     expect(useEditorStore.getState().undoStack).toHaveLength(steps);
     expect(useEditorStore.getState().isDirty).toBe(steps > 0);
+    expect(toasts).toEqual(said);
+    stopToasts();
   });
 });

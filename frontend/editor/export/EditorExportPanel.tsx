@@ -1,6 +1,7 @@
 // The export screen: render settings, the running render's progress, and the FCPXML and SRT
 // files written and read in the page.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { showToast } from '../../shell/feedback';
 import { takeChosenFile } from '../../shell/media';
 import { buildFcpxml, formatSrt, getTotalDuration } from '../model';
 import { useEditorStore } from '../store/editorStore';
@@ -31,6 +32,11 @@ const statusTexts = {
   done: 'Export complete!',
   error: 'Export failed',
 } as const;
+
+/** A file without a single cue changes nothing, and says so. */
+function importSrtFile(text: string) {
+  if (useEditorStore.getState().importSrt(text) === 0) showToast('No subtitles found in that SRT file', 'warning');
+}
 
 export function EditorExportPanel() {
   const projectName = useEditorStore((s) => s.projects.find((p) => p.id === s.currentProjectId)?.name);
@@ -212,7 +218,7 @@ export function EditorExportPanel() {
               accept=".srt"
               hidden
               data-testid="srt-file"
-              onChange={(e) => takeChosenFile(e.currentTarget, (file) => void file.text().then(useEditorStore.getState().importSrt))}
+              onChange={(e) => takeChosenFile(e.currentTarget, (file) => void file.text().then(importSrtFile))}
             />
           </>
         )}

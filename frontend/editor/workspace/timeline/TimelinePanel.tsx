@@ -18,6 +18,7 @@ import { ClipBox } from './ClipBox';
 import { dropFiles, dropPoolItem } from './drops';
 import { formatRulerTime, hitTest, rulerTicks, timeToX, trackIndexAt, trackTops, xToTime } from './geometry';
 import { dragTo, moveGhost, pressTrackArea, release, type Gesture } from './gestures';
+import { SubtitleLane } from './SubtitleLane';
 import { TimelineContextMenu, type MenuAt } from './TimelineContextMenu';
 import { TimelineToolbar } from './TimelineToolbar';
 import styles from './Timeline.module.css';
@@ -342,6 +343,7 @@ export function TimelinePanel() {
           <div className={styles.playhead} style={{ left: playheadX }} data-testid="timeline-playhead" />
         </div>
       </div>
+      <SubtitleLane />
       <div ref={scroller} className={styles.scrollbar} onScroll={(e) => editor().setScrollOffset(e.currentTarget.scrollLeft)}>
         <div style={{ width: content, height: 1 }} />
       </div>

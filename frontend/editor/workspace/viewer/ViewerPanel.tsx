@@ -3,7 +3,7 @@ import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon
 import { colorCorrectionToCssFilter, defaultTitleStyle, sourceTimeAt, type EditorClip } from '../../model';
 import { localMediaUrl } from '../../editorClient';
 import { useEditorStore } from '../../store/editorStore';
-import { clockStep, displayedClip, formatViewerTimecode, playbackRateFor, scrubFraction, titlesAt } from './playback';
+import { clockStep, displayedClip, formatViewerTimecode, playbackRateFor, scrubFraction, subtitlesAt, titlesAt } from './playback';
 import styles from './ViewerPanel.module.css';
 
 const editor = () => useEditorStore.getState();
@@ -113,6 +113,29 @@ function Titles({ clips }: { clips: EditorClip[] }) {
   );
 }
 
+/** The subtitles at the playhead, in the document's subtitle style. */
+function Subtitles({ playhead }: { playhead: number }) {
+  const cues = useEditorStore((s) => s.subtitles);
+  const style = useEditorStore((s) => s.subtitleStyle);
+  const shown = subtitlesAt(cues, playhead);
+  if (shown.length === 0) return null;
+  return (
+    <div
+      className={styles.subtitle}
+      data-testid="viewer-subtitle"
+      style={{
+        top: `${style.vPosition * 100}%`,
+        fontFamily: style.fontFamily,
+        fontSize: `${style.fontSize}px`,
+        color: style.color,
+        textAlign: style.align as CSSProperties['textAlign'],
+      }}
+    >
+      {shown.map((cue) => cue.text).join('\n')}
+    </div>
+  );
+}
+
 export function ViewerPanel() {
   usePlaybackClock();
   const playhead = useEditorStore((s) => s.playheadPosition);
@@ -153,6 +176,7 @@ export function ViewerPanel() {
       <div className={styles.canvas}>
         {shown ? <Picture key={shown.id} clip={shown} playhead={playhead} /> : <span className={styles.none}>No clip at playhead</span>}
         <Titles clips={titles} />
+        <Subtitles playhead={playhead} />
       </div>
       <div className={styles.scrub} onPointerDown={scrub} data-testid="viewer-scrub">
         <div className={styles.fill} style={{ width: `${(Math.min(playhead, total) / total) * 100}%` }} />

@@ -1,6 +1,6 @@
 // The viewer's rules: which clip shows at the playhead, where its video stands, and how the
 // playback clock moves the playhead.
-import type { EditorClip } from '../../model';
+import type { EditorClip, Subtitle } from '../../model';
 
 /** The picture at p: a video or image clip covering p on the track listed highest. */
 export function displayedClip(clips: readonly EditorClip[], p: number): EditorClip | null {
@@ -16,6 +16,9 @@ export function displayedClip(clips: readonly EditorClip[], p: number): EditorCl
 /** Title clips covering p, in clip order. */
 export const titlesAt = (clips: readonly EditorClip[], p: number) =>
   clips.filter((c) => c.type === 'text' && c.startTime <= p && p < c.startTime + c.duration);
+
+/** Subtitle cues showing at p: from their start up to, not including, their end. */
+export const subtitlesAt = (subtitles: readonly Subtitle[], p: number) => subtitles.filter((s) => s.start <= p && p < s.end);
 
 export function formatViewerTimecode(t: number, fps = 30): string {
   const whole = Math.floor(t);
