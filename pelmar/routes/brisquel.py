@@ -15,7 +15,7 @@ from ..media.picture_check import PictureError, PictureTooLarge, picture_size
 from ..store import confine
 from ..store.files import disk_full
 from ..store.names import new_name
-from ..web.router import GET, MULTIPART, POST, BytesResponse
+from ..web.router import GET, MULTIPART, POST, BytesResponse, FileResponse
 from . import fields
 
 LUT_KEY = re.compile(r"^[a-z0-9][a-z0-9_-]{0,63}$")
@@ -290,6 +290,12 @@ def restyle_thumbnail(app, req):
     return BytesResponse(thumbs[key], "image/png")
 
 
+MIB = 1024 * 1024
+# The largest table the page reads is 256³ rows; 40 bytes a row and a MiB of header and
+# comments is more than any writer needs, and keeps a huge file from being read at all.
+MAX_CUBE_BYTES = 256**3 * 40 + MIB
+
+
 def lut_list(app, req):
     data = app.config.data_dir
     luts_dir = data / "luts"
@@ -325,7 +331,13 @@ def lut_file(app, req):
     path = confine.existing_file(app.config.data_dir, "luts", f"{key}.cube")
     if path is None:
         raise HttpError(404, "No such table")
-    return BytesResponse(path.read_bytes(), CUBE_TYPE)
+    size = path.stat().st_size
+    if size > MAX_CUBE_BYTES:
+        raise HttpError(
+            413,
+            f"The table file is {size // MIB} MiB; a 256-point table needs at most {MAX_CUBE_BYTES // MIB} MiB",
+        )
+    return FileResponse(path, CUBE_TYPE)
 
 
 ROUTES = (

@@ -412,6 +412,19 @@ class LookUpTableTest(RetouchCase):
             with self.subTest(label):
                 self.assertEqual(self.srv.get(f"/api/brisquel/luts/{key}").status, status)
 
+    def test_a_table_file_larger_than_a_256_point_table_needs_is_refused_unread(self):
+        folder = self.srv.data_dir / "luts"
+        folder.mkdir(exist_ok=True)
+        huge = folder / "huge_look.cube"
+        self.addCleanup(huge.unlink)
+        with huge.open("wb") as f:
+            f.write(b"LUT_3D_SIZE 2\n")
+            f.truncate(800 * 1024 * 1024)  # sparse: no disk is spent on it
+        answer = self.srv.get("/api/brisquel/luts/huge_look")
+        self.assertEqual(answer.status, 413)
+        self.assertIn("256-point table", answer.json()["detail"])
+        self.assertIn("800 MiB", answer.json()["detail"])
+
 
 class LoadAndSaveTest(RetouchCase):
     def test_load_answers_the_stored_picture_as_png(self):

@@ -42,8 +42,10 @@ describe('.cube reader', () => {
     expect(parseCubeLut(identity(line, 'LUT_3D_SIZE 2')).title).toBe(title);
   });
 
-  it('keeps only N³ rows of a longer table', () => {
+  it('keeps only N³ rows of a longer table and never reads past them', () => {
     expect(parseCubeLut(identity('LUT_3D_SIZE 2', '0.3 0.3 0.3')).table).toHaveLength(24);
+    // A bad value after the N³ rows is never parsed.
+    expect(parseCubeLut(`${identity('LUT_3D_SIZE 2')}\n1e300 0 0`).table).toHaveLength(24);
   });
 
   it.each([
@@ -56,7 +58,8 @@ describe('.cube reader', () => {
     ['a size without a value', identity('LUT_3D_SIZE'), 'not ""'],
     ['a 1-D section', identity('LUT_1D_SIZE 2', '0 0 0', '1 1 1', 'LUT_3D_SIZE 2'), '1-D look-up tables'],
     ['a 1-D file', ['LUT_1D_SIZE 2', '0 0 0', '1 1 1'].join('\n'), '1-D look-up tables'],
-    ['infinite values', identity('LUT_3D_SIZE 2').replace('0 0 0', '1e999 0 0'), 'has 7 rows'],
+    ['a value beyond the float range', identity('LUT_3D_SIZE 2').replace('0 0 0', '1e300 0 0'), 'value out of range: 1e+300'],
+    ['an infinite value', identity('LUT_3D_SIZE 2').replace('0 0 0', '1e999 0 0'), 'value out of range: Infinity'],
   ])('refuses %s', (_name, text, message) => {
     expect(() => parseCubeLut(text)).toThrow(message);
   });

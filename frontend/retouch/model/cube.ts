@@ -39,9 +39,13 @@ export function parseCubeLut(text: string): ParsedCubeLut {
   let oneDimensional = false;
   let values = new Float32Array(3 * 4096);
   let count = 0;
+  // Once the size is known, reading stops at its N³ rows: what follows is never parsed.
+  let wanted = Infinity;
 
-  for (const raw of text.split('\n')) {
-    const line = raw.trim();
+  for (let at = 0; at < text.length && count < wanted * 3;) {
+    const end = text.indexOf('\n', at);
+    const line = text.slice(at, end < 0 ? text.length : end).trim();
+    at = end < 0 ? text.length : end + 1;
     if (line === '' || line.startsWith('#')) continue;
     if (line.startsWith('TITLE')) {
       title = unquote(line.slice(5).trim());
@@ -49,6 +53,8 @@ export function parseCubeLut(text: string): ParsedCubeLut {
     }
     if (line.startsWith('LUT_3D_SIZE')) {
       sizeToken = line.split(/\s+/)[1] ?? '';
+      const size = sizeOf(sizeToken);
+      if (!Number.isNaN(size)) wanted = size * size * size;
       continue;
     }
     if (line.startsWith('LUT_1D_SIZE')) {
@@ -61,8 +67,12 @@ export function parseCubeLut(text: string): ParsedCubeLut {
     const r = decimal(tokens[0]);
     const g = decimal(tokens[1]);
     const b = decimal(tokens[2]);
-    if (!Number.isFinite(r) || !Number.isFinite(g) || !Number.isFinite(b)) continue;
+    if (Number.isNaN(r) || Number.isNaN(g) || Number.isNaN(b)) continue;
+    // A number too large for the table's floats would turn into Infinity.
+    const tooLarge = [r, g, b].find((v) => !Number.isFinite(Math.fround(v)));
+    if (tooLarge !== undefined) throw new Error(`The .cube table has a value out of range: ${tooLarge}`);
     if (count + 3 > values.length) {
+      if (values.length >= MAX_CUBE_SIZE ** 3 * 3) continue;
       const grown = new Float32Array(values.length * 2);
       grown.set(values);
       values = grown;
@@ -75,8 +85,8 @@ export function parseCubeLut(text: string): ParsedCubeLut {
 
   if (oneDimensional) throw new Error('1-D look-up tables (LUT_1D_SIZE) are not supported in .cube files');
   if (sizeToken === undefined) throw new Error(MISSING_SIZE);
-  const size = /^\d+$/.test(sizeToken) ? parseInt(sizeToken, 10) : NaN;
-  if (!(size >= MIN_CUBE_SIZE && size <= MAX_CUBE_SIZE)) {
+  const size = sizeOf(sizeToken);
+  if (Number.isNaN(size)) {
     throw new Error(`LUT_3D_SIZE must be a whole number from ${MIN_CUBE_SIZE} to ${MAX_CUBE_SIZE}, not "${sizeToken}"`);
   }
   const needed = size * size * size;
@@ -84,6 +94,11 @@ export function parseCubeLut(text: string): ParsedCubeLut {
   if (rows < needed) {
     throw new Error(`The .cube table has ${rows} rows; LUT_3D_SIZE ${size} needs ${needed}`);
   }
-  // Rows beyond N³ are never read.
   return { title, size, table: values.slice(0, needed * 3) };
+}
+
+/** The edge length a LUT_3D_SIZE token names, or NaN outside the sizes we read. */
+function sizeOf(token: string): number {
+  const size = /^\d+$/.test(token) ? parseInt(token, 10) : NaN;
+  return size >= MIN_CUBE_SIZE && size <= MAX_CUBE_SIZE ? size : NaN;
 }
