@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { retouchShortcut, shortcutPreventsDefault } from './shortcuts';
+import { retouchShortcut } from './shortcuts';
 
 const canvas = { tagName: 'CANVAS' } as unknown as EventTarget;
 const press = (
@@ -43,10 +43,5 @@ describe('retouch shortcuts', () => {
     for (const event of [press('Delete'), press('z', { ctrlKey: true }), press('v', { ctrlKey: true }), press('c', { ctrlKey: true })]) {
       expect(retouchShortcut({ ...event, target: target as unknown as EventTarget })).toBeNull();
     }
-  });
-
-  it('only Delete keeps the default action', () => {
-    expect(shortcutPreventsDefault('delete')).toBe(false);
-    expect(shortcutPreventsDefault('paste')).toBe(true);
   });
 });

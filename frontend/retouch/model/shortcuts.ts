@@ -32,6 +32,3 @@ export function retouchShortcut(e: RetouchKey): RetouchShortcut | null {
       return null;
   }
 }
-
-/** Delete leaves the key's default action alone; the others replace it. */
-export const shortcutPreventsDefault = (s: RetouchShortcut) => s !== 'delete';

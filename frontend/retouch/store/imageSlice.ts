@@ -59,6 +59,7 @@ export function pictureChangePatch(s: RetouchState): Partial<RetouchState> {
   return {
     maskDataUrl: null,
     maskBbox: null,
+    chosenLut: null,
     ...rebaseFilmPatch(),
     ...(s.faceSwapFacesOrigin === RETOUCH_IMAGE_ORIGIN
       ? { faceSwapDetectedFaces: [], faceSwapFacesOrigin: null, faceSwapTargetIndex: null }
@@ -72,6 +73,14 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
     const changePicture = (next: RetouchState) => {
       deps.filmRenders.invalidate();
       set({ ...next, ...pictureChangePatch(get()) });
+    };
+    // A film look on screen is not yet an entry: it becomes one before any history move,
+    // so Undo takes back the look alone and Redo brings it back.
+    const commitFilmLook = () => {
+      const s = get();
+      if (s.opticalBaseImage && s.currentImage && s.currentImage !== s.history[s.historyIndex]) {
+        changePicture(pushEntry(s, s.currentImage));
+      }
     };
     async function load(request: () => Promise<{ image_b64: string }>, sourceFilename: string | null) {
       const ticket = loads.next();
@@ -98,11 +107,13 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       setShowingSource: (on) => set({ showingSource: on }),
       pushHistory: (image) => changePicture(pushEntry(get(), image)),
       undo() {
+        commitFilmLook();
         const s = get();
         const next = undoStep(s);
         if (next !== s) changePicture(next);
       },
       redo() {
+        commitFilmLook();
         const s = get();
         const next = redoStep(s);
         if (next !== s) changePicture(next);

@@ -44,6 +44,8 @@ export type ToneField = keyof ToneValues;
 export interface PixelFields extends ToneValues, FilmValues {
   opticalBaseImage: string | null;
   applyingLut: boolean;
+  /** The table that made the picture shown, marked in the list; any other change clears it. */
+  chosenLut: string | null;
   /** Why the last table could not be used (a damaged or unsupported file). */
   lutError: string | null;
   resizeError: string | null;
@@ -102,6 +104,7 @@ export const PIXEL_DEFAULTS: PixelFields = {
   ...FILM_DEFAULTS,
   opticalBaseImage: null,
   applyingLut: false,
+  chosenLut: null,
   lutError: null,
   resizeError: null,
 };
@@ -234,10 +237,13 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         set({ applyingLut: true, lutError: null });
         try {
           const lut = await luts.load(key);
-          await edit((image) => {
-            applyLut3D(image.data, lut);
-            return image;
-          });
+          await edit(
+            (image) => {
+              applyLut3D(image.data, lut);
+              return image;
+            },
+            { chosenLut: key },
+          );
         } catch (err) {
           // A damaged table says why; the picture stays.
           if (isSamePicture(ticket, get())) set({ lutError: err instanceof Error ? err.message : String(err) });

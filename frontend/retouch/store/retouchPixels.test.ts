@@ -105,6 +105,24 @@ describe('film look', () => {
     expect(s()).toMatchObject({ currentImage: image, opticalBaseImage: null, optRolloff: 0 });
   });
 
+  it('Undo takes back the look as one step and Redo brings it back', async () => {
+    const { s, image } = setup();
+    const before = pics.solid(4, 4, [1, 2, 3, 255]);
+    s().pushHistory(before);
+    s().pushHistory(image);
+    s().setFilm('optRolloff', 100);
+    runFrames();
+    await vi.waitFor(() => expect(s().currentImage).not.toBe(image));
+    const look = s().currentImage;
+    s().undo();
+    expect(s()).toMatchObject({ currentImage: image, opticalBaseImage: null, optRolloff: 0 });
+    s().redo();
+    expect(s().currentImage).toBe(look);
+    s().undo();
+    s().undo();
+    expect(s().currentImage).toBe(before);
+  });
+
   it('a render still decoding when Reset, an undo or a new entry comes is dropped', async () => {
     const { s, image } = setup();
     s().setFilm('optVignette', 50);

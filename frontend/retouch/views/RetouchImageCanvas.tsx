@@ -47,11 +47,15 @@ export function RetouchImageCanvas() {
       overlays: r.floatingOverlays,
       reframeTargetAr: r.reframeTargetAr,
       tone: toneFilterCss(r),
+      paintOpacity: r.paintOpacity,
     })),
   );
   const wrapRef = useRef<HTMLDivElement>(null);
   const imageRef = useRef<HTMLCanvasElement>(null);
   const maskRef = useRef<HTMLCanvasElement>(null);
+  // A paint stroke is drawn here at full strength and composited once at its opacity, so
+  // overlapping stamps never add up past it.
+  const strokeRef = useRef<HTMLCanvasElement>(null);
   const [natural, setNatural] = useState<Size | null>(null);
   const [display, setDisplay] = useState<Size | null>(null);
   const [hover, setHover] = useState<Point | null>(null);
@@ -61,6 +65,7 @@ export function RetouchImageCanvas() {
   const naturalRef = useRef<Size | null>(null);
 
   const shown = s.showingSource ? s.firstEntry : s.currentImage;
+  const { showingSource } = s;
 
   // Draw the picture; a new natural size computes the display size once.
   useEffect(() => {
@@ -68,12 +73,19 @@ export function RetouchImageCanvas() {
     let live = true;
     void loadImage(shown).then(
       (img) => {
-        if (!live || !imageRef.current || !maskRef.current) return;
+        if (!live || !imageRef.current || !maskRef.current || !strokeRef.current) return;
         const size = { width: img.naturalWidth, height: img.naturalHeight };
         const canvas = imageRef.current;
         if (canvas.width !== size.width || canvas.height !== size.height) {
-          canvas.width = maskRef.current.width = size.width;
-          canvas.height = maskRef.current.height = size.height;
+          canvas.width = strokeRef.current.width = size.width;
+          canvas.height = strokeRef.current.height = size.height;
+        }
+        // The mask belongs to the current picture: the source shown for comparison (another
+        // size after a crop or resize) must not resize it, which would wipe it.
+        const m = maskRef.current;
+        if (!showingSource && (m.width !== size.width || m.height !== size.height)) {
+          m.width = size.width;
+          m.height = size.height;
         }
         const ctx = canvas.getContext('2d')!;
         ctx.clearRect(0, 0, size.width, size.height);
@@ -91,7 +103,7 @@ export function RetouchImageCanvas() {
     return () => {
       live = false;
     };
-  }, [shown]);
+  }, [shown, showingSource]);
 
   // An ended mask (clear, undo, edit, new picture) leaves the mask canvas empty.
   useEffect(() => {
@@ -116,13 +128,17 @@ export function RetouchImageCanvas() {
           const rgb = accentOf(wrapRef.current);
           for (const at of e.at) stampMask(ctx, at, r, st.brushMode === 'restore', rgb);
         } else {
-          const ctx = imageRef.current!.getContext('2d')!;
-          const brush = { shape: st.brushShape, color: st.paintColor, opacity: st.paintOpacity, hardness: st.paintHardness };
-          for (const at of e.at) stampPaint(ctx, at, r, brush, st.toolMode === 'eraser');
+          const erase = st.toolMode === 'eraser';
+          const ctx = (erase ? imageRef : strokeRef).current!.getContext('2d')!;
+          const brush = { shape: st.brushShape, color: st.paintColor, opacity: 100, hardness: st.paintHardness };
+          for (const at of e.at) stampPaint(ctx, at, r, brush, erase);
         }
       } else if (e.kind === 'strokeEnd') {
         if (st.toolMode === 'edit') exportMask();
-        else st.commitStroke(imageRef.current!.toDataURL('image/png'));
+        else {
+          if (st.toolMode === 'paint') compositeStroke(st.paintOpacity);
+          st.commitStroke(imageRef.current!.toDataURL('image/png'));
+        }
       } else if (e.kind === 'marquee') {
         setMarquee(e.from.x === e.to.x && e.from.y === e.to.y ? null : { from: e.from, to: e.to });
       } else if (e.kind === 'select') {
@@ -136,6 +152,16 @@ export function RetouchImageCanvas() {
         }
       }
     }
+  }
+
+  function compositeStroke(opacity: number) {
+    const stroke = strokeRef.current!;
+    const ctx = imageRef.current!.getContext('2d')!;
+    ctx.save();
+    ctx.globalAlpha = opacity / 100;
+    ctx.drawImage(stroke, 0, 0);
+    ctx.restore();
+    stroke.getContext('2d')!.clearRect(0, 0, stroke.width, stroke.height);
   }
 
   function exportMask() {
@@ -229,7 +255,7 @@ export function RetouchImageCanvas() {
             <path d="M21 15l-5-5L5 21" />
           </svg>
           <p>Drop an image here</p>
-          <p className={styles.hint}>or use Upload Image in the toolbar</p>
+          <p className={styles.hint}>or use Upload or From Gallery in the panel</p>
         </div>
       )}
       <div
@@ -258,6 +284,12 @@ export function RetouchImageCanvas() {
           className={styles.layer}
           data-testid="retouch-image"
           style={{ filter: reframing ? 'blur(6px) brightness(0.6)' : s.showingSource ? undefined : s.tone || undefined }}
+        />
+        <canvas
+          ref={strokeRef}
+          className={styles.layer}
+          data-testid="retouch-stroke"
+          style={{ opacity: s.paintOpacity / 100, filter: s.tone || undefined }}
         />
         <canvas
           ref={maskRef}
