@@ -11,7 +11,7 @@ function Group({ title, open: initial, children }: { title: string; open: boolea
   const [open, setOpen] = useState(initial);
   return (
     <div className={styles.group}>
-      <button type="button" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button className={styles.groupToggle} type="button" aria-expanded={open} onClick={() => setOpen(!open)}>
         {open ? '▾' : '▸'} {title}
       </button>
       {open && children}
@@ -40,6 +40,16 @@ const FILM: [FilmAmount, string, number?][] = [
   ['optTint', 'Tint'],
 ];
 
+/** Tone shows on the canvas only; what leaves the page is the picture before it until Apply. */
+function TonePreviewNote({ shown }: { shown: boolean }) {
+  if (!shown) return null;
+  return (
+    <p className={styles.preview} data-testid="retouch-tone-preview">
+      Preview only: Save, Download and edits use the picture without it until you Apply.
+    </p>
+  );
+}
+
 export function AdjustSection() {
   const { t } = useI18n();
   const s = useRetouchStore(useShallow((r) => r));
@@ -51,11 +61,12 @@ export function AdjustSection() {
         {BASIC.map(([f, label]) => (
           <Slider key={f} label={label} value={s[f]} min={-100} max={100} disabled={noImage} onChange={(v) => s.setTone(f, v)} />
         ))}
+        <TonePreviewNote shown={tone} />
         <div className={styles.row}>
-          <button type="button" disabled={!tone} onClick={s.resetTone}>
+          <button className={styles.button} type="button" disabled={!tone} onClick={s.resetTone}>
             {t('retouch.reset')}
           </button>
-          <button type="button" disabled={noImage || !tone} onClick={() => void s.commitTone()}>
+          <button className={styles.primary} type="button" disabled={noImage || !tone} onClick={() => void s.commitTone()}>
             {t('retouch.apply')}
           </button>
         </div>
@@ -64,12 +75,15 @@ export function AdjustSection() {
         {GRADE.map(([f, label]) => (
           <Slider key={f} label={label} value={s[f]} min={-100} max={100} disabled={noImage} onChange={(v) => s.setTone(f, v)} />
         ))}
+        <TonePreviewNote shown={tone} />
         {s.lutList.length > 0 && (
           <>
             <span className={styles.groupTitle}>LUT Presets</span>
             <div className={styles.grid2}>
               {s.lutList.map((l) => (
                 <button
+                  className={s.chosenLut === l.key ? styles.buttonOn : styles.button}
+                  aria-pressed={s.chosenLut === l.key}
                   key={l.key}
                   type="button"
                   title={l.label}
@@ -110,7 +124,7 @@ export function AdjustSection() {
             onChange={(v) => s.setFilm(f, v)}
           />
         ))}
-        <button type="button" disabled={!isFilmActive(s)} onClick={s.resetOptical}>
+        <button className={styles.button} type="button" disabled={!isFilmActive(s)} onClick={s.resetOptical}>
           {t('retouch.reset')}
         </button>
       </Group>

@@ -47,16 +47,16 @@ export function FaceSwapSection() {
   return (
     <>
       <FaceSwapSettings />
-      <button type="button" disabled={!s.hasImage || s.detecting} onClick={() => void s.detect()}>
+      <button className={styles.button} type="button" disabled={!s.hasImage || s.detecting} onClick={() => void s.detect()}>
         {s.detecting ? 'Detecting…' : 'Detect Faces'}
       </button>
       <DetectedFaces faces={s.faces} target={s.target} sourceSlot={sourceSlot} />
       {s.faces.length > 0 && (
         <div className={styles.row}>
-          <button type="button" onClick={s.reset}>
+          <button className={styles.button} type="button" onClick={s.reset}>
             Cancel
           </button>
-          <button type="button" disabled={!canSwap} onClick={() => void s.swap()}>
+          <button className={styles.button} type="button" disabled={!canSwap} onClick={() => void s.swap()}>
             {s.swapping ? 'Swapping…' : 'Swap'}
           </button>
         </div>

@@ -48,17 +48,17 @@ export function ResizeDialog({ open, onClose }: { open: boolean; onClose(): void
         </label>
         <div className={styles.row}>
           {RESIZE_PRESETS.map((f) => (
-            <button key={f} type="button" onClick={() => setSize(presetSize(f, current))}>
+            <button className={styles.button} key={f} type="button" onClick={() => setSize(presetSize(f, current))}>
               {f * 100}%
             </button>
           ))}
         </div>
         {error && <p className={styles.error}>{error}</p>}
         <div className={styles.row}>
-          <button type="button" onClick={onClose}>
+          <button className={styles.button} type="button" onClick={onClose}>
             Cancel
           </button>
-          <button type="button" onClick={() => void apply()}>
+          <button className={styles.button} type="button" onClick={() => void apply()}>
             Apply
           </button>
         </div>

@@ -2,7 +2,7 @@
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { SERVER_ORIGIN } from '../../shell/api/config';
-import { ALL_CATEGORIES, RESTYLE_PAGE_SIZE, restyleCategories, stylesInCategory } from '../model';
+import { RESTYLE_PAGE_SIZE, restyleCategories, stylesInCategory } from '../model';
 import { useRetouchStore } from '../store';
 import styles from './Retouch.module.css';
 
@@ -26,13 +26,14 @@ export function RestylePicker() {
   return (
     <>
       <select
+        className={styles.select}
         value={s.category}
         onChange={(e) => {
           s.setCategory(e.target.value);
           setShown(RESTYLE_PAGE_SIZE);
         }}
       >
-        {[ALL_CATEGORIES, ...restyleCategories(s.list)].map((c) => (
+        {restyleCategories(s.list).map((c) => (
           <option key={c}>{c}</option>
         ))}
       </select>
@@ -56,7 +57,7 @@ export function RestylePicker() {
         </div>
       )}
       {inCategory.length > shown && (
-        <button type="button" onClick={() => setShown(shown + RESTYLE_PAGE_SIZE)}>
+        <button className={styles.button} type="button" onClick={() => setShown(shown + RESTYLE_PAGE_SIZE)}>
           Load more
         </button>
       )}

@@ -1,6 +1,6 @@
 // The right panel of the Retouch mode: guide, history, sources, tools, the active tool's
 // settings, and saving.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { takeChosenFile } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
@@ -31,11 +31,11 @@ function SaveButtons() {
   };
   return (
     <div className={styles.bottom}>
-      <button type="button" disabled={!s.image || saving} onClick={() => void save()}>
+      <button className={styles.primary} type="button" disabled={!s.image || saving} onClick={() => void save()}>
         {saving ? 'Saving…' : (label ?? 'Save to Gallery')}
       </button>
       {s.image && (
-        <a href={s.image} download="brisquel_edit.png">
+        <a className={styles.download} href={s.image} download="brisquel_edit.png">
           Download
         </a>
       )}
@@ -62,6 +62,7 @@ export function RetouchPanel() {
     })),
   );
   const outputs = useQueueStore((q) => q.outputs);
+  const pictures = useMemo(() => outputs.filter((o) => o.type === 'image'), [outputs]);
   const [dismissed, setDismissed] = useState(false);
   const [galleryOpen, setGalleryOpen] = useState(false);
   const [resizeOpen, setResizeOpen] = useState(false);
@@ -121,10 +122,10 @@ export function RetouchPanel() {
       </GuideSection>
 
       <div className={styles.row}>
-        <button type="button" title="Undo (Ctrl+Z)" disabled={!s.undoable} onClick={s.undo}>
+        <button className={styles.button} type="button" title="Undo (Ctrl+Z)" disabled={!s.undoable} onClick={s.undo}>
           ↶ Undo
         </button>
-        <button type="button" title="Redo (Ctrl+Shift+Z)" disabled={!s.redoable} onClick={s.redo}>
+        <button className={styles.button} type="button" title="Redo (Ctrl+Shift+Z)" disabled={!s.redoable} onClick={s.redo}>
           ↷ Redo
         </button>
       </div>
@@ -146,6 +147,7 @@ export function RetouchPanel() {
 
       <div className={styles.row}>
         <button
+          className={styles.button}
           type="button"
           onClick={() => {
             void useQueueStore.getState().refreshOutputs();
@@ -154,7 +156,7 @@ export function RetouchPanel() {
         >
           From Gallery
         </button>
-        <button type="button" onClick={() => upload.current?.click()}>
+        <button className={styles.button} type="button" onClick={() => upload.current?.click()}>
           Upload
         </button>
         <input
@@ -170,7 +172,7 @@ export function RetouchPanel() {
       <ToolBar onChoose={choose} />
 
       {s.overlays > 0 && (
-        <button type="button" onClick={applyAll}>
+        <button className={styles.button} type="button" onClick={applyAll}>
           Apply All ({s.overlays})
         </button>
       )}
@@ -189,7 +191,7 @@ export function RetouchPanel() {
       <GalleryPicker
         open={galleryOpen}
         title="Select Image"
-        items={outputs}
+        items={pictures}
         mediaType="image"
         emptyMessage="No images in gallery yet"
         onSelect={(item) => {

@@ -18,12 +18,13 @@ export function Slider({ label, value, min, max, step = 1, unit = '', digits = 0
     <label className={styles.slider}>
       <span className={styles.sliderHead}>
         <span>{label}</span>
-        <span>
+        <span className={styles.value}>
           {value.toFixed(digits)}
           {unit}
         </span>
       </span>
       <input
+        className={styles.range}
         type="range"
         min={min}
         max={max}

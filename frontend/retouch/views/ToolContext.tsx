@@ -31,7 +31,7 @@ function Choice<T extends string>({
             key={v}
             type="button"
             aria-pressed={value === v}
-            className={value === v ? styles.toolOn : undefined}
+            className={value === v ? styles.buttonOn : styles.button}
             onClick={() => onChange(v)}
           >
             {text}
@@ -95,16 +95,16 @@ function SelectionButtons() {
   if (!s.has) return null;
   return (
     <div className={styles.row}>
-      <button type="button" title="Ctrl+C" onClick={() => void s.copy()}>
+      <button className={styles.button} type="button" title="Ctrl+C" onClick={() => void s.copy()}>
         Copy
       </button>
-      <button type="button" title="Ctrl+X" onClick={() => void s.cut()}>
+      <button className={styles.button} type="button" title="Ctrl+X" onClick={() => void s.cut()}>
         Cut
       </button>
-      <button type="button" title="Del" onClick={() => void s.del()}>
+      <button className={styles.button} type="button" title="Del" onClick={() => void s.del()}>
         Delete
       </button>
-      <button type="button" onClick={s.clear}>
+      <button className={styles.button} type="button" onClick={s.clear}>
         Clear Selection
       </button>
     </div>
@@ -123,14 +123,14 @@ function SaveAsCharacter() {
   };
   return (
     <div className={styles.row}>
-      <select value={shot} onChange={(e) => setShot(Number(e.target.value))} aria-label="Character angle">
+      <select className={styles.select} value={shot} onChange={(e) => setShot(Number(e.target.value))} aria-label="Character angle">
         {characterAngleOptions.map((o) => (
           <option key={o.shot} value={o.shot}>
             {o.label}
           </option>
         ))}
       </select>
-      <button type="button" disabled={!s.hasImage || s.saving} onClick={() => void save()}>
+      <button className={styles.button} type="button" disabled={!s.hasImage || s.saving} onClick={() => void save()}>
         {s.saving ? 'Saving…' : (label ?? 'Save as Character')}
       </button>
     </div>
@@ -167,7 +167,7 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
             onChange={s.setBrushMode}
           />
           <BrushSize />
-          <button type="button" disabled={!s.maskDataUrl} onClick={s.clearMask}>
+          <button className={styles.button} type="button" disabled={!s.maskDataUrl} onClick={s.clearMask}>
             Clear Mask
           </button>
         </>
@@ -214,7 +214,8 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
               <button
                 key={a ?? 'free'}
                 type="button"
-                className={s.cropAspect === a ? styles.toolOn : undefined}
+                aria-pressed={s.cropAspect === a}
+                className={s.cropAspect === a ? styles.buttonOn : styles.button}
                 onClick={() => s.setCropAspect(a)}
               >
                 {a ?? 'Free'}
@@ -223,6 +224,7 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
           </div>
           <div className={styles.row}>
             <button
+              className={styles.button}
               type="button"
               onClick={() => {
                 s.selectRetouchTool('edit');
@@ -231,7 +233,7 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
             >
               Cancel
             </button>
-            <button type="button" onClick={() => void s.commitCrop()}>
+            <button className={styles.primary} type="button" onClick={() => void s.commitCrop()}>
               {t('retouch.apply')}
             </button>
           </div>
@@ -251,7 +253,14 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
           <div className={styles.grid4} style={{ gridTemplateColumns: 'repeat(3, 1fr)' }}>
             {DIRECTIONS.map(([label, title, dir], i) =>
               dir ? (
-                <button key={i} type="button" title={title} disabled={s.zoomingOut || noImage} onClick={() => void s.zoomOut(dir)}>
+                <button
+                  className={styles.button}
+                  key={i}
+                  type="button"
+                  title={title}
+                  disabled={s.zoomingOut || noImage}
+                  onClick={() => void s.zoomOut(dir)}
+                >
                   {label}
                 </button>
               ) : (
@@ -275,6 +284,7 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
           <div className={styles.row}>
             {[1.5, 2.5, 5].map((f) => (
               <button
+                className={styles.button}
                 key={f}
                 type="button"
                 title={`Zoom out ${f}x`}
@@ -290,7 +300,7 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
       );
     case 'resize':
       return (
-        <button type="button" disabled={noImage} onClick={onResize}>
+        <button className={styles.button} type="button" disabled={noImage} onClick={onResize}>
           Resize...
         </button>
       );
@@ -299,7 +309,7 @@ export function ToolContext({ tool, onResize }: { tool: RetouchTool; onResize():
     case 'remove-bg':
       return (
         <>
-          <button type="button" disabled={noImage || s.removingBg} onClick={() => void s.removeBackground()}>
+          <button className={styles.button} type="button" disabled={noImage || s.removingBg} onClick={() => void s.removeBackground()}>
             {s.removingBg ? 'Removing…' : 'Remove Background'}
           </button>
           {s.removeBgError && <p className={styles.error}>{s.removeBgError}</p>}
