@@ -23,3 +23,4 @@ export * from './selection';
 export * from './shortcuts';
 export * from './tone';
 export * from './tools';
+export * from './pixelRequest';

@@ -9,20 +9,10 @@ import { afterAll, describe, expect, it } from 'vitest';
 import { parseCubeLut } from './cube';
 import { applyLut3D, PRECOMPUTED_RED_MAX_SIZE } from './lut3d';
 import { parkMillerRandom } from './random';
-import { cubeText, latticeTable } from './testSupport/cubeFixtures';
+import { EXACTNESS_TABLES } from './testSupport/cubeFixtures';
 
 const dir = mkdtempSync(join(tmpdir(), 'lut3d-ffmpeg-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
-
-/** A graded look with seeded jitter and values beyond 0..1, so wrong indices show. */
-function lookTable(size: number, seed: number): number[][] {
-  const rnd = parkMillerRandom(seed);
-  return latticeTable(size, (r, g, b) => [
-    Math.pow(r, 0.8) * 1.1 - 0.04 + 0.08 * (rnd() - 0.5),
-    0.15 + 0.7 * g + 0.1 * Math.sin(6 * b) + 0.06 * (rnd() - 0.5),
-    b * b * 0.9 + 0.2 * r * g - 0.05 + 0.08 * (rnd() - 0.5),
-  ]);
-}
 
 /** All grey levels, 0 and 255 on each axis, every lattice point, seeded random colours. */
 function testColours(size: number): number[][] {
@@ -95,13 +85,7 @@ describe('applyLut3D equals ffmpeg lut3d with trilinear interpolation', () => {
     expect(PRECOMPUTED_RED_MAX_SIZE).toBeLessThan(49);
   });
 
-  it.each([
-    ['size 2, multilinear', cubeText(latticeTable(2, (r, g, b) => [r * g * b, r * g, (r + g + b) / 3]))],
-    ['size 17, graded look', cubeText(lookTable(17, 7))],
-    ['size 18, every lattice point an 8-bit value', cubeText(lookTable(18, 11))],
-    ['size 33, graded look', cubeText(lookTable(33, 3))],
-    ['size 49, beyond the precomputed red step', cubeText(lookTable(49, 5))],
-  ])('%s', (name, text) => {
+  it.each(EXACTNESS_TABLES)('%s', (name, text) => {
     const lut = parseCubeLut(text);
     const cubePath = join(dir, `${name.replace(/\W+/g, '_')}.cube`);
     writeFileSync(cubePath, text);

@@ -3,6 +3,7 @@
 import type * as client from '../../shell/api/client';
 import type { FrameClock, Latest } from '../model';
 import type { PictureIO } from './pictureIO';
+import type { PixelJobs } from './pixelJobs';
 import type { RetouchState } from './index';
 
 export type RetouchClient = Pick<
@@ -37,6 +38,8 @@ export interface RetouchNeighbours {
 export interface RetouchDeps extends RetouchNeighbours {
   api: RetouchClient;
   io: PictureIO;
+  /** Tables, tone Apply and the film look, off the main thread. */
+  jobs: PixelJobs;
   clock: FrameClock;
   /** Film renders still running are dropped once the picture changes. */
   filmRenders: Latest;

@@ -11,6 +11,7 @@ import { createFaceSwapSlice, FACE_SWAP_DEFAULTS, type FaceSwapSlice } from './f
 import { createImageSlice, IMAGE_DEFAULTS, type ImageSlice } from './imageSlice';
 import { createOperationSlice, OPERATION_DEFAULTS, type OperationSlice } from './operationsSlice';
 import { browserPictureIO, type PictureIO } from './pictureIO';
+import { createPixelJobs, inlinePixelPort, workerPixelPort, type PixelJobs } from './pixelJobs';
 import { createPixelSlice, PIXEL_DEFAULTS, type PixelSlice } from './pixelSlice';
 import { createToolSlice, TOOL_DEFAULTS, type ToolSlice } from './toolSlice';
 
@@ -47,9 +48,11 @@ function loadResetFields(): Partial<RetouchState> {
   return reset as Partial<RetouchState>;
 }
 
+const lutUrl = (key: string) => new URL(`${API_BASE}/brisquel/luts/${encodeURIComponent(key)}`, location.href).href;
+
 const pageNeighbours: RetouchNeighbours = {
   fetchLutText: (key) =>
-    fetch(`${API_BASE}/brisquel/luts/${encodeURIComponent(key)}`).then((r) => {
+    fetch(lutUrl(key)).then((r) => {
       if (!r.ok) throw new Error(`Failed to load LUT: ${key}`);
       return r.text();
     }),
@@ -77,16 +80,21 @@ const animationFrames: FrameClock = {
 export interface RetouchStoreOptions {
   api?: RetouchClient;
   io?: PictureIO;
+  jobs?: PixelJobs;
   clock?: FrameClock;
   neighbours?: Partial<RetouchNeighbours>;
 }
 
 export function createRetouchStore(options: RetouchStoreOptions = {}) {
+  const neighbours = { ...pageNeighbours, ...options.neighbours };
+  const io = options.io ?? browserPictureIO;
+  // A page with workers does the pixel work in one; tests run it in their own thread.
+  const port = options.io || typeof Worker === 'undefined' ? inlinePixelPort(io, neighbours.fetchLutText) : workerPixelPort();
   const deps: RetouchDeps = {
-    ...pageNeighbours,
-    ...options.neighbours,
+    ...neighbours,
     api: options.api ?? client,
-    io: options.io ?? browserPictureIO,
+    io,
+    jobs: options.jobs ?? createPixelJobs(port, lutUrl),
     clock: options.clock ?? animationFrames,
     filmRenders: createLatest(),
     loadReset: loadResetFields,

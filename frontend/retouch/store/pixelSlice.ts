@@ -6,14 +6,11 @@ import {
   FILM_DEFAULTS,
   FILM_RANGES,
   TONE_DEFAULTS,
-  applyLut3D,
-  applyToneChannels,
   checkResize,
   clampFilm,
   clampTone,
   clearByMask,
   createFrameScheduler,
-  createLutLoader,
   fitInside,
   floodFill,
   hasTone,
@@ -24,11 +21,9 @@ import {
   maskFromRed,
   overlayNaturalRect,
   planFilmRender,
-  renderFilmPasses,
   resampleMask,
   resetFilmPatch,
   startOperation,
-  toneCanvasFilter,
   wandMode,
   type FilmAmount,
   type FilmValues,
@@ -148,8 +143,7 @@ function cropPixels(image: PixelBuffer, x: number, y: number, w: number, h: numb
 
 export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, [], [], PixelSlice> {
   return (set, get) => {
-    const { io } = deps;
-    const luts = createLutLoader(deps.fetchLutText);
+    const { io, jobs } = deps;
     const film = createFrameScheduler(() => void get().renderFilmLook(), deps.clock);
 
     /** Decodes the current picture, changes it and lands it as a new entry, unless the picture changed meanwhile. */
@@ -162,6 +156,18 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       const encoded = io.encode(changed);
       if (isEmptyEncoding(encoded)) throw new Error('The picture is too large to encode');
       get().pushHistory(encoded);
+      set(after);
+      return true;
+    }
+
+    /** The same for work done off the main thread: it takes the picture and answers a new one (null: superseded). */
+    async function editOffThread(work: (image: string) => Promise<string | null>, after: Partial<RetouchState> = {}) {
+      const s = get();
+      if (!s.currentImage) return false;
+      const ticket = startOperation(s);
+      const changed = await work(s.currentImage);
+      if (!changed || !isSameImage(ticket, get())) return false;
+      get().pushHistory(changed);
       set(after);
       return true;
     }
@@ -190,15 +196,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       async commitTone() {
         const tone = toneOf(get());
         if (!hasTone(tone)) return;
-        await quiet(
-          edit(
-            (image) => {
-              const filter = toneCanvasFilter(tone);
-              return applyToneChannels(filter === 'none' ? image : io.filtered(image, filter), tone);
-            },
-            { ...TONE_DEFAULTS },
-          ),
-        );
+        await quiet(editOffThread((image) => jobs.run(image, { op: 'tone', tone }), { ...TONE_DEFAULTS }));
       },
       setFilm,
       setOptGrainMono(on) {
@@ -207,6 +205,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       },
       resetOptical() {
         film.cancel();
+        jobs.drop('film');
         deps.filmRenders.invalidate();
         set(resetFilmPatch(get()));
       },
@@ -221,11 +220,9 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         }
         set({ opticalBaseImage: plan.base });
         try {
-          const pixels = await io.decode(plan.base);
+          const out = await jobs.run(plan.base, { op: 'film', film: filmOf(get()) });
           // A reset, a load or a later change made this render pointless.
-          if (!deps.filmRenders.isCurrent(ticket)) return;
-          const out = io.encode(renderFilmPasses(pixels, filmOf(get()), io.blur));
-          if (deps.filmRenders.isCurrent(ticket)) set({ currentImage: out });
+          if (out && deps.filmRenders.isCurrent(ticket)) set({ currentImage: out });
         } catch {
           // An undecodable base leaves the picture as it is.
         }
@@ -236,14 +233,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         const ticket = startOperation(s);
         set({ applyingLut: true, lutError: null });
         try {
-          const lut = await luts.load(key);
-          await edit(
-            (image) => {
-              applyLut3D(image.data, lut);
-              return image;
-            },
-            { chosenLut: key },
-          );
+          await editOffThread((image) => jobs.run(image, { op: 'lut', lutKey: key }), { chosenLut: key });
         } catch (err) {
           // A damaged table says why; the picture stays.
           if (isSamePicture(ticket, get())) set({ lutError: err instanceof Error ? err.message : String(err) });
