@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { exitIfPortTaken, launchChromium, origin, removeAll, startPelmar, tempDir } from '../../bench/browserBench.mjs';
 import { HEIGHT, WIDTH, ffmpegSeconds, loadModel, lookCube, median, modelSources, picture } from './lutShared.mjs';
 
-const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const ms = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)})`;
 
 await exitIfPortTaken();
@@ -34,8 +34,8 @@ try {
   await page.locator('[data-testid="landing"] button[data-mode="brisquel"]').click({ timeout: 20000 });
 
   // The same picture and table as ffmpeg gets, made in the page by the same code.
-  const lutTimes = await page.evaluate(
-    async ({ cube, makePicture, width, height, runs }) => {
+  await page.evaluate(
+    async ({ cube, makePicture, width, height }) => {
       const { parseCubeLut } = await import('/__bench/cube.mjs');
       const { applyLut3D } = await import('/__bench/lut3d.mjs');
       const { parkMillerRandom } = await import('/__bench/random.mjs');
@@ -48,13 +48,12 @@ try {
       for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) rgba.set([rgb[i], rgb[i + 1], rgb[i + 2], 255], j);
       const lut = parseCubeLut(cube);
       applyLut3D(rgba.slice(), lut);
-      const times = [];
-      for (let i = 0; i < runs; i++) {
+      window.__lutPass = () => {
         const pixels = rgba.slice();
         const t0 = performance.now();
         applyLut3D(pixels, lut);
-        times.push(performance.now() - t0);
-      }
+        return performance.now() - t0;
+      };
       // The same pixels as the editor's picture, for the timings below.
       const canvas = document.createElement('canvas');
       canvas.width = width;
@@ -66,13 +65,16 @@ try {
       const input = document.querySelector('[data-testid="retouch-upload"]');
       input.files = dt.files;
       input.dispatchEvent(new Event('change', { bubbles: true }));
-      return times;
     },
-    { cube, makePicture: picture.toString(), width: WIDTH, height: HEIGHT, runs: RUNS },
+    { cube, makePicture: picture.toString(), width: WIDTH, height: HEIGHT },
   );
+  // Interleaved, so a change in the machine's load falls on both sides alike.
+  const lutTimes = [];
   const tool = [];
-  for (let i = 0; i < RUNS; i++)
+  for (let i = 0; i < RUNS; i++) {
+    lutTimes.push(await page.evaluate(() => window.__lutPass()));
     tool.push((ffmpegSeconds(rawPath, `lut3d=file=${cubePath}:interp=trilinear`) - ffmpegSeconds(rawPath, 'null')) * 1000);
+  }
   const mp = (WIDTH * HEIGHT) / 1e6;
   const oursRate = mp / (median(lutTimes) / 1000);
   const toolRate = mp / (median(tool) / 1000);
@@ -82,9 +84,15 @@ try {
 
   const link = '[download="brisquel_edit.png"]';
   await page.waitForSelector(link, { timeout: 120000 });
-  /** Milliseconds from `act` to the next picture the editor shows. */
+  /** Milliseconds from `act` to the next picture the editor shows, and the longest main-thread task meanwhile. */
   async function timed(act) {
     await page.evaluate((sel) => {
+      window.__longest = 0;
+      window.__tasks?.disconnect();
+      window.__tasks = new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.__longest = Math.max(window.__longest, e.duration);
+      });
+      window.__tasks.observe({ type: 'longtask' });
       const a = document.querySelector(sel);
       const t0 = performance.now();
       window.__benchNext = new Promise((done) =>
@@ -95,15 +103,36 @@ try {
       );
     }, link);
     await act();
-    return page.evaluate(() => window.__benchNext);
+    const took = await page.evaluate(() => window.__benchNext);
+    // Long tasks are reported after they end: give the observer a moment.
+    const longest = await page.evaluate(() => new Promise((done) => setTimeout(() => done(window.__longest), 200)));
+    longestTasks.push(longest);
+    return took;
   }
+  let longestTasks = [];
+  const longestSince = (what) => {
+    console.log(`  longest main-thread task during ${what}: ${Math.max(0, ...longestTasks).toFixed(0)} ms (tasks over 50 ms only)`);
+    longestTasks = [];
+  };
 
   await page.getByTestId('retouch-panel').getByRole('button', { name: 'Adjust', exact: true }).click();
+  await page.getByRole('button', { name: /Color Grade/ }).click();
+  const presets = ['Warm Sunset', 'Faded Film'];
+  await page.getByRole('button', { name: presets[0], exact: true }).waitFor({ timeout: 60000 });
+  const tables = [];
+  for (let i = 0; i < RUNS; i++) {
+    tables.push(await timed(() => page.getByRole('button', { name: presets[i % 2], exact: true }).click()));
+    await page.getByRole('button', { name: /Undo/ }).click();
+  }
+  console.log(`table preset in the editor (12 MP, worker: decode + table + PNG encode): ${ms(tables)}`);
+  longestSince('the table presets');
+
   await page.getByRole('button', { name: /Film Enhancement/ }).click();
   const film = [];
   for (let i = 0; i < RUNS; i++)
     film.push(await timed(() => page.getByRole('slider', { name: 'Vignette' }).fill(String(40 + (i % 2) * 20))));
   console.log(`film look render (vignette, 12 MP, decode + passes + PNG encode): ${ms(film)}`);
+  longestSince('the film look renders');
 
   const tone = [];
   for (let i = 0; i < Math.max(RUNS, 20); i++) {
@@ -112,6 +141,7 @@ try {
     if (i < RUNS) tone.push(t);
   }
   console.log(`tone Apply (brightness, 12 MP, decode + filter + PNG encode): ${ms(tone)}`);
+  longestSince('tone Apply');
 
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('HeapProfiler.collectGarbage');
