@@ -1,37 +1,26 @@
 // Strokes on the Retouch canvas in Chromium, read back as one PNG each and decoded in Node:
 // a paint stroke paints at its opacity however its stamps overlap, and comparing with the
 // source after a crop keeps the painted mask.
-import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
+import { CONDITION_MS } from '../test/deadlines';
 import { solidPng } from './fixtureFiles';
+import { decodePng, pixelAt, readPixels, type Pixels } from './pictures';
 import { studioLifecycle } from './studioLifecycle';
 
 const studio = studioLifecycle({ pelmar: { stepSeconds: 0.05, warmupSeconds: 0 }, open: true });
 
-interface Decoded {
-  width: number;
-  height: number;
-  data: Buffer;
-}
+const href = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
 
-/** A PNG data address decoded to RGBA by ffmpeg. */
-function decodePng(dataUrl: string): Decoded {
-  const png = Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
-  const data = execFileSync('ffmpeg', ['-v', 'error', '-i', 'pipe:0', '-f', 'rawvideo', '-pix_fmt', 'rgba', 'pipe:1'], {
-    input: png,
-    maxBuffer: 1 << 28,
-  });
-  return { width: png.readUInt32BE(16), height: png.readUInt32BE(20), data };
-}
-
-const rgbaAt = (p: Decoded, fx: number, fy: number) => {
-  const i = (Math.floor(p.height * fy) * p.width + Math.floor(p.width * fx)) * 4;
-  return Array.from(p.data.subarray(i, i + 4));
+/** The picture the editor holds now (its download address), decoded. */
+const currentPicture = async (page: Page) => {
+  const url = await href(page);
+  return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 };
 
+const at = (p: Pixels, fx: number, fy: number) => pixelAt(p, Math.floor(p.width * fx), Math.floor(p.height * fy));
+
 const tool = (page: Page, title: string) => page.getByTestId('retouch-panel').getByRole('button', { name: title, exact: true }).click();
-const href = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
 const imageSize = (page: Page) => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => [c.width, c.height]);
 
 async function openPicture(page: Page, width: number, height: number) {
@@ -39,7 +28,7 @@ async function openPicture(page: Page, width: number, height: number) {
   await page
     .getByTestId('retouch-upload')
     .setInputFiles({ name: 'black.png', mimeType: 'image/png', buffer: solidPng(width, height, [0, 0, 0]) });
-  await expect.poll(() => imageSize(page), { timeout: 30_000 }).toEqual([width, height]);
+  await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([width, height]);
 }
 
 /** Back and forth along one row, so every point of it is stamped many times. */
@@ -63,9 +52,8 @@ describe('retouch strokes in Chromium', () => {
     await page.getByRole('slider', { name: 'Opacity' }).fill('30');
     const before = await href(page);
     await scribble(page, 0.5);
-    await expect.poll(() => href(page), { timeout: 20_000 }).not.toBe(before);
-    const picture = decodePng(await href(page));
-    const [r, g, b] = rgbaAt(picture, 0.5, 0.5);
+    await expect.poll(() => href(page), { timeout: CONDITION_MS }).not.toBe(before);
+    const [r, g, b] = at(await currentPicture(page), 0.5, 0.5);
     // Red over black at 30 %: 77 (a stroke whose stamps add up comes out near 200).
     expect(Math.abs(r - 77)).toBeLessThanOrEqual(2);
     expect([g, b]).toEqual([0, 0]);
@@ -77,7 +65,7 @@ describe('retouch strokes in Chromium', () => {
     await tool(page, 'Crop');
     await page.getByTestId('retouch-context-crop').getByRole('button', { name: '1:1' }).click();
     await page.getByTestId('retouch-context-crop').getByRole('button', { name: 'Apply' }).click();
-    await expect.poll(() => imageSize(page), { timeout: 20_000 }).toEqual([200, 200]);
+    await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([200, 200]);
     await tool(page, 'Edit');
     await scribble(page, 0.5);
     await page.getByTestId('floating-instruction').waitFor();
@@ -85,13 +73,13 @@ describe('retouch strokes in Chromium', () => {
     const source = page.getByAltText('Source');
     await source.hover();
     await page.mouse.down();
-    await expect.poll(() => imageSize(page), { timeout: 20_000 }).toEqual([300, 200]);
+    await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([300, 200]);
     await page.mouse.up();
-    await expect.poll(() => imageSize(page), { timeout: 20_000 }).toEqual([200, 200]);
+    await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([200, 200]);
 
-    const mask = decodePng(await page.getByTestId('retouch-mask').evaluate((c: HTMLCanvasElement) => c.toDataURL('image/png')));
+    const mask = await readPixels(page.getByTestId('retouch-mask'));
     expect(mask.width).toBe(200);
-    expect(rgbaAt(mask, 0.5, 0.5)[3]).toBeGreaterThan(200);
+    expect(at(mask, 0.5, 0.5)[3]).toBeGreaterThan(200);
     expect(await page.getByTestId('floating-instruction').isVisible()).toBe(true);
   });
 });

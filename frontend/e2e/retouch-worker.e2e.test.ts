@@ -1,6 +1,6 @@
 // The retouch editor's pixel worker in Chromium: tables (the five exactness tables), tone
 // Apply and the film look give the bytes the model's functions give in Node, read back as
-// one PNG and decoded by ffmpeg; and the tool panel answers while a film look renders a
+// one PNG and decoded in Node; and the tool panel answers while a film look renders a
 // 12-megapixel picture.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
@@ -18,6 +18,8 @@ import {
   renderFilmPasses,
 } from '../retouch/model';
 import { EXACTNESS_TABLES } from '../retouch/model/testSupport/cubeFixtures';
+import { CONDITION_MS } from '../test/deadlines';
+import { decodePng, differingValues } from './pictures';
 import { studioLifecycle } from './studioLifecycle';
 
 const TABLE_KEYS = EXACTNESS_TABLES.map((_, i) => `exact_${i + 1}`);
@@ -56,13 +58,7 @@ function pngOf(rgba: Uint8ClampedArray, width: number, height: number): Buffer {
   );
 }
 
-const decoded = (dataUrl: string) =>
-  new Uint8ClampedArray(
-    ffmpeg(
-      ['-i', 'pipe:0', '-f', 'rawvideo', '-pix_fmt', 'rgba', 'pipe:1'],
-      Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64'),
-    ),
-  );
+const decoded = (dataUrl: string) => decodePng(Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64'));
 
 const href = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
 const tool = (page: Page, title: string) => page.getByTestId('retouch-panel').getByRole('button', { name: title, exact: true });
@@ -71,13 +67,13 @@ const imageSize = (page: Page) => page.getByTestId('retouch-image').evaluate((c:
 async function upload(page: Page, png: Buffer, width: number, height: number) {
   await page.locator('button[data-mode="brisquel"]').first().click();
   await page.getByTestId('retouch-upload').setInputFiles({ name: 'picture.png', mimeType: 'image/png', buffer: png });
-  await expect.poll(() => imageSize(page), { timeout: 60_000 }).toEqual([width, height]);
+  await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([width, height]);
 }
 
 async function changes(page: Page, act: () => Promise<unknown>) {
   const before = await href(page);
   await act();
-  await expect.poll(() => href(page), { timeout: 60_000 }).not.toBe(before);
+  await expect.poll(() => href(page), { timeout: CONDITION_MS }).not.toBe(before);
   return href(page);
 }
 
@@ -93,7 +89,7 @@ describe('retouch pixel worker in Chromium', () => {
       const label = TABLE_KEYS[i].replace('_', ' ').replace(/^./, (c) => c.toUpperCase());
       const result = await changes(page, () => page.getByRole('button', { name: label, exact: true }).click());
       const expected = applyLut3D(source.slice(), parseCubeLut(text));
-      expect({ name, same: Buffer.compare(Buffer.from(decoded(result)), Buffer.from(expected)) }).toEqual({ name, same: 0 });
+      expect({ name, differing: differingValues(decoded(result), expected) }).toEqual({ name, differing: 0 });
       await changes(page, () => page.getByRole('button', { name: /Undo/ }).click());
     }
 
@@ -105,13 +101,13 @@ describe('retouch pixel worker in Chromium', () => {
     );
     const tone = { ...TONE_DEFAULTS, redShift: 30, gamma: -20 };
     const toneExpected = applyToneChannels({ data: source.slice(), width: SIDE, height: SIDE }, tone).data;
-    expect(Buffer.compare(Buffer.from(decoded(toned)), Buffer.from(toneExpected))).toBe(0);
+    expect(differingValues(decoded(toned), toneExpected)).toBe(0);
 
     await page.getByRole('button', { name: /Film Enhancement/ }).click();
     const filmed = await changes(page, () => page.getByRole('slider', { name: 'Vignette' }).fill('60'));
     const film = { ...FILM_DEFAULTS, optVignette: 60 };
     const filmExpected = renderFilmPasses({ data: toneExpected.slice(), width: SIDE, height: SIDE }, film, (layer) => layer.data).data;
-    expect(Buffer.compare(Buffer.from(decoded(filmed)), Buffer.from(filmExpected))).toBe(0);
+    expect(differingValues(decoded(filmed), filmExpected)).toBe(0);
   });
 
   it('the tool panel answers a click while a film look renders a 12-megapixel picture', async () => {
@@ -124,7 +120,7 @@ describe('retouch pixel worker in Chromium', () => {
     await page.getByRole('slider', { name: 'Vignette' }).fill('70');
     await page.getByRole('slider', { name: 'Highlight Roll-off' }).fill('40');
     await tool(page, 'Paint').click();
-    await expect.poll(() => tool(page, 'Paint').getAttribute('aria-pressed'), { timeout: 60_000 }).toBe('true');
+    await expect.poll(() => tool(page, 'Paint').getAttribute('aria-pressed'), { timeout: CONDITION_MS }).toBe('true');
     // The click was answered before the render landed.
     expect(await href(page)).toBe(before);
     await expect.poll(() => href(page), { timeout: 120_000 }).not.toBe(before);
