@@ -18,6 +18,10 @@ export interface Character {
   validation_confidence?: number | null;
 }
 
+/** What the server stores of a character's name and description. */
+export const CHARACTER_NAME_MAX = 100;
+export const CHARACTER_DESCRIPTION_MAX = 5000;
+
 /** Lower case, only a-z, 0-9 and "_", at most 30 characters. */
 export function toCharacterHandle(text: string): string {
   return text

@@ -217,7 +217,9 @@ def frame_config(app, req):
 def _list_takes(kind):
     def handler(app, req):
         shot = sb.shot_at(app.storyboard.get(req.params["id"]), fields.path_number(req))
-        return {"takes": sb.public_takes(shot, kind)}
+        # The earlier takes only: the current picture or video is the shot's own.
+        url_key = sb.TAKE_KINDS[kind][1]
+        return {"takes": [t for t in sb.public_takes(shot, kind) if t[url_key] != shot.get(url_key)]}
 
     return handler
 

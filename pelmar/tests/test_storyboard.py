@@ -267,15 +267,21 @@ class ShotJobsTest(StoryboardCase):
         self.assertEqual(self.call("GET", f"/projects/{pid}")["status"], "images-done")
 
         again = self.finish(self.call("POST", f"/shots/{pid}/2/regenerate")["id"])
-        takes = self.call("GET", f"/shots/{pid}/2/image-takes")["takes"]
-        self.assertEqual([t["image_url"] for t in takes], [again["image_url"], done[1]["image_url"]], "newest first")
-        self.call("POST", f"/shots/{pid}/2/image-takes/{takes[1]['take_id']}/activate")
+
+        def takes():
+            return self.call("GET", f"/shots/{pid}/2/image-takes")["takes"]
+
+        first = takes()
+        self.assertEqual([t["image_url"] for t in first], [done[1]["image_url"]], "the earlier takes only")
+        self.call("POST", f"/shots/{pid}/2/image-takes/{first[0]['take_id']}/activate")
         self.assertEqual(self.shots(pid)[1]["image_url"], done[1]["image_url"])
-        self.call("POST", f"/shots/{pid}/1/image-takes/{takes[1]['take_id']}/activate", status=404)
+        self.assertEqual([t["image_url"] for t in takes()], [again["image_url"]], "the one it replaced is earlier now")
+        self.call("POST", f"/shots/{pid}/1/image-takes/{first[0]['take_id']}/activate", status=404)
         # Deleting the current take makes the newest remaining one current.
-        self.call("DELETE", f"/image-takes/{takes[1]['take_id']}")
+        self.call("DELETE", f"/image-takes/{first[0]['take_id']}")
         self.assertEqual(self.shots(pid)[1]["image_url"], again["image_url"])
-        self.call("DELETE", f"/image-takes/{takes[1]['take_id']}", status=404)
+        self.assertEqual(takes(), [])
+        self.call("DELETE", f"/image-takes/{first[0]['take_id']}", status=404)
 
     def test_shot_videos_are_video_jobs_that_never_report_a_picture(self):
         pid = self.project(prompts=("a harbour", "a gull"))
@@ -311,7 +317,9 @@ class ShotJobsTest(StoryboardCase):
         shots = self.shots(pid)
         self.assertEqual(shots[0]["image_url"], still, "the still stays")
         self.assertEqual([s["video_mode"] for s in shots], ["fast", "best"])
-        self.assertEqual(self.call("GET", f"/shots/{pid}/1/takes")["takes"][0]["video_url"], done[0]["video_url"])
+        self.assertEqual(
+            self.call("GET", f"/shots/{pid}/1/takes")["takes"], [], "the only video is current, no earlier take"
+        )
         self.assertEqual(self.call("GET", f"/projects/{pid}")["status"], "complete")
 
     def test_a_result_follows_its_shot_through_a_reorder_and_a_deleted_shot_takes_none(self):

@@ -72,6 +72,8 @@ export function createCharacterActions(ctx: CharacterContext): CharacterActions 
     },
 
     async createCharacter(name, description, tags, style, handle, guidedChoices) {
+      // One creation at a time: a second press while it runs makes no second character.
+      if (get().loading) return undefined;
       set({ loading: true, error: null });
       try {
         const c = await api.postOrbekCharacter(name, description, tags, style, handle, guidedChoices);
@@ -214,6 +216,7 @@ export function createCharacterActions(ctx: CharacterContext): CharacterActions 
     wizardSkip: nextEntry,
 
     async createCharacterFromUpload(file, name, angle, style, guidedChoices) {
+      if (get().loading) return false;
       set({ loading: true, error: null });
       wizard({ type: 'uploadStarted', angle });
       try {

@@ -2,7 +2,7 @@ import { memo, useState } from 'react';
 import { resolveServerUrl } from '../../shell/api/config';
 import { withTag } from '../model/characterForm';
 import { consistencyLine, propagateTargets, referenceNumberLabel, referenceSlots } from '../model/references';
-import type { Character } from '../records';
+import { CHARACTER_DESCRIPTION_MAX, CHARACTER_NAME_MAX, type Character } from '../records';
 import styles from './CharacterLibrary.module.css';
 import { styleLabel } from './options';
 
@@ -48,6 +48,12 @@ function CharacterCardView(p: CharacterCardProps) {
     setTags(null);
     setTagInput('');
   };
+  const canPropagate = !!propagate && !!propagate.instruction.trim() && propagate.targets.size > 0;
+  const sendPropagate = () => {
+    if (!propagate || !canPropagate) return;
+    p.onPropagateEdit(id, propagate.instruction.trim(), propagate.sourceShot, [...propagate.targets]);
+    setPropagate(null);
+  };
   const refsLabel = p.isGenerating ? 'Generating...' : p.isQueued ? 'Queued' : null;
 
   return (
@@ -61,6 +67,7 @@ function CharacterCardView(p: CharacterCardProps) {
             autoFocus
             className={styles.input}
             aria-label="Character name"
+            maxLength={CHARACTER_NAME_MAX}
             value={name}
             onChange={(e) => setName(e.target.value)}
             onKeyDown={(e) => (e.key === 'Enter' ? saveName() : e.key === 'Escape' && setName(null))}
@@ -90,6 +97,7 @@ function CharacterCardView(p: CharacterCardProps) {
             className={styles.area}
             rows={3}
             aria-label="Description"
+            maxLength={CHARACTER_DESCRIPTION_MAX}
             value={desc}
             onChange={(e) => setDesc(e.target.value)}
           />
@@ -259,7 +267,7 @@ function CharacterCardView(p: CharacterCardProps) {
         </div>
       )}
       {propagate && (
-        <div className={styles.panel}>
+        <div className={styles.panel} role="group" aria-label="Propagate Edit">
           <strong>Propagate Edit from {referenceNumberLabel(propagate.sourceShot)}</strong>
           <input
             autoFocus
@@ -267,6 +275,7 @@ function CharacterCardView(p: CharacterCardProps) {
             placeholder="Describe the change to propagate..."
             value={propagate.instruction}
             onChange={(e) => setPropagate({ ...propagate, instruction: e.target.value })}
+            onKeyDown={(e) => e.key === 'Enter' && sendPropagate()}
           />
           <span className={styles.muted}>Apply to:</span>
           <div className={styles.row}>
@@ -286,15 +295,7 @@ function CharacterCardView(p: CharacterCardProps) {
             ))}
           </div>
           <div className={styles.row}>
-            <button
-              type="button"
-              className={styles.button}
-              disabled={!propagate.instruction.trim() || propagate.targets.size === 0}
-              onClick={() => (
-                p.onPropagateEdit(id, propagate.instruction.trim(), propagate.sourceShot, [...propagate.targets]),
-                setPropagate(null)
-              )}
-            >
+            <button type="button" className={styles.button} disabled={!canPropagate} onClick={sendPropagate}>
               Propagate
             </button>
             <button type="button" className={styles.button} onClick={() => setPropagate(null)}>

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { localPreview } from '../../shell/media';
 import { characterToCreate, chosenGuides, createButton, followingHandle, withTag, type CharacterDraft } from '../model/characterForm';
 import { REFERENCE_ANGLE_LABELS, REFERENCE_ANGLES } from '../model/references';
-import { toCharacterHandle } from '../records';
+import { CHARACTER_DESCRIPTION_MAX, CHARACTER_NAME_MAX, toCharacterHandle } from '../records';
 import { useCharacterStore } from '../characterStore';
 import styles from './CharacterLibrary.module.css';
 import { CHARACTER_STYLES, GUIDED_CHOICE_GROUPS } from './options';
@@ -97,6 +97,7 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
             ref={nameInput}
             className={styles.input}
             aria-label="Name"
+            maxLength={CHARACTER_NAME_MAX}
             placeholder="e.g. Mira Castellanos"
             value={draft.name}
             onChange={(e) => patch({ name: e.target.value, handle: followingHandle(draft.name, e.target.value, draft.handle) })}
@@ -157,6 +158,7 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
           <textarea
             className={styles.area}
             rows={4}
+            maxLength={CHARACTER_DESCRIPTION_MAX}
             placeholder="Detailed visual appearance: age, build, hair, eyes, skin, distinguishing features, clothing style..."
             value={draft.description}
             onChange={(e) => patch({ description: e.target.value })}

@@ -43,6 +43,7 @@ export function CharacterLibrary({ inOrbek = false, footer }: { inOrbek?: boolea
   const editingRef = useCharacterStore((s) => s.characterEditingRef);
   const wizard = useCharacterStore((s) => s.characterWizard);
   const error = useCharacterStore((s) => s.error);
+  const loading = useCharacterStore((s) => s.loading);
   const actions = useCharacterStore.getState();
   const [formOpen, setFormOpen] = useState(false);
   const [pendingDelete, setPendingDelete] = useState<{ id: string; name: string } | null>(null);
@@ -60,7 +61,8 @@ export function CharacterLibrary({ inOrbek = false, footer }: { inOrbek?: boolea
   const onGenerateRefs = useCallback((id: string) => void useCharacterStore.getState().generateCharacterRefs(id), []);
   const closeDelete = useCallback(() => setPendingDelete(null), []);
 
-  if (wizard && wizard.uploadMode && wizard.phase !== 'done')
+  // Until the server has the photo the form stays, so a failed upload keeps what was typed.
+  if (wizard && wizard.uploadMode && wizard.phase !== 'done' && wizard.currentCharId)
     return <UploadReview key={`${wizard.phase}\u0000${wizard.vlmDescription ?? ''}`} wizard={wizard} />;
   if (inOrbek && wizard && !wizard.uploadMode && wizard.phase !== 'done') return <SynopsisWizard wizard={wizard} />;
 
@@ -113,6 +115,12 @@ export function CharacterLibrary({ inOrbek = false, footer }: { inOrbek?: boolea
         ))}
       </div>
       {footer}
+      {loading && (
+        <div className={styles.overlay} role="status">
+          <div className={styles.spinner} />
+          <div>{wizard?.uploadMode ? 'Uploading photo' : 'Creating character'}</div>
+        </div>
+      )}
       {pendingDelete && (
         <DeleteCharacterDialog
           name={pendingDelete.name}

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { resolveServerUrl } from '../../shell/api/config';
-import type { CharacterWizardState } from '../records';
+import { CHARACTER_DESCRIPTION_MAX, type CharacterWizardState } from '../records';
 import { REFERENCE_ANGLE_LABELS, REFERENCE_ANGLES } from '../model/references';
 import { isLastEntry, reviewActions, wizardEntry } from '../model/wizard';
 import { useCharacterStore } from '../characterStore';
@@ -31,7 +31,13 @@ export function UploadReview({ wizard }: { wizard: CharacterWizardState }) {
           {ref && <img className={styles.wizardImage} src={resolveServerUrl(ref.url)} alt={wizard.uploadAngleType} />}
           <label className={styles.label} style={{ width: '100%', maxWidth: 600 }}>
             Visual Description (auto-generated, editable)
-            <textarea className={styles.area} rows={6} value={text} onChange={(e) => setText(e.target.value)} />
+            <textarea
+              className={styles.area}
+              rows={6}
+              maxLength={CHARACTER_DESCRIPTION_MAX}
+              value={text}
+              onChange={(e) => setText(e.target.value)}
+            />
           </label>
           <div className={styles.row}>
             <button type="button" className={styles.button} onClick={() => void reanalyze()}>

@@ -22,6 +22,8 @@ describe('typed values', () => {
   it.each<[string, number | null]>([
     ['2.5', 2.5],
     ['45', 45],
+    ['700', 600],
+    ['0.01', 0.1],
     ['0', null],
     ['-1', null],
     ['abc', null],

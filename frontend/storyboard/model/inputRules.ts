@@ -21,9 +21,15 @@ export function parseCustomDuration(text: string): number | null {
   return seconds >= CUSTOM_DURATION_MIN && seconds <= CUSTOM_DURATION_MAX ? seconds : null;
 }
 
-/** A shot's new length: a number above 0 that differs from the current one; else null. */
+/** The shot lengths the server stores, in seconds. */
+export const SHOT_SECONDS_MIN = 0.1;
+export const SHOT_SECONDS_MAX = 600;
+
+/** A shot's new length: a number above 0, kept to what the server stores, that differs from the current one; else null. */
 export function parseShotDuration(text: string, current: number): number | null {
   if (!text.trim()) return null;
-  const seconds = Number(text);
-  return Number.isFinite(seconds) && seconds > 0 && seconds !== current ? seconds : null;
+  const typed = Number(text);
+  if (!Number.isFinite(typed) || typed <= 0) return null;
+  const seconds = Math.min(SHOT_SECONDS_MAX, Math.max(SHOT_SECONDS_MIN, typed));
+  return seconds !== current ? seconds : null;
 }

@@ -46,6 +46,10 @@ export const freshPerProjectState = (): PerProjectState => ({
   imageTakes: new Map(),
 });
 
+/** Characters need the larger image model: with them on, it replaces the smaller one. */
+export const modelFor = (skipCharacters: boolean, model: ImageModelKey): ImageModelKey =>
+  !skipCharacters && model === 'z-image' ? 'klein-9b' : model;
+
 /**
  * The name of the stored style key: the recommendation's name for that key (an alternative
  * keeps its own name), else the key; without a key, the recommended name.
@@ -88,15 +92,18 @@ export function openedProject(
   };
 }
 
-/** A project just created: empty fields at its first stage; the characters toggle is kept by the caller. */
-export function createdProject(project: StoryboardProject): ProjectState & PerProjectState {
+/**
+ * A project just created: empty fields at its first stage; the characters toggle is kept by
+ * the caller. With characters on it starts on the image model its characters stage accepts.
+ */
+export function createdProject(project: StoryboardProject, skipCharacters = true): ProjectState & PerProjectState {
   return {
     ...freshPerProjectState(),
     currentProject: project,
     currentStage: project.mode === 'manual' ? 'style' : 'concept',
     concept: '',
     medium: 'freeform',
-    imageModel: 'z-image',
+    imageModel: modelFor(skipCharacters, 'z-image'),
     durationSeconds: null,
     synopses: [],
     selectedSynopsis: null,

@@ -1,5 +1,6 @@
 // What a shot card shows: which picture, the image-take carousel and the video button.
 import type { ImageTake, StoryboardShot } from './records';
+import { countOf } from './texts';
 
 export type ShotCardMode = 'storyboard' | 'motion' | 'video' | 'review';
 
@@ -37,7 +38,7 @@ export function carousel(takes: readonly ImageTake[], index: number) {
   };
 }
 
-export const takesTooltip = (count: number) => `${count} previous take${count === 1 ? '' : 's'}`;
+export const takesTooltip = (count: number) => countOf(count, 'previous take');
 
 /** The one button of the video mode. */
 export const videoButton = (shot: StoryboardShot, generating: boolean) =>

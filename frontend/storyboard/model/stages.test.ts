@@ -272,7 +272,7 @@ describe('around the stages', () => {
     ['storyboard', 'breakdown'],
     ['motion-prompts', 'motion'],
     ['final-review', 'synopses'],
-    ['project-list', 'synopses'],
+    ['project-list', 'project'],
   ] as const)('loading in %s reads %s', (stage, key) => {
     expect(loadingKey(stage)).toBe(key);
   });

@@ -46,10 +46,13 @@ export function stageOrder(mode: ProjectMode | null | undefined, skipCharacters:
 /** The stage after the characters (or after the style, when characters are skipped). */
 const afterCharacters = (mode: ProjectMode): StoryboardStage => (mode === 'manual' ? 'storyboard' : 'breakdown');
 
-export type StoryboardLoadingKey = 'synopses' | 'style' | 'breakdown' | 'motion';
+export type StoryboardLoadingKey = 'project' | 'synopses' | 'style' | 'breakdown' | 'motion';
 
 export function loadingKey(stage: StoryboardStage): StoryboardLoadingKey {
   switch (stage) {
+    // Opening or creating a project.
+    case 'project-list':
+      return 'project';
     case 'synopses':
       return 'style';
     case 'breakdown':

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { imageRunLabel, keyMomentsFromText, projectDate, projectStatusLabel, projectTitle, stepPercent, valueToText } from './texts';
+import {
+  countOf,
+  imageRunLabel,
+  keyMomentsFromText,
+  projectDate,
+  projectStatusLabel,
+  projectTitle,
+  stepPercent,
+  valueToText,
+} from './texts';
 
 describe('synopsis fields as text', () => {
   it.each<[string, unknown, string]>([
@@ -77,3 +86,9 @@ describe('shot progress', () => {
     expect(imageRunLabel(shots(images), generating, new Set(marked))).toBe(label);
   });
 });
+
+it.each([
+  [0, '0 shots'],
+  [1, '1 shot'],
+  [2, '2 shots'],
+])('%s reads "%s"', (n, text) => expect(countOf(n, 'shot')).toBe(text));

@@ -82,3 +82,6 @@ export function imageRunLabel(shots: readonly StoryboardShot[], generating: bool
 }
 
 export const motionPromptCount = (shots: readonly StoryboardShot[]) => shots.filter((s) => !!s.motion_prompt).length;
+
+/** "1 shot", "2 shots": a count with its noun, plural unless it is one. */
+export const countOf = (n: number, noun: string) => `${n} ${noun}${n === 1 ? '' : 's'}`;

@@ -1,5 +1,5 @@
 // Projects, the stage machine and the early stages (concept to characters).
-import { createdProject, openedProject } from '../model/openProject';
+import { createdProject, modelFor, openedProject } from '../model/openProject';
 import type { ProjectFields } from '../model/records';
 import { nextStage, type StageAction, type StageContext, type StageStep } from '../model/stages';
 import { characterInfo, edited, regenerated, rerolled, synopsisCast } from '../model/synopses';
@@ -79,6 +79,24 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
     );
   };
 
+  /** One project is created at a time, however often the button is pressed. */
+  let creating = false;
+  async function create(name: string, mode: 'ai' | 'manual') {
+    if (creating) return;
+    creating = true;
+    try {
+      await open(async () => {
+        const project = await blocking(() => api.postOrbekProject(name, '', mode, 'freeform'));
+        if (!project) return undefined;
+        const fields = createdProject(project, mode === 'manual' || get().skipCharacters);
+        if (fields.imageModel !== 'z-image') saveQuietly(project.id, { image_model: fields.imageModel });
+        return fields;
+      });
+    } finally {
+      creating = false;
+    }
+  }
+
   async function open(fill: () => Promise<Partial<StoryboardState> | undefined>) {
     // Texts still waiting go out before another project takes the page.
     await saves.flush(null);
@@ -106,17 +124,9 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
         return project && openedProject(project, ctx.queueItems());
       }),
 
-    createProject: () =>
-      open(async () => {
-        const project = await blocking(() => api.postOrbekProject('', '', 'ai', 'freeform'));
-        return project && createdProject(project);
-      }),
+    createProject: () => create('', 'ai'),
 
-    createManualProject: (name) =>
-      open(async () => {
-        const project = await blocking(() => api.postOrbekProject(name ?? '', '', 'manual', 'freeform'));
-        return project && createdProject(project);
-      }),
+    createManualProject: (name) => create(name ?? '', 'manual'),
 
     async deleteProject(id) {
       try {
@@ -130,7 +140,11 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
       }
     },
 
-    setSkipCharacters: (flag) => set({ skipCharacters: flag }),
+    setSkipCharacters(flag) {
+      set({ skipCharacters: flag });
+      const model = modelFor(flag, get().imageModel);
+      if (model !== get().imageModel) get().setImageModel(model);
+    },
 
     setConcept(text) {
       set({ concept: text });

@@ -47,6 +47,34 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
     if (stillOpen(id)) set({ currentProject: project, shots: project.shots ?? [] });
   }
 
+  /** A shot field shown at once; a value the server refuses goes back to the stored one. */
+  async function saveShotField(n: number, fields: Partial<StoryboardShot>, send: (id: string) => Promise<unknown>) {
+    const id = projectId();
+    const before = get().shots.find((s) => s.shot_number === n);
+    if (!id || !before) return;
+    set((s) => ({ shots: patchShot(s.shots, n, fields) }));
+    try {
+      await send(id);
+    } catch (err) {
+      const stored = Object.fromEntries(Object.keys(fields).map((k) => [k, before[k as keyof StoryboardShot]]));
+      if (stillOpen(id)) set((s) => ({ shots: patchShot(s.shots, n, stored) }));
+      fail(err);
+    }
+  }
+
+  /** A deleted take may have been the shot's current picture or video: the server's shot is shown. */
+  async function deleteTake(remove: () => Promise<unknown>, reloadTakes: () => Promise<void>) {
+    const id = projectId();
+    if (!id) return;
+    try {
+      await remove();
+      await refetch(id);
+      await reloadTakes();
+    } catch (err) {
+      fail(err);
+    }
+  }
+
   const applyMotionPrompts = (results: { shot_number: number; motion_prompt: string }[]) => {
     const byNumber = new Map(results.map((r) => [r.shot_number, r.motion_prompt]));
     set((s) => ({
@@ -93,19 +121,10 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
       }
     },
 
-    async updateShotDuration(n, seconds) {
-      const id = projectId();
-      if (!id) return;
-      set((s) => ({ shots: patchShot(s.shots, n, { recommended_duration: seconds }) }));
-      await api.putOrbekShotDuration(id, n, seconds).catch(fail);
-    },
+    updateShotDuration: (n, seconds) =>
+      saveShotField(n, { recommended_duration: seconds }, (id) => api.putOrbekShotDuration(id, n, seconds)),
 
-    async updateShotMeta(n, field, value) {
-      const id = projectId();
-      if (!id) return;
-      set((s) => ({ shots: patchShot(s.shots, n, { [field]: value }) }));
-      await api.putOrbekShotMeta(id, n, field, value).catch(fail);
-    },
+    updateShotMeta: (n, field, value) => saveShotField(n, { [field]: value }, (id) => api.putOrbekShotMeta(id, n, field, value)),
 
     updateShotPrompt(n, text) {
       const id = projectId();
@@ -136,6 +155,8 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
       if (!id || !run) return;
       set({ generating: true, generatingShots: new Set(run), error: null });
       try {
+        // The server reads the prompts: what was just typed goes first.
+        await saves.flush(id);
         await api.postOrbekImages(id);
       } catch (err) {
         if (stillOpen(id)) set({ generating: false, generatingShots: new Set() });
@@ -148,6 +169,7 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
       if (!id) return;
       set((s) => ({ generatingShots: new Set([...s.generatingShots, n]), error: null }));
       try {
+        await saves.flush(id);
         await api.postOrbekShotRegenerate(id, n);
       } catch (err) {
         if (stillOpen(id)) set((s) => ({ generatingShots: without(s.generatingShots, n) }));
@@ -168,6 +190,7 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
       if (!id || !step) return;
       set({ loading: true, error: null });
       try {
+        await saves.flush(id);
         if (step.save) await api.putOrbekProject(id, step.save);
         const results = await api.postOrbekMotionPrompts(id);
         if (!stillOpen(id)) return;
@@ -185,6 +208,7 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
       if (!id) return;
       set({ loading: true, error: null });
       try {
+        await saves.flush(id);
         const results = await api.postOrbekMotionPrompts(id);
         if (stillOpen(id)) applyMotionPrompts(results);
       } catch (err) {
@@ -204,6 +228,8 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
     async regenerateMotionPrompt(n) {
       const id = projectId();
       if (!id) return;
+      // The new text replaces the typed one; a late debounced save would undo it.
+      saves.cancel({ kind: 'motion', projectId: id, shotNumber: n });
       try {
         const results = await api.postOrbekMotionPrompts(id, [n]);
         if (stillOpen(id)) applyMotionPrompts(results.filter((r) => r.shot_number === n));
@@ -229,6 +255,7 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
         ...(st.currentStage === 'motion-prompts' ? { currentStage: 'video-generation' as const } : {}),
       });
       try {
+        await saves.flush(id);
         await api.postOrbekVideos(id, run.shotNumbers, VIDEO_FPS, DEFAULT_VIDEO_MODE, run.shotVideoModes);
       } catch (err) {
         if (stillOpen(id)) set({ videoGenerating: false, videoGeneratingShots: new Set() });
@@ -243,6 +270,7 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
       set((s) => ({ videoGeneratingShots: new Set([...s.videoGeneratingShots, n]), videoGenerating: true, error: null }));
       const run = shotVideoRun(shot);
       try {
+        await saves.flush(id);
         await api.postOrbekVideos(id, run.shotNumbers, VIDEO_FPS, DEFAULT_VIDEO_MODE, run.shotVideoModes);
       } catch (err) {
         if (stillOpen(id)) {
@@ -302,31 +330,17 @@ export function createShotSlice(ctx: SliceContext): ShotActions {
     },
 
     async deleteShotImageTake(takeId, n) {
-      try {
-        await api.deleteOrbekImageTake(takeId);
-        set((s) => ({
-          imageTakes: new Map(s.imageTakes).set(
-            n,
-            (s.imageTakes.get(n) ?? []).filter((t) => t.take_id !== takeId),
-          ),
-        }));
-      } catch (err) {
-        fail(err);
-      }
+      await deleteTake(
+        () => api.deleteOrbekImageTake(takeId),
+        () => get().loadImageTakes(n),
+      );
     },
 
     async deleteShotTake(takeId, n) {
-      try {
-        await api.deleteOrbekVideoTake(takeId);
-        set((s) => ({
-          shotTakes: new Map(s.shotTakes).set(
-            n,
-            (s.shotTakes.get(n) ?? []).filter((t) => t.take_id !== takeId),
-          ),
-        }));
-      } catch (err) {
-        fail(err);
-      }
+      await deleteTake(
+        () => api.deleteOrbekVideoTake(takeId),
+        () => get().loadShotTakes(n),
+      );
     },
 
     _applyShotJob(item) {

@@ -190,3 +190,47 @@ describe('characters after the style', () => {
 });
 
 type Store = ReturnType<ReturnType<typeof createStoryboardStore>['getState']>;
+
+describe('page and server in step', () => {
+  it('after deleting a take the card shows the shot the server now holds, and its remaining takes', async () => {
+    const store = await opened({
+      stage: 'storyboard',
+      shots: [{ shot_number: 1, image_prompt: 'p', recommended_duration: 3, image_url: '/a.png' }],
+    });
+    server.route(`GET ${P}`, {
+      json: { ...base, stage: 'storyboard', shots: [{ shot_number: 1, image_prompt: 'p', recommended_duration: 3, image_url: null }] },
+    });
+    server.route(`GET /api/orbek/shots/p1/1/image-takes`, { json: { takes: [] } });
+    store.setState({ imageTakes: new Map([[1, [{ take_id: 't1', image_url: '/a.png' }]]]) });
+    await store.getState().deleteShotImageTake('t1', 1);
+    expect(server.sent('DELETE', '/api/orbek/image-takes/t1')).toHaveLength(1);
+    expect(store.getState().shots[0].image_url).toBeNull();
+    expect(store.getState().imageTakes.get(1)).toEqual([]);
+  });
+
+  it('a duration the server refuses goes back to the stored one and says why', async () => {
+    const store = await opened({ stage: 'storyboard', shots: [{ shot_number: 1, image_prompt: 'p', recommended_duration: 3 }] });
+    server.route('PUT /api/orbek/projects/p1/shots/1/duration', { status: 400, json: { detail: 'duration must be between 0.1 and 600' } });
+    await store.getState().updateShotDuration(1, 700);
+    expect(store.getState().shots[0].recommended_duration).toBe(3);
+    expect(store.getState().error).not.toBeNull();
+  });
+
+  it('pressing "+ New Project" twice makes one project', async () => {
+    server.route('POST /api/orbek/projects', { json: { ...base, id: 'n', stage: 'concept' } });
+    const store = createStoryboardStore();
+    await Promise.all([store.getState().createProject(), store.getState().createProject()]);
+    expect(server.sent('POST', '/api/orbek/projects')).toHaveLength(1);
+  });
+
+  it.each([
+    [false, 'klein-9b'],
+    [true, 'z-image'],
+  ])('a new AI project with characters off %s starts on %s, so the concept can continue', async (skip, model) => {
+    server.route('POST /api/orbek/projects', { json: { ...base, id: 'n', stage: 'concept' } });
+    const store = createStoryboardStore();
+    store.getState().setSkipCharacters(skip);
+    await store.getState().createProject();
+    expect(store.getState().imageModel).toBe(model);
+  });
+});

@@ -155,3 +155,40 @@ describe('opening a project', () => {
     expect(s.loading).toBe(false);
   });
 });
+
+describe('what the server reads goes out first', () => {
+  const shotWith = (n: number, extra: object) => ({ ...shot(n), ...extra });
+  it.each([
+    { name: 'Generate', kind: 'prompt', act: (s: Store) => s.generateShotImage(2), request: 'POST /api/orbek/shots/A/2/regenerate' },
+    { name: 'Generate All Images', kind: 'prompt', act: (s: Store) => s.generateAllImages(), request: 'POST /api/orbek/generate/images' },
+    { name: 'Generate Video', kind: 'motion', act: (s: Store) => s.generateShotVideo(2), request: 'POST /api/orbek/generate/videos' },
+    { name: 'Generate All Videos', kind: 'motion', act: (s: Store) => s.generateAllVideos(), request: 'POST /api/orbek/generate/videos' },
+    {
+      name: 'Generate Motion Prompts',
+      kind: 'prompt',
+      act: (s: Store) => s.generateMotionPrompts(),
+      request: 'POST /api/orbek/generate/motion-prompts',
+    },
+  ])('$name sends the text just typed before it', async ({ kind, act, request }) => {
+    const [method, path] = request.split(' ');
+    server.route(request, () => (order.push('generate'), { json: { jobs: [], id: 'j', results: [] } }));
+    server.route('PUT /api/orbek/shots/A/2/motion-prompt', () => (order.push('save'), { json: { motion_prompt: 'typed' } }));
+    const store = await openA();
+    store.setState({ shots: store.getState().shots.map((s) => shotWith(s.shot_number, { image_url: '/i.png' })) });
+    if (kind === 'prompt') store.getState().updateShotPrompt(2, 'typed');
+    else store.getState().updateMotionPrompt(2, 'typed');
+    await act(store.getState());
+    expect(server.sent(method, path)).toHaveLength(1);
+    expect(order).toEqual(['save', 'generate']);
+  });
+
+  it('a regenerated motion prompt is not overwritten by the typed one waiting to be saved', async () => {
+    server.route('POST /api/orbek/generate/motion-prompts', { json: { results: [{ shot_number: 2, motion_prompt: 'generated' }] } });
+    const store = await openA();
+    store.getState().updateMotionPrompt(2, 'typed');
+    await store.getState().regenerateMotionPrompt(2);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(server.sent('PUT', '/api/orbek/shots/A/2/motion-prompt')).toEqual([]);
+    expect(store.getState().shots[1].motion_prompt).toBe('generated');
+  });
+});

@@ -45,6 +45,9 @@ export function ConceptStep(p: ConceptStepProps) {
       <MediumAndModel {...p} />
       <Toggle label="No characters" checked={p.skipCharacters} onChange={p.onSkipCharactersChange} />
       {gate.needsKlein && <div className={styles.warning}>Characters require Flux.2 - Klein (9B). Please select it to continue.</div>}
+      {!p.skipCharacters && p.imageModel === 'klein-9b' && (
+        <div className={styles.muted}>Characters need Flux.2 - Klein (9B), so it is chosen.</div>
+      )}
       <div className={styles.footer}>
         <span className={styles.muted}>
           {p.value.length} / {CONCEPT_MAX_LENGTH}

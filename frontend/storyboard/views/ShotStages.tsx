@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { dropToAfter, totalSeconds } from '../model/shotList';
-import { imageRunLabel, motionPromptCount } from '../model/texts';
+import { countOf, imageRunLabel, motionPromptCount } from '../model/texts';
 import { orbekDownloadUrl } from '../storyboardClient';
 import { useStoryboardStore } from '../storyboardStore';
 import { ShotCard } from './ShotCard';
@@ -9,7 +9,7 @@ import styles from './StoryboardView.module.css';
 export function BreakdownHeader({ shotCount, totalDuration }: { shotCount: number; totalDuration: number }) {
   return (
     <div className={styles.row}>
-      <strong>{shotCount} shots</strong>
+      <strong>{countOf(shotCount, 'shot')}</strong>
       <span className={styles.muted}>{totalDuration}s total</span>
     </div>
   );

@@ -49,6 +49,7 @@ export const VIDEO_QUALITY_MODES: ReadonlyArray<[VideoMode, string]> = [
 ];
 
 export const LOADING_LABELS: Readonly<Record<StoryboardLoadingKey, string>> = {
+  project: 'Opening project',
   synopses: 'Generating synopses',
   style: 'Analyzing style',
   breakdown: 'Breaking down shots',
@@ -56,6 +57,7 @@ export const LOADING_LABELS: Readonly<Record<StoryboardLoadingKey, string>> = {
 };
 
 export const STORYBOARD_WAIT_QUIPS: Readonly<Record<StoryboardLoadingKey, readonly string[]>> = {
+  project: ['Pulling the storyboard off the shelf...', 'Dusting off the index cards...'],
   synopses: [
     'Brewing three wildly different stories...',
     'Asking the muse for a second opinion...',

@@ -1,0 +1,52 @@
+import { render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { beforeEach, expect, it, vi } from 'vitest';
+import { installFakeServer, type FakeServer } from '../../test/fakeServer';
+import { CharacterLibrary } from './CharacterLibrary';
+
+let server: FakeServer;
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  server = installFakeServer({ 'GET /api/orbek/characters': { json: { characters: [] } } }, { json: {} });
+});
+
+it('a refused photo upload keeps the form as it was filled', async () => {
+  server.route('POST /api/orbek/characters/from-upload', { status: 400, json: { detail: 'The file is not an image this server reads' } });
+  const user = userEvent.setup();
+  render(<CharacterLibrary />);
+  await user.click(screen.getByRole('button', { name: '+ New Character' }));
+  await user.type(screen.getByLabelText('Name'), 'Mira');
+  await user.upload(screen.getByLabelText('Photo'), new File(['not a picture'], 'notes.png', { type: 'image/png' }));
+  await user.click(screen.getByRole('button', { name: 'Back' }));
+  await user.click(screen.getByRole('button', { name: 'Create from Photo' }));
+  await screen.findByRole('alert');
+  expect(server.sent('POST', '/api/orbek/characters/from-upload')).toHaveLength(1);
+  expect(screen.getByLabelText('Name')).toHaveValue('Mira');
+  expect(screen.getByRole('button', { name: 'Create from Photo' })).toBeEnabled();
+});
+
+it('Enter in the propagate panel sends the edit', async () => {
+  const mira = {
+    character_id: 'm',
+    name: 'Mira',
+    description: '',
+    tags: [],
+    style: 'realistic',
+    handle: 'mira',
+    references: [
+      { type: 'front', url: '/f.png', shot_number: 1 },
+      { type: 'back', url: '/b.png', shot_number: 2 },
+    ],
+  };
+  server.route('GET /api/orbek/characters', { json: { characters: [mira] } });
+  server.route('POST /api/orbek/characters/m/propagate-edit', { json: { character: mira } });
+  const user = userEvent.setup();
+  render(<CharacterLibrary />);
+  await user.click((await screen.findAllByTitle('Propagate edit to other angles'))[0]);
+  await user.type(screen.getByPlaceholderText('Describe the change to propagate...'), 'a red hat{Enter}');
+  await vi.waitFor(() => expect(server.sent('POST', '/api/orbek/characters/m/propagate-edit')).toHaveLength(1));
+  expect(server.sent('POST', '/api/orbek/characters/m/propagate-edit')[0].body).toMatchObject({
+    instruction: 'a red hat',
+    target_shots: [2],
+  });
+});
