@@ -47,8 +47,9 @@ describe('storyboard in Chromium', () => {
     await button(page, /New AI Project/).click();
     await stageIs(page, 'concept');
     await page.getByPlaceholder(/Describe your concept/).fill('A lighthouse keeper who befriends a storm.');
-    await expect.poll(() => button(page, 'Continue').isDisabled()).toBe(true);
-    await button(page, 'Flux.2 - Klein (9B)').click();
+    // With characters on, the project starts on the model they need: Continue is open at once.
+    await page.getByText('Characters need Flux.2 - Klein (9B), so it is chosen.').waitFor(LONG);
+    await expect.poll(() => button(page, 'Continue').isDisabled()).toBe(false);
     await saveScreenshot(page, 'storyboard-concept');
     await button(page, 'Continue').click();
 
