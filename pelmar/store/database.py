@@ -17,7 +17,7 @@ from typing import Callable, Iterator, List, Optional
 from .files import DiskFull
 
 FILE = "records.db"
-_POOL = 8  # idle connections kept for readers
+_POOL = 32  # idle connections kept: opening one under load costs more than the query
 _BUSY_MS = 30_000
 
 _SCHEMA = """
@@ -104,6 +104,7 @@ class Database:
     def _prepare(self) -> None:
         with self._writing, self._connection() as conn:
             try:
+                conn.execute("PRAGMA journal_mode=WAL")  # kept in the file for every later connection
                 conn.executescript(_SCHEMA)
             except sqlite3.Error as err:
                 if _is_full(err):
@@ -113,7 +114,6 @@ class Database:
     def _open(self) -> sqlite3.Connection:
         self.path.parent.mkdir(parents=True, exist_ok=True)
         conn = sqlite3.connect(str(self.path), timeout=_BUSY_MS / 1000, isolation_level=None, check_same_thread=False)
-        conn.execute("PRAGMA journal_mode=WAL")
         conn.execute("PRAGMA synchronous=NORMAL")
         conn.execute(f"PRAGMA busy_timeout={_BUSY_MS}")
         return conn
