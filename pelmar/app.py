@@ -14,7 +14,8 @@ from .jobs.queue import JobQueue
 from .media import ffmpeg
 from .store.characters import character_library
 from .store.models import InstalledModels
-from .store.names import IMAGE_EXTS, VIDEO_EXTS, AUDIO_EXTS, new_name, split_reference
+from .media.kinds import AUDIO_EXTS, IMAGE_EXTS, VIDEO_EXTS
+from .store.names import new_name, split_reference
 from .store import shapes
 from .store.outputs import OutputLibrary
 from .store.database import Database

@@ -12,7 +12,7 @@ from typing import Callable, Dict, List, Optional, Tuple
 
 from ..errors import HttpError
 from . import ffmpeg
-from ..store.names import media_type
+from .kinds import media_type
 
 # The editor's transition types and the xfade transition each stands for.
 XFADE_TRANSITIONS = {

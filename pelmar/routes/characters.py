@@ -9,7 +9,8 @@ from ..store.characters import (
     remove_references,
     to_handle,
 )
-from ..store.names import check_name, media_type, new_id
+from ..media.kinds import media_type
+from ..store.names import check_name, new_id
 from ..web.router import DELETE, GET, POST, PUT, FileResponse
 from ..web.files import content_type_for
 from . import fields

@@ -18,7 +18,7 @@ from ..media.render import plan_render
 from ..media.sniff import sniff
 from ..store.editor_media import EditorMedia, display_name, public_path
 from ..store.editor_projects import EditorProjects
-from ..store.names import media_type
+from ..media.kinds import media_type
 from ..store.outputs import output_url
 from ..web.router import DELETE, GET, MULTIPART, NO_BODY, POST, Endpoint
 from . import fields

@@ -13,7 +13,8 @@ from pathlib import Path
 from typing import Dict, Optional, Tuple
 
 from ..media import ffmpeg
-from .names import SAFE_NAME, media_type
+from ..media.kinds import media_type
+from .names import SAFE_NAME
 from .outputs import OutputLibrary
 from .database import Database
 from .records import Collection

@@ -9,11 +9,6 @@ from ..errors import HttpError
 # addresses that the page builds without encoding.
 SAFE_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9_.-]{0,199}$")
 
-IMAGE_EXTS = {".png", ".jpg", ".jpeg", ".webp", ".gif"}
-VIDEO_EXTS = {".mp4", ".webm", ".mov"}
-AUDIO_EXTS = {".wav", ".mp3", ".m4a", ".ogg", ".flac"}
-MEDIA_EXTS = IMAGE_EXTS | VIDEO_EXTS | AUDIO_EXTS
-
 
 def new_name(prefix: str, ext: str) -> str:
     stamp = time.strftime("%Y%m%d_%H%M%S", time.localtime())
@@ -22,17 +17,6 @@ def new_name(prefix: str, ext: str) -> str:
 
 def new_id(prefix: str) -> str:
     return f"{prefix}{secrets.token_hex(8)}"
-
-
-def media_type(name: str) -> str:
-    ext = "." + name.rsplit(".", 1)[-1].lower() if "." in name else ""
-    if ext in IMAGE_EXTS:
-        return "image"
-    if ext in VIDEO_EXTS:
-        return "video"
-    if ext in AUDIO_EXTS:
-        return "audio"
-    return ""
 
 
 def check_name(name) -> str:

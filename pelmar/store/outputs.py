@@ -15,7 +15,8 @@ from typing import Callable, Dict, List, Optional
 
 from . import confine
 from .files import atomic_write_bytes, atomic_write_json, clear_leftovers, move_file, read_json, saving
-from .names import MEDIA_EXTS, SAFE_NAME, media_type
+from ..media.kinds import MEDIA_EXTS, media_type
+from .names import SAFE_NAME
 from .output_index import Entry, OutputIndex, Stamp
 from .shapes import OPTIONAL_TEXT, number, optional, record, text, text_list
 from .trash import Trash

@@ -7,6 +7,9 @@ from pathlib import Path
 
 PELMAR = Path(__file__).resolve().parents[1]
 LOWER = ("jobs", "store", "media", "catalog")
+# media works on files alone: it knows nothing of the records or the jobs kept above it
+BELOW_STORE = ("media",)
+ABOVE_MEDIA = ("pelmar.store", "pelmar.jobs", "pelmar.catalog")
 UPPER = ("pelmar.web", "pelmar.routes", "pelmar.app", "pelmar.server")
 ROUTE_HELPERS = ("pelmar.routes.fields",)
 
@@ -48,6 +51,8 @@ def crossings(root: Path):
                     found.append((str(Path(*parts)), name))
             elif parts[0] in LOWER and any(_within(name, upper) for upper in UPPER):
                 found.append((str(Path(*parts)), name))
+            elif parts[0] in BELOW_STORE and any(_within(name, upper) for upper in ABOVE_MEDIA):
+                found.append((str(Path(*parts)), name))
     return sorted(found)
 
 
@@ -76,6 +81,8 @@ class LayersTest(unittest.TestCase):
             found,
             [
                 ("jobs/kinds.py", "pelmar.app"),
+                ("media/ffmpeg.py", "pelmar.store.names"),
+                ("media/ffmpeg.py", "pelmar.store.names.new_name"),
                 ("routes/retouch.py", "pelmar.routes.sound"),
                 ("routes/sound.py", "pelmar.routes.retouch"),
                 ("routes/sound.py", "pelmar.routes.retouch.keep"),
