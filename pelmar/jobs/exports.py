@@ -8,7 +8,8 @@ from typing import Callable, Optional
 
 from ..errors import HttpError
 from ..media import ffmpeg
-from ..media.render import RenderPlan, render
+from ..media.render import render
+from ..media.render_plan import RenderPlan
 from ..store.names import new_id
 
 MAX_WAITING = 8

@@ -148,7 +148,11 @@ def run_ffmpeg(args: List[str], timeout: float = 300) -> None:
 
 
 def run_ffmpeg_watched(
-    args: List[str], on_seconds: Callable[[float], None], stop: threading.Event, timeout: float = 6 * 3600
+    args: List[str],
+    on_seconds: Callable[[float], None],
+    stop: threading.Event,
+    timeout: float = 6 * 3600,
+    cwd: Optional[Path] = None,
 ) -> bool:
     """Runs ffmpeg, telling `on_seconds` how far into the output it has written; `stop` ends
     it at once. True when it finished, False when it was stopped; a failure raises MediaError."""
@@ -167,6 +171,7 @@ def run_ffmpeg_watched(
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
             preexec_fn=_die_with(os.getpid()),
+            cwd=cwd,
         )
         errors: List[bytes] = []
         drain = threading.Thread(target=lambda: errors.append(proc.stderr.read()), daemon=True)

@@ -3,6 +3,7 @@ generations of the workspace (a prompt and a clip for a gap, a new take of an as
 import math
 import os
 import re
+import shutil
 import threading
 from pathlib import Path
 
@@ -14,7 +15,10 @@ from ..jobs.exports import ExportJobs
 from ..jobs.markers import failure_for
 from ..jobs.recipes import editor as generate
 from ..media import ffmpeg
-from ..media.render import plan_render
+from ..catalog.catalogues import LUTS
+from ..media.cube import cube_text
+from ..media.render_plan import plan_render
+from ..store import confine
 from ..media.sniff import sniff
 from ..store.editor_media import EditorMedia, display_name, public_path
 from ..store.editor_projects import EditorProjects
@@ -23,7 +27,9 @@ from ..store.outputs import output_url
 from ..web.router import DELETE, GET, MULTIPART, NO_BODY, POST, Endpoint
 from . import fields
 
-RENDER_CONTAINERS = (".mp4", ".mov", ".webm")
+RENDER_CONTAINERS = (".mp4", ".mov", ".webm", ".wav")  # and no extension: a folder of PNG frames
+LUT_KEY = re.compile(r"^[a-z0-9][a-z0-9_-]{0,63}$")
+MAX_LUT_BYTES = 64 * 1024 * 1024  # well past a 65-point table
 SOUND_OR_VIDEO = (".mp4", ".mov", ".webm")
 _NOT_A_PLAIN_NAME = re.compile(r"[\\/:\x00-\x1f\x7f]")
 _UNSAFE_IN_NAME = re.compile(r"[^A-Za-z0-9_-]")
@@ -263,8 +269,8 @@ def _output_name(value) -> tuple:
         raise HttpError(400, "output_path must be a plain file name, without folders")
     stem, ext = os.path.splitext(name)
     ext = ext.lower()
-    if ext not in RENDER_CONTAINERS:
-        raise HttpError(400, "output_path must end in .mp4, .mov or .webm (frame sequences are not rendered)")
+    if ext not in RENDER_CONTAINERS + ("",):
+        raise HttpError(400, "output_path must end in .mp4, .mov, .webm or .wav, or have no extension for PNG frames")
     stem = _UNSAFE_IN_NAME.sub("_", stem).lstrip("-")[:150] or "export"
     return stem, ext
 
@@ -278,18 +284,49 @@ def _free_name(app, stem: str, ext: str) -> str:
     return candidate
 
 
+def _lut_finder(app):
+    """A table by its key: our own tables by their text, the user's from the data folder."""
+    builtin = {key: (label, size, fn) for key, label, size, fn in LUTS}
+
+    def find(key: str):
+        if not LUT_KEY.match(key):
+            return None
+        if key in builtin:
+            made = app.area_state("cube-tables", dict)  # sampled once per server
+            if key not in made:
+                made[key] = cube_text(*builtin[key]).encode("utf-8")
+            return made[key].decode("utf-8")
+        path = confine.existing_file(app.config.data_dir, "luts", f"{key}.cube")
+        if path is None or path.stat().st_size > MAX_LUT_BYTES:
+            return None
+        return path
+
+    return find
+
+
+def _keep_frames(app, made: Path, name: str) -> dict:
+    """A folder of numbered frames, moved into the outputs folder under its own name."""
+    target = confine.within(app.outputs.folder, name)
+    shutil.move(str(made), str(target))
+    frames = sum(1 for _ in target.glob("frame_*.png"))
+    app.log("info", f"frames written: {name}/ ({frames})")
+    return {"filename": name, "type": "folder", "frames": frames}
+
+
 def start_export(app, req):
     editor = _editor(app)
     stem, ext = _output_name(req.body.get("output_path"))
-    plan = plan_render(req.body.get("manifest"), ext, editor.media.find)
+    plan = plan_render(req.body.get("manifest"), ext, editor.media.find, _lut_finder(app))
 
     def keep_as(made: Path) -> dict:
         with editor.naming:
             name = _free_name(app, stem, ext)
+            if not ext:
+                return _keep_frames(app, made, name)
             return app.keep_output(made, "fiskarel", ext, {"mode": "fiskarel"}, name=name)
 
     answer = editor.exports.start(plan, ext, keep_as)
-    app.log("info", f"export {answer['job_id']} queued: {len(plan.clips)} clips, {plan.seconds:.2f} s")
+    app.log("info", f"export {answer['job_id']} queued: {plan.clip_count} clips, {plan.seconds:.2f} s")
     return answer
 
 

@@ -1,0 +1,274 @@
+"""The rendered film against the timeline it came from, read back by ffmpeg: colours, titles and
+sound at chosen times; and each export choice's streams, codecs and container by ffprobe."""
+import json
+import math
+import subprocess
+import unittest
+from pathlib import Path
+
+from pelmar.tests.support import LiveServer, wait_for
+
+FPS = 24
+W, H = 320, 240
+
+
+def ffmpeg(*args, timeout=120):
+    return subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True, capture_output=True, timeout=timeout)
+
+
+def probe(path: Path) -> dict:
+    out = subprocess.run(
+        ["ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", str(path)],
+        check=True,
+        capture_output=True,
+        timeout=60,
+    ).stdout
+    return json.loads(out)
+
+
+def pixel(film: Path, at: float, x: float, y: float, box: int = 8):
+    """The mean RGB of a box centred at (x, y) (fractions of the frame) in the frame shown at
+    `at` seconds."""
+    crop = f"crop={box}:{box}:{int(x * W) - box // 2}:{int(y * H) - box // 2},scale=1:1:flags=area"
+    # A seek gives the first frame starting at or after its time: half a frame before the one wanted.
+    seek = (math.floor(at * FPS + 1e-6) - 0.5) / FPS
+    raw = ffmpeg("-ss", f"{max(0.0, seek):.4f}", "-i", str(film), "-frames:v", "1", "-vf", crop, "-f", "rawvideo", "-pix_fmt", "rgb24", "-").stdout
+    return tuple(raw[:3])
+
+
+def loudness(film: Path, start: float, seconds: float) -> float:
+    err = subprocess.run(
+        ["ffmpeg", "-hide_banner", "-ss", str(start), "-t", str(seconds), "-i", str(film), "-af", "volumedetect", "-f", "null", "-"],
+        capture_output=True,
+        text=True,
+        timeout=60,
+    ).stderr
+    return float(err.split("mean_volume:")[1].split("dB")[0]) if "mean_volume:" in err else -120.0
+
+
+def near(colour, expected, slack=40):
+    return all(abs(a - b) <= slack for a, b in zip(colour, expected))
+
+
+def clip(source, start, seconds, in_point=0.0, **more):
+    return {
+        "source": source,
+        "start": start,
+        "in_point": in_point,
+        "out_point": in_point + seconds,
+        "duration": seconds,
+        "speed": 1,
+        "lut": None,
+        **more,
+    }
+
+
+def output(**changes):
+    return {"codec": "libx264", "crf": 20, "preset": "ultrafast", "width": W, "height": H, "fps": FPS, **changes}
+
+
+class FilmCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LiveServer()
+        root, outputs = cls.srv.root, cls.srv.app.outputs
+        for name, colour in (("img_red.png", "red"), ("img_green.png", "0x00FF00"), ("img_blue.png", "blue")):
+            ffmpeg("-f", "lavfi", "-i", f"color={colour}:s={W}x{H}", "-frames:v", "1", str(root / name))
+            outputs.add(root / name, name, {"mode": "image"})
+        ffmpeg(
+            *("-f", "lavfi", "-i", f"color=0xFFA000:s={W}x{H}:r={FPS}:d=3"),
+            *("-f", "lavfi", "-i", "sine=frequency=440:duration=3"),
+            *("-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(root / "orange.mp4")),
+        )
+        outputs.add(root / "orange.mp4", "vid_orange.mp4", {"mode": "video"})
+        ffmpeg("-f", "lavfi", "-i", "sine=frequency=660:duration=4", str(root / "tone.wav"))
+        outputs.add(root / "tone.wav", "aud_tone.wav", {"mode": "harnoval"})
+        cls.media = {m["name"]: m["path"] for m in cls.srv.get("/api/fiskarel/media").json()["media"]}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.close()
+
+    def render(self, manifest, name):
+        answer = self.srv.post("/api/fiskarel/export", {"manifest": manifest, "output_path": name})
+        self.assertEqual(answer.status, 200, answer.body[:300])
+        job = answer.json()["job_id"]
+
+        def finished():
+            status = self.srv.get(f"/api/fiskarel/export/{job}").json()
+            return status if status["status"] in ("done", "error") else None
+
+        final = wait_for(finished, what=f"export {name}", timeout=300, interval=0.1)
+        self.assertEqual(final["status"], "done", final)
+        return final["output"]
+
+    def timeline(self, **out):
+        """V1: orange clip 0-2 (with its sound on A1), red 2-4, a gap 4-5, green 5-7, blue 7-9
+        through warm_sunset; a dissolve only on the second junction (green to blue); a title
+        over 2.5-3.5; a second sound on A1 at 5-6."""
+        m = self.media
+        return {
+            "v1": {
+                "clips": [
+                    clip(m["vid_orange.mp4"], 0, 2),
+                    clip(m["img_red.png"], 2, 2),
+                    clip(m["img_green.png"], 5, 2),
+                    clip(m["img_blue.png"], 7, 2, lut="warm_sunset"),
+                ],
+                "transitions": [
+                    {"type": "cross-dissolve", "duration": 1.0, "luma_matte_path": None, "from_clip": 2, "to_clip": 3}
+                ],
+            },
+            "v2": {
+                "overlays": [
+                    {
+                        "rendered_png": "",
+                        "start": 2.5,
+                        "end": 3.5,
+                        "x": "(W-w)/2",
+                        "y": "(H-h)/2",
+                        "text": "TITLE",
+                        "font": "sans",
+                        "bold": True,
+                        "font_size": 300,
+                        "color": "#FFFFFF",
+                        "position_x": 50,
+                        "position_y": 50,
+                    }
+                ]
+            },
+            "audio": {
+                "a1": {
+                    "source": m["vid_orange.mp4"],
+                    "volume": 1,
+                    "fade_in": 0,
+                    "fade_out": 0,
+                    "clips": [
+                        {"source": m["vid_orange.mp4"], "start": 0, "in_point": 0, "out_point": 2, "volume": 1, "muted": False},
+                        {"source": m["aud_tone.wav"], "start": 5, "in_point": 1, "out_point": 2, "volume": 1, "muted": False},
+                    ],
+                }
+            },
+            "ducking_settings": {"target_db": -18, "attack_ms": 200, "release_ms": 500},
+            "output": output(**out),
+        }
+
+
+class TimelineFilmTest(FilmCase):
+    def test_each_moment_shows_and_sounds_what_the_timeline_has_there(self):
+        film = self.srv.app.outputs.path_of(self.render(self.timeline(), "fixture.mp4")["filename"])
+        info = probe(film)
+        self.assertAlmostEqual(float(info["format"]["duration"]), 9.0, delta=1.5 / FPS)
+        video = next(s for s in info["streams"] if s["codec_type"] == "video")
+        self.assertEqual((video["width"], video["height"], video["r_frame_rate"]), (W, H, f"{FPS}/1"))
+
+        orange, red, black, green = (255, 160, 0), (255, 0, 0), (0, 0, 0), (0, 255, 0)
+        warm_blue = (int(0.03 * 255), 0, int(0.85 * 255))  # the table's blue
+        corner = (0.1, 0.1)
+        cases = [
+            # (seconds, where, colour): a frame inside each stretch, and one either side of each edge
+            (1.0, corner, orange),
+            (2 - 1.5 / FPS, corner, orange),
+            (2 + 1.5 / FPS, corner, red),
+            (3.0, corner, red),
+            (4 + 1.5 / FPS, corner, black),  # the gap
+            (5 - 1.5 / FPS, corner, black),
+            (5 + 1.5 / FPS, corner, green),
+            (6.45, corner, green),  # the dissolve is 6.5-7.5, centred on the cut
+            (7.55, corner, warm_blue),
+            (8.5, corner, warm_blue),
+        ]
+        for at, (x, y), colour in cases:
+            with self.subTest(at=at, where=(x, y)):
+                shown = pixel(film, at, x, y)
+                self.assertTrue(near(shown, colour), f"{shown} at {at:.3f}s, wanted {colour}")
+        # The title: white strokes across the middle while it shows, red before and after.
+        for at, white in ((2.4, False), (2.6, True), (3.4, True), (3.6, False)):
+            with self.subTest(title=at):
+                band = pixel(film, at, 0.5, 0.5, box=100)
+                self.assertEqual(band[1] > 50, white, band)
+        mid = pixel(film, 7.0, *corner)
+        self.assertTrue(40 < mid[1] < 215 and 40 < mid[2] < 215, f"{mid}: halfway from green to blue")
+        # Only the second junction dissolves: the first is a cut.
+        self.assertTrue(near(pixel(film, 2 - 0.5 / FPS, *corner), orange))
+
+        levels = [loudness(film, s + 0.1, 0.8) for s in range(9)]
+        loud = [level > -40 for level in levels]
+        self.assertEqual(loud, [True, True, False, False, False, True, False, False, False], levels)
+        # Each sound starts and stops within a frame of its place.
+        for at, sounding in ((2 - 1.5 / FPS, True), (2 + 0.5 / FPS, False), (5 - 1.5 / FPS, False), (5 + 0.5 / FPS, True)):
+            with self.subTest(sound=at):
+                self.assertEqual(loudness(film, at, 1 / FPS) > -40, sounding)
+
+    def test_a_table_changes_the_picture(self):
+        without = self.timeline()
+        without["v1"]["clips"][3]["lut"] = None
+        a = self.srv.app.outputs.path_of(self.render(without, "plain.mp4")["filename"])
+        self.assertTrue(near(pixel(a, 8.5, 0.1, 0.1), (0, 0, 255)))
+
+    def test_upper_clips_lie_over_v1_at_their_place(self):
+        m = self.media
+        body = self.timeline()
+        body["v2"] = {"clips": [clip(m["img_green.png"], 1.0, 0.5)], "overlays": []}
+        film = self.srv.app.outputs.path_of(self.render(body, "over.mp4")["filename"])
+        for at, colour in ((0.8, (255, 160, 0)), (1.25, (0, 255, 0)), (1.7, (255, 160, 0))):
+            with self.subTest(at=at):
+                self.assertTrue(near(pixel(film, at, 0.5, 0.5), colour), pixel(film, at, 0.5, 0.5))
+
+
+class ExportChoicesTest(FilmCase):
+    def test_each_choice_writes_what_it_says(self):
+        cases = [
+            # (file name, output changes, container, streams as (kind, codec))
+            ("with_sound.mp4", {}, "mov,mp4", [("video", "h264"), ("audio", "aac")]),
+            ("no_sound.mp4", {"audio": "exclude"}, "mov,mp4", [("video", "h264")]),
+            ("sound.wav", {"audio": "only"}, "wav", [("audio", "pcm_s16le")]),
+            ("prores.mov", {"codec": "prores_ks", "preset": "standard", "crf": 0}, "mov,mp4", [("video", "prores"), ("audio", "pcm_s16le")]),
+            ("vp9.webm", {"codec": "libvpx-vp9", "preset": "medium", "crf": 40}, "matroska,webm", [("video", "vp9"), ("audio", "opus")]),
+            ("lossless.mp4", {"crf": 0}, "mov,mp4", [("video", "h264"), ("audio", "aac")]),
+        ]
+        for name, changes, container, streams in cases:
+            with self.subTest(name):
+                kept = self.render(self.timeline(**changes), name)
+                info = probe(self.srv.app.outputs.path_of(kept["filename"]))
+                self.assertEqual(kept["filename"], name)
+                self.assertTrue(info["format"]["format_name"].startswith(container.split(",")[0]), info["format"]["format_name"])
+                self.assertEqual([(s["codec_type"], s["codec_name"]) for s in info["streams"]], streams)
+                self.assertAlmostEqual(float(info["format"]["duration"]), 9.0, delta=2 / FPS)
+                if name == "lossless.mp4":  # x264's lossless profile is one browsers don't play
+                    self.assertNotIn("4:4:4", info["streams"][0]["profile"])
+
+    def test_a_png_sequence_is_a_folder_of_numbered_frames(self):
+        kept = self.render(self.timeline(), "frames")
+        self.assertEqual((kept["filename"], kept["type"]), ("frames", "folder"))
+        folder = self.srv.app.outputs.folder / "frames"
+        names = sorted(p.name for p in folder.iterdir())
+        self.assertEqual(len(names), 9 * FPS)
+        self.assertEqual(names[:2], ["frame_000001.png", "frame_000002.png"])
+        self.assertEqual(probe(folder / names[0])["streams"][0]["codec_name"], "png")
+        # The same name again is a second folder beside the first.
+        self.assertEqual(self.render(self.timeline(), "frames")["filename"], "frames_2")
+
+    def test_bounds_refuse_before_anything_runs(self):
+        m = self.media
+        slow = self.timeline()
+        slow["v1"] = {"clips": [{**clip(m["img_red.png"], 0, 6 * 3600), "speed": 0.05}], "transitions": []}
+        gapped = self.timeline()
+        gapped["v1"]["transitions"][0].update(from_clip=1, to_clip=2)  # red and green do not meet
+        cases = {
+            "a still slowed to 120 hours": slow,
+            "8K": self.timeline(width=7680, height=4320),
+            "120 fps": self.timeline(fps=120),
+            "a transition over a gap": gapped,
+            "sound only as .mp4": self.timeline(audio="only"),
+            "a table the server lacks": {**self.timeline(), "v1": {**self.timeline()["v1"], "clips": [clip(m["img_red.png"], 0, 1, lut="../../x")]}},
+        }
+        for what, manifest in cases.items():
+            with self.subTest(what):
+                answer = self.srv.post("/api/fiskarel/export", {"manifest": manifest, "output_path": "refused.mp4"})
+                self.assertEqual(answer.status, 400, answer.body[:200])
+                self.assertTrue(answer.json()["detail"])
+
+
+if __name__ == "__main__":
+    unittest.main()
