@@ -44,4 +44,6 @@ export interface EditorExportStatus {
   progress: number;
   status: EditorExportState;
   error?: string | null;
+  /** What a finished export wrote: a file in the outputs folder, or a folder of frames there. */
+  output?: { filename: string; type?: string };
 }

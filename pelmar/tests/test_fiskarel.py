@@ -10,7 +10,7 @@ from unittest import mock
 from pathlib import Path
 
 from pelmar.media.picture import picture_png
-from pelmar.media.render import plan_render
+from pelmar.media.render_plan import plan_render
 from pelmar.errors import HttpError
 from pelmar.store import editor_projects
 from pelmar.tests.support import LiveServer, make_video, multipart, records_db, wait_for
@@ -60,8 +60,9 @@ def manifest(clips, transitions=(), audio=None, overlays=(), width=320, height=2
     }
 
 
-def transition(kind, duration=0.25):
-    return {"type": kind, "duration": duration, "luma_matte_path": None}
+def transition(kind, duration=0.25, after=0):
+    """A transition on the cut after the clip numbered `after` (from 0)."""
+    return {"type": kind, "duration": duration, "luma_matte_path": None, "from_clip": after, "to_clip": after + 1}
 
 
 class EditorCase(unittest.TestCase):
@@ -334,7 +335,7 @@ class RenderTest(EditorCase):
         film = self.srv.app.outputs.path_of(final["output"]["filename"])
         self.assertEqual(film.name, "Film.mp4")
         info = probe(film)
-        expected = 1.0 + 0.5 + 1.0 - 0.25
+        expected = 1.0 + 0.5 + 1.0  # the transition lies over its cut: the film keeps the timeline's length
         streams = {s["codec_type"]: s for s in info["streams"]}
         self.assertEqual(
             (streams["video"]["codec_name"], streams["video"]["width"], streams["video"]["height"]), ("h264", 320, 240)
@@ -389,7 +390,7 @@ class RenderTest(EditorCase):
             )
             self.srv.app.outputs.add(made[name], name, {"mode": "image"})
         media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
-        wipe = {"type": "luma-matte", "duration": 0.5, "luma_matte_path": media["img_matte.png"]}
+        wipe = {"type": "luma-matte", "duration": 0.5, "luma_matte_path": media["img_matte.png"], "from_clip": 0, "to_clip": 1}
         body = manifest([clip(media["img_red.png"], 0, 1), clip(media["img_blue.png"], 0, 1)], [wipe])
         final, _ = self.finish(self.export({"manifest": body})["job_id"])
         self.assertEqual(final["status"], "done", final)
@@ -402,7 +403,7 @@ class RenderTest(EditorCase):
                     "-loglevel",
                     "error",
                     "-ss",
-                    "0.75",
+                    "1.0",
                     "-i",
                     str(film),
                     "-frames:v",
@@ -423,7 +424,7 @@ class RenderTest(EditorCase):
         ]
         self.assertGreater(left[0], left[2])
         self.assertGreater(right[2], right[0])
-        self.assertAlmostEqual(float(probe(film)["format"]["duration"]), 1.5, delta=1 / FPS)
+        self.assertAlmostEqual(float(probe(film)["format"]["duration"]), 2.0, delta=1 / FPS)
 
     def test_later_beds_duck_under_the_first(self):
         for name, expr, seconds in (
@@ -595,22 +596,23 @@ class PlanTest(unittest.TestCase):
         body = manifest([clip(f"/m/{n}.mp4", 0, s) for n, s in enumerate(lengths)], transitions)
         return plan_render(body, ".mp4", found.get)
 
-    def test_frames_and_overlaps(self):
+    def test_frames_and_transitions(self):
         cases = [
-            # (clip lengths, transitions, frames per clip, overlap per junction)
-            ([1.0, 1.0, 1.0], [transition("fade", 0.5)], [24, 24, 24], [12, 0]),
-            ([0.1, 0.1, 0.1], [], [2, 3, 2], [0, 0]),  # rounded along the sum
-            ([1.0, 0.25], [transition("wipe-up", 2.0)], [24, 6], [5]),  # shortened to fit
-            ([1.0, 1.0], [transition("radial", 0.01)], [24, 24], [0]),  # under a frame: a cut
-            ([0.01], [], [1], []),  # never an empty clip
+            # (clip lengths, transitions, frames per clip, frames of each transition, (tail, lead) of each clip)
+            ([1.0, 1.0, 1.0], [transition("fade", 0.5, after=1)], [24, 24, 24], [12], [(0, 0), (6, 0), (0, 6)]),
+            ([0.1, 0.1, 0.1], [], [2, 3, 2], [], [(0, 0)] * 3),  # rounded along the sum
+            ([1.0, 0.25], [transition("wipe-up", 2.0)], [24, 6], [6], [(3, 0), (0, 3)]),  # shortened to fit
+            ([1.0, 1.0], [transition("radial", 0.01)], [24, 24], [], [(0, 0)] * 2),  # under a frame: a cut
+            ([0.01], [], [1], [], [(0, 0)]),  # never an empty clip
         ]
-        for lengths, transitions, frames, overlaps in cases:
+        for lengths, transitions, frames, joins, ends in cases:
             with self.subTest(lengths=lengths, transitions=transitions):
                 plan = self.plan(lengths, transitions)
-                self.assertEqual((plan.frames, plan.overlaps), (frames, overlaps))
+                self.assertEqual([c.frames for c in plan.v1], frames)
+                self.assertEqual([j.frames for j in plan.junctions], joins)
+                self.assertEqual([(c.tail, c.lead) for c in plan.v1], ends)
                 if min(lengths) >= 1 / FPS:
-                    planned = sum(lengths) - sum(o / FPS for o in overlaps)
-                    self.assertLessEqual(abs(plan.seconds - planned), 0.5 / FPS + 1e-9)
+                    self.assertLessEqual(abs(plan.seconds - sum(lengths)), 0.5 / FPS + 1e-9)
 
     def test_unknown_media_is_refused(self):
         with self.assertRaises(HttpError) as caught:

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { A1, V1, clip } from '../model/testing/fixtures';
+import { useUiStore } from '../../shell/stores';
 import { useEditorStore } from '../store/editorStore';
 import { EditorExportPanel } from './EditorExportPanel';
 
@@ -73,7 +74,7 @@ describe('export panel', () => {
     await act(async () => fireEvent.click(button('Start Export')));
     const body = server.sent('POST', `${BASE}/export`)[0].body as { output_path: string; manifest: { output: unknown } };
     expect(body.output_path).toBe('My_Film.mov');
-    expect(body.manifest.output).toEqual({ codec: 'prores_ks', preset: 'standard', crf: 0, width: 1920, height: 1080, fps: 30 });
+    expect(body.manifest.output).toEqual({ codec: 'prores_ks', preset: 'standard', crf: 0, width: 1920, height: 1080, fps: 30, audio: 'include' });
     expect(screen.getByText('Exporting...')).toBeInTheDocument();
     expect(screen.getByText('Preparing export...')).toBeInTheDocument();
 
@@ -85,15 +86,44 @@ describe('export panel', () => {
     expect(screen.getByText(/^ETA: /)).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Back to Edit' })).toBeNull();
 
-    server.route(`GET ${BASE}/export/j1`, { json: { status: 'done', progress: 100 } });
+    server.route(`GET ${BASE}/export/j1`, { json: { status: 'done', progress: 100, output: { filename: 'My_Film.mov', type: 'video' } } });
     await act(() => vi.advanceTimersByTimeAsync(500));
     expect(screen.getByText('Export complete!')).toBeInTheDocument();
+    expect(screen.getByText('My_Film.mov')).toBeInTheDocument();
+    fireEvent.click(button('Open File'));
+    expect(document.querySelector('video')).toHaveAttribute('src', 'http://localhost:8000/api/outputs/My_Film.mov');
     await act(() => vi.advanceTimersByTimeAsync(2000));
     // Finished: no more polls.
     expect(server.sent('GET', `${BASE}/export/j1`)).toHaveLength(2);
 
     fireEvent.click(button('Back to Edit'));
     expect(useEditorStore.getState().editorMode).toBe('edit');
+    expect(button('Start Export')).toBeEnabled();
+  });
+
+  it("a finished folder of frames can't be played; Open Folder shows the studio's outputs", async () => {
+    vi.useFakeTimers();
+    openProject();
+    render(<EditorExportPanel />);
+    fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'png_sequence' } });
+    server.route(`GET ${BASE}/export/j1`, { json: { status: 'done', progress: 100, output: { filename: 'My_Film', type: 'folder' } } });
+    await act(async () => fireEvent.click(button('Start Export')));
+    expect((server.sent('POST', `${BASE}/export`)[0].body as { output_path: string }).output_path).toBe('My_Film');
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(screen.getByText('My_Film/')).toBeInTheDocument();
+    expect(button('Open File')).toBeDisabled();
+    fireEvent.click(button('Open Folder'));
+    expect(useUiStore.getState().mode).toBe('gallery');
+  });
+
+  it("a refused start stays on the form and shows the server's reason", async () => {
+    server.route(`POST ${BASE}/export`, { status: 400, json: { detail: 'The film would be longer than 2 hours, the longest rendered' } });
+    openProject();
+    render(<EditorExportPanel />);
+    fireEvent.change(screen.getByLabelText('Audio'), { target: { value: 'audio_only' } });
+    expect(screen.getByLabelText('Filename')).toHaveValue('My_Film.wav');
+    await act(async () => fireEvent.click(button('Start Export')));
+    expect(await screen.findByRole('alert')).toHaveTextContent('longer than 2 hours');
     expect(button('Start Export')).toBeEnabled();
   });
 

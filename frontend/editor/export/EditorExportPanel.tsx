@@ -3,6 +3,9 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { showToast } from '../../shell/feedback';
 import { takeChosenFile } from '../../shell/media';
+import { useUiStore } from '../../shell/stores';
+import { localMediaUrl } from '../editorClient';
+import type { EditorExportStatus } from '../editorRecords';
 import { buildFcpxml, formatSrt, getTotalDuration } from '../model';
 import { useEditorStore } from '../store/editorStore';
 import { downloadText } from './download';
@@ -50,6 +53,7 @@ export function EditorExportPanel() {
   // Local to the panel: a panel opened again during a render shows no ETA rather than a wrong one.
   const [startedAt, setStartedAt] = useState<number | null>(null);
   const [remaining, setRemaining] = useState<number | null>(null);
+  const [refusal, setRefusal] = useState<string | null>(null);
   const importInput = useRef<HTMLInputElement>(null);
 
   const status = exportStatus?.status;
@@ -75,8 +79,9 @@ export function EditorExportPanel() {
   const start = () => {
     setStartedAt(Date.now());
     setRemaining(null);
+    setRefusal(null);
     const name = form.fileName.trim();
-    void useEditorStore.getState().startExport(name || undefined, exportOptions(form));
+    void useEditorStore.getState().startExport(name || undefined, exportOptions(form)).then(setRefusal);
   };
 
   const exportFcpxml = () => {
@@ -103,12 +108,7 @@ export function EditorExportPanel() {
     <section className={styles.panel} aria-label="Export">
       <h2 className={styles.header}>{active ? 'Exporting...' : 'Export Settings'}</h2>
       {exportStatus ? (
-        <Progress
-          status={exportStatus.status}
-          progress={exportProgress}
-          error={exportStatus.error}
-          remaining={status === 'running' ? remaining : null}
-        />
+        <Progress status={exportStatus} progress={exportProgress} remaining={status === 'running' ? remaining : null} />
       ) : (
         <div className={styles.form}>
           <Field id="export-format" label="Format">
@@ -117,7 +117,7 @@ export function EditorExportPanel() {
               value={form.format}
               onChange={(e) => {
                 const format = e.target.value as ExportForm['format'];
-                change({ format, fileName: withFormatExtension(form.fileName, format) });
+                change({ format, fileName: withFormatExtension(form.fileName, format, form.audio) });
               }}
             >
               {exportFormats.map((f) => (
@@ -129,7 +129,14 @@ export function EditorExportPanel() {
           </Field>
           {!frames && (
             <Field id="export-audio" label="Audio">
-              <select id="export-audio" value={form.audio} onChange={(e) => change({ audio: e.target.value as ExportForm['audio'] })}>
+              <select
+                id="export-audio"
+                value={form.audio}
+                onChange={(e) => {
+                  const audio = e.target.value as ExportForm['audio'];
+                  change({ audio, fileName: withFormatExtension(form.fileName, form.format, audio) });
+                }}
+              >
                 {exportAudioModes.map((m) => (
                   <option key={m.key} value={m.key}>
                     {m.label}
@@ -190,6 +197,11 @@ export function EditorExportPanel() {
             <dt>{estimate.label}</dt>
             <dd>{estimate.value}</dd>
           </dl>
+          {refusal && (
+            <p className={styles.error} role="alert">
+              {refusal}
+            </p>
+          )}
         </div>
       )}
       <footer className={styles.footer}>
@@ -247,13 +259,12 @@ function Field({ id, label, children }: { id: string; label: string; children: R
 }
 
 interface ProgressProps {
-  status: keyof typeof statusTexts;
+  status: EditorExportStatus;
   progress: number;
-  error?: string | null;
   remaining: number | null;
 }
 
-function Progress({ status, progress, error, remaining }: ProgressProps) {
+function Progress({ status: { status, error, output }, progress, remaining }: ProgressProps) {
   return (
     <div className={styles.progress} data-status={status}>
       <p>{statusTexts[status]}</p>
@@ -263,13 +274,35 @@ function Progress({ status, progress, error, remaining }: ProgressProps) {
       </div>
       {remaining !== null && <p>ETA: {formatExportClock(remaining)}</p>}
       {status === 'error' && error && <p className={styles.error}>{error}</p>}
-      {status === 'done' && (
-        // The page has no way to open files or folders on this machine.
-        <div className={styles.completion}>
-          <button type="button">Open File</button>
-          <button type="button">Open Folder</button>
-        </div>
-      )}
+      {status === 'done' && output && <Completion filename={output.filename} folder={output.type === 'folder'} />}
     </div>
+  );
+}
+
+/** The finished export: its name, a player for it, and the studio's view of the outputs folder
+ * (the page cannot open the machine's own file manager). */
+function Completion({ filename, folder }: { filename: string; folder: boolean }) {
+  const [playing, setPlaying] = useState(false);
+  const url = localMediaUrl(filename);
+  return (
+    <>
+      <p>
+        Saved as <strong>{folder ? `${filename}/` : filename}</strong>
+      </p>
+      {playing &&
+        (/\.wav$/i.test(filename) ? (
+          <audio className={styles.player} src={url} controls autoPlay />
+        ) : (
+          <video className={styles.player} src={url} controls autoPlay />
+        ))}
+      <div className={styles.completion}>
+        <button type="button" disabled={folder} title={folder ? 'A folder of frames plays nowhere' : undefined} onClick={() => setPlaying(true)}>
+          Open File
+        </button>
+        <button type="button" onClick={() => useUiStore.getState().setMode('gallery')}>
+          Open Folder
+        </button>
+      </div>
+    </>
   );
 }

@@ -19,16 +19,26 @@ describe('export form', () => {
     expect(initialExportForm('')).toMatchObject({ fileName: 'export.mp4', fps: 30, quality: 'High', format: 'mp4', resolution: 0 });
   });
 
-  // format, file name before, file name after, codec, preset, crf (quality High = 18)
+  // format, file name before, file name after, codec, preset, crf (quality High = 18), sound
   it.each([
-    ['mov', 'My Film.mp4', 'My Film.mov', 'prores_ks', 'standard', 0],
-    ['webm', 'My Film.mp4', 'My Film.webm', 'libvpx-vp9', 'medium', 18],
-    ['png_sequence', 'My Film.mp4', 'My Film', 'libx264', 'medium', 18],
-    ['mp4', 'frames', 'frames.mp4', 'libx264', 'medium', 18],
-    ['mov', 'a.b.c', 'a.b.mov', 'prores_ks', 'standard', 0],
-  ] as const)('%s turns %s into %s and renders with %s', (format, before, after, codec, preset, crf) => {
+    ['mov', 'My Film.mp4', 'My Film.mov', 'prores_ks', 'standard', 0, 'include'],
+    ['webm', 'My Film.mp4', 'My Film.webm', 'libvpx-vp9', 'medium', 18, 'include'],
+    ['png_sequence', 'My Film.mp4', 'My Film', 'libx264', 'medium', 18, 'exclude'],
+    ['mp4', 'frames', 'frames.mp4', 'libx264', 'medium', 18, 'include'],
+    ['mov', 'a.b.c', 'a.b.mov', 'prores_ks', 'standard', 0, 'include'],
+  ] as const)('%s turns %s into %s and renders with %s', (format, before, after, codec, preset, crf, audio) => {
     expect(withFormatExtension(before, format)).toBe(after);
-    expect(exportOptions(form({ format }))).toEqual({ codec, preset, crf, width: 1920, height: 1080, fps: 30 });
+    expect(exportOptions(form({ format }))).toEqual({ codec, preset, crf, width: 1920, height: 1080, fps: 30, audio });
+  });
+
+  // audio choice, the name it gives My Film.mp4 in MP4, what the render is told
+  it.each([
+    ['include', 'My Film.mp4', 'include'],
+    ['exclude', 'My Film.mp4', 'exclude'],
+    ['audio_only', 'My Film.wav', 'only'],
+  ] as const)('%s names the file %s and renders sound %s', (audio, name, sound) => {
+    expect(withFormatExtension('My Film.mp4', 'mp4', audio)).toBe(name);
+    expect(exportOptions(form({ audio })).audio).toBe(sound);
   });
 
   it('sends sound-only exports with the MP4 values and the chosen size', () => {
@@ -39,6 +49,7 @@ describe('export form', () => {
       width: 1280,
       height: 720,
       fps: 25,
+      audio: 'only',
     });
   });
 

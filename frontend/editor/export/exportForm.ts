@@ -1,6 +1,6 @@
 // The export form's tables and arithmetic: choices, file names, read-outs and the options the
 // render is started with. Plain code, so the panel only lays it out.
-import type { EditorExportOptions } from '../model';
+import type { EditorExportOptions, ExportAudio } from '../model';
 
 export const exportResolutions = [
   { label: '1920x1080 (Full HD)', width: 1920, height: 1080 },
@@ -65,10 +65,13 @@ export function initialExportForm(projectName: string | undefined): ExportForm {
 
 const formatExtension: Record<ExportFormat, string> = { mp4: '.mp4', mov: '.mov', webm: '.webm', png_sequence: '' };
 
-/** The name with its last extension replaced by the format's (none for a frame folder). */
-export function withFormatExtension(fileName: string, format: ExportFormat): string {
+/** Sound alone is written as a WAV, whatever the format. */
+const soundOnly = (format: ExportFormat, audio: ExportAudioMode) => format !== 'png_sequence' && audio === 'audio_only';
+
+/** The name with its last extension replaced by the format's (none for a frame folder, .wav for sound alone). */
+export function withFormatExtension(fileName: string, format: ExportFormat, audio: ExportAudioMode = 'include'): string {
   const dot = fileName.lastIndexOf('.');
-  return (dot >= 0 ? fileName.slice(0, dot) : fileName) + formatExtension[format];
+  return (dot >= 0 ? fileName.slice(0, dot) : fileName) + (soundOnly(format, audio) ? '.wav' : formatExtension[format]);
 }
 
 /** Minutes, ":" and two-digit seconds. */
@@ -100,6 +103,8 @@ export function exportEstimate(form: ExportForm, seconds: number): { label: stri
   return { label: 'Est. Size', value: seconds > 0 ? `~${formatExportSize(bytes)}` : '--' };
 }
 
+const renderAudio: Record<ExportAudioMode, ExportAudio> = { include: 'include', exclude: 'exclude', audio_only: 'only' };
+
 /** The render options of the form. Frame folders and sound-only exports go with the MP4 values. */
 export function exportOptions(form: ExportForm): EditorExportOptions {
   const { width, height } = exportResolutions[form.resolution];
@@ -110,7 +115,8 @@ export function exportOptions(form: ExportForm): EditorExportOptions {
       : form.format === 'webm'
         ? { codec: 'libvpx-vp9', preset: 'medium', crf }
         : { codec: 'libx264', preset: 'medium', crf };
-  return { ...codec, width, height, fps: form.fps };
+  const audio = form.format === 'png_sequence' ? 'exclude' : renderAudio[form.audio];
+  return { ...codec, width, height, fps: form.fps, audio };
 }
 
 /** Seconds still to go at the rate so far; null while nothing can be told. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultDuckingSettings, makeTrack } from './defaults';
+import { defaultColorCorrection, defaultDuckingSettings, defaultSubtitleStyle, defaultTitleStyle, makeTrack } from './defaults';
 import { buildRenderManifest } from './renderManifest';
 import { A1, A2, V1, V2, clip, timeline } from './testing/fixtures';
 
@@ -7,49 +7,95 @@ const dissolve = { type: 'cross-dissolve', duration: 1 };
 const wipe = { type: 'wipe-left', duration: 0.5, luma_matte_path: '/m/matte.png' };
 
 describe('render manifest', () => {
-  it('a fixture timeline', () => {
+  it('a fixture timeline: places, junctions, upper clips, every sound clip, titles', () => {
     const s = timeline([
-      clip('late', V1, 6, 2, { transitionIn: dissolve }),
+      clip('late', V1, 6, 2, { transitionIn: dissolve, reversed: true, flipH: true }),
       clip('first', V1, 0, 3, { trimStart: 2, speed: 2, lut: 'warm' }),
-      clip('title', V2, 1, 2, { type: 'text', sourcePath: '' }),
-      clip('over', V2, 3, 3, { trimEnd: 1, transitionOut: wipe, transitionIn: dissolve }),
+      clip('second', V1, 3, 2, { transitionIn: dissolve }),
+      clip('title', V2, 1, 2, { type: 'text', sourcePath: '', textStyle: { ...defaultTitleStyle, text: 'Hello', color: '#fff' } }),
+      clip('over', V2, 3, 3, { trimEnd: 1, transitionOut: wipe }),
       clip('bed2', A1, 4, 1, { volume: 0.5 }),
       clip('bed', A1, 2, 1, { volume: 0.8 }),
       clip('quiet', A2, 0, 1, { muted: true }),
     ]);
     s.tracks[A1] = { ...s.tracks[A1], volume: 0.5 };
-    const manifest = buildRenderManifest(
-      { ...s, duckingSettings: { ...defaultDuckingSettings } },
-      {
-        codec: 'prores_ks',
-        crf: 0,
-        preset: 'standard',
-        width: 1280,
-        height: 720,
-        fps: 25,
-      },
-    );
-    expect(manifest).toEqual({
-      v1: {
-        clips: [
-          { source: '/media/first.mp4', in_point: 2, out_point: 8, duration: 6, speed: 2, lut: 'warm' },
-          { source: '/media/over.mp4', in_point: 0, out_point: 2, duration: 2, speed: 1, lut: null },
-          { source: '/media/late.mp4', in_point: 0, out_point: 2, duration: 2, speed: 1, lut: null },
-        ],
-        // first→over has nothing but over's own incoming dissolve; over→late: the outgoing side wins.
-        transitions: [
-          { type: 'cross-dissolve', duration: 1, luma_matte_path: null },
-          { type: 'wipe-left', duration: 0.5, luma_matte_path: '/m/matte.png' },
-        ],
-      },
-      v2: { overlays: [{ rendered_png: '', start: 1, end: 3, x: '(W-w)/2', y: '(H-h)/2' }] },
-      audio: {
-        a1: { source: '/media/bed.mp4', volume: 0.4, fade_in: 0, fade_out: 0 },
-        a2: { source: '/media/quiet.mp4', volume: 0, fade_in: 0, fade_out: 0 },
-      },
-      ducking_settings: defaultDuckingSettings,
-      output: { codec: 'prores_ks', crf: 0, preset: 'standard', width: 1280, height: 720, fps: 25 },
+    const options = { codec: 'prores_ks', crf: 0, preset: 'standard', width: 1280, height: 720, fps: 25, audio: 'exclude' as const };
+    const manifest = buildRenderManifest({ ...s, duckingSettings: { ...defaultDuckingSettings } }, options);
+    const look = { reversed: false, flip_h: false, flip_v: false, color_correction: { ...defaultColorCorrection } };
+    expect(manifest.v1).toEqual({
+      clips: [
+        { source: '/media/first.mp4', in_point: 2, out_point: 8, duration: 6, speed: 2, lut: 'warm', start: 0, ...look },
+        { source: '/media/second.mp4', in_point: 0, out_point: 2, duration: 2, speed: 1, lut: null, start: 3, ...look },
+        { source: '/media/late.mp4', in_point: 0, out_point: 2, duration: 2, speed: 1, lut: null, start: 6, ...look, reversed: true, flip_h: true },
+      ],
+      // first→second meet and have second's dissolve; second→late are apart, so late's dissolve crosses no cut.
+      transitions: [{ type: 'cross-dissolve', duration: 1, luma_matte_path: null, from_clip: 0, to_clip: 1 }],
     });
+    expect(manifest.v2.clips).toEqual([
+      { source: '/media/over.mp4', in_point: 0, out_point: 2, duration: 2, speed: 1, lut: null, start: 3, layer: 0, ...look },
+    ]);
+    expect(manifest.v2.overlays).toEqual([
+      {
+        rendered_png: '',
+        start: 1,
+        end: 3,
+        x: '(W-w)/2',
+        y: '(H-h)/2',
+        text: 'Hello',
+        font: 'sans',
+        bold: true,
+        font_size: 64,
+        color: '#FFFFFF',
+        position_x: 50,
+        position_y: 50,
+        opacity: 100,
+      },
+    ]);
+    const sound = { in_point: 0, out_point: 1, speed: 1, muted: false };
+    expect(manifest.audio).toEqual({
+      a1: {
+        source: '/media/bed.mp4',
+        volume: 0.4,
+        fade_in: 0,
+        fade_out: 0,
+        clips: [
+          { ...sound, source: '/media/bed.mp4', start: 2, volume: 0.4 },
+          { ...sound, source: '/media/bed2.mp4', start: 4, volume: 0.25 },
+        ],
+      },
+      a2: { source: '/media/quiet.mp4', volume: 0, fade_in: 0, fade_out: 0, clips: [{ ...sound, source: '/media/quiet.mp4', start: 0, volume: 1, muted: true }] },
+    });
+    expect(manifest.output).toEqual(options);
+    expect(manifest.ducking_settings).toEqual(defaultDuckingSettings);
+  });
+
+  it('the dissolve goes on its own junction, not the first one', () => {
+    const s = timeline([clip('red', V1, 0, 2), clip('green', V1, 2, 2), clip('blue', V1, 4, 2, { transitionIn: dissolve })]);
+    expect(buildRenderManifest({ ...s, duckingSettings: defaultDuckingSettings }).v1.transitions).toEqual([
+      { type: 'cross-dissolve', duration: 1, luma_matte_path: null, from_clip: 1, to_clip: 2 },
+    ]);
+  });
+
+  it('a muted track sends its clips muted; tracks above V1 are layered from the lowest', () => {
+    const tracks = ['V3', 'V2', 'V1', 'A1'].map((id) => makeTrack(id, id[0] === 'A' ? 'audio' : 'video'));
+    tracks[3] = { ...tracks[3], muted: true };
+    const s = timeline([clip('top', 0, 0, 1, { type: 'image' }), clip('mid', 1, 0, 1), clip('sound', 3, 0, 1, { type: 'audio' })], { tracks });
+    const manifest = buildRenderManifest({ ...s, duckingSettings: defaultDuckingSettings });
+    expect(manifest.v2.clips.map((c) => [c.source, c.layer])).toEqual([
+      ['/media/top.mp4', 1],
+      ['/media/mid.mp4', 0],
+    ]);
+    expect(manifest.audio.a1?.clips[0].muted).toBe(true);
+  });
+
+  it('subtitles go with their style; empty cues stay out', () => {
+    const subtitles = [
+      { id: 's1', start: 1, end: 2, text: 'Hi' },
+      { id: 's2', start: 3, end: 4, text: '  ' },
+    ];
+    const manifest = buildRenderManifest({ ...timeline([]), subtitles, subtitleStyle: defaultSubtitleStyle, duckingSettings: defaultDuckingSettings });
+    expect(manifest.subtitles).toEqual([{ start: 1, end: 2, text: 'Hi' }]);
+    expect(manifest.subtitle_style).toEqual({ font_size: 24, color: '#FFFFFF', v_position: 0.9 });
   });
 
   it('junctions without a transition add nothing: three clips with one transition give one entry', () => {

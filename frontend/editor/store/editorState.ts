@@ -157,7 +157,8 @@ export interface EditorActions {
   undo(): void;
   redo(): void;
   // export
-  startExport(outputPath?: string, options?: EditorExportOptions): Promise<void>;
+  /** Answers the reason the server refused the start, or null. */
+  startExport(outputPath?: string, options?: EditorExportOptions): Promise<string | null>;
   pollExportStatus(): Promise<void>;
   cancelExport(): Promise<void>;
   /** Forgets a finished or failed export's result, so the form shows again. */

@@ -13,14 +13,17 @@ export function exportActions({ set, get, client }: StoreKit): ExportActions {
   let starting = false;
   return {
     async startExport(outputPath, options) {
-      if (starting || get().exportJobId) return;
-      const { tracks, clips, duckingSettings } = get();
+      if (starting || get().exportJobId) return null;
+      const { tracks, clips, duckingSettings, subtitles, subtitleStyle } = get();
       starting = true;
       try {
-        const answer = await client.startEditorExport(model.buildRenderManifest({ tracks, clips, duckingSettings }, options), outputPath);
+        const manifest = model.buildRenderManifest({ tracks, clips, duckingSettings, subtitles, subtitleStyle }, options);
+        const answer = await client.startEditorExport(manifest, outputPath);
         set({ exportJobId: answer.job_id ?? null, exportProgress: 0, exportStatus: answer });
+        return null;
       } catch (err) {
         console.error('Failed to start export:', err);
+        return err instanceof Error && err.message ? err.message : 'Export failed';
       } finally {
         starting = false;
       }

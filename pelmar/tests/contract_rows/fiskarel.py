@@ -3,17 +3,36 @@ from .placeholders import UPLOAD
 
 PROJECT = ["id", "name", "updated_at", "data"]
 MEDIA_ITEM = ["path", "name", "type", "duration", "width", "height"]
+CLIP = {"source": "{editor_video}", "in_point": 0, "out_point": 0.5, "duration": 0.5, "speed": 1, "lut": None}
+LOOK = {"reversed": False, "flip_h": False, "flip_v": False, "color_correction": {"brightness": 10}}
+SOUND = {"source": "{editor_video}", "in_point": 0, "out_point": 0.5, "speed": 1, "volume": 1, "muted": False}
+TITLE_STYLE = {"font": "sans", "bold": True, "font_size": 64, "color": "#FFFFFF", "position_x": 50, "position_y": 50}
 MANIFEST = {
     "v1": {
-        "clips": [
-            {"source": "{editor_video}", "in_point": 0, "out_point": 0.5, "duration": 0.5, "speed": 1, "lut": None}
-        ],
-        "transitions": [],
+        "clips": [{**CLIP, "start": 0, **LOOK}, {**CLIP, "start": 0.5, "lut": "warm_sunset", **LOOK}],
+        "transitions": [{"type": "fade", "duration": 0.25, "luma_matte_path": None, "from_clip": 0, "to_clip": 1}],
     },
-    "v2": {"overlays": []},
-    "audio": {},
+    "v2": {
+        "overlays": [
+            {"rendered_png": "", "start": 0, "end": 0.5, "x": "(W-w)/2", "y": "(H-h)/2", "text": "Hi", **TITLE_STYLE}
+        ],
+        "clips": [{**CLIP, "start": 0.25, "layer": 0, **LOOK}],
+    },
+    "audio": {
+        "a1": {"source": "{editor_video}", "volume": 1, "fade_in": 0, "fade_out": 0, "clips": [{**SOUND, "start": 0.5}]}
+    },
     "ducking_settings": {"target_db": -18, "attack_ms": 200, "release_ms": 500},
-    "output": {"codec": "libx264", "crf": 28, "preset": "ultrafast", "width": 160, "height": 120, "fps": 24},
+    "output": {
+        "codec": "libx264",
+        "crf": 28,
+        "preset": "ultrafast",
+        "width": 160,
+        "height": 120,
+        "fps": 24,
+        "audio": "include",
+    },
+    "subtitles": [{"start": 0, "end": 1, "text": "Hello"}],
+    "subtitle_style": {"font_size": 24, "color": "#FFFFFF", "v_position": 0.9},
 }
 
 SAVED_ASSET = {
@@ -78,6 +97,9 @@ ROWS = [
         ["job_id", "status", "progress"],
     ),
     ("GET", "/api/fiskarel/export/{editor_export}", None, 200, ["progress", "status", "error"]),
+    # A sound-only export and a folder of frames: their names say which.
+    ("POST", "/api/fiskarel/export", {"manifest": {**MANIFEST, "output": {**MANIFEST["output"], "audio": "only"}}, "output_path": "contract.wav"}, 200, ["job_id", "status"]),
+    ("POST", "/api/fiskarel/export", {"manifest": MANIFEST, "output_path": "contract_frames"}, 200, ["job_id", "status"]),
     # Cancelling a running render: test_fiskarel.
     ("POST", "/api/fiskarel/export/exp_0000000000000000/cancel", "no body", 404, []),
 ]
