@@ -234,7 +234,7 @@ describe('timeline editor', () => {
     const source = (name: string) => media.find((m) => m.name === name)!.path;
     return timeline([
       clip('a', V1, 0, 0.5, { sourcePath: source(PICKED_VIDEO), transitionOut: { type: 'dip-to-black', duration: 0.2 } }),
-      clip('b', V1, 0.5, 0.5, { sourcePath: source(PICKED_IMAGE), type: 'image', lut: 'warm' }),
+      clip('b', V1, 0.5, 0.5, { sourcePath: source(PICKED_IMAGE), type: 'image', lut: 'warm_sunset' }),
       clip('title', V2, 0, 1, { type: 'text', sourcePath: '' }),
       clip('bed', A1, 0, 1, { sourcePath: source(PICKED_AUDIO) }),
     ]);
