@@ -63,7 +63,9 @@ class _Graph:
             index = self.inputs.still(clip.path, out.fps, spare)
         else:
             seconds = frames / out.fps * clip.speed
-            index = self.inputs.add("-ss", f"{clip.in_point:.6f}", "-t", f"{seconds + (0 if clip.reversed else 1):.6f}", str(clip.path))
+            index = self.inputs.add(
+                "-ss", f"{clip.in_point:.6f}", "-t", f"{seconds + (0 if clip.reversed else 1):.6f}", str(clip.path)
+            )
         fit = f"scale={out.width}:{out.height}:force_original_aspect_ratio=decrease"
         if over:  # an upper clip leaves what is beside its picture to the track below
             fit += f",format=yuva420p,pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black@0"
@@ -274,10 +276,33 @@ def _video_codec(plan: RenderPlan) -> List[str]:
         return ["-c:v", "prores_ks", "-profile:v", out.preset, "-pix_fmt", "yuv422p10le"]
     if out.codec == "libvpx-vp9":
         quality = ["-lossless", "1"] if out.crf == 0 else ["-crf", str(out.crf), "-b:v", "0"]
-        return ["-c:v", "libvpx-vp9", *quality, "-deadline", "good", "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "yuv420p"]
+        return [
+            "-c:v",
+            "libvpx-vp9",
+            *quality,
+            "-deadline",
+            "good",
+            "-cpu-used",
+            "4",
+            "-row-mt",
+            "1",
+            "-pix_fmt",
+            "yuv420p",
+        ]
     # x264's lossless mode needs a profile browsers don't play; its finest lossy step does.
     crf = max(1, out.crf)
-    return ["-c:v", "libx264", "-preset", out.preset, "-crf", str(crf), "-pix_fmt", "yuv420p", "-movflags", "+faststart"]
+    return [
+        "-c:v",
+        "libx264",
+        "-preset",
+        out.preset,
+        "-crf",
+        str(crf),
+        "-pix_fmt",
+        "yuv420p",
+        "-movflags",
+        "+faststart",
+    ]
 
 
 def _script(g: _Graph, name: str) -> List[str]:
@@ -297,7 +322,12 @@ def commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str
             final.parts.append(f"anullsrc=r=48000:cl=stereo,atrim=end={plan.seconds:.6f}[silence]")
             sound = "silence"
         maps = ["-map", f"[{sound}]", "-c:a", "pcm_s16le"]
-        return [([*final.inputs.args, *_script(final, "graph.txt"), *maps, "-t", f"{plan.seconds:.6f}", target], plan.seconds)]
+        return [
+            (
+                [*final.inputs.args, *_script(final, "graph.txt"), *maps, "-t", f"{plan.seconds:.6f}", target],
+                plan.seconds,
+            )
+        ]
 
     parts = _v1_parts(plan)
     junctions = _junctions(plan)

@@ -277,7 +277,9 @@ def _output(raw, container: str) -> Output:
     elif container == ".wav":
         refuse("A .wav holds sound only: choose Audio Only")
     elif container not in codec.containers:
-        refuse(f"{codec_name} is written as {' or '.join(c for c in codec.containers if c)}, not {container or 'frames'}")
+        refuse(
+            f"{codec_name} is written as {' or '.join(c for c in codec.containers if c)}, not {container or 'frames'}"
+        )
     preset = raw.get("preset", codec.presets[0] if codec_name == "prores_ks" else "medium")
     if preset not in codec.presets:
         refuse("Unknown preset")
@@ -302,7 +304,9 @@ class _Checker:
         return int(round(seconds * self.fps))
 
     def look(self, raw: dict, what: str) -> Look:
-        look = Look(flip_h=_flag(raw.get("flip_h"), f"{what} flip_h"), flip_v=_flag(raw.get("flip_v"), f"{what} flip_v"))
+        look = Look(
+            flip_h=_flag(raw.get("flip_h"), f"{what} flip_h"), flip_v=_flag(raw.get("flip_v"), f"{what} flip_v")
+        )
         key = raw.get("lut")
         if key not in (None, ""):
             look.lut = self.find_lut(key) if isinstance(key, str) else None
@@ -470,7 +474,11 @@ def _beds(check: _Checker, audio: dict) -> List[Bed]:
                 refuse(f"{what} ends before it starts")
             speed = _number(item.get("speed", 1), f"{what} speed", 0.05, 16)
             start = _number(item.get("start", 0), f"{what} start", 0, MAX_FILM_SECONDS)
-            volume = 0.0 if _flag(item.get("muted"), f"{what} muted") else _number(item.get("volume", 1), f"{what} volume", 0, 4)
+            volume = (
+                0.0
+                if _flag(item.get("muted"), f"{what} muted")
+                else _number(item.get("volume", 1), f"{what} volume", 0, 4)
+            )
             if volume > 0:
                 sounds.append(Sound(path, start, in_point, out_point - in_point, speed, volume))
         beds.append(

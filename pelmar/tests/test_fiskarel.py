@@ -390,7 +390,13 @@ class RenderTest(EditorCase):
             )
             self.srv.app.outputs.add(made[name], name, {"mode": "image"})
         media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
-        wipe = {"type": "luma-matte", "duration": 0.5, "luma_matte_path": media["img_matte.png"], "from_clip": 0, "to_clip": 1}
+        wipe = {
+            "type": "luma-matte",
+            "duration": 0.5,
+            "luma_matte_path": media["img_matte.png"],
+            "from_clip": 0,
+            "to_clip": 1,
+        }
         body = manifest([clip(media["img_red.png"], 0, 1), clip(media["img_blue.png"], 0, 1)], [wipe])
         final, _ = self.finish(self.export({"manifest": body})["job_id"])
         self.assertEqual(final["status"], "done", final)

@@ -13,7 +13,9 @@ W, H = 320, 240
 
 
 def ffmpeg(*args, timeout=120):
-    return subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True, capture_output=True, timeout=timeout)
+    return subprocess.run(
+        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True, capture_output=True, timeout=timeout
+    )
 
 
 def probe(path: Path) -> dict:
@@ -32,13 +34,41 @@ def pixel(film: Path, at: float, x: float, y: float, box: int = 8):
     crop = f"crop={box}:{box}:{int(x * W) - box // 2}:{int(y * H) - box // 2},scale=1:1:flags=area"
     # A seek gives the first frame starting at or after its time: half a frame before the one wanted.
     seek = (math.floor(at * FPS + 1e-6) - 0.5) / FPS
-    raw = ffmpeg("-ss", f"{max(0.0, seek):.4f}", "-i", str(film), "-frames:v", "1", "-vf", crop, "-f", "rawvideo", "-pix_fmt", "rgb24", "-").stdout
+    raw = ffmpeg(
+        "-ss",
+        f"{max(0.0, seek):.4f}",
+        "-i",
+        str(film),
+        "-frames:v",
+        "1",
+        "-vf",
+        crop,
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "rgb24",
+        "-",
+    ).stdout
     return tuple(raw[:3])
 
 
 def loudness(film: Path, start: float, seconds: float) -> float:
     err = subprocess.run(
-        ["ffmpeg", "-hide_banner", "-ss", str(start), "-t", str(seconds), "-i", str(film), "-af", "volumedetect", "-f", "null", "-"],
+        [
+            "ffmpeg",
+            "-hide_banner",
+            "-ss",
+            str(start),
+            "-t",
+            str(seconds),
+            "-i",
+            str(film),
+            "-af",
+            "volumedetect",
+            "-f",
+            "null",
+            "-",
+        ],
         capture_output=True,
         text=True,
         timeout=60,
@@ -144,8 +174,22 @@ class FilmCase(unittest.TestCase):
                     "fade_in": 0,
                     "fade_out": 0,
                     "clips": [
-                        {"source": m["vid_orange.mp4"], "start": 0, "in_point": 0, "out_point": 2, "volume": 1, "muted": False},
-                        {"source": m["aud_tone.wav"], "start": 5, "in_point": 1, "out_point": 2, "volume": 1, "muted": False},
+                        {
+                            "source": m["vid_orange.mp4"],
+                            "start": 0,
+                            "in_point": 0,
+                            "out_point": 2,
+                            "volume": 1,
+                            "muted": False,
+                        },
+                        {
+                            "source": m["aud_tone.wav"],
+                            "start": 5,
+                            "in_point": 1,
+                            "out_point": 2,
+                            "volume": 1,
+                            "muted": False,
+                        },
                     ],
                 }
             },
@@ -196,7 +240,12 @@ class TimelineFilmTest(FilmCase):
         loud = [level > -40 for level in levels]
         self.assertEqual(loud, [True, True, False, False, False, True, False, False, False], levels)
         # Each sound starts and stops within a frame of its place.
-        for at, sounding in ((2 - 1.5 / FPS, True), (2 + 0.5 / FPS, False), (5 - 1.5 / FPS, False), (5 + 0.5 / FPS, True)):
+        for at, sounding in (
+            (2 - 1.5 / FPS, True),
+            (2 + 0.5 / FPS, False),
+            (5 - 1.5 / FPS, False),
+            (5 + 0.5 / FPS, True),
+        ):
             with self.subTest(sound=at):
                 self.assertEqual(loudness(film, at, 1 / FPS) > -40, sounding)
 
@@ -223,8 +272,18 @@ class ExportChoicesTest(FilmCase):
             ("with_sound.mp4", {}, "mov,mp4", [("video", "h264"), ("audio", "aac")]),
             ("no_sound.mp4", {"audio": "exclude"}, "mov,mp4", [("video", "h264")]),
             ("sound.wav", {"audio": "only"}, "wav", [("audio", "pcm_s16le")]),
-            ("prores.mov", {"codec": "prores_ks", "preset": "standard", "crf": 0}, "mov,mp4", [("video", "prores"), ("audio", "pcm_s16le")]),
-            ("vp9.webm", {"codec": "libvpx-vp9", "preset": "medium", "crf": 40}, "matroska,webm", [("video", "vp9"), ("audio", "opus")]),
+            (
+                "prores.mov",
+                {"codec": "prores_ks", "preset": "standard", "crf": 0},
+                "mov,mp4",
+                [("video", "prores"), ("audio", "pcm_s16le")],
+            ),
+            (
+                "vp9.webm",
+                {"codec": "libvpx-vp9", "preset": "medium", "crf": 40},
+                "matroska,webm",
+                [("video", "vp9"), ("audio", "opus")],
+            ),
             ("lossless.mp4", {"crf": 0}, "mov,mp4", [("video", "h264"), ("audio", "aac")]),
         ]
         for name, changes, container, streams in cases:
@@ -232,7 +291,9 @@ class ExportChoicesTest(FilmCase):
                 kept = self.render(self.timeline(**changes), name)
                 info = probe(self.srv.app.outputs.path_of(kept["filename"]))
                 self.assertEqual(kept["filename"], name)
-                self.assertTrue(info["format"]["format_name"].startswith(container.split(",")[0]), info["format"]["format_name"])
+                self.assertTrue(
+                    info["format"]["format_name"].startswith(container.split(",")[0]), info["format"]["format_name"]
+                )
                 self.assertEqual([(s["codec_type"], s["codec_name"]) for s in info["streams"]], streams)
                 self.assertAlmostEqual(float(info["format"]["duration"]), 9.0, delta=2 / FPS)
                 if name == "lossless.mp4":  # x264's lossless profile is one browsers don't play
@@ -261,7 +322,10 @@ class ExportChoicesTest(FilmCase):
             "120 fps": self.timeline(fps=120),
             "a transition over a gap": gapped,
             "sound only as .mp4": self.timeline(audio="only"),
-            "a table the server lacks": {**self.timeline(), "v1": {**self.timeline()["v1"], "clips": [clip(m["img_red.png"], 0, 1, lut="../../x")]}},
+            "a table the server lacks": {
+                **self.timeline(),
+                "v1": {**self.timeline()["v1"], "clips": [clip(m["img_red.png"], 0, 1, lut="../../x")]},
+            },
         }
         for what, manifest in cases.items():
             with self.subTest(what):

@@ -74,7 +74,15 @@ describe('export panel', () => {
     await act(async () => fireEvent.click(button('Start Export')));
     const body = server.sent('POST', `${BASE}/export`)[0].body as { output_path: string; manifest: { output: unknown } };
     expect(body.output_path).toBe('My_Film.mov');
-    expect(body.manifest.output).toEqual({ codec: 'prores_ks', preset: 'standard', crf: 0, width: 1920, height: 1080, fps: 30, audio: 'include' });
+    expect(body.manifest.output).toEqual({
+      codec: 'prores_ks',
+      preset: 'standard',
+      crf: 0,
+      width: 1920,
+      height: 1080,
+      fps: 30,
+      audio: 'include',
+    });
     expect(screen.getByText('Exporting...')).toBeInTheDocument();
     expect(screen.getByText('Preparing export...')).toBeInTheDocument();
 

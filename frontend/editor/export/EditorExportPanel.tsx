@@ -81,7 +81,10 @@ export function EditorExportPanel() {
     setRemaining(null);
     setRefusal(null);
     const name = form.fileName.trim();
-    void useEditorStore.getState().startExport(name || undefined, exportOptions(form)).then(setRefusal);
+    void useEditorStore
+      .getState()
+      .startExport(name || undefined, exportOptions(form))
+      .then(setRefusal);
   };
 
   const exportFcpxml = () => {
@@ -296,7 +299,12 @@ function Completion({ filename, folder }: { filename: string; folder: boolean })
           <video className={styles.player} src={url} controls autoPlay />
         ))}
       <div className={styles.completion}>
-        <button type="button" disabled={folder} title={folder ? 'A folder of frames plays nowhere' : undefined} onClick={() => setPlaying(true)}>
+        <button
+          type="button"
+          disabled={folder}
+          title={folder ? 'A folder of frames plays nowhere' : undefined}
+          onClick={() => setPlaying(true)}
+        >
           Open File
         </button>
         <button type="button" onClick={() => useUiStore.getState().setMode('gallery')}>

@@ -26,7 +26,18 @@ describe('render manifest', () => {
       clips: [
         { source: '/media/first.mp4', in_point: 2, out_point: 8, duration: 6, speed: 2, lut: 'warm', start: 0, ...look },
         { source: '/media/second.mp4', in_point: 0, out_point: 2, duration: 2, speed: 1, lut: null, start: 3, ...look },
-        { source: '/media/late.mp4', in_point: 0, out_point: 2, duration: 2, speed: 1, lut: null, start: 6, ...look, reversed: true, flip_h: true },
+        {
+          source: '/media/late.mp4',
+          in_point: 0,
+          out_point: 2,
+          duration: 2,
+          speed: 1,
+          lut: null,
+          start: 6,
+          ...look,
+          reversed: true,
+          flip_h: true,
+        },
       ],
       // first→second meet and have second's dissolve; second→late are apart, so late's dissolve crosses no cut.
       transitions: [{ type: 'cross-dissolve', duration: 1, luma_matte_path: null, from_clip: 0, to_clip: 1 }],
@@ -63,7 +74,13 @@ describe('render manifest', () => {
           { ...sound, source: '/media/bed2.mp4', start: 4, volume: 0.25 },
         ],
       },
-      a2: { source: '/media/quiet.mp4', volume: 0, fade_in: 0, fade_out: 0, clips: [{ ...sound, source: '/media/quiet.mp4', start: 0, volume: 1, muted: true }] },
+      a2: {
+        source: '/media/quiet.mp4',
+        volume: 0,
+        fade_in: 0,
+        fade_out: 0,
+        clips: [{ ...sound, source: '/media/quiet.mp4', start: 0, volume: 1, muted: true }],
+      },
     });
     expect(manifest.output).toEqual(options);
     expect(manifest.ducking_settings).toEqual(defaultDuckingSettings);
@@ -79,7 +96,9 @@ describe('render manifest', () => {
   it('a muted track sends its clips muted; tracks above V1 are layered from the lowest', () => {
     const tracks = ['V3', 'V2', 'V1', 'A1'].map((id) => makeTrack(id, id[0] === 'A' ? 'audio' : 'video'));
     tracks[3] = { ...tracks[3], muted: true };
-    const s = timeline([clip('top', 0, 0, 1, { type: 'image' }), clip('mid', 1, 0, 1), clip('sound', 3, 0, 1, { type: 'audio' })], { tracks });
+    const s = timeline([clip('top', 0, 0, 1, { type: 'image' }), clip('mid', 1, 0, 1), clip('sound', 3, 0, 1, { type: 'audio' })], {
+      tracks,
+    });
     const manifest = buildRenderManifest({ ...s, duckingSettings: defaultDuckingSettings });
     expect(manifest.v2.clips.map((c) => [c.source, c.layer])).toEqual([
       ['/media/top.mp4', 1],
@@ -93,7 +112,12 @@ describe('render manifest', () => {
       { id: 's1', start: 1, end: 2, text: 'Hi' },
       { id: 's2', start: 3, end: 4, text: '  ' },
     ];
-    const manifest = buildRenderManifest({ ...timeline([]), subtitles, subtitleStyle: defaultSubtitleStyle, duckingSettings: defaultDuckingSettings });
+    const manifest = buildRenderManifest({
+      ...timeline([]),
+      subtitles,
+      subtitleStyle: defaultSubtitleStyle,
+      duckingSettings: defaultDuckingSettings,
+    });
     expect(manifest.subtitles).toEqual([{ start: 1, end: 2, text: 'Hi' }]);
     expect(manifest.subtitle_style).toEqual({ font_size: 24, color: '#FFFFFF', v_position: 0.9 });
   });

@@ -98,8 +98,20 @@ ROWS = [
     ),
     ("GET", "/api/fiskarel/export/{editor_export}", None, 200, ["progress", "status", "error"]),
     # A sound-only export and a folder of frames: their names say which.
-    ("POST", "/api/fiskarel/export", {"manifest": {**MANIFEST, "output": {**MANIFEST["output"], "audio": "only"}}, "output_path": "contract.wav"}, 200, ["job_id", "status"]),
-    ("POST", "/api/fiskarel/export", {"manifest": MANIFEST, "output_path": "contract_frames"}, 200, ["job_id", "status"]),
+    (
+        "POST",
+        "/api/fiskarel/export",
+        {"manifest": {**MANIFEST, "output": {**MANIFEST["output"], "audio": "only"}}, "output_path": "contract.wav"},
+        200,
+        ["job_id", "status"],
+    ),
+    (
+        "POST",
+        "/api/fiskarel/export",
+        {"manifest": MANIFEST, "output_path": "contract_frames"},
+        200,
+        ["job_id", "status"],
+    ),
     # Cancelling a running render: test_fiskarel.
     ("POST", "/api/fiskarel/export/exp_0000000000000000/cancel", "no body", 404, []),
 ]
