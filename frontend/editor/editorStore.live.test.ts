@@ -110,7 +110,8 @@ describe('an editor project against the stand-in', () => {
     const { tracks, clips, duckingSettings } = store.getState();
     const manifest = buildRenderManifest({ tracks, clips, duckingSettings }, OPTIONS);
     expect(manifest.v1.transitions).toHaveLength(1);
-    const expected = manifest.v1.clips.reduce((sum, c) => sum + c.duration, 0) - manifest.v1.transitions[0].duration;
+    // The film is as long as the timeline: its transition lies over its cut.
+    const expected = Math.max(...clips.map((c) => c.startTime + c.duration));
 
     await store.getState().startExport('live_film.mp4', OPTIONS);
     const status = await renderToEnd(store);

@@ -195,7 +195,8 @@ export function buildRenderManifest(
     crf: options?.crf ?? 18,
     preset: options?.preset ?? 'medium',
   };
-  if (options) Object.assign(output, { width: options.width, height: options.height, fps: options.fps, audio: options.audio ?? 'include' });
+  if (options) Object.assign(output, { width: options.width, height: options.height, fps: options.fps });
+  if (options?.audio) output.audio = options.audio;
 
   return {
     v1: { clips: sequence.map(manifestClip), transitions: junctions(sequence) },

@@ -367,11 +367,12 @@ describe('the render job', () => {
     const s = () => store.getState();
     await s().startExport('film.mp4', { codec: 'libx264', crf: 23, preset: 'medium', width: 1280, height: 720, fps: 25 });
     const sent = server.sent('POST', `${BASE}/export`)[0].body as {
-      manifest: { v1: { clips: unknown[] }; output: unknown };
+      manifest: { v1: { clips: unknown[] }; v2: { clips: unknown[] }; output: unknown };
       output_path: string;
     };
     expect(sent.output_path).toBe('film.mp4');
-    expect(sent.manifest.v1.clips).toHaveLength(2);
+    // V1's clip, and the V2 clip laid over it.
+    expect([sent.manifest.v1.clips.length, sent.manifest.v2.clips.length]).toEqual([1, 1]);
     expect(sent.manifest.output).toEqual({ codec: 'libx264', crf: 23, preset: 'medium', width: 1280, height: 720, fps: 25 });
     await s().pollExportStatus();
     expect(s()).toMatchObject({ exportJobId: 'j1', exportProgress: 40 });
