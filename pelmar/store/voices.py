@@ -9,7 +9,7 @@ from typing import Callable, Optional
 
 from . import confine
 from .files import atomic_write_bytes, saving
-from .names import AUDIO_EXTS
+from ..media.kinds import AUDIO_EXTS
 
 FOLDER = "voices"
 SAVED_VOICE_ID = re.compile(r"^voice_[A-Za-z0-9_-]{1,64}$")  # as new_id("voice_") makes them
