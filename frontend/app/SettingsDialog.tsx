@@ -1,17 +1,19 @@
-import { Suspense, useState } from 'react';
+import { useState } from 'react';
+import { useLoadedView } from '../shell/layout/ModeView';
 import { useUiStore } from '../shell/stores';
 import { lazyView } from './lazyView';
 
 const SettingsModal = lazyView(() => import('../settings'), 'SettingsModal');
+
+function LoadedSettingsModal() {
+  const View = useLoadedView(SettingsModal);
+  return View ? <View /> : null;
+}
 
 /** The settings dialog's code arrives the first time the dialog opens, not with the first script. */
 export function SettingsDialog() {
   const open = useUiStore((state) => state.settingsOpen);
   const [wanted, setWanted] = useState(open);
   if (open && !wanted) setWanted(true);
-  return wanted ? (
-    <Suspense fallback={null}>
-      <SettingsModal />
-    </Suspense>
-  ) : null;
+  return wanted ? <LoadedSettingsModal /> : null;
 }

@@ -14,7 +14,7 @@ import {
   trimBounds,
   type TrimSelection,
 } from './trimMath';
-import { dialogFrame, useEscapeKey } from '../shell/dialogs';
+import { dialogFrame, useBackdropBlur, useEscapeKey } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -54,6 +54,7 @@ export function TrimModal({
   const playingRef = useRef(false);
   // Escape cancels the dialog alone, not the panel that opened it.
   useEscapeKey(onCancel, open);
+  const blurred = useBackdropBlur(open);
 
   const stopLoop = useCallback(() => {
     if (frameRef.current !== null) cancelAnimationFrame(frameRef.current);
@@ -185,6 +186,7 @@ export function TrimModal({
       {open && (
         <m.div
           className={`${dialogFrame.backdrop} ${styles.overlay}`}
+          data-blurred={blurred || undefined}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}

@@ -1,6 +1,6 @@
 import * as client from '../api/client';
 import type { StudioMode } from '../api/types';
-import { modeConfig, studioModes, type ModeRegistry, type UnloadCall } from '../layout/modeConfig';
+import { modeConfig, preloadModeViews, studioModes, type ModeRegistry, type UnloadCall } from '../layout/modeConfig';
 
 type Unloads = Pick<typeof client, UnloadCall>;
 
@@ -22,6 +22,7 @@ export function switchModeFromRail(
   setMode: (mode: StudioMode) => void,
   api: Unloads = client,
 ): void {
+  preloadModeViews(target);
   for (const unload of unloadsLeaving(current, target, api)) unload();
   setMode(target);
 }

@@ -3,6 +3,7 @@ import { useEffect, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
+import { DIALOG_OPENING_MS, useBackdropBlur } from './useBackdropBlur';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
 
@@ -18,6 +19,7 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
+  const blurred = useBackdropBlur(open);
   useEffect(() => {
     if (!open) return;
     const token = {};
@@ -42,6 +44,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
       {open && (
         <m.div
           className={`${frame.backdrop} ${styles.backdrop}`}
+          data-blurred={blurred || undefined}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
@@ -58,7 +61,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
             initial={{ opacity: 0, scale: 0.95 }}
             animate={{ opacity: 1, scale: 1 }}
             exit={{ opacity: 0, scale: 0.95 }}
-            transition={{ duration: 0.3, ease: EASE_SNAP }}
+            transition={{ duration: DIALOG_OPENING_MS / 1000, ease: EASE_SNAP }}
           >
             {title !== undefined && (
               <div className={`${frame.header} ${styles.header}`}>

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Modal } from './Modal';
 import { Tooltip } from './Tooltip';
 import { tooltipAnchor } from './tooltipAnchor';
+import { DIALOG_OPENING_MS } from './useBackdropBlur';
 import { useEscapeKey } from './useEscapeKey';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
@@ -57,6 +58,23 @@ describe('Modal', () => {
     );
     expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
     expect(screen.getByText('body')).toBeInTheDocument();
+  });
+});
+
+describe('Modal backdrop blur', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('opens on the plain overlay, blurs once the opening has run, and starts plain again on the next opening', () => {
+    vi.useFakeTimers();
+    const { rerender } = render(<Modal open onClose={vi.fn()} title="Settings" />);
+    const backdrop = () => screen.getByRole('dialog').parentElement!;
+    expect(backdrop()).not.toHaveAttribute('data-blurred');
+    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS));
+    expect(backdrop()).toHaveAttribute('data-blurred');
+
+    rerender(<Modal open={false} onClose={vi.fn()} title="Settings" />);
+    rerender(<Modal open onClose={vi.fn()} title="Settings" />);
+    expect(backdrop()).not.toHaveAttribute('data-blurred');
   });
 });
 

@@ -1,7 +1,7 @@
 import { SettingsIcon } from '../chrome/icons';
 import { useI18n } from '../i18n/context';
 import { useUiStore } from '../stores/uiStore';
-import { entryGroups } from './modeConfig';
+import { entryGroups, preloadModeViews } from './modeConfig';
 import { useLeaving } from './useLeaving';
 import styles from './Landing.module.css';
 
@@ -37,6 +37,7 @@ export function Landing() {
                   className={styles.card}
                   data-mode={mode}
                   onClick={() => {
+                    preloadModeViews(mode);
                     setMode(mode);
                     setShowLanding(false);
                   }}

@@ -4,10 +4,8 @@ import { ModeView } from './ModeView';
 
 export function ModeCanvas() {
   const mode = useUiStore((state) => state.mode);
-  const Canvas = modeConfig(mode).canvas;
-  return (
-    <ModeView key={mode} name={`${mode} canvas`}>
-      <Canvas />
-    </ModeView>
-  );
+  // Under the landing page no mode is shown yet: its views load once one is chosen.
+  const chosen = useUiStore((state) => !state.showLanding);
+  if (!chosen) return null;
+  return <ModeView key={mode} name={`${mode} canvas`} view={modeConfig(mode).canvas} />;
 }

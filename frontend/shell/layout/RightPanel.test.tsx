@@ -22,7 +22,7 @@ function provide(configs: Partial<ModeRegistry>) {
   provideModes({ image: bare, ...configs } as ModeRegistry);
 }
 
-beforeEach(() => useUiStore.setState({ mode: 'image', panelCollapsed: {} }));
+beforeEach(() => useUiStore.setState({ mode: 'image', panelCollapsed: {}, showLanding: false }));
 
 function showPanel(panel: ComponentType) {
   provide({ velunt: withPanel(panel) });

@@ -28,6 +28,7 @@ export function RightPanel() {
   const mode = useUiStore((state) => state.mode);
   const collapsed = useUiStore((state) => state.panelCollapsed[state.mode] === true);
   const togglePanelForMode = useUiStore((state) => state.togglePanelForMode);
+  const chosen = useUiStore((state) => !state.showLanding);
   const content = useRef<HTMLDivElement>(null);
   // A hidden panel stays mounted, so what it was playing would go on unseen.
   useEffect(() => {
@@ -35,7 +36,6 @@ export function RightPanel() {
   }, [collapsed]);
   const placement = modeConfig(mode);
   if (!placement.panel) return null;
-  const Panel = placement.panel;
   const Strip = placement.collapsedStrip;
   const toggle = () => togglePanelForMode();
   const frame = !collapsed ? styles.panel : Strip ? styles.strip : styles.collapsed;
@@ -48,9 +48,7 @@ export function RightPanel() {
       </button>
       {collapsed && Strip && <Strip expand={toggle} />}
       <div ref={content} className={styles.content} hidden={collapsed} data-testid="right-panel-content">
-        <ModeView key={mode} name={`${mode} panel`}>
-          <Panel />
-        </ModeView>
+        {chosen && <ModeView key={mode} name={`${mode} panel`} view={placement.panel} />}
       </div>
     </aside>
   );

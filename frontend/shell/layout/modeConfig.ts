@@ -47,6 +47,17 @@ export interface DropRule {
   uploaded(filename: string, kind: DropKind, path: string): void;
 }
 
+/** A view whose code is fetched on first use: `loaded` is null until `load` has brought it. */
+export interface LazyModeView {
+  load(): Promise<ComponentType>;
+  loaded(): ComponentType | null;
+}
+
+/** A mode's canvas or panel. */
+export type ModeViewSource = ComponentType | LazyModeView;
+
+export const isLazyView = (view: ModeViewSource): view is LazyModeView => typeof view === 'object' && 'load' in view;
+
 export interface ModeConfig {
   category: ModeCategory;
   /** The header's title, also the landing card's label. */
@@ -58,9 +69,9 @@ export interface ModeConfig {
     /** The rail's shorter label, where it differs from the title. */
     railLabelKey?: string;
   };
-  canvas: ComponentType;
+  canvas: ModeViewSource;
   /** Absent: the canvas takes the width, no right panel. */
-  panel?: ComponentType;
+  panel?: ModeViewSource;
   /** What the collapsed panel shows below its expand button. */
   collapsedStrip?: ComponentType<CollapsedStripProps>;
   /** Called when the user leaves the mode through the rail. */
@@ -85,6 +96,14 @@ export function studioModes(): ModeRegistry {
 }
 
 export const modeConfig = (mode: StudioMode, modes: ModeRegistry = studioModes()): ModeConfig => ownEntry(modes, mode) ?? modes.image;
+
+const ignore = () => undefined;
+
+/** Starts fetching a mode's views, so the click that opens it does not wait for the render to ask. */
+export function preloadModeViews(mode: StudioMode, modes?: ModeRegistry): void {
+  const { canvas, panel } = modeConfig(mode, modes);
+  for (const view of [canvas, panel]) if (view && isLazyView(view)) view.load().catch(ignore);
+}
 
 export const hasRightPanel = (mode: StudioMode, modes?: ModeRegistry) => Boolean(modeConfig(mode, modes).panel);
 
