@@ -16,6 +16,7 @@ from ..store.files import disk_full
 from ..store.names import new_id
 from ..errors import HttpError
 from .markers import failure_for
+from .previews import PreviewGate
 
 ITEM_FIELDS = (
     "prompt",
@@ -69,6 +70,7 @@ class Job:
         self.failure = failure_for(texts)  # a test marker's failure, if any
         self.cancel_requested = threading.Event()
         self.started_at: Optional[float] = None
+        self.previews = PreviewGate()
         self.published = self.item()
 
     def item(self) -> dict:
@@ -195,7 +197,11 @@ class JobQueue:
                 # The result stands in for the picture in progress; the list and every later
                 # answer would otherwise carry that picture for good.
                 job.progress.pop("preview_b64", None)
+            else:
+                job.progress = job.previews.take(job.progress, time.monotonic())
             item = job.published = job.item()
+            # A picture goes out once: an update that brings none does not send it again.
+            job.progress.pop("preview_b64", None)
             self._changes += 1
         self._publish("item_updated", item)
 

@@ -78,7 +78,10 @@ export function foldItems(items: readonly QueueItem[], updates: readonly QueueIt
   return next;
 }
 
-/** The server drops a finished job's preview; the page keeps the last one it showed. */
+/**
+ * The server sends a running job's preview only when a new one is due (a few a second) and
+ * drops a finished job's; the page keeps the last one it showed.
+ */
 function withLastPreview(previous: QueueItem, update: QueueItem): QueueItem {
   const kept = previous.progress?.preview_b64;
   if (!kept || update.progress?.preview_b64) return update;
