@@ -72,7 +72,19 @@ describe('gallery in Chromium', () => {
     const { page } = studio.browser;
     await expect.poll(countText).toBe(`${library.length} items`);
     expect(await loadedTiles()).toBe(50);
+    // A video tile shows its frame as a still picture; the video comes only under the pointer.
+    await expect
+      .poll(() =>
+        tile('g01.mp4')
+          .locator('img')
+          .evaluate((img: HTMLImageElement) => img.naturalWidth)
+          .catch(() => 0),
+      )
+      .toBeGreaterThan(0);
+    expect(await tile('g01.mp4').locator('video').count()).toBe(0);
+    await tile('g01.mp4').hover();
     expect(await tile('g01.mp4').locator('video').getAttribute('src')).toMatch(/\/api\/outputs\/g01\.mp4#t=0\.5$/);
+    await page.mouse.move(0, 0);
     await tile('g02.wav').getByText('audio').waitFor();
     await expect
       .poll(() =>
@@ -85,8 +97,6 @@ describe('gallery in Chromium', () => {
 
     await page.getByRole('button', { name: 'Load More' }).click();
     await expect.poll(loadedTiles).toBe(60);
-    // Only the rows on screen are drawn.
-    expect(await tiles().count()).toBeLessThan(60);
     expect(await page.getByRole('button', { name: 'Load More' }).count()).toBe(0);
 
     await page.getByRole('combobox', { name: 'Type' }).selectOption('video');

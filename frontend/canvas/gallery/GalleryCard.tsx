@@ -1,7 +1,8 @@
-import { memo } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { outputUrl } from '../../shell/api/client';
 import type { OutputRecord } from '../../shell/api/types';
 import { NoteIcon, StarIcon } from '../views/icons';
+import { STILL_AT_SECONDS, stillFrameOf, wantStillFrame } from './stillFrames';
 import styles from './GalleryView.module.css';
 
 interface Props {
@@ -19,10 +20,26 @@ const sameTile = (a: Props, b: Props) =>
   (a.output === b.output ||
     (a.output.filename === b.output.filename && a.output.type === b.output.type && a.output.submode === b.output.submode));
 
+/** A video's frame as a still picture; the video itself only while the pointer rests on the tile. */
+function VideoTile({ url, hovered }: { url: string; hovered: boolean }) {
+  const [still, setStill] = useState(() => stillFrameOf(url));
+  useEffect(() => (still ? undefined : wantStillFrame(url, setStill)), [url, still]);
+  return (
+    <>
+      {still && <img className={styles.tileMedia} src={still} alt="" decoding="async" />}
+      {hovered && <video className={`${styles.tileMedia} ${styles.tileOver}`} src={`${url}#t=${STILL_AT_SECONDS}`} muted preload="metadata" />}
+    </>
+  );
+}
+
 export const GalleryCard = memo(function GalleryCard({ output, isFav, onToggleFav, onOpen }: Props) {
   const url = outputUrl(output.filename);
+  const [hovered, setHovered] = useState(false);
+  const video = output.type === 'video';
   return (
     <div
+      onPointerEnter={video ? () => setHovered(true) : undefined}
+      onPointerLeave={video ? () => setHovered(false) : undefined}
       className={styles.card}
       role="button"
       tabIndex={0}
@@ -38,8 +55,8 @@ export const GalleryCard = memo(function GalleryCard({ output, isFav, onToggleFa
           <NoteIcon size={32} />
           <span className={styles.audioLabel}>{output.submode || 'audio'}</span>
         </div>
-      ) : output.type === 'video' ? (
-        <video className={styles.tileMedia} src={`${url}#t=0.5`} muted preload="metadata" />
+      ) : video ? (
+        <VideoTile url={url} hovered={hovered} />
       ) : (
         <img className={styles.tileMedia} src={url} alt="" loading="lazy" decoding="async" />
       )}

@@ -133,20 +133,34 @@ describe('the virtual grid', () => {
     fireEvent.scroll(screen.getByTestId('gallery-view'));
   };
 
-  it('holds the visible rows plus one, follows the scroll, and a flip adds no tiles off screen', () => {
+  it('builds rows as they come on screen, keeps built tiles by key across scrolls, and a flip adds no tiles off screen', () => {
     // 1000 px: six columns of 160 px tiles, 168 px a row; 400 px show rows 0 to 2.
     box = { width: 1000, viewport: 400, offset: 0 };
     renderGallery();
     expect(names()).toEqual(outputs(24).map((o) => o.filename));
+    const firstTile = document.querySelector('[data-filename="out_000.png"]');
 
     scrollTo(168 * 5 + 20);
-    expect(names()[0]).toBe('out_030.png');
     expect(names().at(-1)).toBe('out_049.mp4');
+    scrollTo(0);
+    // The same elements, not new ones: nothing was taken down on the way.
+    expect(document.querySelector('[data-filename="out_000.png"]')).toBe(firstTile);
+    expect(names()).toEqual(outputs(54).map((o) => o.filename).slice(0, 50));
 
     fireEvent.click(screen.getByText('gallery.loadMore'));
     expect(count()).toBe('120 items');
-    expect(tiles()).toHaveLength(24);
+    expect(names()).toHaveLength(54);
     expect(names().at(-1)).toBe('out_053.wav');
+  });
+
+  it('a video tile shows its still frame and builds its video only while the pointer rests on it', () => {
+    renderGallery();
+    const videoTile = document.querySelector('[data-filename="out_001.mp4"]')!;
+    expect(document.querySelector('[data-filename] video')).toBeNull();
+    fireEvent.pointerEnter(videoTile);
+    expect(videoTile.querySelector('video')).toHaveAttribute('src', expect.stringMatching(/out_001\.mp4#t=0\.5$/));
+    fireEvent.pointerLeave(videoTile);
+    expect(videoTile.querySelector('video')).toBeNull();
   });
 
   it('a narrower grid takes fewer columns and redraws on the next measure', () => {

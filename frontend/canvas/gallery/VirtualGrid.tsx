@@ -1,5 +1,5 @@
 import { useCallback, useContext, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { drawnRows, gridHeight, gridMetrics, rowCountOf, rowSpan, type GridMetrics, type RowSpan } from '../model/gridWindow';
+import { drawnRows, gridHeight, gridMetrics, keptRows, rowCountOf, rowSpan, type GridMetrics, type RowRange, type RowSpan } from '../model/gridWindow';
 import { GridMeasureContext } from './gridMeasure';
 import styles from './GalleryView.module.css';
 
@@ -29,9 +29,11 @@ const sameLayout = (a: Layout | null, b: Layout) =>
   a.span.bottom === b.span.bottom;
 
 /**
- * A grid of square tiles that keeps only the rows on screen (plus one) in the DOM: its cost
- * follows the viewport, not the number of items loaded. The full height stays, so the
- * scroll bar and what follows the grid are where they would be with every tile drawn.
+ * A grid of square tiles that builds a row only once it comes on screen (plus one ahead): a
+ * new page below the fold costs nothing until it is scrolled to. Rows once built stay, keyed
+ * by their items, so scrolling moves them and never builds them again. The full height
+ * stays, so the scroll bar and what follows the grid are where they would be with every
+ * tile drawn.
  */
 export function VirtualGrid<T>({ items, renderItem, scroller, onSized }: Props<T>) {
   const measure = useContext(GridMeasureContext);
@@ -71,7 +73,11 @@ export function VirtualGrid<T>({ items, renderItem, scroller, onSized }: Props<T
 
   const metrics = layout?.metrics ?? gridMetrics(0, TILE_MIN_PX, TILE_GAP_PX);
   const rows = rowCountOf(items.length, metrics.columns);
-  const { first, end } = layout ? drawnRows(layout.span, rows) : { first: 0, end: 0 };
+  const kept = useRef<RowRange | null>(null);
+  const { first, end } = layout ? keptRows(kept.current, drawnRows(layout.span, rows), rows) : { first: 0, end: 0 };
+  useLayoutEffect(() => {
+    if (layout) kept.current = { first, end };
+  });
   const shown = items.slice(first * metrics.columns, end * metrics.columns);
 
   return (

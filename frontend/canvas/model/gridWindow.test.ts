@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { drawnRows, gridHeight, gridMetrics, rowSpan } from './gridWindow';
+import { drawnRows, gridHeight, gridMetrics, keptRows, rowSpan } from './gridWindow';
 
 describe('grid columns', () => {
   it.each([
@@ -44,5 +44,19 @@ describe('drawn rows', () => {
       return end - first;
     });
     expect(new Set(sizes).size).toBe(1);
+  });
+});
+
+describe('kept rows', () => {
+  it.each([
+    // kept so far, drawn now, rows in the grid, kept after
+    ['the first drawing keeps what it draws', null, { first: 0, end: 4 }, 100, { first: 0, end: 4 }],
+    ['scrolling on adds the new rows to the run', { first: 0, end: 4 }, { first: 3, end: 8 }, 100, { first: 0, end: 8 }],
+    ['scrolling back keeps the rows further down', { first: 0, end: 8 }, { first: 0, end: 4 }, 100, { first: 0, end: 8 }],
+    ['a jump keeps one run, rows between included', { first: 50, end: 54 }, { first: 10, end: 14 }, 100, { first: 10, end: 54 }],
+    ['a grid that shrank keeps none past its end', { first: 0, end: 40 }, { first: 0, end: 4 }, 10, { first: 0, end: 10 }],
+    ['an empty grid keeps nothing', { first: 0, end: 40 }, { first: 0, end: 0 }, 0, { first: 0, end: 0 }],
+  ])('%s', (_name, kept, drawn, rows, expected) => {
+    expect(keptRows(kept, drawn, rows)).toEqual(expected);
   });
 });

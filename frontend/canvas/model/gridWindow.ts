@@ -40,3 +40,15 @@ export const rowCountOf = (items: number, columns: number) => Math.ceil(items / 
 
 /** Height of `rows` rows of tiles: no gap after the last. */
 export const gridHeight = (rows: number, m: GridMetrics) => (rows > 0 ? rows * m.rowHeight - (m.rowHeight - m.tile) : 0);
+
+export type RowRange = { first: number; end: number };
+
+/**
+ * The rows kept in the DOM: every row drawn since the grid was shown, as one run. Tiles that
+ * scrolled away stay where they are, so scrolling back or on never builds a tile (or its
+ * picture) a second time; a grid that shrank keeps none past its last row.
+ */
+export function keptRows(kept: RowRange | null, drawn: RowRange, rowCount: number): RowRange {
+  const end = Math.min(rowCount, Math.max(drawn.end, kept?.end ?? 0));
+  return { first: Math.min(drawn.first, kept?.first ?? drawn.first, end), end };
+}
