@@ -84,7 +84,12 @@ def main():
         for i in range(JOBS):
             conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
             body = json.dumps({"prompt": f"finished {i}", "aspect_ratio": "1:1"})
-            conn.request("POST", "/api/queue/image", body=body, headers={"Host": f"127.0.0.1:{port}", "Content-Type": "application/json"})
+            conn.request(
+                "POST",
+                "/api/queue/image",
+                body=body,
+                headers={"Host": f"127.0.0.1:{port}", "Content-Type": "application/json"},
+            )
             conn.getresponse().read()
             conn.close()
         deadline = time.monotonic() + 120
@@ -97,7 +102,9 @@ def main():
                 break
             time.sleep(0.2)
         bare = bare_server(listed)
-        print(f"queue endpoint: {JOBS} finished jobs, {len(listed):,} bytes; {RUNS} interleaved runs; load {os.getloadavg()[0]:.1f}")
+        print(
+            f"queue endpoint: {JOBS} finished jobs, {len(listed):,} bytes; {RUNS} interleaved runs; load {os.getloadavg()[0]:.1f}"
+        )
         for connections in (8, 64):
             ratios, ours, p99s = [], [], []
             for _ in range(RUNS):

@@ -6,8 +6,7 @@ import { lazyView } from './lazyView';
 const SettingsModal = lazyView(() => import('../settings'), 'SettingsModal');
 
 function LoadedSettingsModal() {
-  const View = useLoadedView(SettingsModal);
-  return View ? <View /> : null;
+  return useLoadedView(SettingsModal);
 }
 
 /** The settings dialog's code arrives the first time the dialog opens, not with the first script. */

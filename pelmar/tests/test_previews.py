@@ -16,9 +16,21 @@ class PreviewGateTest(unittest.TestCase):
         cases = [
             ("the first picture goes out at once", [(0.0, "A")], ["A"]),
             ("a picture again within the interval waits", [(0.0, "A"), (GAP / 2, "B")], ["A", None]),
-            ("the waiting one goes out with the next update due", [(0.0, "A"), (GAP / 2, "B"), (GAP, None)], ["A", None, "B"]),
-            ("only the newest of those held back goes out", [(0.0, "A"), (0.01, "B"), (0.02, "C"), (GAP + 0.02, "C")], ["A", None, None, "C"]),
-            ("the same picture again is not sent again", [(0.0, "A"), (GAP * 2, "A"), (GAP * 4, None)], ["A", None, None]),
+            (
+                "the waiting one goes out with the next update due",
+                [(0.0, "A"), (GAP / 2, "B"), (GAP, None)],
+                ["A", None, "B"],
+            ),
+            (
+                "only the newest of those held back goes out",
+                [(0.0, "A"), (0.01, "B"), (0.02, "C"), (GAP + 0.02, "C")],
+                ["A", None, None, "C"],
+            ),
+            (
+                "the same picture again is not sent again",
+                [(0.0, "A"), (GAP * 2, "A"), (GAP * 4, None)],
+                ["A", None, None],
+            ),
             ("pictures a full interval apart all go out", [(0.0, "A"), (GAP, "B"), (GAP * 2, "C")], ["A", "B", "C"]),
         ]
         for name, updates, expected in cases:
@@ -49,7 +61,10 @@ class BurstOfStepsTest(unittest.TestCase):
 
         def run(job):
             for step in range(1, 201):
-                yield {"status": "image_generating", "progress": {"step": step, "total_steps": 200, "preview_b64": f"P{step}"}}
+                yield {
+                    "status": "image_generating",
+                    "progress": {"step": step, "total_steps": 200, "preview_b64": f"P{step}"},
+                }
             return {"image_url": "/api/outputs/x.png"}
 
         job = queue.submit("image", {"prompt": "burst"}, run)

@@ -27,7 +27,9 @@ function VideoTile({ url, hovered }: { url: string; hovered: boolean }) {
   return (
     <>
       {still && <img className={styles.tileMedia} src={still} alt="" decoding="async" />}
-      {hovered && <video className={`${styles.tileMedia} ${styles.tileOver}`} src={`${url}#t=${STILL_AT_SECONDS}`} muted preload="metadata" />}
+      {hovered && (
+        <video className={`${styles.tileMedia} ${styles.tileOver}`} src={`${url}#t=${STILL_AT_SECONDS}`} muted preload="metadata" />
+      )}
     </>
   );
 }

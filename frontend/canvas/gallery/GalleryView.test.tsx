@@ -145,7 +145,11 @@ describe('the virtual grid', () => {
     scrollTo(0);
     // The same elements, not new ones: nothing was taken down on the way.
     expect(document.querySelector('[data-filename="out_000.png"]')).toBe(firstTile);
-    expect(names()).toEqual(outputs(54).map((o) => o.filename).slice(0, 50));
+    expect(names()).toEqual(
+      outputs(54)
+        .map((o) => o.filename)
+        .slice(0, 50),
+    );
 
     fireEvent.click(screen.getByText('gallery.loadMore'));
     expect(count()).toBe('120 items');

@@ -1,5 +1,15 @@
 import { useCallback, useContext, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { drawnRows, gridHeight, gridMetrics, keptRows, rowCountOf, rowSpan, type GridMetrics, type RowRange, type RowSpan } from '../model/gridWindow';
+import {
+  drawnRows,
+  gridHeight,
+  gridMetrics,
+  keptRows,
+  rowCountOf,
+  rowSpan,
+  type GridMetrics,
+  type RowRange,
+  type RowSpan,
+} from '../model/gridWindow';
 import { GridMeasureContext } from './gridMeasure';
 import styles from './GalleryView.module.css';
 
@@ -19,6 +29,8 @@ interface Props<T> {
 interface Layout {
   metrics: GridMetrics;
   span: RowSpan;
+  /** Every row drawn so far, not yet bounded by the row count. */
+  kept: RowRange;
 }
 
 const sameLayout = (a: Layout | null, b: Layout) =>
@@ -26,7 +38,9 @@ const sameLayout = (a: Layout | null, b: Layout) =>
   a.metrics.columns === b.metrics.columns &&
   a.metrics.tile === b.metrics.tile &&
   a.span.top === b.span.top &&
-  a.span.bottom === b.span.bottom;
+  a.span.bottom === b.span.bottom &&
+  a.kept.first === b.kept.first &&
+  a.kept.end === b.kept.end;
 
 /**
  * A grid of square tiles that builds a row only once it comes on screen (plus one ahead): a
@@ -45,9 +59,12 @@ export function VirtualGrid<T>({ items, renderItem, scroller, onSized }: Props<T
     if (!grid || !scroller) return;
     const box = measure(grid, scroller);
     const metrics = gridMetrics(box.width, TILE_MIN_PX, TILE_GAP_PX);
-    const next = { metrics, span: rowSpan(box.offset, box.viewport, metrics.rowHeight) };
+    const span = rowSpan(box.offset, box.viewport, metrics.rowHeight);
     // Scrolling within a row changes nothing drawn.
-    setLayout((current) => (sameLayout(current, next) ? current : next));
+    setLayout((current) => {
+      const next = { metrics, span, kept: keptRows(current?.kept ?? null, drawnRows(span, Infinity), Infinity) };
+      return sameLayout(current, next) ? current : next;
+    });
   }, [measure, scroller]);
 
   useLayoutEffect(() => {
@@ -73,11 +90,7 @@ export function VirtualGrid<T>({ items, renderItem, scroller, onSized }: Props<T
 
   const metrics = layout?.metrics ?? gridMetrics(0, TILE_MIN_PX, TILE_GAP_PX);
   const rows = rowCountOf(items.length, metrics.columns);
-  const kept = useRef<RowRange | null>(null);
-  const { first, end } = layout ? keptRows(kept.current, drawnRows(layout.span, rows), rows) : { first: 0, end: 0 };
-  useLayoutEffect(() => {
-    if (layout) kept.current = { first, end };
-  });
+  const { first, end } = layout ? keptRows(null, layout.kept, rows) : { first: 0, end: 0 };
   const shown = items.slice(first * metrics.columns, end * metrics.columns);
 
   return (

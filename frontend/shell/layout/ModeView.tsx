@@ -1,10 +1,10 @@
-import { useEffect, useState, type ComponentType } from 'react';
+import { createElement, useEffect, useState, type ComponentType, type ReactElement } from 'react';
 import { isLazyView, type ModeViewSource } from './modeConfig';
 import { ViewBoundary } from './ViewBoundary';
 import styles from './ModeView.module.css';
 
-/** The view's component once its code is in; null while it is on the way. */
-export function useLoadedView(source: ModeViewSource) {
+/** The view, drawn, once its code is in; null while it is on the way. */
+export function useLoadedView(source: ModeViewSource): ReactElement | null {
   const [failure, setFailure] = useState<{ error: unknown } | null>(null);
   const [, setArrived] = useState(0);
   const lazy = isLazyView(source) ? source : null;
@@ -23,7 +23,7 @@ export function useLoadedView(source: ModeViewSource) {
     };
   }, [pending]);
   if (failure) throw failure.error;
-  return view;
+  return view && createElement(view);
 }
 
 /**
@@ -40,6 +40,5 @@ export function ModeView({ name, view }: { name: string; view: ModeViewSource })
 }
 
 function LoadedView({ name, source }: { name: string; source: ModeViewSource }) {
-  const View = useLoadedView(source);
-  return View ? <View /> : <div className={styles.loading} aria-busy="true" data-loading-view={name} />;
+  return useLoadedView(source) ?? <div className={styles.loading} aria-busy="true" data-loading-view={name} />;
 }
