@@ -124,14 +124,15 @@ try {
       }
     }
 
-    // Scrolling through every loaded tile, one step a frame; a frame over 20 ms missed its vsync.
+    // Scrolling through every loaded tile, one step a frame; an interval over 17.5 ms is a frame
+    // that took over 16 ms and missed its vsync (frames come every 16.7 ms).
     await page.waitForTimeout(300);
     await traceStart();
     const wallStart = Date.now();
     const intervals = await page.evaluate(scrollThrough, SCROLL_FRAMES);
     const scrollWall = Date.now() - wallStart;
     const { total: scrollMain } = await traceMainThread();
-    scrollSlow.push(intervals.filter((ms) => ms > 20).length);
+    scrollSlow.push(intervals.filter((ms) => ms > 17.5).length);
     scrollWorst.push(Math.max(...intervals));
     scrollBusy.push((100 * scrollMain) / scrollWall);
     await page.getByTestId('gallery-view').evaluate((el) => { el.scrollTop = 0; });
@@ -154,7 +155,7 @@ try {
   console.log(`  first page rendered:          ${fmt(firstPage)}`);
   console.log(`  flip 50 -> 100, main-thread time: ${fmt(flipTask)}; longest task ${fmt(flipLongest)}`);
   console.log(`  flip ${(PAGES - 1) * 50} -> ${PAGES * 50}, main-thread time: ${fmt(lastFlipTask)}; longest task ${fmt(lastFlipLongest)}`);
-  console.log(`  scrolling ${PAGES * 50} loaded tiles over ${SCROLL_FRAMES} frames: frames over 20 ms ${fmt(scrollSlow, '')}; worst frame ${fmt(scrollWorst)}; main thread busy ${fmt(scrollBusy, '%')}`);
+  console.log(`  scrolling ${PAGES * 50} loaded tiles over ${SCROLL_FRAMES} frames: frames over 16 ms (interval over 17.5 ms) ${fmt(scrollSlow, '')}; worst frame ${fmt(scrollWorst)}; main thread busy ${fmt(scrollBusy, '%')}`);
   console.log(`  one refreshOutputs, main-thread task time: ${fmt(refreshTask)}`);
   console.log(`  one refreshOutputs, event to repaint (wall): ${fmt(refreshWall)}`);
 } finally {

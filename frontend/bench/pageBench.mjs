@@ -1,8 +1,8 @@
 // Page benchmark: built script and style sheet sizes (raw and Brotli), Chromium's time from
 // navigation to the landing page, and the main-thread time the page spends applying 1,000
-// "item_updated" events that arrive within one second (bare, and each carrying its preview
-// picture, as a running image job sends them), as time and as a share of the burst's wall
-// time. Reports medians over RUNS runs.
+// "item_updated" events that arrive within one second (bare, and with the preview pictures
+// the server lets through, as running image jobs send them), as time and as a share of the
+// burst's wall time. Reports medians over RUNS runs.
 // Port 8000 is a small front of its own: a scripted event stream (the burst is exactly the
 // same in every run) and everything else forwarded to the repo's pelmar on a side port.
 import { readdirSync, readFileSync, mkdtempSync, rmSync } from 'node:fs';
@@ -17,6 +17,7 @@ import { chromium } from 'playwright-core';
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const EVENTS = 1000;
 const BURST_MS = 1000;
+const JOBS = 20;
 const DIST = resolve(import.meta.dirname, '..', 'dist');
 const FLAGS = [
   '--headless',
@@ -112,12 +113,20 @@ function startFront(pelmarPort) {
   });
 }
 
-/** Preview pictures as the stand-in makes them, one per step of a job (the same in every run). */
-function previewPictures(steps) {
+/**
+ * The preview picture each event of the burst carries, or null: the stand-in's pictures, one
+ * per step of a job, let through its own per-job gate at the burst's pace (the same in every run).
+ */
+function previewPictures(jobs) {
   const script = `import json
+from pelmar.jobs.previews import PreviewGate
 from pelmar.media.picture import Preview
+steps = ${EVENTS} // ${jobs}
 p = Preview("bench preview", 7, 1024, 1024)
-print(json.dumps([p.at((i + 1) / ${steps}) for i in range(${steps})]))`;
+pictures = [p.at((i + 1) / steps) for i in range(steps)]
+gates = [PreviewGate() for _ in range(${jobs})]
+sent = [gates[n % ${jobs}].take({"preview_b64": pictures[n // ${jobs}]}, n * ${BURST_MS / EVENTS} / 1000).get("preview_b64") for n in range(${EVENTS})]
+print(json.dumps(sent))`;
   const out = spawnSync(process.env.PYTHON ?? 'python3', ['-c', script], {
     cwd: resolve(import.meta.dirname, '..', '..'),
     encoding: 'utf8',
@@ -126,9 +135,9 @@ print(json.dumps([p.at((i + 1) / ${steps}) for i in range(${steps})]))`;
   return JSON.parse(out.stdout);
 }
 
-/** 1,000 updates of 20 running jobs, sent in slices of 10 every 10 ms; `previews` gives each its picture. */
+/** 1,000 updates of 20 running jobs, sent in slices of 10 every 10 ms; `previews` gives each event its picture, if any. */
 function sendBurst(streams, previews) {
-  const jobs = 20;
+  const jobs = JOBS;
   let sent = 0;
   return new Promise((done) => {
     const timer = setInterval(() => {
@@ -140,7 +149,7 @@ function sendBurst(streams, previews) {
           mode: 'image',
           status: 'image_generating',
           prompt: `bench ${id}`,
-          progress: { phase: 'image', step, total_steps: EVENTS / jobs, ...(previews && { preview_b64: previews[step - 1] }) },
+          progress: { phase: 'image', step, total_steps: EVENTS / jobs, ...(previews?.[sent] && { preview_b64: previews[sent] }) },
         };
         const line = `data: ${JSON.stringify({ type: 'item_updated', data: item })}\n\n`;
         for (const stream of streams) stream.write(line);
@@ -226,7 +235,7 @@ const { server, streams } = await startFront(pelmar.port);
 try {
   // "image" is where the studio starts (canvas and composer on screen); "styles" leaves
   // the shell alone on screen while that view is still a placeholder.
-  const previews = previewPictures(EVENTS / 20);
+  const previews = previewPictures(JOBS);
   for (const mode of (process.env.BENCH_MODES ?? 'image,styles').split(',')) {
     for (const withPreviews of [false, true]) {
       const runs = [];

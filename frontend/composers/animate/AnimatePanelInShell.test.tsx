@@ -29,6 +29,7 @@ beforeEach(() => {
   useQueueStore.setState({ items: [], outputs: [] });
   useUiStore.setState({
     mode: 'video',
+    showLanding: false,
     panelCollapsed: {},
     reusePayload: null,
     selectedOutputFilename: null,
