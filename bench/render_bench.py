@@ -85,18 +85,18 @@ def run_concat(clips, folder: Path) -> None:
     )
 
 
-def peak_of_500(folder: Path) -> None:
+def peak_of(count: int, folder: Path) -> None:
     """Run alone in a child process: the largest ffmpeg child's resident peak, in MiB."""
     clips = make_clips(folder, 4, 0.4)
-    body = manifest([clips[n % 4] for n in range(500)], 0.4)
+    body = manifest([clips[n % 4] for n in range(count)], 0.4)
     run_render(body, folder, "many.mp4")
     print(json.dumps({"peak_mib": resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024}))
 
 
 def main() -> None:
-    if sys.argv[1:] == ["peak"]:
+    if sys.argv[1:2] == ["peak"]:
         with tempfile.TemporaryDirectory() as tmp:
-            peak_of_500(Path(tmp))
+            peak_of(int(sys.argv[2]), Path(tmp))
         return
     with tempfile.TemporaryDirectory() as tmp:
         folder = Path(tmp)
@@ -109,7 +109,7 @@ def main() -> None:
     r, c = statistics.median(renders), statistics.median(concats)
     print(f"render of 12 clips, 60 s at {W}x{H} {FPS} fps: median {r:.2f} s; plain concat {c:.2f} s; ratio {r / c:.2f}")
     started = time.perf_counter()
-    out = subprocess.run([sys.executable, __file__, "peak"], check=True, capture_output=True, text=True).stdout
+    out = subprocess.run([sys.executable, __file__, "peak", "500"], check=True, capture_output=True, text=True).stdout
     peak = json.loads(out.strip().splitlines()[-1])["peak_mib"]
     print(f"500-clip render (200 s): ffmpeg peak {peak:.0f} MiB, {time.perf_counter() - started:.0f} s")
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")

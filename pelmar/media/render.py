@@ -12,7 +12,7 @@ from typing import Callable, List, Tuple
 
 from . import ffmpeg
 from .render_look import font_file, drawtext, look_filters
-from .render_plan import CODECS, MAX_FILM_SECONDS, Junction, Picture, RenderPlan
+from .render_plan import CODECS, MAX_FILM_SECONDS, Bed, Junction, Picture, RenderPlan, Sound
 
 PART_CLIPS = 24  # V1 clips per part when the V1 is drawn in parts
 
@@ -175,26 +175,65 @@ def _junctions(plan: RenderPlan) -> dict:
     return {id(plan.v1[j.clip]): j for j in plan.junctions}
 
 
-def _audio(g: _Graph) -> str:
+def _sounds(g: _Graph, sounds: List[Sound], tag: str, since: float = 0.0) -> List[str]:
+    """Each sound at its place (counted from `since`), as labels of the graph."""
+    labels = []
+    # Parts mixed by this render are not written yet, but have sound.
+    for n, sound in enumerate(s for s in sounds if s.path.parent == g.folder or _has_audio(s.path)):
+        if sound.seconds >= MAX_FILM_SECONDS:
+            index = g.inputs.add(str(sound.path))
+        else:
+            index = g.inputs.add("-ss", f"{sound.in_point:.6f}", "-t", f"{sound.seconds:.6f}", str(sound.path))
+        label = f"{tag}s{n}"
+        chain = [f"[{index}:a:0]asetpts=PTS-STARTPTS", "aresample=48000", "aformat=channel_layouts=stereo"]
+        chain += _tempo(sound.speed) + [f"volume={sound.volume:.4f}"]
+        if sound.at > since:
+            chain.append(f"adelay={round((sound.at - since) * 1000)}:all=1")
+        g.parts.append(",".join(chain) + f"[{label}]")
+        labels.append(label)
+    return labels
+
+
+def _sound_parts(plan: RenderPlan, folder: Path) -> Tuple[List[Bed], List[Tuple[List[str], float]]]:
+    """Beds of many clips mixed in parts of PART_CLIPS first, each part a WAV of its own stretch,
+    so the film's own run opens a few files rather than one per clip."""
+    beds, runs = [], []
+    for b, bed in enumerate(plan.beds):
+        if len(bed.sounds) <= PART_CLIPS:
+            beds.append(bed)
+            continue
+        mixed = []
+        ordered = sorted(bed.sounds, key=lambda s: s.at)
+        for k in range(0, len(ordered), PART_CLIPS):
+            sounds = ordered[k : k + PART_CLIPS]
+            since = sounds[0].at
+            until = min(plan.seconds, max(s.at + s.seconds / s.speed for s in sounds))
+            g = _Graph(plan, folder)
+            labels = _sounds(g, sounds, "p", since)
+            if not labels or until <= since:
+                continue
+            mix = "".join(f"[{x}]" for x in labels) + f"amix=inputs={len(labels)}:normalize=0:duration=longest"
+            g.parts.append(
+                mix + f",atrim=end={until - since:.6f}[part]"
+                if len(labels) > 1
+                else f"[{labels[0]}]atrim=end={until - since:.6f}[part]"
+            )
+            name = f"sound{b}_{k}.wav"
+            args = [*g.inputs.args, *_script(g, f"sound{b}_{k}.txt"), "-map", "[part]", "-c:a", "pcm_f32le", name]
+            runs.append((args, until - since))
+            mixed.append(Sound(folder / name, since, 0.0, until - since, 1.0, 1.0))
+        beds.append(Bed(mixed, bed.fade_in, bed.fade_out))
+    return beds, runs
+
+
+def _audio(g: _Graph, beds_in: List[Bed]) -> str:
     """The mixed sound of the film, or "" when it has none. Every bed is its clips at their
     places; the first bed leads and the others are pressed down while it is louder than the
     ducking target (ratio 20), with the attack and release of the ducking settings."""
     plan, seconds = g.plan, g.plan.seconds
     beds = []
-    for b, bed in enumerate(plan.beds):
-        labels = []
-        for n, sound in enumerate(s for s in bed.sounds if _has_audio(s.path)):
-            if sound.seconds >= MAX_FILM_SECONDS:
-                index = g.inputs.add(str(sound.path))
-            else:
-                index = g.inputs.add("-ss", f"{sound.in_point:.6f}", "-t", f"{sound.seconds:.6f}", str(sound.path))
-            label = f"b{b}s{n}"
-            chain = [f"[{index}:a:0]asetpts=PTS-STARTPTS", "aresample=48000", "aformat=channel_layouts=stereo"]
-            chain += _tempo(sound.speed) + [f"volume={sound.volume:.4f}"]
-            if sound.at > 0:
-                chain.append(f"adelay={round(sound.at * 1000)}:all=1")
-            g.parts.append(",".join(chain) + f"[{label}]")
-            labels.append(label)
+    for b, bed in enumerate(beds_in):
+        labels = _sounds(g, bed.sounds, f"b{b}")
         if not labels:
             continue
         mix = f"bed{b}"
@@ -316,18 +355,18 @@ def commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str
     runs: List[Tuple[List[str], float]] = []
     out = plan.output
     final = _Graph(plan, folder)
+    sound_runs: List[Tuple[List[str], float]] = []
+    beds = plan.beds
+    if out.audio == "only" or (out.audio == "include" and not out.frames_folder):
+        beds, sound_runs = _sound_parts(plan, folder)
     if out.audio == "only":
-        sound = _audio(final)
+        sound = _audio(final, beds)
         if not sound:
             final.parts.append(f"anullsrc=r=48000:cl=stereo,atrim=end={plan.seconds:.6f}[silence]")
             sound = "silence"
         maps = ["-map", f"[{sound}]", "-c:a", "pcm_s16le"]
-        return [
-            (
-                [*final.inputs.args, *_script(final, "graph.txt"), *maps, "-t", f"{plan.seconds:.6f}", target],
-                plan.seconds,
-            )
-        ]
+        args = [*final.inputs.args, *_script(final, "graph.txt"), *maps, "-t", f"{plan.seconds:.6f}", target]
+        return sound_runs + [(args, plan.seconds)]
 
     parts = _v1_parts(plan)
     junctions = _junctions(plan)
@@ -350,11 +389,11 @@ def commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str
         base = "base"
     video = _video(final, base)
     maps = ["-map", f"[{video}]"]
-    sound = _audio(final) if out.audio == "include" and not out.frames_folder else ""
+    sound = _audio(final, beds) if out.audio == "include" and not out.frames_folder else ""
     maps += ["-map", f"[{sound}]", *CODECS[out.codec].audio] if sound else ["-an"]
     args = [*final.inputs.args, *_script(final, "graph.txt"), *maps, *_video_codec(plan)]
     runs.append(([*args, "-frames:v", str(plan.total_frames), "-r", str(out.fps), target], plan.seconds))
-    return runs
+    return sound_runs + runs
 
 
 def render(plan: RenderPlan, target: Path, on_progress: Callable[[float], None], stop: threading.Event) -> bool:

@@ -265,6 +265,38 @@ class TimelineFilmTest(FilmCase):
                 self.assertTrue(near(pixel(film, at, 0.5, 0.5), colour), pixel(film, at, 0.5, 0.5))
 
 
+class LongTimelineTest(FilmCase):
+    def test_many_clips_are_drawn_and_mixed_in_parts_with_the_same_result(self):
+        from pelmar.media import render as drawing
+
+        m, n, step = self.media, 30, 0.25
+        ffmpeg("-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-t", "1", str(self.srv.root / "hush.wav"))
+        self.srv.app.outputs.add(self.srv.root / "hush.wav", "aud_hush.wav", {"mode": "harnoval"})
+        hush = {i["name"]: i["path"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}["aud_hush.wav"]
+        pictures = [clip(m["img_red.png" if k % 2 else "img_blue.png"], k * step, step) for k in range(n)]
+        sounds = [
+            {
+                "source": hush if k % 2 else m["aud_tone.wav"],
+                "start": k * step,
+                "in_point": 0,
+                "out_point": step,
+                "volume": 1,
+            }
+            for k in range(n)
+        ]
+        body = self.timeline()
+        body["v1"], body["v2"] = {"clips": pictures, "transitions": []}, {}
+        body["audio"] = {"a1": {"source": hush, "volume": 1, "clips": sounds}}
+        self.assertGreater(n, drawing.PART_CLIPS)
+        film = self.srv.app.outputs.path_of(self.render(body, "long.mp4")["filename"])
+        self.assertAlmostEqual(float(probe(film)["format"]["duration"]), n * step, delta=1.5 / FPS)
+        for k in (0, 1, 23, 24, 25, 29):
+            with self.subTest(clip=k):
+                middle = (k + 0.5) * step
+                self.assertTrue(near(pixel(film, middle, 0.5, 0.5), (255, 0, 0) if k % 2 else (0, 0, 255)))
+                self.assertEqual(loudness(film, middle - 0.06, 0.12) > -40, k % 2 == 0)
+
+
 class ExportChoicesTest(FilmCase):
     def test_each_choice_writes_what_it_says(self):
         cases = [
