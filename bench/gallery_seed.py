@@ -1,7 +1,6 @@
 """Fills a pelmar data folder with N finished outputs of mixed types, as the server keeps them
 (the file and its record under outputs/.meta), so a benchmark starts with a large gallery."""
 import json
-import os
 import struct
 import subprocess
 import sys

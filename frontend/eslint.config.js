@@ -17,8 +17,6 @@ const TESTS = ['**/*.test.{ts,tsx}', 'test/**', 'e2e/**', '**/testSupport/**'];
 
 const anyOf = (names) => names.join('|');
 
-// Deep imports that stand until storyboard/ has an index.ts of its own (another branch
-// of this round); lift the exception once it lands.
 const modelFree = [
   { regex: '^(react|react-dom|zustand|motion)(/.*)?$', message: 'A model is plain code: no React, zustand or motion.' },
   // Naming a store's type costs nothing at run time.

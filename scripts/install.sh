@@ -10,7 +10,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils imagemagick
   chromium ffmpeg gstreamer1.0-libav gstreamer1.0-plugins-good
   python3 brotli hyperfine
-  clang-format-14 black
+  clang-format-14 black flake8
   g++-mingw-w64-x86-64 wine64
 )
 

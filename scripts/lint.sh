@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The lint stage: formatting of the three languages, ESLint and the type check.
+# The lint stage: formatting of the three languages, ESLint, the type check and the Python linter.
 # Runs every check, names what fails, and exits non-zero if any did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +40,14 @@ black_unformatted() {
   return $rc
 }
 
+flake8_findings() {
+  command -v flake8 >/dev/null || { echo "flake8 is not installed (make install)"; return 2; }
+  local version
+  version=$(flake8 --version | head -1 | cut -d' ' -f1)
+  [ "$version" = "$FLAKE8_VERSION" ] || { echo "flake8 $version is not the pinned $FLAKE8_VERSION"; return 2; }
+  flake8 .
+}
+
 # ESLint and the type check take longest: they run beside the format checks.
 logs=$(mktemp -d); trap 'rm -rf "$logs"' EXIT
 (cd frontend && npm run --silent lint) > "$logs/eslint" 2>&1 &
@@ -50,6 +58,8 @@ tsc=$!
 format_check clang-format cxx_unformatted
 format_check prettier prettier_unformatted
 format_check black black_unformatted
+
+out=$(flake8_findings 2>&1) || { echo "lint: flake8 found:"; echo "$out"; failed+=(flake8); }
 
 wait $eslint || failed+=(eslint)
 wait $tsc || failed+=(tsc)

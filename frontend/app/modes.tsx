@@ -1,5 +1,5 @@
 // One record per mode: everything the shell, the canvas and the labels know about it.
-// A subsystem that lands replaces its placeholders by its own views here, each through lazyView.
+// Each mode's views load through lazyView, in a chunk of their own.
 import { lazy, Suspense } from 'react';
 import {
   AnimateIcon,

@@ -15,12 +15,12 @@ import threading
 import time
 from collections import deque
 from pathlib import Path
-from typing import Callable, Deque, Dict, List, Optional, Tuple
+from typing import Callable, Deque, List, Optional, Tuple
+
+from . import camera
 
 DEFAULT_MAX_PROCESSES = max(2, (os.cpu_count() or 4) // 2)
 GATE_WAIT_SECONDS = 120.0
-
-from . import camera
 
 
 class MediaError(Exception):

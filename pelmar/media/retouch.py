@@ -122,7 +122,8 @@ def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
     s = max(0.0, min(10.0, strength))
     return ws.run(
         [ws.put(data)],
-        f"[0:v]unsharp=5:5:{0.3 + s * 0.15:.2f}:5:5:0.0,eq=contrast={1 + s * 0.01:.2f}:saturation={1 + s * 0.02:.2f}[out]",
+        f"[0:v]unsharp=5:5:{0.3 + s * 0.15:.2f}:5:5:0.0,"
+        f"eq=contrast={1 + s * 0.01:.2f}:saturation={1 + s * 0.02:.2f}[out]",
     )
 
 

@@ -261,7 +261,10 @@ class OperationsTest(RetouchCase):
                     },
                 )
                 boxes = [faces[i]["box"] for i in touched]
-                inside = lambda x, y: any(bx <= x < bx + s and by <= y < by + s for bx, by, s, _ in boxes)
+
+                def inside(x, y):
+                    return any(bx <= x < bx + s and by <= y < by + s for bx, by, s, _ in boxes)
+
                 changed = {
                     (x, y) for y in range(h) for x in range(w) if pixel(after, w, x, y) != pixel(before, w, x, y)
                 }
@@ -335,7 +338,10 @@ class MaskTest(RetouchCase):
 
     def test_background_removal_clears_round_the_subject_and_keeps_what_was_cleared(self):
         w, h, px = self.result("/api/brisquel/remove-bg", {"image": b64(with_cleared(self.picture, [22]))})
-        alpha = lambda x, y: pixel(px, w, x, y)[3]
+
+        def alpha(x, y):
+            return pixel(px, w, x, y)[3]
+
         self.assertEqual([alpha(0, 0), alpha(W - 1, H - 1), alpha(W // 2, 0)], [0, 0, 0], "outside the subject")
         self.assertEqual([alpha(21, 16), alpha(23, 16)], [255, 255], "the subject")
         self.assertEqual(alpha(22, 16), 0, "a column erased before")

@@ -29,7 +29,10 @@ class ImageEnhanceTest(LiveJobsCase):
             ("/api/brisquel/upscale", {"target": "2K"}, (2560, 1920)),
             ("/api/brisquel/enhance", {"strength": 7}, (64, 48)),
         ]
-        listed = lambda: {o["filename"]: o for o in self.srv.get("/api/outputs").json()["outputs"]}
+
+        def listed():
+            return {o["filename"]: o for o in self.srv.get("/api/outputs").json()["outputs"]}
+
         for label, source in sources:
             for path, extra, size in operations:
                 with self.subTest(label, operation=path, **extra):

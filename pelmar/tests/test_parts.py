@@ -246,9 +246,9 @@ class PictureCheckTest(unittest.TestCase):
         rows = b"\x00\x10" + b"\x00\x20" + b"\x00\x30\x40" + b"\x00\x50\x00\x60" + b"\x00\x70\x80\x90"
 
         def interlaced(raw):
-            chunk = lambda kind, body: (
-                struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-            )
+            def chunk(kind, body):
+                return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
             return (
                 b"\x89PNG\r\n\x1a\n"
                 + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 3, 8, 0, 0, 0, 1))

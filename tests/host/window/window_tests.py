@@ -12,7 +12,6 @@ import shutil
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import threading
 import time
@@ -237,7 +236,12 @@ class HostRun:
         line = wait_until(
             "the spawn line",
             lambda: next(
-                (l for l in self.stderr().splitlines() if l.startswith("[ostrelo] Python server spawned (PID: ")), None
+                (
+                    line
+                    for line in self.stderr().splitlines()
+                    if line.startswith("[ostrelo] Python server spawned (PID: ")
+                ),
+                None,
             ),
             20,
         )
