@@ -144,13 +144,13 @@ def event_latencies(port: int):
         )
         job = json.loads(conn.getresponse().read())["id"]
         deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and not all(job in l.arrivals for l in listeners):
+        while time.monotonic() < deadline and not all(job in each.arrivals for each in listeners):
             time.sleep(0.001)
-        latencies += [(l.arrivals[job] - sent) * 1000 for l in listeners if job in l.arrivals]
+        latencies += [(each.arrivals[job] - sent) * 1000 for each in listeners if job in each.arrivals]
         time.sleep(0.05)
     conn.close()
-    for l in listeners:
-        l.sock.close()
+    for each in listeners:
+        each.sock.close()
     return latencies
 
 
@@ -211,7 +211,8 @@ def p95(values):
 
 
 def mixed_load(port: int, pid: int, mix=MIX) -> dict:
-    host = {"Host": f"127.0.0.1:{port}"}
+    # As the page's client: the side-effect reads in the mix answer only its header.
+    host = {"Host": f"127.0.0.1:{port}", "X-Ostrelo-Client": "studio"}
     stop_at = time.monotonic() + LOAD_SECONDS
     lock = threading.Lock()
     latencies, poll_latencies, statuses, failures = [], [], {}, []

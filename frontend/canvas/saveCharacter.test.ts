@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { outputUrl } from '../shell/api/client';
 import { registerToastReceiver } from '../shell/feedback/toast';
-import { ORBEK_API_BASE } from '../shell/api/config';
+import { CLIENT_HEADERS, ORBEK_API_BASE } from '../shell/api/config';
 import { createCharacterFromImage } from '../characters';
 import { saveOutputAsCharacter } from './saveCharacter';
 
@@ -28,7 +28,7 @@ describe('Save as Character', () => {
     vi.stubGlobal('fetch', fetchMock);
     const create = vi.fn(async () => ({}));
     await saveOutputAsCharacter('shot.png', 3, create);
-    expect(fetchMock).toHaveBeenCalledWith(outputUrl('shot.png'));
+    expect(fetchMock).toHaveBeenCalledWith(outputUrl('shot.png'), { headers: CLIENT_HEADERS });
     expect(create).toHaveBeenCalledWith(Buffer.from(png).toString('base64'), undefined, 3);
     expect(toasts).toEqual([['success', 'Character draft saved']]);
   });

@@ -1,5 +1,6 @@
 // "Save as Character": the output's bytes go to the storyboard client as Base64.
 import { outputUrl } from '../shell/api/client';
+import { CLIENT_HEADERS } from '../shell/api/config';
 import { showToast } from '../shell/feedback';
 import { base64Part, readAsDataUrl } from '../shell/media';
 import { createCharacterFromImage } from '../characters';
@@ -17,7 +18,7 @@ export type CreateCharacterFromImage = (image: string, name: string | undefined,
 /** Any failure (fetch, reading, server) ends in the one error toast. */
 export async function saveOutputAsCharacter(filename: string, shotNumber: number, create: CreateCharacterFromImage): Promise<void> {
   try {
-    const answer = await fetch(outputUrl(filename));
+    const answer = await fetch(outputUrl(filename), { headers: CLIENT_HEADERS });
     if (!answer.ok) throw new Error(`Request failed (${answer.status})`);
     const dataUrl = await readAsDataUrl(await answer.blob());
     await create(base64Part(dataUrl), undefined, shotNumber);

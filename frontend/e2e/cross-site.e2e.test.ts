@@ -1,14 +1,17 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CLIENT_HEADERS } from '../shell/api/config';
 import { launchBrowser, ORIGIN, startPelmar, type Browser, type Pelmar } from './harness';
 
 // A page of another site (127.0.0.1 is not the site of localhost) that plants pictures
-// pointing at the studio's server, as any web page the user visits could.
+// pointing at the studio's server, as any web page the user visits could; and the same page
+// served from another port of localhost (the same site as the studio).
 let server: Pelmar;
 let browser: Browser;
 let foreign: Server;
 let foreignOrigin: string;
+let sameSiteOrigin: string;
 
 function plantedPage(sources: Record<string, string>): string {
   const images = Object.entries(sources).map(([id, src]) => `<img id="${id}" src="${src}">`);
@@ -25,7 +28,9 @@ beforeAll(async () => {
   });
   foreign = createServer((_, res) => res.writeHead(200, { 'Content-Type': 'text/html' }).end(page));
   await new Promise<void>((done) => foreign.listen(0, '127.0.0.1', done));
-  foreignOrigin = `http://127.0.0.1:${(foreign.address() as AddressInfo).port}`;
+  const port = (foreign.address() as AddressInfo).port;
+  foreignOrigin = `http://127.0.0.1:${port}`;
+  sameSiteOrigin = `http://localhost:${port}`;
   browser = await launchBrowser();
 });
 afterAll(async () => {
@@ -46,5 +51,30 @@ describe('requests that pages of other sites make', () => {
     expect(log).toMatch(/"GET \/api\/settings\/pick-folder" 403 /);
     expect(log).toMatch(/"GET \/api\/harnoval\/voice\/speakers" 403 /);
     expect(log).toContain('refused GET /api/settings/pick-folder: 403 Cross-site request refused');
+  });
+
+  it('are refused from another port of localhost: a tag lacks the header, a fetch with it fails its pre-flight', async () => {
+    const { page } = browser;
+    const before = server.log.join('').length;
+    await page.goto(`${sameSiteOrigin}/`);
+    await page.waitForFunction(() => [...document.images].every((img) => img.complete));
+    expect(await page.$eval('#thumbnail', (img) => (img as HTMLImageElement).naturalWidth)).toBeGreaterThan(0);
+    const fetched = await page.evaluate(
+      async ({ url, headers }) => {
+        try {
+          return `answered ${(await fetch(url, { headers })).status}`;
+        } catch {
+          return 'refused';
+        }
+      },
+      { url: `${ORIGIN}/api/settings/pick-folder`, headers: CLIENT_HEADERS },
+    );
+    expect(fetched).toBe('refused');
+    const log = server.log.join('').slice(before);
+    expect(log).toMatch(/"GET \/api\/settings\/pick-folder" 403 /);
+    expect(log).toMatch(/"GET \/api\/harnoval\/voice\/speakers" 403 /);
+    // The pre-flight is refused by the origin rule; the chooser's GET never follows it.
+    expect(log).toMatch(/"OPTIONS \/api\/settings\/pick-folder" 403 /);
+    expect(log.match(/"GET \/api\/settings\/pick-folder"/g)).toHaveLength(1);
   });
 });

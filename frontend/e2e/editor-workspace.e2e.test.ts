@@ -8,6 +8,7 @@ import { makeVideo, solidPng } from './fixtureFiles';
 import { saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
 import { JOB_MS } from '../test/deadlines';
+import { CLIENT_HEADERS } from '../shell/api/config';
 
 const scratch = mkdtempSync(join(tmpdir(), 'editor-workspace-'));
 const video = makeVideo(join(scratch, 'clip.mp4'), 4);
@@ -30,7 +31,9 @@ async function openNewProject(page: Page) {
 
 async function importByButton(page: Page) {
   // What the server lists, not what the pool has drawn so far.
-  const before = ((await (await fetch('http://localhost:8000/api/fiskarel/media')).json()) as { media: unknown[] }).media.length;
+  const before = (
+    (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as { media: unknown[] }
+  ).media.length;
   await page.getByTestId('media-import-input').setInputFiles([video, picture]);
   await expect.poll(() => page.locator('[data-media]').count()).toBe(before + 2);
 }
@@ -136,7 +139,9 @@ describe('editor workspace in Chromium', () => {
   it('a dropped file is uploaded before its clip is placed; a refused one places nothing and says why', async () => {
     const { page } = studio.browser;
     await openNewProject(page);
-    const listed = ((await (await fetch('http://localhost:8000/api/fiskarel/media')).json()) as { media: unknown[] }).media.length;
+    const listed = (
+      (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as { media: unknown[] }
+    ).media.length;
     await dropFile(page, video, 'video/mp4', 1);
     await expect.poll(() => clips(page).count()).toBe(2);
     await expect.poll(() => page.locator('[data-media]').count()).toBe(listed + 1);

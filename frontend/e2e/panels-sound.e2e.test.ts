@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { silentWav } from './fixtureFiles';
 import { ORIGIN, recordPosts, saveScreenshot, toast } from './harness';
 import { studioLifecycle } from './studioLifecycle';
+import { CLIENT_HEADERS } from '../shell/api/config';
 
 const studio = studioLifecycle({
   pelmar: { warmupSeconds: 0 },
@@ -26,7 +27,11 @@ async function openSound(page: Page, tab: 'Music' | 'Voice' | 'Video to Audio') 
 }
 
 const savedVoices = async () =>
-  ((await (await fetch(`${ORIGIN}/api/harnoval/voice/speakers`)).json()) as { saved_voices: { id: string; name: string }[] }).saved_voices;
+  (
+    (await (await fetch(`${ORIGIN}/api/harnoval/voice/speakers`, { headers: CLIENT_HEADERS })).json()) as {
+      saved_voices: { id: string; name: string }[];
+    }
+  ).saved_voices;
 
 describe('sound studio in Chromium', () => {
   it('queues music with lyrics and plays the finished track on the canvas', async () => {

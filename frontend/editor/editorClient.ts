@@ -1,6 +1,6 @@
 // The timeline editor's server client: projects, media and the render, under FISKAREL_API_BASE.
 // Answers pass the page's one error rule; nothing here catches, caches or retries.
-import { API_BASE, FISKAREL_API_BASE } from '../shell/api/config';
+import { API_BASE, CLIENT_HEADERS, FISKAREL_API_BASE } from '../shell/api/config';
 import { checkResponse } from '../shell/api/checkResponse';
 import { createHttp } from '../shell/api/http';
 import type { EditorExportStatus, EditorImport, EditorProject, MediaBinItem } from './editorRecords';
@@ -59,7 +59,9 @@ export function importEditorMedia(path: string): Promise<MediaBinItem> {
 export async function uploadEditorMedia(files: readonly Blob[], field: 'files' | 'file' = 'files'): Promise<EditorImport> {
   const form = new FormData();
   for (const file of files) form.append(field, file);
-  const answer = await checkResponse(await fetch(`${FISKAREL_API_BASE}/import-media`, { method: 'POST', body: form }));
+  const answer = await checkResponse(
+    await fetch(`${FISKAREL_API_BASE}/import-media`, { method: 'POST', headers: CLIENT_HEADERS, body: form }),
+  );
   const { media, skipped } = (await answer.json()) as Partial<EditorImport>;
   return { media: media ?? [], skipped: skipped ?? [] };
 }

@@ -1,6 +1,7 @@
 // Opens an outside address in the system's browser through the server. Only web addresses
 // go out: a file: or custom-scheme address could start a program, and a javascript:
 // address in the fallback window would run with the studio's origin.
+import { CLIENT_HEADERS } from '../shell/api/config';
 
 export function isWebAddress(url: string): boolean {
   try {
@@ -18,7 +19,7 @@ export async function openExternal(url: string, event?: { preventDefault(): void
     // The answer is not read: a server that refuses opens nothing.
     await fetch(new URL('/api/open-external', window.location.origin), {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
+      headers: { ...CLIENT_HEADERS, 'Content-Type': 'application/json' },
       body: JSON.stringify({ url }),
     });
   } catch {

@@ -363,7 +363,7 @@ ROUTES = (
     ),
     POST("/api/brisquel/upload", upload, body=MULTIPART),
     GET("/api/brisquel/restyle-styles", restyle_styles),
-    GET("/api/brisquel/restyle-thumbnails/{name}", restyle_thumbnail, side_effects=True),  # ffmpeg
+    GET("/api/brisquel/restyle-thumbnails/{name}", restyle_thumbnail, by_tag=True),  # ffmpeg; an <img>
     GET("/api/brisquel/luts", lut_list),
     GET("/api/brisquel/luts/{key}", lut_file),
 )

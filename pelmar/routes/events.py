@@ -30,7 +30,7 @@ def events(app, req):
     return StreamResponse(partial(_start, app))
 
 
-ROUTES = (GET("/api/events", events, side_effects=True),)  # holds a connection
+ROUTES = (GET("/api/events", events, by_tag=True),)  # holds a connection; an EventSource
 
 
 def register(router, app) -> None:

@@ -17,6 +17,7 @@ from pathlib import Path
 from pelmar.app import App
 from pelmar.config import Config
 from pelmar.server import StudioServer
+from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
 
 DEADLINE = 60.0  # seconds any single wait may take: room for a 2-core machine running every suite at once
 
@@ -207,7 +208,8 @@ class LiveServer:
 
     def request(self, method, path, body=None, headers=None, raw=None, content_type=None, timeout=DEADLINE) -> Answer:
         conn = http.client.HTTPConnection(self.address, self.port, timeout=timeout)
-        hdrs = {"Host": self.host_header}
+        # As the page's own client: a test leaves the header out with {CLIENT_HEADER: None}.
+        hdrs = {"Host": self.host_header, CLIENT_HEADER: CLIENT_VALUE}
         data = raw
         if body is not None:
             data = json.dumps(body).encode()

@@ -23,6 +23,7 @@ from pelmar.catalog.catalogues import RESTYLE_STYLES, VOICE_PRESETS
 from pelmar.media import ffmpeg
 from pelmar.media.picture import picture_png
 from pelmar.server import parse_args
+from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
 from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video, multipart, wait_for
 
 EVIL = "http://evil.example"
@@ -109,6 +110,45 @@ CROSS_SITE = [
     ("the stream from the embedded page", "HEAD", "/api/events", {"Origin": "ostrelo://main"}, 200),
     ("the chooser from our own page", "GET", "/api/settings/pick-folder", {"Sec-Fetch-Site": "same-origin"}, 200),
     ("the chooser from the address bar", "GET", "/api/settings/pick-folder", {"Sec-Fetch-Site": "none"}, 200),
+]
+
+# Who may call a side-effect read: the page's own client sends its header, which no tag can;
+# a page on another port of localhost is "same-site"; a tool sends no fetch metadata at all.
+# (label, method, path, headers beyond Host, status)
+OWN = {CLIENT_HEADER: CLIENT_VALUE}
+TAG = {CLIENT_HEADER: None}
+CALLERS = [
+    ("the page's client", "GET", "/api/settings/pick-folder", {**OWN, "Sec-Fetch-Site": "same-origin"}, 200),
+    ("the page's client, no fetch metadata", "GET", "/api/settings/pick-folder", OWN, 200),
+    ("the host's own call", "GET", "/api/settings/pick-folder", {**OWN, "Sec-Fetch-Site": "none"}, 200),
+    ("the embedded page", "GET", "/api/settings/pick-folder", {**OWN, "Origin": "ostrelo://main"}, 200),
+    ("a tool without the header", "GET", "/api/settings/pick-folder", TAG, 403),
+    ("a tool that says same-site", "GET", "/api/settings/pick-folder", {**TAG, "Sec-Fetch-Site": "same-site"}, 403),
+    ("the header, said same-site", "GET", "/api/settings/pick-folder", {**OWN, "Sec-Fetch-Site": "same-site"}, 403),
+    ("the header, said cross-site", "GET", "/api/settings/pick-folder", {**OWN, "Sec-Fetch-Site": "cross-site"}, 403),
+    ("the header with another value", "GET", "/api/settings/pick-folder", {CLIENT_HEADER: "1"}, 403),
+    ("the header from a foreign origin", "GET", "/api/settings/pick-folder", {**OWN, "Origin": EVIL}, 403),
+    ("HEAD without the header", "HEAD", "/api/settings/pick-folder", TAG, 403),
+    ("voice presets from a tag", "GET", "/api/harnoval/voice/speakers", {**TAG, "Sec-Fetch-Site": "same-site"}, 403),
+    ("voice presets without the header", "GET", "/api/harnoval/voice/speakers", TAG, 403),
+    ("voice presets from the page", "GET", "/api/harnoval/voice/speakers", OWN, 200),
+    ("the media probe without the header", "GET", "/api/video-info?path={video}", TAG, 403),
+    ("the media probe from the page", "GET", "/api/video-info?path={video}", OWN, 200),
+    ("the editor's media without the header", "GET", "/api/fiskarel/media", TAG, 403),
+    ("the component check without the header", "GET", "/api/system/check-deps", TAG, 403),
+    # An EventSource and an <img> cannot send the header: the fetch metadata decides.
+    ("the event stream of our page", "HEAD", "/api/events", {**TAG, "Sec-Fetch-Site": "same-origin"}, 200),
+    ("the event stream from another port", "HEAD", "/api/events", {**TAG, "Sec-Fetch-Site": "same-site"}, 403),
+    ("a restyle sample in our page", "GET", "/api/brisquel/restyle-thumbnails/{restyle}.png", TAG, 200),
+    (
+        "a restyle sample from another port",
+        "GET",
+        "/api/brisquel/restyle-thumbnails/{restyle}.png",
+        {**TAG, "Sec-Fetch-Site": "same-site"},
+        403,
+    ),
+    ("a post from another port", "POST", "/api/vram/flush", {"Sec-Fetch-Site": "same-site"}, 403),
+    ("a plain read from another port", "GET", "/api/outputs", {**TAG, "Sec-Fetch-Site": "same-site"}, 200),
 ]
 
 # (address sent, the one string the desktop's opener gets, or None when refused)
@@ -580,6 +620,24 @@ class HostileInputTest(unittest.TestCase):
                     self.assertEqual(answer.json()["detail"], "Cross-site request refused")
                     self.assertEqual(self.srv.picked, picked, "no chooser was shown")
 
+    def test_side_effect_reads_answer_only_the_pages_own_client(self):
+        for label, method, path, headers, status in CALLERS:
+            with self.subTest(label):
+                picked = self.srv.picked
+                answer = self.srv.request(method, path.format(**self.names), headers=headers)
+                self.assertEqual(answer.status, status, answer.body[:200])
+                if status == 403:
+                    self.assertEqual(self.srv.picked, picked, "no chooser was shown")
+
+    def test_a_foreign_fetch_with_the_header_fails_its_preflight(self):
+        ask = {"Access-Control-Request-Method": "GET", "Access-Control-Request-Headers": CLIENT_HEADER.lower()}
+        foreign = self.srv.request("OPTIONS", "/api/settings/pick-folder", headers={"Origin": EVIL, **ask})
+        self.assertEqual(foreign.status, 403)
+        self.assertNotIn("access-control-allow-origin", foreign.headers)
+        ours = self.srv.request("OPTIONS", "/api/settings/pick-folder", headers={"Origin": "ostrelo://main", **ask})
+        self.assertEqual(ours.status, 204)
+        self.assertIn(CLIENT_HEADER, ours.headers["access-control-allow-headers"])
+
     def test_the_page_origins_are_allowed(self):
         for origin in ("ostrelo://main", f"http://localhost:{self.srv.port}", "http://127.0.0.1:5173"):
             with self.subTest(origin):
@@ -1035,7 +1093,9 @@ class BusyServerTest(unittest.TestCase):
         return answers
 
     def test_waiting_jobs_are_bounded_and_readers_never_wait_on_job_work(self):
-        submit = lambda: self.srv.post("/api/queue/image", {"prompt": "busy", "aspect_ratio": "1:1"})
+        def submit():
+            return self.srv.post("/api/queue/image", {"prompt": "busy", "aspect_ratio": "1:1"})
+
         answers = [submit() for _ in range(self.MAX_PENDING + 3)]
         refused = [a for a in answers if a.status == 429]
         self.assertGreaterEqual(len(refused), 2)

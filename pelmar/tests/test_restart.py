@@ -18,6 +18,7 @@ import urllib.request
 from pathlib import Path
 from urllib.parse import quote
 
+from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
 from pelmar.media.picture import picture_png
 from pelmar.tests.support import DEADLINE, FakeFfmpeg, multipart, records_db, wait_for
 
@@ -164,6 +165,7 @@ class ServerProcess:
         """(status, JSON answer) of one request, errors included."""
         data = json.dumps(body).encode() if body is not None else raw
         headers = {"Content-Type": content_type or "application/json"} if data is not None else {}
+        headers[CLIENT_HEADER] = CLIENT_VALUE  # as the page's client
         req = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", method=method, data=data, headers=headers)
         try:
             with urllib.request.urlopen(req, timeout=DEADLINE) as resp:

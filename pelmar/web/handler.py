@@ -27,6 +27,12 @@ from .router import (
 # Bodies of routes that take none are read and dropped up to this size; beyond it the
 # connection is closed instead, so a large stray body cannot desynchronise keep-alive.
 _DISCARD_LIMIT = 1024 * 1024
+# The page's own client sends this on every call. A plain tag (<img>, a link, a form) cannot,
+# and another origin's fetch that sets it needs a pre-flight, which the Origin rule refuses.
+CLIENT_HEADER = "X-Ostrelo-Client"
+CLIENT_VALUE = "studio"
+# Where a request may come from, by its fetch metadata: our own page, or no page at all.
+_OWN_SITES = ("same-origin", "none")
 _DRAIN_LIMIT = 64 * 1024 * 1024
 
 
@@ -139,11 +145,19 @@ class StudioHandler(BaseHTTPRequestHandler):
                 raise HttpError(403, "Origin not allowed")
             self._cors_origin = origin
 
-    def _cross_site_without_origin(self) -> bool:
-        """A request another site's page made without an Origin of ours: an <img>, a link or
-        a form it planted. Browsers send Origin on every fetch that can read the answer."""
+    def _refuse_foreign_caller(self, route) -> None:
+        """A route with side effects answers only our own page. A request another page made
+        (another site, or another port of localhost) without an Origin of ours is an <img>, a
+        link or a form it planted: browsers send Origin on every fetch that can read the
+        answer, and ours passed the Origin rule already. A side-effect read must also carry
+        the client's header, which no tag can set."""
+        if not route.side_effects:
+            return
         site = (self.headers.get("Sec-Fetch-Site") or "").strip().lower()
-        return site == "cross-site" and self._cors_origin is None
+        if site and site not in _OWN_SITES and self._cors_origin is None:
+            raise HttpError(403, "Cross-site request refused")
+        if route.method == "GET" and not route.by_tag and self.headers.get(CLIENT_HEADER) != CLIENT_VALUE:
+            raise HttpError(403, f"Refused: the studio's own requests carry the {CLIENT_HEADER} header")
 
     def cors_headers(self) -> None:
         if self._cors_origin:
@@ -154,7 +168,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_response(204)
         self.cors_headers()
         self.send_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS")
-        self.send_header("Access-Control-Allow-Headers", "Content-Type")
+        self.send_header("Access-Control-Allow-Headers", f"Content-Type, {CLIENT_HEADER}")
         self.send_header("Access-Control-Max-Age", "600")
         self.send_header("Content-Length", "0")
         self.end_headers()
@@ -273,8 +287,7 @@ class StudioHandler(BaseHTTPRequestHandler):
 
     def _api(self, path: str) -> int:
         route, params = self.app.router.match(self.command, path)
-        if route.side_effects and self._cross_site_without_origin():
-            raise HttpError(403, "Cross-site request refused")
+        self._refuse_foreign_caller(route)
         query = {k: v[0] for k, v in parse_qs(urlsplit(self.path).query, keep_blank_values=True).items()}
         req = Request(self.command, path, query, self.headers, params)
         content_type = self.headers.get("Content-Type", "")

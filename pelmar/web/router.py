@@ -83,6 +83,9 @@ class Route:
     # Changes something, starts a program or holds a connection: refused to other sites'
     # pages. Every route but a plain read.
     side_effects: bool
+    # A side-effect read the page reaches with a plain tag (an EventSource, an <img>), which
+    # can send no header of ours: it goes by the fetch metadata alone.
+    by_tag: bool = False
 
 
 @dataclass(frozen=True)
@@ -94,12 +97,14 @@ class Endpoint:
     handler: Callable[..., Any]
     body: Optional[str] = None
     side_effects: Optional[bool] = None
+    by_tag: bool = False
 
 
-def GET(template: str, handler, side_effects: bool = False) -> Endpoint:
+def GET(template: str, handler, side_effects: bool = False, by_tag: bool = False) -> Endpoint:
     """A read; `side_effects` marks one that runs the folder chooser or ffmpeg, or holds a
-    stream open."""
-    return Endpoint("GET", template, handler, side_effects=side_effects)
+    stream open. Such a read answers only the page's own client (its header), unless `by_tag`
+    marks one the page reaches with a plain tag."""
+    return Endpoint("GET", template, handler, side_effects=side_effects or by_tag, by_tag=by_tag)
 
 
 def POST(template: str, handler, body: Optional[str] = None) -> Endpoint:
@@ -140,17 +145,18 @@ class Router:
         handler: Handler,
         body: Optional[str] = None,
         side_effects: Optional[bool] = None,
+        by_tag: bool = False,
     ) -> None:
         if body is None:
             body = JSON_BODY if method in ("POST", "PUT", "PATCH") else NO_BODY
         if side_effects is None:
             side_effects = method != "GET"
-        self._routes.append(Route(method, template, handler, body, _compile(template), side_effects))
+        self._routes.append(Route(method, template, handler, body, _compile(template), side_effects, by_tag))
 
     def add_table(self, table, app) -> None:
         """An area's route table, each handler given the app."""
         for row in table:
-            self.add(row.method, row.template, partial(row.handler, app), row.body, row.side_effects)
+            self.add(row.method, row.template, partial(row.handler, app), row.body, row.side_effects, row.by_tag)
 
     def routes(self) -> List[Route]:
         return list(self._routes)

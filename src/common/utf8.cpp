@@ -80,13 +80,33 @@ std::string to_valid_utf8(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The code point of the two- or three-byte sequence at `i` when it is one of the line and
+// bidirectional controls (they end a line or reorder what follows in a viewer), else 0.
+std::uint32_t line_or_bidi_control(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) { return i + k < text.size() ? static_cast<std::uint8_t>(text[i + k]) : 0; };
+    if (at(0) == 0xD8 && at(1) == 0x9C) return 0x061C;  // Arabic letter mark
+    if (at(0) != 0xE2 || (at(1) != 0x80 && at(1) != 0x81)) return 0;
+    const std::uint32_t code = 0x2000u | ((at(1) & 0x3Fu) << 6) | (at(2) & 0x3Fu);
+    const bool control = code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
+                         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    return control ? code : 0;
+}
+
+}  // namespace
+
 std::string escape_control_characters(std::string_view text) {
     constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(text[i]);
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+        if (const std::uint32_t code = line_or_bidi_control(text, i)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+            i += code == 0x061C ? 1 : 2;
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
             out += "\\x";
             out += kHex[byte >> 4];
             out += kHex[byte & 0xF];

@@ -1,7 +1,7 @@
 // useRetouchStore: one store made of slices, so each retouch tool adds its own.
 import { create } from 'zustand';
 import * as client from '../../shell/api/client';
-import { API_BASE } from '../../shell/api/config';
+import { API_BASE, CLIENT_HEADERS } from '../../shell/api/config';
 import { useLutListStore, useQueueStore } from '../../shell/stores';
 import { registerStoreReset } from '../../shell/stores/storeReset';
 import { createCharacterFromImage } from '../../characters';
@@ -52,7 +52,7 @@ const lutUrl = (key: string) => new URL(`${API_BASE}/brisquel/luts/${encodeURICo
 
 const pageNeighbours: RetouchNeighbours = {
   fetchLutText: (key) =>
-    fetch(lutUrl(key)).then((r) => {
+    fetch(lutUrl(key), { headers: CLIENT_HEADERS }).then((r) => {
       if (!r.ok) throw new Error(`Failed to load LUT: ${key}`);
       return r.text();
     }),

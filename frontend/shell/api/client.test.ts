@@ -1,12 +1,14 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, jsonResponse, type SentRequest } from '../../test/fakeServer';
 import * as client from './client';
-import { API_BASE } from './config';
+import { API_BASE, CLIENT_HEADERS } from './config';
 
 afterEach(() => vi.unstubAllGlobals());
 
 const file = new Blob(['x'], { type: 'image/png' });
 const JSON_TYPE = { 'content-type': 'application/json' };
+// Every call carries the client's header, whatever else it sends.
+const OWN = Object.fromEntries(Object.entries(CLIENT_HEADERS).map(([name, value]) => [name.toLowerCase(), value]));
 
 // Bodies here carry only the fields a row looks at; the rest is the callers' business.
 const partial = (body: object) => body as never;
@@ -62,7 +64,7 @@ const CONTRACT: Row[] = [
   ['uploadAudio', () => client.uploadAudio(file), 'POST', '/upload/audio', ['file']],
   ['fetchGpuStatus', () => client.fetchGpuStatus(), 'GET', '/gpu-status'],
   ['fetchDependencyChecks', () => client.fetchDependencyChecks(), 'GET', '/system/check-deps'],
-  ['flushVram sends no body and no header', () => client.flushVram(), 'POST', '/vram/flush', undefined, {}],
+  ['flushVram sends no body and no content type', () => client.flushVram(), 'POST', '/vram/flush', undefined, {}],
   ['fetchOutputDir', () => client.fetchOutputDir(), 'GET', '/settings'],
   ['saveOutputDir', () => client.saveOutputDir('/data/out'), 'POST', '/settings', { output_dir: '/data/out' }, JSON_TYPE],
   ['pickOutputFolder', () => client.pickOutputFolder(), 'GET', '/settings/pick-folder'],
@@ -306,7 +308,7 @@ describe('BackendClient contract', () => {
     expect(request.url).toBe(API_BASE + path);
     expect(bodyOf(request)).toEqual(body);
     // Only JSON bodies carry a content type; the browser writes the multipart one itself.
-    expect(request.headers).toEqual(headers);
+    expect(request.headers).toEqual({ ...OWN, ...headers });
   });
 
   it('names every exported request function in the contract', () => {

@@ -1,7 +1,8 @@
 // Request helpers shared by the page's client modules (core, storyboard, editor).
 import { checkResponse } from './checkResponse';
+import { CLIENT_HEADERS } from './config';
 
-const JSON_HEADERS = { 'Content-Type': 'application/json' };
+const JSON_HEADERS = { ...CLIENT_HEADERS, 'Content-Type': 'application/json' };
 
 export interface HttpBase {
   get<T>(path: string): Promise<T>;
@@ -14,7 +15,7 @@ export interface HttpBase {
 }
 
 function init(method: string, body: unknown): RequestInit {
-  if (method === 'GET' || method === 'DELETE' || body === undefined) return { method };
+  if (method === 'GET' || method === 'DELETE' || body === undefined) return { method, headers: CLIENT_HEADERS };
   return { method, headers: JSON_HEADERS, body: JSON.stringify(body) };
 }
 
@@ -22,7 +23,7 @@ export function createHttp(base: string): HttpBase {
   const call = async (path: string, request: RequestInit) => checkResponse(await fetch(base + path, request));
   return {
     async get<T>(path: string) {
-      return (await (await call(path, { method: 'GET' })).json()) as T;
+      return (await (await call(path, { method: 'GET', headers: CLIENT_HEADERS })).json()) as T;
     },
     async send(method, path, body) {
       await call(path, init(method, body));
@@ -34,7 +35,7 @@ export function createHttp(base: string): HttpBase {
       const form = new FormData();
       for (const [name, value] of Object.entries(fields)) form.append(name, value);
       // No Content-Type: the browser writes the multipart boundary itself.
-      return (await (await call(path, { method: 'POST', body: form })).json()) as T;
+      return (await (await call(path, { method: 'POST', headers: CLIENT_HEADERS, body: form })).json()) as T;
     },
     fireAndForget(path) {
       void call(path, { method: 'POST', headers: JSON_HEADERS, body: '{}' }).catch(() => undefined);

@@ -1,6 +1,6 @@
 // The readiness poll of /app-status: one request at a time, the next 1 s after each answer
 // that is not a ready one, and never a ready verdict sooner than 2 s after the first ask.
-import { API_BASE } from '../api/config';
+import { API_BASE, CLIENT_HEADERS } from '../api/config';
 
 export const READY_MIN_MS = 2000;
 export const READY_RETRY_MS = 1000;
@@ -13,7 +13,7 @@ export interface ReadinessDeps {
 }
 
 const defaultDeps: ReadinessDeps = {
-  fetch: (url) => fetch(url),
+  fetch: (url) => fetch(url, { headers: CLIENT_HEADERS }),
   now: () => Date.now(),
   setTimer: (callback, ms) => setTimeout(callback, ms),
   clearTimer: (timer) => clearTimeout(timer),
