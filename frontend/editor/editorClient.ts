@@ -36,7 +36,7 @@ export async function updateEditorProject(id: string, name?: string, data?: Edit
   const json = JSON.stringify(body);
   const response = await fetch(`${FISKAREL_API_BASE}/projects/${enc(id)}`, {
     method: 'PUT',
-    headers: { 'Content-Type': 'application/json' },
+    headers: { ...CLIENT_HEADERS, 'Content-Type': 'application/json' },
     body: json,
     keepalive: new TextEncoder().encode(json).length < keepaliveBytes,
   });
