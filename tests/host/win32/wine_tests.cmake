@@ -4,7 +4,7 @@ set(OSTRELO_WIN32_BUILD_DIR ${CMAKE_BINARY_DIR}/win32)
 set(OSTRELO_WINE_TEST ${CMAKE_CURRENT_LIST_DIR}/wine_test.sh)
 
 add_test(NAME win32.cross_build COMMAND bash ${OSTRELO_WINE_TEST} build ${CMAKE_SOURCE_DIR} ${OSTRELO_WIN32_BUILD_DIR})
-set_tests_properties(win32.cross_build PROPERTIES FIXTURES_SETUP win32_build SKIP_RETURN_CODE 77 TIMEOUT 600)
+set_tests_properties(win32.cross_build PROPERTIES FIXTURES_SETUP win32_build SKIP_RETURN_CODE 77 TIMEOUT 1800)
 
 set(OSTRELO_WINE_AREAS
   "text|WideText.*:CommandLine.*:ProgramSearch.*:Table/KillRule.*:ErrorText.*"
