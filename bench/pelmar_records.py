@@ -200,7 +200,8 @@ def report_editor_list_and_refused_project() -> None:
                 times.append((time.perf_counter() - started) * 1000)
                 size = len(body)
             print(
-                f"editor list with {EDITOR_DOCUMENTS} documents of {CLIPS} clips: p50 {statistics.median(times):.1f} ms, "
+                f"editor list with {EDITOR_DOCUMENTS} documents of {CLIPS} clips: "
+                f"p50 {statistics.median(times):.1f} ms, "
                 f"p95 {p95(times):.1f} ms, {1000 / statistics.mean(times):.0f} req/s on one connection, "
                 f"{size / 1024:.0f} KiB answer"
             )

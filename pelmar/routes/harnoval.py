@@ -186,7 +186,7 @@ def rename_voice(app, req):
 
 def delete_voice(app, req):
     vid = req.params["id"]
-    record = _saved_voices(app).delete(vid)
+    _saved_voices(app).delete(vid)
     app.voices.remove_copy(vid)
     return {"ok": True}
 
