@@ -103,7 +103,8 @@ def main():
             time.sleep(0.2)
         bare = bare_server(listed)
         print(
-            f"queue endpoint: {JOBS} finished jobs, {len(listed):,} bytes; {RUNS} interleaved runs; load {os.getloadavg()[0]:.1f}"
+            f"queue endpoint: {JOBS} finished jobs, {len(listed):,} bytes; {RUNS} interleaved runs; "
+            f"load {os.getloadavg()[0]:.1f}"
         )
         for connections in (8, 64):
             ratios, ours, p99s = [], [], []
@@ -114,8 +115,9 @@ def main():
                 ours.append(rate)
                 p99s.append(p99)
             print(
-                f"  {connections} connections: {statistics.median(ours):.0f} req/s, p99 {statistics.median(p99s):.0f} ms; "
-                f"ratio to the bare server median {statistics.median(ratios):.2f}x (runs: {', '.join(f'{r:.2f}' for r in ratios)})"
+                f"  {connections} connections: {statistics.median(ours):.0f} req/s, "
+                f"p99 {statistics.median(p99s):.0f} ms; ratio to the bare server median "
+                f"{statistics.median(ratios):.2f}x (runs: {', '.join(f'{r:.2f}' for r in ratios)})"
             )
         bare.shutdown()
     finally:
