@@ -21,6 +21,8 @@ const modelFree = [
   { regex: '^(react|react-dom|zustand|motion)(/.*)?$', message: 'A model is plain code: no React, zustand or motion.' },
   // Naming a store's type costs nothing at run time.
   { regex: '(^|/)stores(/|$)|Store$', message: 'A model takes state as arguments; it reads no store.', allowTypeImports: true },
+  // The widgets' barrel loads React; a model names its types only.
+  { regex: '(^|/)widgets(/index(\\.tsx?)?)?$', message: 'A model loads no widgets: their barrel brings React.', allowTypeImports: true },
 ];
 /** A feature reaches another only through its index.ts (a panel counts as a feature of its own). */
 const throughIndex = (self) => [

@@ -20,6 +20,8 @@ describe('import boundaries', () => {
     ['a model reads a store', 'canvas/model/x.ts', "import { useUiStore } from '../../shell/stores';", 'reads no store'],
     ['a model reads a feature store', 'retouch/model/x.ts', "import { useSoundStore } from '../../panels/soundStore';", 'reads no store'],
     ['a model names a store type', 'canvas/model/x.ts', "import type { UiState } from '../../shell/stores';", null],
+    ['a model imports the widgets', 'panels/sound/model/x.ts', "import { parseSeed } from '../../../widgets';", 'loads no widgets'],
+    ['a model names a widget type', 'panels/sound/model/x.ts', "import type { Trim } from '../../../widgets';", null],
     ['a model imports plain shell code', 'canvas/model/x.ts', "import { humanizeKey } from '../../shell/format';", null],
     [
       'the editor model imports the workspace',

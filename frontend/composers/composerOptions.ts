@@ -1,6 +1,6 @@
 // Option tables and small derivations shared by the Imagine and Animate panels.
 
-export { parseSeed, queuedCount, queuedCountLabel } from '../widgets';
+export { parseSeed, queuedCount, queuedCountLabel } from '../shell/format';
 
 export interface LabelledValue {
   value: string;

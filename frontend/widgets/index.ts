@@ -2,6 +2,7 @@
 export { useQueueActions, createQueueActions, type QueueActions } from './useQueueActions';
 export { useQueueSubmit } from './useQueueSubmit';
 export { Toggle, type ToggleProps } from './Toggle';
+export { RangeSlider, type RangeSliderProps } from './RangeSlider';
 export { GuideSection, GuideExample } from './GuideSection';
 export { GalleryPicker, galleryPickerPageSize, type GalleryPickerProps } from './GalleryPicker';
 export { GenerateButton } from './GenerateButton';
@@ -13,10 +14,11 @@ export { acceptOf, slotOutputs, type MediaSlotConfig, type SlotMedia } from './s
 export { FrameSlot } from './slot/FrameSlot';
 export { SlotButtons, SourceChip, VideoIcon, type SourceChipProps } from './slot/SourceChip';
 export { SlotFileInput } from './slot/SlotFileInput';
+export { UploadButton, type UploadButtonProps } from './slot/UploadButton';
 export { SlotGalleryPicker, type SlotGalleryPickerProps } from './slot/SlotGalleryPicker';
 export { storedVideoSlot, type StoredVideo } from './slot/videoSlot';
 export { useTrimDialog, measureVideo, formatTrim, type Trim, type TrimTarget, type TrimDialog } from './useTrimDialog';
 export { TrimRow } from './TrimRow';
 export { useTrimmedVideo, type TrimmedVideo, type StoredUpload, type VideoSourceKind } from './slot/useTrimmedVideo';
-export { parseSeed, queuedCount, queuedCountLabel } from './jobForms';
+export { parseSeed, queuedCount, queuedCountLabel } from '../shell/format';
 export { isSubmitKey, takeSubmitKey } from './submitKey';

@@ -2,9 +2,7 @@
 import { useI18n } from '../../shell/i18n';
 import { useSettingsStore } from '../../shell/stores';
 import { cameraMovements, videoDurations } from '../composerOptions';
-import { controls } from '../../widgets';
-import { Toggle } from '../../widgets';
-import styles from './AnimatePanel.module.css';
+import { controls, RangeSlider, Toggle } from '../../widgets';
 
 export interface MotionSettingsProps {
   duration: number;
@@ -19,19 +17,14 @@ export function MotionSettings({ duration, onDuration, cameraMovement, onCameraM
   const setEnhancePrompt = useSettingsStore((s) => s.setEnhancePrompt);
   return (
     <>
-      <div className={styles.lengthRow}>
-        <span className={controls.heading}>Length</span>
-        <span className={controls.value}>{duration}s</span>
-      </div>
-      <input
-        type="range"
-        className={controls.range}
-        aria-label="Length"
+      <RangeSlider
+        label="Length"
+        shown={`${duration}s`}
         min={0}
         max={videoDurations.length - 1}
         step={1}
         value={Math.max(0, videoDurations.indexOf(duration))}
-        onChange={(e) => onDuration(videoDurations[Number(e.target.value)])}
+        onChange={(i) => onDuration(videoDurations[i])}
       />
       <Toggle checked={enhancePrompt} onChange={setEnhancePrompt} label="Prompt Enhancement" />
       <span className={controls.heading}>{t('animate.cameraMovement')}</span>

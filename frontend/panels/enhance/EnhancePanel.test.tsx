@@ -57,6 +57,19 @@ describe('hand-over', () => {
   });
 });
 
+it.each([
+  ['image', 'enhance-image-file'],
+  ['video', 'enhance-video-file'],
+] as const)('the %s side: Upload is a button the keyboard reaches', async (side, testId) => {
+  useUiStore.setState({ quimbelSubMode: side });
+  mount();
+  const opened = vi.spyOn(screen.getByTestId<HTMLInputElement>(testId), 'click');
+  const upload = screen.getByRole('button', { name: 'Upload' });
+  upload.focus();
+  await userEvent.keyboard('{Enter}');
+  expect(opened).toHaveBeenCalledTimes(1);
+});
+
 describe('image', () => {
   it('enhances a gallery picture by name, then undo and redo move the comparison', async () => {
     useUiStore.setState({ quimbelSubMode: 'image', quimbelSourceFilename: 'still.png' });

@@ -1,7 +1,6 @@
 import { useState } from 'react';
-import { controls, GalleryPicker } from '../../widgets';
+import { controls, GalleryPicker, UploadButton, RangeSlider } from '../../widgets';
 import { useQueueStore } from '../../shell/stores';
-import { takeChosenFile } from '../../shell/media';
 import { DropZone } from './DropZone';
 import { canRedo, canUndo } from './model/history';
 import { strengthPresets } from './model/strength';
@@ -33,17 +32,7 @@ export function ImageEnhance({ image }: { image: ImageState }) {
           <button type="button" className={controls.small} onClick={openPicker}>
             From Gallery
           </button>
-          <label className={controls.small}>
-            {image.uploading ? 'Uploading...' : 'Upload'}
-            <input
-              type="file"
-              accept="image/*"
-              hidden
-              data-testid="enhance-image-file"
-              disabled={image.uploading}
-              onChange={(e) => takeChosenFile(e.currentTarget, (f) => void image.uploadFile(f))}
-            />
-          </label>
+          <UploadButton accept="image/*" uploading={image.uploading} onFile={(f) => void image.uploadFile(f)} testId="enhance-image-file" />
         </div>
         <DropZone accept="image" onFile={(f) => void image.uploadFile(f)}>
           Drop an image here to upload
@@ -57,19 +46,14 @@ export function ImageEnhance({ image }: { image: ImageState }) {
       </div>
 
       <div className={styles.block}>
-        <div className={styles.spread}>
-          <span className={controls.heading}>Enhance strength</span>
-          <span className={controls.value}>{image.strength}</span>
-        </div>
-        <input
-          type="range"
-          className={controls.range}
-          aria-label="Enhance strength"
+        <RangeSlider
+          label="Enhance strength"
+          shown={String(image.strength)}
           min={0}
           max={10}
           step={1}
           value={image.strength}
-          onChange={(e) => image.setStrength(Number(e.target.value))}
+          onChange={image.setStrength}
         />
         <div className={controls.buttons}>
           {strengthPresets.map((p) => (

@@ -1,8 +1,7 @@
 import { useState, type ReactNode } from 'react';
-import { controls, GalleryPicker, GenerateButton, queuedCount, queuedCountLabel } from '../../widgets';
+import { controls, GalleryPicker, GenerateButton, queuedCount, queuedCountLabel, UploadButton } from '../../widgets';
 import { outputUrl, uploadVideo } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
-import { takeChosenFile } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
 import { DropZone } from './DropZone';
 import { useEnhanceChain } from './enhanceChainStore';
@@ -121,17 +120,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
           >
             From Gallery
           </button>
-          <label className={controls.small}>
-            {uploading ? 'Uploading...' : 'Upload'}
-            <input
-              type="file"
-              accept="video/*"
-              hidden
-              data-testid="enhance-video-file"
-              disabled={uploading}
-              onChange={(e) => takeChosenFile(e.currentTarget, (f) => void upload(f))}
-            />
-          </label>
+          <UploadButton accept="video/*" uploading={uploading} onFile={(f) => void upload(f)} testId="enhance-video-file" />
         </div>
         <DropZone
           accept="video"

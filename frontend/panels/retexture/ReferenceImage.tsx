@@ -1,8 +1,8 @@
 import { useState } from 'react';
-import { controls, galleryPickerPageSize } from '../../widgets';
+import { controls, galleryPickerPageSize, UploadButton } from '../../widgets';
 import { outputUrl, uploadImage } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
-import { generationsPath, localPreview, takeChosenFile } from '../../shell/media';
+import { generationsPath, localPreview } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
 import styles from './RetexturePanel.module.css';
 
@@ -58,17 +58,9 @@ export function ReferenceImage({ value, onChange }: { value: Reference | null; o
             ))}
           </div>
           {tab === 'upload' ? (
-            <label className={controls.small}>
-              {uploading ? 'Uploading...' : 'Choose Reference Image'}
-              <input
-                type="file"
-                accept="image/*"
-                hidden
-                data-testid="reference-file"
-                disabled={uploading}
-                onChange={(e) => takeChosenFile(e.currentTarget, (f) => void upload(f))}
-              />
-            </label>
+            <UploadButton accept="image/*" uploading={uploading} onFile={(f) => void upload(f)} testId="reference-file">
+              Choose Reference Image
+            </UploadButton>
           ) : images.length === 0 ? (
             <p className={styles.hint}>No image outputs available</p>
           ) : (

@@ -66,6 +66,14 @@ const sendToRetexture = (name: string) => {
   );
 };
 
+it("the source's Upload is a button the keyboard reaches", async () => {
+  await mount();
+  const opened = vi.spyOn(screen.getByTestId<HTMLInputElement>('retexture-file'), 'click');
+  screen.getByRole('button', { name: 'Upload' }).focus();
+  await userEvent.keyboard('{Enter}');
+  expect(opened).toHaveBeenCalledTimes(1);
+});
+
 describe('hand-over', () => {
   it.each<[string, (pickOther: () => Promise<void>) => Promise<void>, string]>([
     [
@@ -191,7 +199,7 @@ describe('presets and submission', () => {
     expect(generate()).toBeDisabled();
     await userEvent.type(screen.getByLabelText('Instruction'), 'make it snow');
     await userEvent.click(generate());
-    expect(await screen.findByText('Invalid input — check your settings')).toBeInTheDocument();
+    expect(await screen.findByText('Invalid input — check your settings: validation failed')).toBeInTheDocument();
     expect(net.sent('POST', '/api/lofte-edit/queue')[0].body).toEqual({
       video_path: 'generations/clip.mp4',
       prompt: 'make it snow',

@@ -10,13 +10,14 @@ import {
   TrimModal,
   TrimRow,
   useQueueActions,
+  useQueueSubmit,
   useTrimmedVideo,
+  UploadButton,
 } from '../../widgets';
 import { fetchVeluntPresets } from '../../shell/api/client';
 import type { VeluntPreset } from '../../shell/api/types';
-import { friendlyError, showToast } from '../../shell/feedback';
+import { showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
-import { takeChosenFile } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
 import { InfoBadge } from './InfoBadge';
 import { colourDefaults, type ColourMap } from './model/colour';
@@ -40,6 +41,7 @@ export function RetexturePanel() {
   const outputs = useQueueStore((s) => s.outputs);
   const count = useQueueStore((s) => queuedCount(s.items));
   const { submitVelunt, submitLofteEdit } = useQueueActions();
+  const { submitting, run } = useQueueSubmit();
   const source = useTrimmedVideo();
   useRetextureHandOver(source);
 
@@ -56,7 +58,6 @@ export function RetexturePanel() {
   const [prompt, setPrompt] = useState('');
   const [enhancePrompt, setEnhancePrompt] = useState(false);
   const [reference, setReference] = useState<Reference | null>(null);
-  const [submitting, setSubmitting] = useState(false);
 
   useEffect(() => {
     let live = true;
@@ -79,10 +80,9 @@ export function RetexturePanel() {
   const preset = presets.find((p) => p.key === presetKey);
   const ready = canSubmit(mode, source.path, presetKey, prompt) && !submitting;
 
-  const submit = async () => {
+  const submit = () => {
     if (!ready) return;
-    setSubmitting(true);
-    try {
+    return run(async () => {
       if (mode === 'ai_edit') {
         await submitLofteEdit(
           buildEditBody({
@@ -111,11 +111,7 @@ export function RetexturePanel() {
         );
         showToast('Retexture job queued', 'success');
       }
-    } catch (err) {
-      showToast(friendlyError(err, 'Queue'), 'error');
-    } finally {
-      setSubmitting(false);
-    }
+    });
   };
   const onKeyDown = (e: KeyboardEvent) => {
     if (takeSubmitKey(e)) void submit();
@@ -152,17 +148,7 @@ export function RetexturePanel() {
           <button type="button" className={controls.small} onClick={() => setPickerOpen(true)}>
             From Gallery
           </button>
-          <label className={controls.small}>
-            {source.uploading ? 'Uploading...' : 'Upload'}
-            <input
-              type="file"
-              accept="video/*"
-              hidden
-              data-testid="retexture-file"
-              disabled={source.uploading}
-              onChange={(e) => takeChosenFile(e.currentTarget, (f) => void source.uploadFile(f))}
-            />
-          </label>
+          <UploadButton accept="video/*" uploading={source.uploading} onFile={(f) => void source.uploadFile(f)} testId="retexture-file" />
         </div>
         {source.target && (
           <>

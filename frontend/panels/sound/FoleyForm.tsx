@@ -1,7 +1,6 @@
 import type { KeyboardEvent } from 'react';
-import { controls, TrimModal, TrimRow } from '../../widgets';
+import { controls, TrimModal, TrimRow, UploadButton } from '../../widgets';
 import { outputUrl } from '../../shell/api/client';
-import { takeChosenFile } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
 import { foleyMaxClipSeconds } from './model/soundOptions';
 import { useSoundStore } from './soundStore';
@@ -36,17 +35,15 @@ export function FoleyForm({ source, onKeyDown }: { source: FoleySource; onKeyDow
           <VideoTiles videos={videos} selected={source.galleryName} onPress={source.press} />
         ) : (
           <>
-            <label className={styles.small}>
-              {source.uploading ? 'Uploading...' : 'Choose Video File'}
-              <input
-                type="file"
-                accept="video/*"
-                hidden
-                data-testid="foley-file"
-                disabled={source.uploading}
-                onChange={(e) => takeChosenFile(e.currentTarget, (f) => void source.uploadFile(f))}
-              />
-            </label>
+            <UploadButton
+              accept="video/*"
+              uploading={source.uploading}
+              onFile={(f) => void source.uploadFile(f)}
+              testId="foley-file"
+              className={styles.small}
+            >
+              Choose Video File
+            </UploadButton>
             {source.upload && <video className={styles.preview} src={outputUrl(source.upload.name)} controls muted preload="metadata" />}
           </>
         )}

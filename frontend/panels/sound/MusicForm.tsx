@@ -1,9 +1,9 @@
 import { useState, type KeyboardEvent, type ReactNode } from 'react';
-import { controls, GalleryPicker, Toggle } from '../../widgets';
+import { controls, GalleryPicker, Toggle, UploadButton, RangeSlider } from '../../widgets';
 import { uploadSoundAudio } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
-import { generationsPath, takeChosenFile } from '../../shell/media';
+import { generationsPath } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
 import { formatMinSec, musicKeys, musicModes, modesWithLyrics, timeSignatures } from './model/soundOptions';
 import { useSoundStore } from './soundStore';
@@ -83,22 +83,15 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
           </option>
         ))}
       </select>
-      <div className={styles.block}>
-        <div className={styles.spread}>
-          <span className={controls.heading}>Duration</span>
-          <span className={controls.value}>{formatMinSec(s.duration)}</span>
-        </div>
-        <input
-          type="range"
-          className={controls.range}
-          aria-label="Duration"
-          min={10}
-          max={480}
-          step={5}
-          value={s.duration}
-          onChange={(e) => s.setDuration(Number(e.target.value))}
-        />
-      </div>
+      <RangeSlider
+        label="Duration"
+        shown={formatMinSec(s.duration)}
+        min={10}
+        max={480}
+        step={5}
+        value={s.duration}
+        onChange={s.setDuration}
+      />
       <Toggle label="Instrumental" checked={s.instrumental} onChange={s.setInstrumental} />
       <Toggle label="Enhance Prompt" checked={s.enhancePrompt} onChange={s.setEnhancePrompt} />
 
@@ -119,17 +112,7 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
           <button type="button" className={controls.small} onClick={openPicker}>
             From Gallery
           </button>
-          <label className={controls.small}>
-            {uploading ? 'Uploading...' : 'Upload'}
-            <input
-              type="file"
-              accept="audio/*"
-              hidden
-              data-testid="music-reference-file"
-              disabled={uploading}
-              onChange={(e) => takeChosenFile(e.currentTarget, (f) => void upload(f))}
-            />
-          </label>
+          <UploadButton accept="audio/*" uploading={uploading} onFile={(f) => void upload(f)} testId="music-reference-file" />
         </div>
         {s.referenceAudioName && (
           <div className={controls.chip}>
@@ -154,22 +137,15 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
           </select>
         )}
         {s.referenceAudioPath && s.musicMode === 'cover' && (
-          <div className={styles.block}>
-            <div className={styles.spread}>
-              <span className={controls.heading}>Cover Strength</span>
-              <span className={controls.value}>{Math.round(s.coverStrength * 100)}%</span>
-            </div>
-            <input
-              type="range"
-              className={controls.range}
-              aria-label="Cover Strength"
-              min={0}
-              max={100}
-              step={5}
-              value={Math.round(s.coverStrength * 100)}
-              onChange={(e) => s.setCoverStrength(Number(e.target.value) / 100)}
-            />
-          </div>
+          <RangeSlider
+            label="Cover Strength"
+            shown={`${Math.round(s.coverStrength * 100)}%`}
+            min={0}
+            max={100}
+            step={5}
+            value={Math.round(s.coverStrength * 100)}
+            onChange={(v) => s.setCoverStrength(v / 100)}
+          />
         )}
         {s.referenceAudioPath && s.musicMode === 'repaint' && (
           <div className={styles.row}>

@@ -1,6 +1,6 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { GenerateButton, measureVideo, queuedCount, queuedCountLabel, takeSubmitKey } from '../../widgets';
-import { friendlyError, showToast } from '../../shell/feedback';
+import { useEffect, type KeyboardEvent } from 'react';
+import { GenerateButton, measureVideo, queuedCount, queuedCountLabel, takeSubmitKey, useQueueSubmit } from '../../widgets';
+import { showToast } from '../../shell/feedback';
 import { submitJob, useQueueStore } from '../../shell/stores';
 import { FoleyForm } from './FoleyForm';
 import { loadSoundLists } from './loadSoundLists';
@@ -62,26 +62,13 @@ export function SoundPanel() {
   const modelReady = useSoundStore((s) => s.modelStatus[modelFor[s.subMode]]);
   const count = useQueueStore((s) => queuedCount(s.items));
   const foley = useFoleySource();
-  const [busy, setBusy] = useState(false);
-  const running = useRef(false);
+  const { submitting: busy, run } = useQueueSubmit('Generation');
 
   useEffect(() => {
     void loadSoundLists(useSoundStore.getState());
   }, []);
 
-  const submit = async () => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    try {
-      await submitSound(subMode, foley);
-    } catch (err) {
-      showToast(friendlyError(err, 'Generation'), 'error');
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
-  };
+  const submit = () => run(() => submitSound(subMode, foley));
   const onKeyDown = (e: KeyboardEvent) => {
     if (takeSubmitKey(e)) void submit();
   };

@@ -1,9 +1,8 @@
 import { useEffect, useMemo, useState, type KeyboardEvent } from 'react';
-import { controls } from '../../widgets';
+import { controls, UploadButton } from '../../widgets';
 import { saveVoice, uploadVoiceReference } from '../../shell/api/client';
 import type { SaveVoiceRequest } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
-import { takeChosenFile } from '../../shell/media';
 import { voiceModes, voiceTextLimit } from './model/soundOptions';
 import { shownVoice, voiceOptionGroups } from './model/voiceOptions';
 import { MicRecorderButton } from './MicRecorderButton';
@@ -161,17 +160,15 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
         <div className={styles.block}>
           <span className={controls.heading}>Voice Reference</span>
           <div className={controls.buttons}>
-            <label className={styles.small}>
-              {uploading ? 'Uploading...' : s.voiceReferenceAudioPath ? 'Change File' : 'Upload'}
-              <input
-                type="file"
-                accept="audio/*"
-                hidden
-                data-testid="voice-reference-file"
-                disabled={uploading}
-                onChange={(e) => takeChosenFile(e.currentTarget, (f) => void uploadReference(f, f.name))}
-              />
-            </label>
+            <UploadButton
+              accept="audio/*"
+              uploading={uploading}
+              onFile={(f) => void uploadReference(f, f.name)}
+              testId="voice-reference-file"
+              className={styles.small}
+            >
+              {s.voiceReferenceAudioPath ? 'Change File' : 'Upload'}
+            </UploadButton>
             <MicRecorderButton onRecorded={(file) => void uploadReference(file, 'Mic recording', 'Mic recording uploaded')} />
           </div>
           {s.voiceReferenceAudioName && (
