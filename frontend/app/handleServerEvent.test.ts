@@ -93,13 +93,16 @@ describe('item_updated: outcomes', () => {
 
   it('a failure toasts the friendly wording', () => {
     send('item_updated', item('x', 'failed', { error: 'CUDA error: out of memory' }));
-    expect(deps.toast).toHaveBeenCalledWith('Out of GPU memory — try a smaller resolution or close other apps', 'error');
+    expect(deps.toast).toHaveBeenCalledWith(
+      'Out of GPU memory — try a smaller resolution or close other apps: CUDA error: out of memory',
+      'error',
+    );
     expect(ui.getState().vramAlert).toBeNull();
   });
 
   it('a failure without a text toasts the fallback', () => {
     send('item_updated', item('x', 'failed', { error: null }));
-    expect(deps.toast).toHaveBeenCalledWith('Technical error — review logs', 'error');
+    expect(deps.toast).toHaveBeenCalledWith('Technical error — review logs: Generation failed', 'error');
   });
 
   it('a vram guard failure opens the alert and shows no toast', () => {
@@ -226,7 +229,7 @@ describe('batched item updates', () => {
     expect(batched.canvas).toBe('b');
     expect(batched.toasts).toEqual([
       'Image generation complete success',
-      'Too many requests — wait a moment error',
+      'Too many requests — wait a moment: HTTP 429 error',
       'Video generation complete success',
     ]);
   });

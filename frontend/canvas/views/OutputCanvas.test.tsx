@@ -108,7 +108,9 @@ describe('the followed item', () => {
     render(<OutputCanvas />);
     follow({ ...running, status: 'failed', progress: null, error: 'CUDA error: out of memory' });
     expect(screen.getByText('Failed')).toBeInTheDocument();
-    expect(screen.getByText('Out of GPU memory — try a smaller resolution or close other apps')).toBeInTheDocument();
+    expect(
+      screen.getByText('Out of GPU memory — try a smaller resolution or close other apps: CUDA error: out of memory'),
+    ).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Stop generation' })).not.toBeInTheDocument();
   });
 

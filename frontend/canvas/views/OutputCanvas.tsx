@@ -2,7 +2,7 @@ import { AnimatePresence, m } from 'motion/react';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { cancelQueueItem, outputUrl, uploadImage, uploadVideo } from '../../shell/api/client';
 import type { QueueItem, StudioMode } from '../../shell/api/types';
-import { friendlyError, showToast } from '../../shell/feedback';
+import { friendlyError, friendlyJobError, showToast } from '../../shell/feedback';
 import { modeConfig } from '../../shell/layout/modeConfig';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { mediaKindOfName } from '../model/media';
@@ -207,8 +207,8 @@ function ItemView({ item, mode, flash, infoOpen, setInfoOpen }: ItemViewProps) {
   const hasMedia = itemHasMedia(item);
   const prompt = itemPromptText(item);
   const flashClass = flash ? styles.flash : '';
-  // friendlyError also logs, so it runs once per error text rather than on every render.
-  const errorText = useMemo(() => (item.error ? friendlyError(item.error, 'Generation') : null), [item.error]);
+  // The wording also logs, so it runs once per error text rather than on every render.
+  const errorText = useMemo(() => (item.error ? friendlyJobError(item.error, 'Generation') : null), [item.error]);
 
   let media = null;
   if (item.video_url) {

@@ -204,7 +204,7 @@ describe('Imagine panel', () => {
     await mount();
     await writeInBuilder('a storm');
     await userEvent.click(screen.getByRole('button', { name: /imagine\.generate/ }));
-    await screen.findByText('Out of GPU memory — try a smaller resolution or close other apps');
+    await screen.findByText('Out of GPU memory — try a smaller resolution or close other apps: CUDA out of memory');
     expect(screen.getByText('a storm')).toBeInTheDocument();
   });
 });

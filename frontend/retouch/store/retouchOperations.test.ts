@@ -230,7 +230,9 @@ describe('server operations', () => {
       'zoomScaleError',
       'removeBgError',
     ] as const;
-    expect(errors.map((e) => s()[e]).filter(Boolean)).toEqual(['Out of GPU memory — try a smaller resolution or close other apps']);
+    expect(errors.map((e) => s()[e]).filter(Boolean)).toEqual([
+      'Out of GPU memory — try a smaller resolution or close other apps: CUDA out of memory',
+    ]);
     expect(s()).toMatchObject({ currentImage: PNG('LOADED'), historyIndex: 0 });
   });
 

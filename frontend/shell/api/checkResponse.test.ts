@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { jsonResponse, textResponse } from '../../test/fakeServer';
+import { ServerReason } from '../feedback/friendlyError';
 import { checkResponse } from './checkResponse';
 
 describe('checkResponse', () => {
@@ -18,7 +19,19 @@ describe('checkResponse', () => {
     ],
     ['object detail is not "[object Object]"', jsonResponse({ detail: { code: 7 } }, 400), '{"code":7}'],
   ])('%s', async (_name, response, text) => {
-    await expect(checkResponse(response)).rejects.toThrow(new Error(text));
+    const error = await checkResponse(response).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(Error);
+    expect((error as Error).message).toBe(text);
+  });
+
+  it.each([
+    ['a detail', jsonResponse({ detail: 'Prompt is empty' }, 400), true],
+    ['a message', jsonResponse({ message: 'Busy' }, 503), true],
+    ['no reason given', jsonResponse({}, 500), false],
+    ['a page the server did not write', textResponse('<html>', 502, 'Bad Gateway'), false],
+  ])("the server's reason is marked for the user: %s", async (_name, response, reason) => {
+    const error = await checkResponse(response).catch((e: unknown) => e);
+    expect(error instanceof ServerReason).toBe(reason);
   });
 
   it('passes a 2xx answer through with its body unread', async () => {

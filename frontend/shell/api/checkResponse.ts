@@ -1,4 +1,5 @@
 // The error rule shared by every client module of the page.
+import { ServerReason } from '../feedback/friendlyError';
 
 /** Turns a non-string `detail` (for example a list of validation errors) into readable text. */
 function detailText(detail: unknown): string | undefined {
@@ -21,20 +22,19 @@ function detailText(detail: unknown): string | undefined {
 /**
  * Passes a 2xx answer through untouched; otherwise throws an Error whose text is the JSON
  * body's "detail", else its "message", else "Request failed (<status>)". A body that is
- * not JSON counts as {detail: <status text>}.
+ * not JSON counts as {detail: <status text>}. The server's reason comes as a ServerReason.
  */
 export async function checkResponse(res: Response): Promise<Response> {
   if (res.ok) return res;
-  let body: unknown;
+  let record: Record<string, unknown>;
   try {
-    body = JSON.parse(await res.text());
+    const body: unknown = JSON.parse(await res.text());
+    record = body && typeof body === 'object' ? (body as Record<string, unknown>) : {};
   } catch {
-    body = { detail: res.statusText };
+    throw new Error(res.statusText || `Request failed (${res.status})`);
   }
-  const record = body && typeof body === 'object' ? (body as Record<string, unknown>) : {};
-  const text =
-    detailText(record.detail) ??
-    (typeof record.message === 'string' && record.message ? record.message : undefined) ??
-    `Request failed (${res.status})`;
-  throw new Error(text);
+  const reason = detailText(record.detail) ?? (typeof record.message === 'string' && record.message ? record.message : undefined);
+  // The server's own words (a refusal's reason, a job's failure) are for the user to read.
+  if (reason !== undefined) throw new ServerReason(reason);
+  throw new Error(`Request failed (${res.status})`);
 }

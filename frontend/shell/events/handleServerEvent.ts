@@ -1,6 +1,6 @@
 // Turns one event-stream message into store updates, toasts and the memory alert.
 import type { CharacterReference, QueueItem, QueueStatus, ServerEvent } from '../api/types';
-import { friendlyError } from '../feedback/friendlyError';
+import { friendlyJobError } from '../feedback/friendlyError';
 import { jobLabel } from '../layout/modeConfig';
 import type { ToastType } from '../feedback/toast';
 import type { QueueState } from '../stores/queueStore';
@@ -74,7 +74,7 @@ export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps,
     } else if (status === 'failed') {
       const text = item.error || 'Generation failed';
       outcomes.push(() =>
-        /vram guard/i.test(text) ? deps.ui().setVramAlert(text) : deps.toast(friendlyError(text, 'Generation'), 'error'),
+        /vram guard/i.test(text) ? deps.ui().setVramAlert(text) : deps.toast(friendlyJobError(text, 'Generation'), 'error'),
       );
     }
   }

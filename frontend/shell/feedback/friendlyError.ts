@@ -73,9 +73,29 @@ export function wordingFor(message: string): string {
   return row ? row.text : FALLBACK_WORDING;
 }
 
-/** Logs the error with its context to the developer console and returns the user wording. */
-export function friendlyError(error: unknown, context?: string): string {
+/**
+ * An error whose text is the server's own reason, written for a person: a refusal's
+ * "detail" or a job's failure text. The user reads it after the wording.
+ */
+export class ServerReason extends Error {
+  override name = 'ServerReason';
+}
+
+/** The user wording, followed by the server's reason when the error carries one. */
+export function shownText(error: unknown): string {
   const message = errorMessage(error);
+  const wording = wordingFor(message);
+  const reason = error instanceof ServerReason ? message.trim() : '';
+  return reason && reason !== wording ? `${wording}: ${reason}` : wording;
+}
+
+/** Logs the error with its context to the developer console and returns the text the user reads. */
+export function friendlyError(error: unknown, context?: string): string {
   console.error(context ? `[${context}]` : '[Error]', error);
-  return wordingFor(message);
+  return shownText(error);
+}
+
+/** A job's failure as the user reads it: the wording and the job's own text. */
+export function friendlyJobError(failure: string, context: string): string {
+  return friendlyError(new ServerReason(failure), context);
 }

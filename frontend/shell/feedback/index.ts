@@ -1,3 +1,3 @@
 export { showToast, type Toast, type ToastType } from './toast';
-export { friendlyError, ERROR_WORDINGS, FALLBACK_WORDING } from './friendlyError';
+export { friendlyError, friendlyJobError, ServerReason, ERROR_WORDINGS, FALLBACK_WORDING } from './friendlyError';
 export { ToastHost } from './ToastHost';

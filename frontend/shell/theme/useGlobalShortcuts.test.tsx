@@ -42,7 +42,7 @@ describe('global shortcuts', () => {
     useUiStore.setState({ selectedOutputFilename: 'a.png' });
     render(<Harness />);
     fireEvent.keyDown(document.body, { key: 'Delete' });
-    await vi.waitFor(() => expect(showToast).toHaveBeenCalledWith('Access denied', 'error'));
+    await vi.waitFor(() => expect(showToast).toHaveBeenCalledWith('Access denied: Request failed (403)', 'error'));
     expect(useUiStore.getState().selectedOutputFilename).toBe('a.png');
   });
 

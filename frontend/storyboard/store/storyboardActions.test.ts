@@ -77,7 +77,7 @@ describe('stage saves and their failures', () => {
     await act(store.getState());
     // A failed save keeps the stage and says why.
     expect(store.getState().currentStage).toBe(fields.stage);
-    expect(store.getState().error).toBe('Technical error — review logs');
+    expect(store.getState().error).toBe('Technical error — review logs: disk full');
     server.route(`PUT ${P}`, { json: {} });
     await act(store.getState());
     expect(server.sent('PUT', P).at(-1)?.body).toEqual(saved);
@@ -153,7 +153,7 @@ describe('runs', () => {
     server.route('POST /api/orbek/generate/images', { status: 503, json: { detail: 'GPU busy' } });
     await store.getState().generateAllImages();
     expect([store.getState().generating, store.getState().generatingShots.size]).toEqual([false, 0]);
-    expect(store.getState().error).toBe('Technical error — review logs');
+    expect(store.getState().error).toBe('Technical error — review logs: GPU busy');
   });
 
   it('a failed single video keeps the run flag while another shot is in flight', async () => {
