@@ -6,15 +6,18 @@ export interface GenerateButtonProps {
   disabled: boolean;
   onClick: () => void;
   height: number;
+  /** The keys that also submit, named in the tooltip; "" for none. */
+  shortcut?: string;
 }
 
 /** The panel's large accent button; a four-pointed star follows its text. */
-export function GenerateButton({ label, disabled, onClick, height }: GenerateButtonProps) {
+export function GenerateButton({ label, disabled, onClick, height, shortcut = 'Ctrl+Enter' }: GenerateButtonProps) {
   return (
     <m.button
       type="button"
       className={styles.button}
       style={{ height }}
+      title={shortcut ? `${label} (${shortcut})` : undefined}
       disabled={disabled}
       whileTap={disabled ? undefined : { scale: 0.95 }}
       onClick={onClick}

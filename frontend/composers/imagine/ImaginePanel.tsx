@@ -324,7 +324,9 @@ export function ImaginePanel() {
         onChange={setSeedText}
       />
 
-      <GenerateButton label={generateLabel} disabled={!prompt || submitting} onClick={() => void submit()} height={44} />
+      <div className={styles.foot}>
+        <GenerateButton label={generateLabel} disabled={!prompt || submitting} onClick={() => void submit()} height={44} />
+      </div>
     </div>
   );
 }

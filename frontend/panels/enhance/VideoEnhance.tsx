@@ -188,7 +188,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
       </Section>
 
       <div className={styles.foot}>
-        <GenerateButton label={label} disabled={!id || running} onClick={() => id && void start(settings, id)} height={44} />
+        <GenerateButton label={label} disabled={!id || running} onClick={() => id && void start(settings, id)} height={44} shortcut="" />
       </div>
 
       <GalleryPicker

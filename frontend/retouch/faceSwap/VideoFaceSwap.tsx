@@ -191,6 +191,7 @@ export function VideoFaceSwap() {
           disabled={!ready || s.swappingVideo}
           onClick={() => void s.submitVideoFaceSwap()}
           height={48}
+          shortcut=""
         />
       </div>
 

@@ -41,6 +41,19 @@ describe('toasts', () => {
     expect(messages()).toEqual([]);
   });
 
+  it('an error has a close button the keyboard reaches; other toasts have none', () => {
+    render(<ToastHost />);
+    act(() => {
+      showToast('broken', 'error');
+      showToast('queued', 'success');
+    });
+    const close = screen.getByRole('button', { name: 'Dismiss' });
+    close.focus();
+    fireEvent.click(close);
+    expect(messages()).toEqual(['queued']);
+    expect(screen.queryByRole('button', { name: 'Dismiss' })).toBeNull();
+  });
+
   it('a click removes a success toast at once', () => {
     render(<ToastHost />);
     act(() => showToast('saved', 'success'));

@@ -52,6 +52,13 @@ export function ToastHost() {
           >
             <span className={styles.dot} data-type={toast.type} aria-hidden="true" />
             <span className={styles.message}>{toast.message}</span>
+            {toast.type === 'error' && (
+              <button type="button" className={styles.close} aria-label="Dismiss" onClick={() => remove(toast.id)}>
+                <svg viewBox="0 0 12 12" width="10" height="10" aria-hidden="true">
+                  <path d="M2 2l8 8M10 2l-8 8" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" />
+                </svg>
+              </button>
+            )}
           </m.div>
         ))}
       </AnimatePresence>

@@ -1,0 +1,121 @@
+// A pass over every mode at 1280×720: the primary action is in view, every visible control
+// takes the keyboard's focus, and toasts cover neither each other nor a control.
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openStudio, saveScreenshot } from './harness';
+import { studioLifecycle } from './studioLifecycle';
+
+const PRIMARY = '[data-testid="right-panel-content"] button:has-text("✦")';
+
+const studio = studioLifecycle({ pelmar: { warmupSeconds: 0.5 }, viewport: { width: 1280, height: 720 } });
+
+/** Rail label, and whether the mode's panel has a primary action at its foot. */
+const MODES = [
+  ['Imagine', true],
+  ['Animate', true],
+  ['Retexture', true],
+  ['Retouch', false],
+  ['Sound', true],
+  ['Enhance', false],
+  ['Storyboard', false],
+  ['Styles', false],
+  ['Characters', false],
+  ['Gallery', false],
+] as const;
+
+interface Reach {
+  /** The primary action's top and bottom, or null when the mode has none. */
+  primary: { top: number; bottom: number } | null;
+  viewport: number;
+  /** Visible controls the keyboard cannot reach, described for the failure message. */
+  unreachable: string[];
+}
+
+function measure(page: Page): Promise<Reach> {
+  return page.evaluate(() => {
+    const shown = (el: Element) => {
+      const box = el.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0) return false;
+      const style = getComputedStyle(el);
+      return style.visibility !== 'hidden' && style.display !== 'none' && !el.closest('[hidden], [inert]');
+    };
+    const describe = (el: Element) =>
+      `${el.tagName.toLowerCase()} "${(el.textContent ?? '').trim().slice(0, 30) || el.getAttribute('aria-label')}"`;
+    const controls = [...document.querySelectorAll('button, input, select, textarea, summary, [role="button"], [role="tab"]')];
+    const unreachable = controls
+      .filter((el) => shown(el) && !(el as HTMLButtonElement).disabled && (el as HTMLElement).tabIndex < 0)
+      .map(describe);
+    // A label around a hidden file chooser looks like a button but is no stop for Tab.
+    for (const label of document.querySelectorAll('label')) {
+      const input = label.querySelector('input[type="file"]');
+      if (input && shown(label) && !label.querySelector('button')) unreachable.push(describe(label));
+    }
+    const star = [...document.querySelectorAll('[data-testid="right-panel-content"] button')].find(
+      (b) => shown(b) && b.textContent?.includes('✦'),
+    );
+    const box = star?.getBoundingClientRect();
+    return { primary: box ? { top: box.top, bottom: box.bottom } : null, viewport: innerHeight, unreachable };
+  });
+}
+
+describe('every mode at 1280×720', () => {
+  it('keeps the primary action in view and every control within the keyboard', async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    const problems: string[] = [];
+    for (const [label, hasPrimary] of MODES) {
+      await page.getByRole('button', { name: label, exact: true }).first().click();
+      await page.locator('header h1').waitFor();
+      // Each mode's screen loads as its own chunk; its lists then arrive from the server.
+      if (hasPrimary) await page.locator(PRIMARY).first().waitFor({ timeout: 20_000 });
+      await page.waitForLoadState('networkidle');
+      const reach = await measure(page);
+      if (hasPrimary) {
+        if (!reach.primary) problems.push(`${label}: no primary action`);
+        else if (reach.primary.bottom > reach.viewport || reach.primary.top < 0)
+          problems.push(
+            `${label}: the primary action is out of view (${Math.round(reach.primary.top)}–${Math.round(reach.primary.bottom)})`,
+          );
+      }
+      for (const control of reach.unreachable) problems.push(`${label}: ${control} is not reachable by Tab`);
+      await saveScreenshot(page, `reach-${label.toLowerCase()}`);
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it('stacks toasts in a column that covers no control', async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    await page.getByRole('button', { name: 'Imagine', exact: true }).first().click();
+    const prompt = page.getByRole('textbox', { name: 'Prompt' }).first();
+    const generate = page.locator(PRIMARY);
+    // Each submit empties the prompt, so every one is typed anew.
+    for (let i = 0; i < 4; i++) {
+      await prompt.click();
+      await page.keyboard.type(`a lighthouse at dusk ${i}`);
+      await expect.poll(() => generate.isEnabled(), { timeout: 20_000 }).toBe(true);
+      await generate.click();
+    }
+    await expect.poll(() => page.getByTestId('toasts').getByRole('status').count(), { timeout: 20_000 }).toBeGreaterThanOrEqual(2);
+    const overlaps = await page.evaluate(() => {
+      const toasts = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')];
+      const boxes = toasts.map((t) => t.getBoundingClientRect());
+      const meet = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const found: string[] = [];
+      boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => meet(a, b) && found.push('two toasts overlap')));
+      const controls = [...document.querySelectorAll('button, input, select, textarea, [contenteditable="true"], [role="tab"]')].filter(
+        (el) => !el.closest('[data-testid="toasts"]') && el.getBoundingClientRect().width > 0,
+      );
+      for (const control of controls) {
+        const box = control.getBoundingClientRect();
+        if (boxes.some((t) => meet(t, box)))
+          found.push(
+            `a toast covers ${control.tagName.toLowerCase()} "${control.textContent?.trim().slice(0, 30) || control.getAttribute('aria-label')}" at ${Math.round(box.left)},${Math.round(box.top)} ${Math.round(box.width)}x${Math.round(box.height)}`,
+          );
+      }
+      return found;
+    });
+    await saveScreenshot(page, 'reach-toasts');
+    expect(overlaps).toEqual([]);
+  });
+});
