@@ -67,7 +67,7 @@ describe('every mode at 1280×720', () => {
       await page.getByRole('button', { name: label, exact: true }).first().click();
       await page.locator('header h1').waitFor();
       // Each mode's screen loads as its own chunk; its lists then arrive from the server.
-      if (hasPrimary) await page.locator(PRIMARY).first().waitFor({ timeout: 20_000 });
+      if (hasPrimary) await page.locator(PRIMARY).first().waitFor();
       await page.waitForLoadState('networkidle');
       const reach = await measure(page);
       if (hasPrimary) {
@@ -93,10 +93,10 @@ describe('every mode at 1280×720', () => {
     for (let i = 0; i < 4; i++) {
       await prompt.click();
       await page.keyboard.type(`a lighthouse at dusk ${i}`);
-      await expect.poll(() => generate.isEnabled(), { timeout: 20_000 }).toBe(true);
+      await expect.poll(() => generate.isEnabled()).toBe(true);
       await generate.click();
     }
-    await expect.poll(() => page.getByTestId('toasts').getByRole('status').count(), { timeout: 20_000 }).toBeGreaterThanOrEqual(2);
+    await expect.poll(() => page.getByTestId('toasts').getByRole('status').count()).toBeGreaterThanOrEqual(2);
     const overlaps = await page.evaluate(() => {
       const toasts = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')];
       const boxes = toasts.map((t) => t.getBoundingClientRect());
