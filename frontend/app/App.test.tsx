@@ -164,7 +164,7 @@ describe('what the server sends', () => {
     await act(async () => vi.advanceTimersByTimeAsync(200));
     fireEvent.click(screen.getByRole('button', { name: 'Console' }));
     expect(screen.getByText('slow disk')).toBeInTheDocument();
-    expect(screen.getByText('1 lines')).toBeInTheDocument();
+    expect(screen.getByText('1 line')).toBeInTheDocument();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.getByRole('button', { name: 'Generations' })).toBeInTheDocument();
     expect(screen.queryByText(/Download/)).toBeNull();

@@ -69,7 +69,7 @@ describe('job labels', () => {
     // The generation card's tag.
     ['tag', { mode: 'velunt' }, 'Retexture'],
     ['tag', { mode: 'quimbel_interp' }, 'Interpolate'],
-    ['tag', { mode: 'lofte_edit' }, 'Lofte Edit'],
+    ['tag', { mode: 'lofte_edit' }, 'Edit'],
     ['tag', { mode: 'constructor' }, 'Constructor'],
     // The gallery detail.
     ['gallery', { mode: 'velunt' }, 'Retexture'],
@@ -90,13 +90,15 @@ describe('job labels', () => {
     ['info', { mode: 'harnoval' }, 'Image'],
     // The completion toast.
     ['completion', { mode: 'velunt' }, 'Retexture'],
+    // Each kind of video job names itself, not "Image".
+    ['completion', { mode: 'lofte_edit' }, 'Video edit'],
+    ['completion', { mode: 'quimbel' }, 'Video enhance'],
+    ['completion', { mode: 'quimbel_upscale' }, 'Video upscale'],
+    ['completion', { mode: 'quimbel_interp' }, 'Frame interpolation'],
     ['completion', { mode: 'video' }, 'Video'],
     ['completion', { mode: 'harnoval', style: 'Fast' }, 'Lip sync'],
     ['completion', { mode: 'harnoval', style: 'Quality' }, 'Lip sync'],
     ['completion', { mode: 'harnoval', style: 'Pop' }, 'Audio'],
-    ['completion', { mode: 'quimbel' }, 'Image'],
-    ['completion', { mode: 'quimbel_upscale' }, 'Image'],
-    ['completion', { mode: 'lofte_edit' }, 'Image'],
   ])('%s of %j reads %s', (kind, job, label) => {
     expect(jobLabel(job, kind, MODES)).toBe(label);
   });

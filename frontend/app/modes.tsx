@@ -80,7 +80,14 @@ export const MODES: ModeRegistry = {
         showToast(`Video uploaded: ${name}`, 'success');
       },
     },
-    labels: { tag: 'Retexture', gallery: 'Retexture', info: 'Velunt', completion: 'Retexture', filter: 'Retexture' },
+    labels: {
+      tag: 'Retexture',
+      gallery: 'Retexture',
+      info: 'Velunt',
+      completion: 'Retexture',
+      filter: 'Retexture',
+      subJobs: { lofte_edit: { tag: 'Edit', gallery: 'Contextual Edit', info: 'Contextual Edit', completion: 'Video edit' } },
+    },
   },
   brisquel: {
     category: 'refine',
@@ -128,11 +135,11 @@ export const MODES: ModeRegistry = {
       tag: 'Enhance',
       gallery: 'Enhance',
       info: 'Image',
-      completion: 'Image',
+      completion: 'Video enhance',
       filter: 'Enhance',
       subJobs: {
-        quimbel_upscale: { tag: 'Upscale', gallery: 'Upscale' },
-        quimbel_interp: { tag: 'Interpolate', gallery: 'Interpolate' },
+        quimbel_upscale: { tag: 'Upscale', gallery: 'Upscale', completion: 'Video upscale' },
+        quimbel_interp: { tag: 'Interpolate', gallery: 'Interpolate', completion: 'Frame interpolation' },
       },
     },
   },

@@ -9,6 +9,7 @@ import { GenerationsMenu } from '../shell/chrome/GenerationsMenu';
 import { Header } from '../shell/chrome/Header';
 import { Rail } from '../shell/chrome/Rail';
 import { StatusBar } from '../shell/chrome/StatusBar';
+import { Landing } from '../shell/layout/Landing';
 import { composeStudio } from './compose';
 
 vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
@@ -179,6 +180,21 @@ describe('editor entry in the header', () => {
     expect(useUiStore.getState().mode).toBe('fiskarel');
     expect(document.querySelectorAll('[aria-current="page"]')).toHaveLength(0);
     expect(document.querySelectorAll('[data-mode]')).toHaveLength(10);
+  });
+
+  it('is a button with an icon and a tooltip saying what it opens', () => {
+    installFakeServer({}, () => jsonResponse({}));
+    render(<Header />);
+    const editor = screen.getByRole('button', { name: 'nav.editor' });
+    expect(editor.querySelector('svg')).not.toBeNull();
+    expect(editor).toHaveAttribute('title', expect.stringMatching(/^Open the timeline editor/));
+  });
+
+  it('stands on the landing page too, and opens the editor from there', () => {
+    useUiStore.setState({ mode: 'image', showLanding: true });
+    render(<Landing />);
+    fireEvent.click(screen.getByRole('button', { name: 'nav.editor' }));
+    expect(useUiStore.getState()).toMatchObject({ mode: 'fiskarel', showLanding: false });
   });
 });
 

@@ -168,7 +168,7 @@ describe('gallery in Chromium', () => {
     await expect.poll(countText).toBe('2 items');
     expect(await tiles().evaluateAll((els) => els.map((e) => e.getAttribute('data-filename')))).toEqual(['g07.png', 'g09.mp4']);
     await tile('g07.png').getByRole('button', { name: 'Remove from favorites' }).click();
-    await expect.poll(countText).toBe('1 items');
+    await expect.poll(countText).toBe('1 item');
   });
 
   it('downloads from the detail under the file name', async () => {

@@ -58,6 +58,12 @@ async function openDialog() {
 }
 
 describe('page settings over the stores', () => {
+  it('names each language in its own spelling', async () => {
+    await openDialog();
+    const names = [...screen.getByLabelText<HTMLSelectElement>('settings.language').options].map((o) => o.text);
+    expect(names).toEqual(['English', 'Italiano', 'Español', 'Français', 'Deutsch']);
+  });
+
   it.each([
     ['language', () => fireEvent.change(screen.getByLabelText('settings.language'), { target: { value: 'de' } }), 'de'],
     ['theme', () => fireEvent.click(screen.getByRole('button', { name: 'settings.light' })), 'light'],

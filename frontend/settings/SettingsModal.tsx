@@ -15,8 +15,8 @@ import { supportPageUrl } from './supportPage';
 export const LANGUAGES = [
   { code: 'en', label: 'English' },
   { code: 'it', label: 'Italiano' },
-  { code: 'es', label: 'Espanol' },
-  { code: 'fr', label: 'Francais' },
+  { code: 'es', label: 'Español' },
+  { code: 'fr', label: 'Français' },
   { code: 'de', label: 'Deutsch' },
 ] as const;
 

@@ -1,6 +1,6 @@
 // The gallery's filters, favourites, paging and labels, as plain functions over the output list.
 import type { OutputRecord, StyleEntry } from '../../shell/api/types';
-import { humanizeKey } from '../../shell/format';
+import { countOf, humanizeKey } from '../../shell/format';
 import { filterCategories, type ModeRegistry } from '../../shell/layout/modeConfig';
 
 export const galleryPageSize = 50;
@@ -109,4 +109,4 @@ export function styleName(styles: readonly StyleEntry[], key: string | null | un
   return styles.find((s) => s.key === key)?.name ?? key;
 }
 
-export const countLabel = (n: number) => `${n} items`;
+export const countLabel = (n: number) => countOf(n, 'item');

@@ -26,7 +26,7 @@ describe('console menu', () => {
     act(() => useUiStore.getState().addConsoleLine({ level: 'error', message: '<b>boom</b>' }));
     const line = screen.getByText('<b>boom</b>');
     expect(line).toHaveAttribute('data-level', 'error');
-    expect(screen.getByText('1 lines')).toBeInTheDocument();
+    expect(screen.getByText('1 line')).toBeInTheDocument();
   });
 
   it('follows new lines at the bottom and stays put when scrolled up', () => {

@@ -1,5 +1,6 @@
 import { AnimatePresence, m } from 'motion/react';
 import { useCallback, useLayoutEffect, useRef } from 'react';
+import { countOf } from '../format';
 import { useUiStore } from '../stores/uiStore';
 import { TerminalIcon } from './icons';
 import { useDropdownDismiss } from './useDropdownDismiss';
@@ -44,7 +45,7 @@ export function ConsoleMenu() {
           >
             <div className={styles.heading}>
               <span>Console</span>
-              <span className={styles.count}>{logs.length} lines</span>
+              <span className={styles.count}>{countOf(logs.length, 'line')}</span>
             </div>
             <div
               ref={list}

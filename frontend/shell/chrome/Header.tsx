@@ -2,6 +2,7 @@ import { useI18n } from '../i18n/context';
 import { modeConfig } from '../layout/modeConfig';
 import { useUiStore } from '../stores/uiStore';
 import { ConsoleMenu } from './ConsoleMenu';
+import { EditorEntry } from './EditorEntry';
 import { GenerationsMenu } from './GenerationsMenu';
 import { GpuReadout } from './GpuReadout';
 import styles from './Header.module.css';
@@ -16,19 +17,14 @@ export function Header() {
       <div />
       <div className={styles.right}>
         <GpuReadout />
-        <button
-          type="button"
-          className={mode === 'fiskarel' ? `${styles.editorBtn} ${styles.editorBtnActive}` : styles.editorBtn}
-          aria-pressed={mode === 'fiskarel'}
-          data-testid="open-editor"
-          onClick={() => {
+        <EditorEntry
+          active={mode === 'fiskarel'}
+          onOpen={() => {
             // Leaving a mode this way frees its models like the rail does.
             const { mode: current, setMode } = useUiStore.getState();
             switchModeFromRail(current, 'fiskarel', setMode);
           }}
-        >
-          {t('nav.editor')}
-        </button>
+        />
         <ConsoleMenu />
         <GenerationsMenu />
       </div>

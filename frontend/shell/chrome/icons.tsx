@@ -160,3 +160,12 @@ export const LoopIcon = ({ size = 14 }: IconProps) => (
     <path d="M4 9a5 5 0 0 1 5-5h5l-2-2M16 11a5 5 0 0 1-5 5H6l2 2" />
   </Icon>
 );
+
+/** The timeline editor: clips laid on two tracks under a playhead. */
+export const EditorIcon = ({ size = 16 }: IconProps) => (
+  <Icon size={size}>
+    <rect x="2.5" y="6" width="8" height="3.5" rx="1" />
+    <rect x="8" y="11.5" width="9.5" height="3.5" rx="1" />
+    <path d="M13 3v14" />
+  </Icon>
+);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDuration, humanizeKey } from './labels';
+import { countOf, formatDuration, humanizeKey } from './labels';
 
 describe('formatDuration', () => {
   it.each([
@@ -24,4 +24,16 @@ describe('humanizeKey', () => {
     ['lofte-edit', 'Lofte Edit'],
     ['quimbel_upscale', 'Quimbel Upscale'],
   ])('%s → %s', (key, text) => expect(humanizeKey(key)).toBe(text));
+});
+
+describe('countOf', () => {
+  it.each([
+    [0, 'item', undefined, '0 items'],
+    [1, 'item', undefined, '1 item'],
+    [2, 'line', undefined, '2 lines'],
+    [1, 'shot', undefined, '1 shot'],
+    [3, 'entry', 'entries', '3 entries'],
+  ])('%i %s', (n, one, many, text) => {
+    expect(countOf(n, one, many)).toBe(text);
+  });
 });

@@ -21,3 +21,8 @@ export function formatDuration(seconds: number): string {
   const rest = total % 60;
   return rest === 0 ? `${minutes}m` : `${minutes}m ${rest}s`;
 }
+
+/** "1 item", "2 items": a count with its noun in the right number. */
+export function countOf(n: number, one: string, many = `${one}s`): string {
+  return `${n} ${n === 1 ? one : many}`;
+}

@@ -1,3 +1,4 @@
+import { EditorEntry } from '../chrome/EditorEntry';
 import { SettingsIcon } from '../chrome/icons';
 import { useI18n } from '../i18n/context';
 import { useUiStore } from '../stores/uiStore';
@@ -14,15 +15,24 @@ export function Landing() {
 
   return (
     <div className={styles.landing} data-testid="landing" data-leaving={leaving || undefined}>
-      <button
-        type="button"
-        className={styles.settings}
-        title={t('nav.settings')}
-        aria-label={t('nav.settings')}
-        onClick={() => setSettingsOpen(true)}
-      >
-        <SettingsIcon size={16} />
-      </button>
+      <div className={styles.top}>
+        <EditorEntry
+          testId="landing-open-editor"
+          onOpen={() => {
+            setMode('fiskarel');
+            setShowLanding(false);
+          }}
+        />
+        <button
+          type="button"
+          className={styles.settings}
+          title={t('nav.settings')}
+          aria-label={t('nav.settings')}
+          onClick={() => setSettingsOpen(true)}
+        >
+          <SettingsIcon size={16} />
+        </button>
+      </div>
       <div className={styles.centre}>
         <h1 className={styles.title}>Ostrelo</h1>
         <p className={styles.subtitle}>{t('landing.subtitle')}</p>
