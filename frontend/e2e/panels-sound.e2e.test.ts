@@ -54,6 +54,8 @@ describe('sound studio in Chromium', () => {
     const audio = page.getByTestId('output-canvas').locator('audio');
     await audio.waitFor();
     await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration)).toBeGreaterThan(1);
+    // The player is wide enough for its play button and time line, not shrunk to its frame.
+    expect((await audio.boundingBox())?.width).toBeGreaterThan(300);
   });
 
   it('speaks with a voice preset as a clone of its own reference', async () => {

@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import type { CatalogueStyle } from '../shell/api/types';
 import { useI18n } from '../shell/i18n';
 import { formatCount, STYLE_SORTS, type StyleSort } from './model/catalogue';
@@ -5,6 +6,9 @@ import { BaseModelChip, EyeButton } from './StyleChips';
 import { StyleThumb } from './StyleThumb';
 import { useStyles } from './StylesContext';
 import styles from './StylesView.module.css';
+
+/** How long typing rests before the catalogue is searched for it. */
+export const SEARCH_DEBOUNCE_MS = 350;
 
 export function CatalogueToolbar() {
   const { t } = useI18n();
@@ -15,6 +19,13 @@ export function CatalogueToolbar() {
   const setQuery = useStyles((s) => s.setQuery);
   const search = useStyles((s) => s.search);
   const setSort = useStyles((s) => s.setSort);
+  const searchedQuery = useStyles((s) => s.searchedQuery);
+  // The search runs as the user types, once the typing rests; Enter runs it at once.
+  useEffect(() => {
+    if (query === searchedQuery) return;
+    const timer = setTimeout(() => void search(query, sort), SEARCH_DEBOUNCE_MS);
+    return () => clearTimeout(timer);
+  }, [query, searchedQuery, search, sort]);
   return (
     <div className={styles.toolbar}>
       <input

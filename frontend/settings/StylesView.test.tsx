@@ -65,6 +65,17 @@ describe('StylesView', () => {
     expect(server.sent('GET', '/api/civitai/search')).toHaveLength(1);
   });
 
+  it('searches as the user types, once the typing rests, and the count follows', async () => {
+    await mount();
+    server.route('GET /api/civitai/search', { json: { results: [RESULTS[1]], totalCount: 1 } });
+    const field = screen.getByLabelText('styles.search.placeholder');
+    for (const text of ['v', 've', 'vel']) fireEvent.change(field, { target: { value: text } });
+    await waitFor(() => expect(server.sent('GET', '/api/civitai/search')).toHaveLength(2));
+    expect(String(server.sent('GET', '/api/civitai/search')[1].url)).toContain('vel');
+    await waitFor(() => expect(document.querySelector('[data-style-id="1"]')).toBeNull());
+    expect(document.querySelector('[data-style-id="2"]')).not.toBeNull();
+  });
+
   it('shows two trigger chips and the count of the rest', async () => {
     await mount();
     const card = screen.getByTestId('installed-styles').querySelector('[data-style-key="custom_ink"]') as HTMLElement;
