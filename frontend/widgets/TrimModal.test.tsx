@@ -66,10 +66,16 @@ describe('TrimModal', () => {
     expect([field('Start').value, field('End').value]).toEqual(expected);
   });
 
-  it('a video shorter than the minimum opens with the error and Confirm disabled', () => {
-    open({ videoDuration: 2 });
-    expect(screen.getByText('Minimum clip is 3s')).toBeInTheDocument();
-    expect(screen.getByText('Confirm')).toBeDisabled();
+  it.each([
+    [2.45, 3, 'confirm 0 2.4'],
+    [0.5, 1, 'confirm 0 0.5'],
+  ])('a %s s video with a %s s minimum is taken whole, with a note', async (videoDuration, minDuration, confirmed) => {
+    open({ videoDuration, minDuration });
+    expect(screen.getByText(`Video is shorter than ${minDuration}s — the whole video is used.`)).toBeInTheDocument();
+    expect(screen.queryByText(/Minimum clip/)).toBeNull();
+    await typeInto('Start', '1');
+    await userEvent.click(screen.getByText('Confirm'));
+    expect(events.at(-1)).toBe(confirmed);
   });
 
   it('confirm while the preview plays pauses and ends the loop before onConfirm', async () => {

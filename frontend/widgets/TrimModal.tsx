@@ -11,6 +11,7 @@ import {
   plainNumber,
   pointerToSeconds,
   selectionLongEnough,
+  takenWhole,
   trimBounds,
   type TrimSelection,
 } from './trimMath';
@@ -269,7 +270,11 @@ export function TrimModal({
                   Video is longer than {plainNumber(maxClip)}s — max clip is {plainNumber(maxClip)}s.
                 </p>
               )}
-              {!longEnough && <p className={styles.error}>Minimum clip is {plainNumber(minDuration)}s</p>}
+              {takenWhole(bounds) ? (
+                <p className={styles.hint}>Video is shorter than {plainNumber(minDuration)}s — the whole video is used.</p>
+              ) : (
+                !longEnough && <p className={styles.error}>Minimum clip is {plainNumber(minDuration)}s</p>
+              )}
 
               <div className={styles.buttons}>
                 <button type="button" className={styles.cancel} onClick={onCancel}>

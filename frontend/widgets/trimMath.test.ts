@@ -67,14 +67,15 @@ describe('trim selection in whole tenths', () => {
     { name: 'end typed 100 never passes a 12.37 s video', duration: 12.37, set: 'end', value: 100, expected: ['0.0', '12.3'], valid: true },
     { name: 'start left of zero', duration: 20, set: 'start', value: -4, expected: ['0.0', '20.0'], valid: true },
     {
-      name: 'short video: start stays at 0, selection too short',
+      name: 'short video: start stays at 0, taken whole',
       duration: 2,
       set: 'start',
       value: -1,
       expected: ['0.0', '2.0'],
-      valid: false,
+      valid: true,
     },
-    { name: 'short video: end cannot grow past the span', duration: 2, set: 'end', value: 9, expected: ['0.0', '2.0'], valid: false },
+    { name: 'short video: end cannot grow past the span', duration: 2, set: 'end', value: 9, expected: ['0.0', '2.0'], valid: true },
+    { name: 'a video of no length is never valid', duration: 0, set: 'end', value: 9, expected: ['0.0', '0.0'], valid: false },
     {
       name: '0.4..1.4 with minimum 1',
       duration: 10,

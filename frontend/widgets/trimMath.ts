@@ -64,7 +64,13 @@ export function clampEnd(value: number, sel: TrimSelection, bounds: TrimBounds):
   return { startT: sel.startT, endT };
 }
 
+/** A video shorter than the minimum can only be taken whole. */
+export function takenWhole(bounds: TrimBounds): boolean {
+  return bounds.spanT > 0 && bounds.spanT < bounds.minT;
+}
+
 export function selectionLongEnough(sel: TrimSelection, bounds: TrimBounds): boolean {
+  if (takenWhole(bounds)) return sel.startT === 0 && sel.endT === bounds.spanT;
   return sel.endT - sel.startT >= bounds.minT;
 }
 
