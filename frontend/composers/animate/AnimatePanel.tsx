@@ -1,9 +1,9 @@
-import { useCallback, useState, type KeyboardEvent } from 'react';
+import { useCallback, type KeyboardEvent } from 'react';
 import { outputUrl } from '../../shell/api/client';
 import type { ReusePayload } from '../../shell/api/types';
 import { showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
-import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
+import { useDraft, useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { VideoFaceSwap } from '../../retouch';
 import { queuedCount, queuedCountLabel, videoAspectRatios } from '../composerOptions';
 import type { PromptBlock } from '../prompt/promptBlocks';
@@ -47,11 +47,12 @@ export function AnimatePanel() {
   const { submitVideo, submitLofteEdit } = useQueueActions();
   const { submitting, busy, run } = useQueueSubmit();
 
-  const [pipelineKey, setPipeline] = useState<AnimatePipeline>('i2v');
-  const [aspectRatio, setAspectRatio] = useState('16:9');
-  const [cameraMovement, setCameraMovement] = useState('');
-  const [duration, setDuration] = useState(5);
-  const [seedText, setSeedText] = useState('');
+  // The draft outlives the panel; only a finished submit clears the prompt.
+  const [pipelineKey, setPipeline] = useDraft<AnimatePipeline>('animate.pipeline', 'i2v');
+  const [aspectRatio, setAspectRatio] = useDraft('animate.aspectRatio', '16:9');
+  const [cameraMovement, setCameraMovement] = useDraft('animate.cameraMovement', '');
+  const [duration, setDuration] = useDraft('animate.duration', 5);
+  const [seedText, setSeedText] = useDraft('animate.seed', '');
   const pipeline = PIPELINES[pipelineKey];
   const slots = useAnimateSlots();
   const draft = usePromptDraft(pipeline);
@@ -76,7 +77,7 @@ export function AnimatePanel() {
       }
       useUiStore.getState().setReusePayload(null);
     },
-    [setFreeText, setFirstFrame],
+    [setFreeText, setFirstFrame, setAspectRatio, setPipeline],
   );
 
   useReusePayload(takeReuse);

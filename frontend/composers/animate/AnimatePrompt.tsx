@@ -1,5 +1,6 @@
 // The Animate prompt: builder blocks or free text, with the hints under it.
-import { useState, type KeyboardEvent } from 'react';
+import type { KeyboardEvent } from 'react';
+import { useDraft } from '../../shell/stores';
 import { buildAnimatePrompt, defaultAnimateBlocks, type PromptBlock } from '../prompt/promptBlocks';
 import { controls } from '../../widgets';
 import { AnimatePromptBuilder } from './AnimatePromptBuilder';
@@ -9,9 +10,9 @@ import styles from './AnimatePanel.module.css';
 
 /** The prompt being written; the builder counts only where the pipeline offers it. */
 export function usePromptDraft(pipeline: PipelineConfig) {
-  const [freeText, setFreeText] = useState('');
-  const [builderMode, setBuilderMode] = useState(false);
-  const [blocks, setBlocks] = useState<PromptBlock[]>(defaultAnimateBlocks);
+  const [freeText, setFreeText] = useDraft('animate.freeText', '');
+  const [builderMode, setBuilderMode] = useDraft('animate.builderMode', false);
+  const [blocks, setBlocks] = useDraft<PromptBlock[]>('animate.blocks', defaultAnimateBlocks);
   const useBuilder = builderMode && !pipeline.editSources;
   return {
     freeText,

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 're
 import type { ReusePayload, StyleEntry } from '../../shell/api/types';
 import { showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
-import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
+import { useDraft, useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { useCharacterStore, type Character } from '../../characters';
 import { CharacterStrip } from './CharacterStrip';
 import { deselectCharacter, MAX_SELECTED_CHARACTERS, reconcileWithPills, selectCharacter } from '../prompt/characterMentions';
@@ -60,14 +60,15 @@ export function ImaginePanel() {
   const { submitImage } = useQueueActions();
   const { submitting, busy, run } = useQueueSubmit();
 
-  const [builderMode, setBuilderMode] = useState(false);
-  const [blocks, setBlocks] = useState<PromptBlock[]>(defaultImagineBlocks);
-  const [freeText, setFreeText] = useState('');
-  const [chosenStyle, setChosenStyle] = useState(defaultStyle);
-  const [aspectRatio, setAspectRatio] = useState(defaultAspectRatio);
-  const [seedText, setSeedText] = useState('');
-  const [chosenAngle, setCameraAngle] = useState('default');
-  const [category, setCategory] = useState('all');
+  // The draft outlives the panel; only a finished submit clears the prompt.
+  const [builderMode, setBuilderMode] = useDraft('imagine.builderMode', false);
+  const [blocks, setBlocks] = useDraft<PromptBlock[]>('imagine.blocks', defaultImagineBlocks);
+  const [freeText, setFreeText] = useDraft('imagine.freeText', '');
+  const [chosenStyle, setChosenStyle] = useDraft('imagine.style', defaultStyle);
+  const [aspectRatio, setAspectRatio] = useDraft('imagine.aspectRatio', defaultAspectRatio);
+  const [seedText, setSeedText] = useDraft('imagine.seed', '');
+  const [chosenAngle, setCameraAngle] = useDraft('imagine.cameraAngle', 'default');
+  const [category, setCategory] = useDraft('imagine.styleCategory', 'all');
   const [hintDismissed, setHintDismissed] = useState(false);
   const [selected, setSelected] = useState<Character[]>([]);
   const editorRef = useRef<FreePromptEditorHandle>(null);
@@ -86,23 +87,32 @@ export function ImaginePanel() {
     void loadCharacters();
   }, [appReady, refreshStyles, loadCharacters]);
 
+  // The editor starts empty; a draft left behind comes back as plain text.
+  const restoredText = useRef(freeText);
+  useEffect(() => {
+    if (restoredText.current) editorRef.current?.setText(restoredText.current);
+  }, []);
+
   const builderModeRef = useRef(builderMode);
   useEffect(() => {
     builderModeRef.current = builderMode;
   }, [builderMode]);
 
-  const takeReuse = useCallback((payload: ReusePayload | null) => {
-    if (!payload || payload.mode !== 'image') return;
-    if (builderModeRef.current) {
-      setBlocks(setFirstOfKind(defaultImagineBlocks(), 'subject', payload.prompt));
-    } else {
-      editorRef.current?.setText(payload.prompt);
-    }
-    if (payload.style) setChosenStyle(payload.style);
-    if (payload.aspect_ratio) setAspectRatio(payload.aspect_ratio);
-    setCameraAngle('default');
-    useUiStore.getState().setReusePayload(null);
-  }, []);
+  const takeReuse = useCallback(
+    (payload: ReusePayload | null) => {
+      if (!payload || payload.mode !== 'image') return;
+      if (builderModeRef.current) {
+        setBlocks(setFirstOfKind(defaultImagineBlocks(), 'subject', payload.prompt));
+      } else {
+        editorRef.current?.setText(payload.prompt);
+      }
+      if (payload.style) setChosenStyle(payload.style);
+      if (payload.aspect_ratio) setAspectRatio(payload.aspect_ratio);
+      setCameraAngle('default');
+      useUiStore.getState().setReusePayload(null);
+    },
+    [setBlocks, setChosenStyle, setAspectRatio, setCameraAngle],
+  );
   useReusePayload(takeReuse);
 
   const changeModel = (key: string) => {

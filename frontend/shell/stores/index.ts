@@ -4,3 +4,4 @@ export { useUiStore, createUiStore, type UiState, type QuimbelCompare } from './
 export { submitJob, createSubmitJob, type JobBodies, type JobEndpoint } from './submitJob';
 export { createAutoSave, type AutoSave, type AutoSaveOptions, type TimerSeam } from './autoSave';
 export { useLutListStore, createLutListStore, type LutListState } from './lutListStore';
+export { useDraft, useDraftStore } from './draftStore';
