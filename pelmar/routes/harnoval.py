@@ -23,6 +23,7 @@ VOICE_MODES = ("preset", "clone", "design")
 # "generate" makes new music; every other operation works on an existing track.
 MUSIC_MODES = ("generate", "cover", "repaint", "lego", "extract", "complete")
 MUSIC_SECONDS = (5, 480)  # the page offers 10 s to 8 min
+MUSIC_BPM = (30, 300)  # the page's musicBpmRange keeps to this
 
 
 def _saved_voices(app) -> RecordResource:
@@ -68,7 +69,7 @@ def music(app, req):
     if mode not in MUSIC_MODES:
         raise HttpError(400, "Unknown music_mode")
     duration = fields.number(b, "duration", 60, *MUSIC_SECONDS)
-    bpm = fields.number(b, "bpm", 110, 30, 300)
+    bpm = fields.number(b, "bpm", 110, *MUSIC_BPM)
     fields.number(b, "cover_strength", None, 0, 1)
     fields.time_range(b, "repainting_start", "repainting_end")
     ref = fields.text(b, "reference_audio_path", "", 300)

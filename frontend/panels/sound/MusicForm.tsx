@@ -5,7 +5,7 @@ import { friendlyError, showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
 import { generationsPath } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
-import { formatMinSec, musicKeys, musicModes, modesWithLyrics, timeSignatures } from './model/soundOptions';
+import { formatMinSec, musicBpmRange, musicKeys, musicModes, modesWithLyrics, timeSignatures } from './model/soundOptions';
 import { useSoundStore } from './soundStore';
 import styles from './SoundPanel.module.css';
 
@@ -192,8 +192,8 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
           <input
             type="number"
             className={styles.input}
-            min={40}
-            max={240}
+            min={musicBpmRange.min}
+            max={musicBpmRange.max}
             placeholder="Auto"
             value={s.bpm ?? ''}
             onChange={(e) => s.setBpm(numberOrNull(e.target.value))}

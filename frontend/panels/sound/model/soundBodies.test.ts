@@ -59,6 +59,13 @@ describe('music checks, in order', () => {
     ['blank description', { prompt: '  ' }, {}, 'Enter a music description'],
     ['repaint start 0 is a start', { musicMode: 'repaint', prompt: '', repaintStart: 0, repaintEnd: 5 }, {}, null],
     ['repaint without an end', { musicMode: 'repaint', repaintEnd: null }, {}, 'Repaint mode requires start and end times'],
+    ['repaint end at its start', { musicMode: 'repaint', repaintStart: 5, repaintEnd: 5 }, {}, 'Repaint end must come after its start'],
+    ['repaint end before its start', { musicMode: 'repaint', repaintStart: 8, repaintEnd: 2 }, {}, 'Repaint end must come after its start'],
+    ['repaint start below 0', { musicMode: 'repaint', repaintStart: -1, repaintEnd: 2 }, {}, 'Repaint start cannot be before 0 s'],
+    ['BPM 29', { bpm: 29 }, {}, 'BPM must be between 30 and 300'],
+    ['BPM 301', { bpm: 301 }, {}, 'BPM must be between 30 and 300'],
+    ['BPM 30 is taken', { bpm: 30 }, {}, null],
+    ['BPM 300 is taken', { bpm: 300 }, {}, null],
     [
       'extract without the base model, before the SFT text',
       { musicMode: 'extract' },

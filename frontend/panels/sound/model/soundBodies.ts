@@ -4,7 +4,7 @@ import { parseSeed } from '../../../shell/format';
 import type { Trim } from '../../../widgets';
 import type { FoleyJob, MusicJob, SavedVoice, SoundModelStatus, VoiceJob, VoicePreset } from '../../../shell/api/types';
 import type { SoundFields } from '../soundStore';
-import { modesNeedingBaseModel, type VoiceMode } from './soundOptions';
+import { modesNeedingBaseModel, musicBpmRange, type VoiceMode } from './soundOptions';
 
 // Music
 
@@ -32,7 +32,13 @@ export type MusicFields = Pick<
 export function musicProblem(f: MusicFields, models: SoundModelStatus): string | null {
   if (f.musicMode === 'generate' && !f.prompt.trim()) return 'Enter a music description';
   // Start 0 is a real start; only a missing value fails.
-  if (f.musicMode === 'repaint' && (f.repaintStart === null || f.repaintEnd === null)) return 'Repaint mode requires start and end times';
+  if (f.musicMode === 'repaint') {
+    if (f.repaintStart === null || f.repaintEnd === null) return 'Repaint mode requires start and end times';
+    if (f.repaintStart < 0) return 'Repaint start cannot be before 0 s';
+    if (f.repaintEnd <= f.repaintStart) return 'Repaint end must come after its start';
+  }
+  if (f.bpm !== null && (f.bpm < musicBpmRange.min || f.bpm > musicBpmRange.max))
+    return `BPM must be between ${musicBpmRange.min} and ${musicBpmRange.max}`;
   if (modesNeedingBaseModel.has(f.musicMode) && !models.ace_step_base)
     return 'Base model required for this mode. Download acestep-v15-base from HuggingFace.';
   if (!models.ace_step_sft) return 'ACE-Step SFT model not found. Download from HuggingFace first.';

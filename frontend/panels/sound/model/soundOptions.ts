@@ -36,6 +36,8 @@ export const musicKeys: readonly string[] = [...majorKeys, ...majorKeys.map((k) 
 export const timeSignatures: readonly string[] = ['4/4', '3/4', '6/8', '2/4', '5/4', '7/8'];
 
 export const foleyMaxClipSeconds = 15;
+/** The tempo the server takes; it refuses any other. */
+export const musicBpmRange = { min: 30, max: 300 } as const;
 export const voiceTextLimit = 10_000;
 
 const flagCountries = ['US', 'GB', 'AU', 'IT', 'FR', 'DE', 'ES', 'JP', 'KR', 'CN', 'RU', 'PT'];
