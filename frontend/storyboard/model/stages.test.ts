@@ -48,12 +48,6 @@ type Row = [string, Partial<StageContext>, StageAction, Partial<StageStep> | nul
 
 describe('stage machine', () => {
   it.each<Row>([
-    ['back from a shot stage', { stage: 'final-review' }, { type: 'back' }, { to: 'project-list', save: null }],
-    ['new AI project', { mode: null }, { type: 'create', mode: 'ai' }, { to: 'concept', request: 'create', when: 'onAnswer' }],
-    ['new manual project', { mode: null }, { type: 'create', mode: 'manual' }, { to: 'style', request: 'create' }],
-    ['create outside the grid', { stage: 'concept' }, { type: 'create', mode: 'ai' }, null],
-    ['open a project', { mode: null }, { type: 'open', project: project({ stage: 'duration' }) }, { to: 'duration', save: null }],
-
     [
       'concept saves its fields and the stage',
       { stage: 'concept', skipCharacters: true },
@@ -144,22 +138,6 @@ describe('stage machine', () => {
     ],
     ['motion prompts before every image', { stage: 'storyboard', shots: [shot(1, both), shot(2)] }, { type: 'confirmVideoConfig' }, null],
     ['motion prompts without shots', { stage: 'storyboard', shots: [] }, { type: 'confirmVideoConfig' }, null],
-
-    [
-      'video run moves before it is answered',
-      { stage: 'motion-prompts' },
-      { type: 'generateAllVideos' },
-      { to: 'video-generation', save: null, request: 'videos', when: 'now' },
-    ],
-    [
-      'video run with one picture',
-      { stage: 'motion-prompts', shots: [shot(1), shot(2, { image_url: '/b.png' })] },
-      { type: 'generateAllVideos' },
-      { to: 'video-generation' },
-    ],
-    ['video run without one picture', { stage: 'motion-prompts', shots: [shot(1), shot(2)] }, { type: 'generateAllVideos' }, null],
-    ['video run while one runs', { stage: 'motion-prompts', videoGenerating: true }, { type: 'generateAllVideos' }, null],
-    ['video run while loading', { stage: 'motion-prompts', loading: true }, { type: 'generateAllVideos' }, null],
 
     ['final review', { stage: 'video-generation' }, { type: 'reviewFinalCut' }, { to: 'final-review', save: null }],
     ['final review while a video runs', { stage: 'video-generation', videoGenerating: true }, { type: 'reviewFinalCut' }, null],

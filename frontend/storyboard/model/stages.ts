@@ -2,7 +2,6 @@
 // what it saves on the project first, where a reopened project lands, and the stage dots.
 import { conceptGate } from './inputRules';
 import type { ImageModelKey, ProjectFields, ProjectMode, StoryboardProject, StoryboardShot, StoryboardStage } from './records';
-import { videoRun } from './runs';
 
 export const AI_STAGE_ORDER: readonly StoryboardStage[] = [
   'project-list',
@@ -137,9 +136,6 @@ export interface StageContext {
 }
 
 export type StageAction =
-  | { type: 'back' }
-  | { type: 'create'; mode: ProjectMode }
-  | { type: 'open'; project: StoryboardProject }
   | { type: 'submitConcept' }
   | { type: 'continueToCharacters' }
   | { type: 'generateSynopses' }
@@ -148,13 +144,12 @@ export type StageAction =
   | { type: 'confirmCharacters' }
   | { type: 'generateBreakdown' }
   | { type: 'confirmVideoConfig' }
-  | { type: 'generateAllVideos' }
   | { type: 'reviewFinalCut' }
   | { type: 'dot'; stage: StoryboardStage }
   | { type: 'changeStyle' };
 
 /** The server request an action makes after its save. */
-export type StageRequest = 'create' | 'synopses' | 'style' | 'breakdown' | 'motion-prompts' | 'videos';
+export type StageRequest = 'synopses' | 'style' | 'breakdown' | 'motion-prompts';
 
 export interface StageStep {
   to: StoryboardStage;
@@ -169,15 +164,12 @@ export interface StageStep {
 
 const move = (to: StoryboardStage, extra: Partial<StageStep> = {}): StageStep => ({ to, save: null, when: 'now', ...extra });
 
+/** The moves that stay in the page: no save, no request. */
+export type StageMove = Extract<StageAction, { type: 'continueToCharacters' | 'reviewFinalCut' | 'dot' | 'changeStyle' }>;
+
 /** The step an action takes from the context's stage, or null when it does nothing there. */
 export function nextStage(ctx: StageContext, action: StageAction): StageStep | null {
   const { stage, mode } = ctx;
-  if (action.type === 'back') return move('project-list');
-  if (action.type === 'create') {
-    if (stage !== 'project-list') return null;
-    return move(action.mode === 'manual' ? 'style' : 'concept', { request: 'create', when: 'onAnswer' });
-  }
-  if (action.type === 'open') return stage === 'project-list' ? move(resumeStage(action.project)) : null;
   if (!mode) return null;
 
   switch (action.type) {
@@ -216,10 +208,6 @@ export function nextStage(ctx: StageContext, action: StageAction): StageStep | n
     case 'confirmVideoConfig':
       if (stage !== 'storyboard' || !ctx.shots.length || !ctx.shots.every((s) => !!s.image_url) || ctx.loading) return null;
       return move('motion-prompts', { save: { stage: 'motion-prompts' }, request: 'motion-prompts', when: 'onAnswer' });
-    case 'generateAllVideos':
-      // A run without a single picture would start nothing and leave its flag set.
-      if (stage !== 'motion-prompts' || !videoRun(ctx.shots) || ctx.videoGenerating || ctx.loading) return null;
-      return move('video-generation', { request: 'videos' });
     case 'reviewFinalCut':
       return stage === 'video-generation' && !ctx.videoGenerating && ctx.shots.some((s) => !!s.video_url) ? move('final-review') : null;
     case 'dot': {

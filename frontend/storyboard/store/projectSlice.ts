@@ -269,6 +269,11 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
 
     goToStage: (stage) => set({ currentStage: stage }),
 
+    stageMove(action) {
+      const s = step(action);
+      if (s) set({ currentStage: s.to });
+    },
+
     clearError: () => set({ error: null }),
 
     reset() {

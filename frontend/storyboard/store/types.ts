@@ -4,6 +4,7 @@ import type { QueueItem } from '../../shell/api/types';
 import type { ShotJobItem } from '../model/jobMessages';
 import type { ProjectState, PerProjectState } from '../model/openProject';
 import type { DurationOption, FrameMode, StoryboardProject, StoryboardStage, Synopsis, VideoMode } from '../model/records';
+import type { StageMove } from '../model/stages';
 import type * as storyboardClient from '../storyboardClient';
 import type { TextSaves } from './textSaves';
 
@@ -36,6 +37,8 @@ export interface ProjectActions {
   confirmCharacters(): Promise<void>;
   generateBreakdown(): Promise<void>;
   goToStage(stage: StoryboardStage): void;
+  /** A move of the stage machine that stays in the page; nothing when its guard fails. */
+  stageMove(action: StageMove): void;
   clearError(): void;
   reset(): void;
 }

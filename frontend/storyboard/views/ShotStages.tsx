@@ -31,7 +31,7 @@ export function SummaryBar() {
   const styleKey = useStoryboardStore((s) => s.selectedStyle);
   const styleName = useStoryboardStore((s) => s.selectedStyleName);
   const manual = useStoryboardStore((s) => s.currentProject?.mode === 'manual');
-  const goToStage = useStoryboardStore((s) => s.goToStage);
+  const stageMove = useStoryboardStore((s) => s.stageMove);
   return (
     <div className={styles.summary}>
       <span>{concept.length > 100 ? `${concept.slice(0, 100)}...` : concept}</span>
@@ -42,7 +42,7 @@ export function SummaryBar() {
             type="button"
             className={`${styles.badge} ${styles.clickable}`}
             title="Click to change style"
-            onClick={() => goToStage('style')}
+            onClick={() => stageMove({ type: 'changeStyle' })}
           >
             {styleName || styleKey}
           </button>
@@ -192,7 +192,7 @@ export function ShotStages() {
       )}
       {stage === 'video-generation' && !s.videoGenerating && shots.some((x) => !!x.video_url) && (
         <div className={styles.row}>
-          <button type="button" className={styles.primary} onClick={() => s.goToStage('final-review')}>
+          <button type="button" className={styles.primary} onClick={() => s.stageMove({ type: 'reviewFinalCut' })}>
             Review Final Cut
           </button>
         </div>

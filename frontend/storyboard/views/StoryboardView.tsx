@@ -2,9 +2,8 @@ import { Component, useEffect, type ErrorInfo, type ReactNode } from 'react';
 import { CharacterLibrary, useCharacterStore } from '../../characters';
 import { connectStoryboardEvents, disconnectStoryboardEvents } from '../jobListener';
 import type { StoryboardStage } from '../model/records';
-import { listensForJobs, loadingKey, nextStage, offersCharacterFooter, showsStageDots, stageDots } from '../model/stages';
+import { listensForJobs, loadingKey, offersCharacterFooter, showsStageDots, stageDots } from '../model/stages';
 import { STAGE_LABELS } from '../model/texts';
-import { stageContext } from '../store/projectSlice';
 import { useStoryboardStore } from '../storyboardStore';
 import { ConceptStep, MediumAndModel } from './ConceptStep';
 import { DurationStep } from './DurationStep';
@@ -51,10 +50,7 @@ function StageDots() {
     skipCharacters: state.skipCharacters,
     hasStyle: !!state.selectedStyle,
   });
-  const go = (stage: StoryboardStage) => {
-    const step = nextStage(stageContext(state), { type: 'dot', stage });
-    if (step) state.goToStage(step.to);
-  };
+  const go = (stage: StoryboardStage) => state.stageMove({ type: 'dot', stage });
   return (
     <nav className={styles.dots} aria-label="Stages">
       {dots.map((d) => (
@@ -130,7 +126,7 @@ function StageSection() {
           selected={s.durationSeconds}
           onSelect={s.setDuration}
           loading={s.loading}
-          onGenerate={s.skipCharacters ? () => void s.generateSynopses() : () => s.goToStage('characters')}
+          onGenerate={s.skipCharacters ? () => void s.generateSynopses() : () => s.stageMove({ type: 'continueToCharacters' })}
           generateLabel={s.skipCharacters ? 'Generate Synopses' : 'Continue'}
         />
       );
