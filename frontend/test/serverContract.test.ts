@@ -12,7 +12,9 @@ import { seedOutputs, silentWav, smallMp4, solidPng } from '../e2e/fixtureFiles'
 import { createRetouchStore } from '../retouch';
 import { parseCubeLut, REFRAME_ASPECT_ORDER, reframeTargetSize } from '../retouch/model';
 import { createCharacterFromImage } from '../characters';
-import { LIVE_TEST_MS, waitUntil } from './deadlines';
+import { HOOK_MS, JOB_MS, LIVE_TEST_MS, waitUntil } from './deadlines';
+import * as storyboard from '../storyboard/storyboardClient';
+import { takesTooltip } from '../storyboard/model/shotCard';
 import { startLivePelmar, type LivePelmar } from './livePelmar';
 import { LANGUAGES } from '../shell/i18n/loaders';
 import { SETTING_DEFAULTS } from '../shell/stores/settingsStore';
@@ -307,5 +309,61 @@ describe('retouch', () => {
       const { width, height } = reframeTargetSize(aspect);
       expect(pngSize(answer.result_b64), aspect).toEqual({ width, height });
     }
+  });
+});
+
+describe('storyboard takes', () => {
+  // The shot's jobs must run here, so this area has a server of its own with a quick worker.
+  let shots: LivePelmar;
+  beforeAll(async () => {
+    shots = await startLivePelmar();
+    vi.stubGlobal('fetch', shots.fetch);
+  }, HOOK_MS);
+  afterAll(async () => {
+    vi.stubGlobal('fetch', server.fetch);
+    await shots?.stop();
+  });
+
+  /** Starts a shot job and waits until the shot's current picture or video is a new one. */
+  async function newTake(id: string, key: 'image_url' | 'video_url', start: () => Promise<unknown>) {
+    const before = (await storyboard.fetchOrbekProject(id)).shots?.[0]?.[key];
+    await start();
+    return waitUntil(
+      `a new ${key}`,
+      async () => {
+        const now = (await storyboard.fetchOrbekProject(id)).shots?.[0]?.[key];
+        return now && now !== before ? now : undefined;
+      },
+      JOB_MS,
+    );
+  }
+
+  it.each([
+    {
+      kind: 'pictures',
+      key: 'image_url' as const,
+      make: (id: string) => storyboard.postOrbekShotRegenerate(id, 1),
+      list: async (id: string) => (await storyboard.fetchOrbekImageTakes(id, 1)).map((t) => t.image_url),
+    },
+    {
+      kind: 'videos',
+      key: 'video_url' as const,
+      make: (id: string) => storyboard.postOrbekVideos(id, [1]),
+      list: async (id: string) => (await storyboard.fetchOrbekVideoTakes(id, 1)).map((t) => t.video_url),
+    },
+  ])('the $kind takes list the earlier ones only, and the card counts those', { timeout: LIVE_TEST_MS }, async ({ key, make, list }) => {
+    const { id } = await storyboard.postOrbekProject('', '', 'manual');
+    await storyboard.postOrbekShot(id, 0, 'a harbour at dawn');
+    if (key === 'video_url') await newTake(id, 'image_url', () => storyboard.postOrbekShotRegenerate(id, 1));
+
+    const first = await newTake(id, key, () => make(id));
+    expect(await list(id)).toEqual([]);
+    expect(takesTooltip((await list(id)).length)).toBe('0 previous takes');
+
+    const second = await newTake(id, key, () => make(id));
+    const earlier = await list(id);
+    expect(earlier).toEqual([first]);
+    expect(earlier).not.toContain(second);
+    expect(takesTooltip(earlier.length)).toBe('1 previous take');
   });
 });

@@ -45,7 +45,12 @@ async function opened(fields: Partial<StoryboardProject> = {}) {
 describe('stage moves the views send', () => {
   it.each([
     { name: 'duration Continue', fields: { stage: 'duration' }, move: { type: 'continueToCharacters' } as const, to: 'characters' },
-    { name: 'Continue without a duration', fields: { stage: 'duration', duration_seconds: null }, move: { type: 'continueToCharacters' } as const, to: 'duration' },
+    {
+      name: 'Continue without a duration',
+      fields: { stage: 'duration', duration_seconds: null },
+      move: { type: 'continueToCharacters' } as const,
+      to: 'duration',
+    },
     { name: 'a completed dot', fields: { stage: 'synopses' }, move: { type: 'dot', stage: 'duration' } as const, to: 'duration' },
     { name: 'a dot ahead', fields: { stage: 'duration' }, move: { type: 'dot', stage: 'synopses' } as const, to: 'duration' },
     {
@@ -54,8 +59,18 @@ describe('stage moves the views send', () => {
       move: { type: 'reviewFinalCut' } as const,
       to: 'final-review',
     },
-    { name: 'Review Final Cut without a video', fields: { stage: 'video-generation', shots: [] }, move: { type: 'reviewFinalCut' } as const, to: 'video-generation' },
-    { name: 'the manual style badge', fields: { stage: 'storyboard', mode: 'manual' as const }, move: { type: 'changeStyle' } as const, to: 'style' },
+    {
+      name: 'Review Final Cut without a video',
+      fields: { stage: 'video-generation', shots: [] },
+      move: { type: 'reviewFinalCut' } as const,
+      to: 'video-generation',
+    },
+    {
+      name: 'the manual style badge',
+      fields: { stage: 'storyboard', mode: 'manual' as const },
+      move: { type: 'changeStyle' } as const,
+      to: 'style',
+    },
   ])('$name', async ({ fields, move, to }) => {
     const store = await opened(fields);
     store.getState().stageMove(move);
