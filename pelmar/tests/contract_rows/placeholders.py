@@ -1,4 +1,5 @@
 """What rows may use beside the fixture's names in braces."""
+from pathlib import Path
 
 PNG = "{png_b64}"
 
@@ -10,7 +11,8 @@ def UPLOAD(kind, **fields):
 
 def storyboard_names(app, image: str, video: str) -> dict:
     """Storyboard projects and characters in place for the rows: a project whose first shot
-    has a picture and a video take, one to generate into, and a spare of each to delete."""
+    has a picture and a video take behind newer current ones, one to generate into, and a
+    spare of each to delete."""
     from pelmar.store import storyboard as sb
     from pelmar.store.characters import public_character
 
@@ -19,9 +21,16 @@ def storyboard_names(app, image: str, video: str) -> dict:
         record["shots"] = sb.renumber([sb.new_shot(f"shot {i}") for i in range(shots)])
         return record
 
+    def newer(filename, name, mode):
+        data = Path(app.outputs.path_of(filename)).read_bytes()
+        return app.outputs.add_bytes(data, name, {"mode": mode})["filename"]
+
     main = project(3)
     image_take = sb.add_take(main["shots"][0], "image", image)["take_id"]
     video_take = sb.add_take(main["shots"][0], "video", video)["take_id"]
+    # Newer takes are current, so the earlier ones the takes rows list are the fixture's.
+    sb.add_take(main["shots"][0], "image", newer(image, "img_fixture_newer.png", "image"))
+    sb.add_take(main["shots"][0], "video", newer(video, "vid_fixture_newer.mp4", "video"))
     draft, spare = project(), project()
     for record in (main, draft, spare):
         app.storyboard.add(record)
