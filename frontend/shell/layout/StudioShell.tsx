@@ -5,6 +5,7 @@ import { Rail } from '../chrome/Rail';
 import { StatusBar } from '../chrome/StatusBar';
 import { useEventStream } from '../events/useEventStream';
 import { ToastHost } from '../feedback/ToastHost';
+import { followRunningJob } from '../stores/followRunningJob';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
 import { useGlobalShortcuts } from '../theme/useGlobalShortcuts';
@@ -38,7 +39,7 @@ export function StudioShell({ settingsDialog: SettingsDialog }: StudioShellProps
 
   useEffect(() => {
     // The first load is not repeated; the outputs are reloaded once the server is ready.
-    useQueueStore.getState().init().catch(ignore);
+    void useQueueStore.getState().init().catch(ignore).then(followRunningJob);
     if (useUiStore.getState().appReady) return;
     return startReadinessPoll(() => useUiStore.getState().setAppReady(true));
   }, []);
