@@ -33,6 +33,9 @@ export async function startLivePelmar(options: LivePelmarOptions = {}): Promise<
       ...process.env,
       PELMAR_WARMUP_SECONDS: '0',
       PELMAR_STEP_SECONDS: String(options.stepSeconds ?? 0.05),
+      // Node's fetch reuses an idle connection and, unlike a browser, doesn't retry when the
+      // server has just cut it off; on a busy machine that race ends an upload with EPIPE.
+      PELMAR_HEAD_SECONDS: '120',
     },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
