@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useUiStore } from '../../shell/stores';
-import { installFakeServer, type Answer, type FakeServer } from '../../test/fakeServer';
+import { installFakeServer, type Answer, type FakeServer, type Reply } from '../../test/fakeServer';
 import { EnhancePanel } from './EnhancePanel';
 
 vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
@@ -107,6 +107,41 @@ describe('image', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Enhance Details' }));
     expect(await screen.findByText('enhancer crashed')).toBeInTheDocument();
     expect(sentTo('/api/brisquel/enhance')).toEqual([{ source_filename: 'still.png', strength: 4 }]);
+  });
+
+  it('leaving the panel takes its comparison along; an answer after leaving shows nothing', async () => {
+    useUiStore.setState({ quimbelSubMode: 'image', quimbelSourceFilename: 'still.png' });
+    const first = mount();
+    await userEvent.click(screen.getByRole('button', { name: 'Enhance Details' }));
+    await screen.findByText('Enhanced saved: enh_1.png');
+    let answer: (r: Reply) => void = () => undefined;
+    net.route('POST /api/brisquel/upscale', () => new Promise<Reply>((r) => (answer = r)));
+    await userEvent.click(screen.getByRole('button', { name: 'HD' }));
+    await waitFor(() => expect(sentTo('/api/brisquel/upscale')).toHaveLength(1));
+    first.unmount();
+    expect(compare()).toBeNull();
+    answer({ json: { result_b64: 'TEFURQ==' } });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(compare()).toBeNull();
+  });
+
+  it('an undo pressed while a request runs is not reverted by its answer', async () => {
+    useUiStore.setState({ quimbelSubMode: 'image', quimbelSourceFilename: 'still.png' });
+    mount();
+    await userEvent.click(screen.getByRole('button', { name: 'Enhance Details' }));
+    await screen.findByText('Enhanced saved: enh_1.png');
+    let answer: (r: Reply) => void = () => undefined;
+    net.route('POST /api/brisquel/upscale', () => new Promise<Reply>((r) => (answer = r)));
+    await userEvent.click(screen.getByRole('button', { name: 'HD' }));
+    await waitFor(() => expect(sentTo('/api/brisquel/upscale')).toHaveLength(1));
+    await userEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(compare()).toBeNull();
+    answer({ json: { result_b64: 'VVA=', filename: 'up_1.png' } });
+    await screen.findByText('Upscaled to HD: up_1.png');
+    // The answer lands on the history as it is now: the undone result stays undone.
+    await userEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(compare()).toBeNull();
+    expect(screen.getByRole('button', { name: 'Undo' })).toBeDisabled();
   });
 
   it('ignores a dropped file that is not a picture', async () => {

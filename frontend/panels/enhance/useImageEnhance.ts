@@ -1,6 +1,6 @@
 // The image side of the Enhance panel: its source, strength, the two operations and the
 // history of their results, whose current record is the canvas's comparison.
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { outputUrl, postBrisquelEnhance, postBrisquelUpscale, uploadImage } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { base64DataUrl, base64Part, readAsDataUrl } from '../../shell/media';
@@ -29,10 +29,23 @@ export function useImageEnhance() {
   const [upscaling, setUpscaling] = useState<UpscaleTarget | null>(null);
   const [upscaleError, setUpscaleError] = useState<string | null>(null);
   const [history, setHistoryValue] = useState<ResultHistory>(EMPTY_HISTORY);
+  // The latest history, for answers that arrive after an undo or redo.
+  const historyRef = useRef(history);
+  const mounted = useRef(true);
 
   const setHistory = useCallback((next: ResultHistory) => {
+    historyRef.current = next;
     setHistoryValue(next);
     useUiStore.getState().setQuimbelCompare(shownPair(next));
+  }, []);
+  // The comparison belongs to this panel's source, which goes when the panel does.
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      const ui = useUiStore.getState();
+      if (ui.quimbelCompare && ui.quimbelCompare === shownPair(historyRef.current)) ui.setQuimbelCompare(null);
+    };
   }, []);
   const pickGallery = useCallback((name: string) => {
     setGalleryName(name);
@@ -47,7 +60,8 @@ export function useImageEnhance() {
   const busy = enhancing || upscaling !== null;
 
   const keep = (resultB64: string) => {
-    if (sourceUrl) setHistory(pushResult(history, { sourceUrl, resultUrl: base64DataUrl('image/png', resultB64) }));
+    if (sourceUrl && mounted.current)
+      setHistory(pushResult(historyRef.current, { sourceUrl, resultUrl: base64DataUrl('image/png', resultB64) }));
     void useQueueStore
       .getState()
       .refreshOutputs()
@@ -119,8 +133,8 @@ export function useImageEnhance() {
         setUpscaling(null);
       }
     },
-    undo: () => setHistory(undo(history)),
-    redo: () => setHistory(redo(history)),
+    undo: () => setHistory(undo(historyRef.current)),
+    redo: () => setHistory(redo(historyRef.current)),
     /** Back to no results, as a new source or sub-mode starts. */
     clearHistory,
   };
