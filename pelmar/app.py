@@ -77,7 +77,7 @@ class App:
         self.models = InstalledModels(
             self.db,
             self.log,
-            {key: shipped and key not in config.missing_models for key, _, _, _, shipped in MODEL_INVENTORY},
+            {key: key not in config.missing_models for key, *_ in MODEL_INVENTORY},
         )
         self.characters = character_library(self.db, self.log)
         self.storyboard = Projects(self.db, self.log)

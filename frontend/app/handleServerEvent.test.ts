@@ -122,7 +122,12 @@ describe('other events', () => {
 
   it('log lines, downloads, outputs and character references reach their places', () => {
     send('log_line', { level: 'warning', message: 'slow disk' });
-    send('model_download_complete', { name: 'LTX' });
+    send('model_download_progress', { name: 'LTX', key: 'ltx', percent: 50 });
+    send('model_download_progress', { name: 'Flux', key: 'flux', percent: 25 });
+    expect(ui.getState().modelDownloadPercents).toEqual({ ltx: 50, flux: 25 });
+    send('model_download_complete', { name: 'LTX', key: 'ltx' });
+    expect(ui.getState().modelDownloadPercents).toEqual({ flux: 25 });
+    expect(ui.getState().modelDownloadEnded).toEqual({ key: 'ltx', seq: 1 });
     send('model_download_failed', { name: 'Flux' });
     send('output_ready', {});
     send('character_ref_added', { character_id: 'c1', ref: { type: 'front', url: '/api/outputs/f.png' } });

@@ -10,7 +10,14 @@ const NO_CHOOSER = "No folder chooser is available on this desktop: type the fol
 
 const studio = studioLifecycle({
   // No desktop for the server: its folder chooser answers that it has none, every time.
-  pelmar: { env: { PELMAR_FAIL_DOWNLOADS: 'lora_ink', DISPLAY: '', WAYLAND_DISPLAY: '' } },
+  pelmar: {
+    env: {
+      PELMAR_MISSING_MODELS: 'klein_9b,seedvr2,lora_film_grain,lora_ink',
+      PELMAR_FAIL_DOWNLOADS: 'lora_ink',
+      DISPLAY: '',
+      WAYLAND_DISPLAY: '',
+    },
+  },
 });
 
 const dialog = (page: Page) => page.getByTestId('settings-dialog');
@@ -213,14 +220,14 @@ describe('model inventory in Chromium', () => {
     const inventory = dialog(page).getByTestId('model-inventory');
     await inventory.getByRole('button', { name: 'Expand' }).click();
     await inventory.getByText('Starter Pack').waitFor();
-    // The list is the component check's, from before the downloads: Refresh shows them installed.
-    await inventory.getByRole('button', { name: 'Refresh' }).click();
+    // Each finished download read the list again: no Refresh needed to see them installed.
     const seedvr = inventory.locator('[data-model="seedvr2"] span').first();
     await expect.poll(() => seedvr.evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(74, 222, 128)');
     const ink = inventory.locator('[data-model="lora_ink"]');
     await ink.getByRole('button', { name: 'Get' }).click();
-    await ink.getByText('Downloading...').waitFor();
+    // Its failure gives the row its button back, not "Downloading..." for good.
     await toast(page, 'Download failed: Ink Wash LoRA').waitFor();
+    await expect.poll(() => ink.textContent()).toMatch(/Get$/);
     await inventory.scrollIntoViewIfNeeded();
     await saveScreenshot(page, 'model-inventory');
 

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { downloadModel } from '../shell/api/client';
+import { useUiStore } from '../shell/stores';
 import type { ModelStatus } from '../shell/api/types';
 import { formatSize, groupByTier } from './model/inventory';
 import styles from './SettingsModal.module.css';
@@ -34,6 +35,25 @@ export function ModelInventory({ data, loading, expanded, onToggleExpand, onRefr
     setSeenData(data);
     if (data?.downloading?.length) setDownloading(new Set([...downloading, ...data.downloading]));
   }
+
+  const percents = useUiStore((s) => s.modelDownloadPercents);
+  // A download that ended leaves the set, and the list is read again to show it installed.
+  const ended = useUiStore((s) => s.modelDownloadEnded);
+  const [seenEnd, setSeenEnd] = useState(ended);
+  if (seenEnd !== ended) {
+    setSeenEnd(ended);
+    if (ended && downloading.has(ended.key)) {
+      const next = new Set(downloading);
+      next.delete(ended.key);
+      setDownloading(next);
+    }
+  }
+  const refreshedFor = useRef(ended);
+  useEffect(() => {
+    if (refreshedFor.current === ended) return;
+    refreshedFor.current = ended;
+    onRefresh();
+  }, [ended, onRefresh]);
 
   const get = async (key: string) => {
     setDownloading((current) => new Set(current).add(key));
@@ -74,8 +94,8 @@ export function ModelInventory({ data, loading, expanded, onToggleExpand, onRefr
                     <span className={styles.modelName}>{model.display_name}</span>
                     <span className={styles.mono}>{formatSize(model.size_mb)}</span>
                     {!model.installed &&
-                      (downloading.has(model.key) ? (
-                        <span className={styles.faded}>Downloading...</span>
+                      (downloading.has(model.key) || model.key in percents ? (
+                        <span className={styles.faded}>Downloading...{model.key in percents && ` ${percents[model.key]}%`}</span>
                       ) : (
                         <button
                           type="button"

@@ -253,6 +253,29 @@ describe('model inventory', () => {
     await within(ltx).findByRole('button', { name: 'Get' });
     expect(server.sent('POST', '/api/models/download')[0].body).toEqual({ key: 'ltx' });
   });
+
+  it.each([
+    ['completes', (key: string) => useUiStore.getState().onModelDownloadComplete(key), true],
+    ['fails', (key: string) => useUiStore.getState().onModelDownloadFailed(key), false],
+  ])('a row follows its download events until it %s, then the list is read again', async (_end, end, installed) => {
+    useSettingsDialogStore.setState({ modelStatus: STATUS as never, inventoryOpen: true });
+    await openDialog();
+    const ltx = screen.getByTestId('model-inventory').querySelector('[data-model="ltx"]') as HTMLElement;
+    fireEvent.click(within(ltx).getByRole('button', { name: 'Get' }));
+    await waitFor(() => expect(server.sent('POST', '/api/models/download')).toHaveLength(1));
+    for (const percent of [25, 50]) {
+      act(() => useUiStore.getState().onModelDownloadProgress('ltx', percent));
+      expect(ltx).toHaveTextContent(`Downloading... ${percent}%`);
+    }
+    const after = STATUS.models.map((m) => (m.key === 'ltx' ? { ...m, installed } : m));
+    server.route('GET /api/models/status', { json: { ...STATUS, models: after, downloading: [] } });
+    act(() => end('ltx'));
+    await waitFor(() => expect(server.sent('GET', '/api/models/status')).toHaveLength(1));
+    await waitFor(() => expect(ltx).not.toHaveTextContent('Downloading'));
+    if (installed) expect(within(ltx).queryByRole('button', { name: 'Get' })).toBeNull();
+    else expect(within(ltx).getByRole('button', { name: 'Get' })).toBeInTheDocument();
+    expect((ltx.firstChild as HTMLElement).style.background).toBe(installed ? 'rgb(74, 222, 128)' : 'rgb(248, 113, 113)');
+  });
 });
 
 describe('acknowledgements', () => {

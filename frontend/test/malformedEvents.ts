@@ -31,6 +31,7 @@ export const MALFORMED_EVENTS: [string, string][] = [
     'character_ref_added with a numeric id',
     JSON.stringify({ type: 'character_ref_added', data: { character_id: 3, ref: { type: 'front', url: '/u' } } }),
   ],
+  ['model_download_progress without its key', JSON.stringify({ type: 'model_download_progress', data: { name: 'LTX', percent: 5 } })],
   ['model_download_complete with a numeric name', JSON.stringify({ type: 'model_download_complete', data: { name: 5 } })],
   ['model_download_failed with data as a list', JSON.stringify({ type: 'model_download_failed', data: ['Flux'] })],
   ['item_updated without an id', JSON.stringify({ type: 'item_updated', data: { mode: 'image', status: 'complete' } })],

@@ -150,21 +150,22 @@ VOICE_PRESETS = [
     ("louis", "Louis", "French", "FR", "M", 120),
 ]
 
-# (key, display name, tier, size in MB, installed at first start)
+# (key, display name, tier, size in MB). All installed at first start, as every job runs with
+# them; PELMAR_MISSING_MODELS takes some away.
 MODEL_INVENTORY = [
-    ("z_image_turbo", "Z-Image Turbo", "starter", 12300, True),
-    ("video_core", "Video Core 2B", "starter", 9800, True),
-    ("text_encoder", "Text Encoder", "starter", 4700, True),
-    ("klein_9b", "Klein 9B", "feature", 17400, False),
-    ("ace_step_sft", "ACE-Step SFT", "feature", 3500, True),
-    ("ace_step_base", "ACE-Step Base", "feature", 3500, True),
-    ("ace_step_lm", "ACE-Step Lyrics LM", "feature", 1800, True),
-    ("hunyuan_foley", "Hunyuan Foley", "feature", 8600, True),
-    ("qwen_tts", "Qwen TTS", "feature", 2400, True),
-    ("seedvr2", "SeedVR2 Enhancer", "feature", 6100, False),
-    ("rife", "RIFE Interpolation", "feature", 120, True),
-    ("lora_film_grain", "Film Grain LoRA", "style", 220, False),
-    ("lora_ink", "Ink Wash LoRA", "style", 180, False),
+    ("z_image_turbo", "Z-Image Turbo", "starter", 12300),
+    ("video_core", "Video Core 2B", "starter", 9800),
+    ("text_encoder", "Text Encoder", "starter", 4700),
+    ("klein_9b", "Klein 9B", "feature", 17400),
+    ("ace_step_sft", "ACE-Step SFT", "feature", 3500),
+    ("ace_step_base", "ACE-Step Base", "feature", 3500),
+    ("ace_step_lm", "ACE-Step Lyrics LM", "feature", 1800),
+    ("hunyuan_foley", "Hunyuan Foley", "feature", 8600),
+    ("qwen_tts", "Qwen TTS", "feature", 2400),
+    ("seedvr2", "SeedVR2 Enhancer", "feature", 6100),
+    ("rife", "RIFE Interpolation", "feature", 120),
+    ("lora_film_grain", "Film Grain LoRA", "style", 220),
+    ("lora_ink", "Ink Wash LoRA", "style", 180),
 ]
 MODEL_TIERS = ["starter", "feature", "style"]
 SOUND_MODEL_KEYS = ["ace_step_sft", "ace_step_base", "ace_step_lm", "hunyuan_foley", "qwen_tts"]

@@ -24,7 +24,7 @@ def _downloads(app) -> _Downloads:
 def status(app, req):
     models = [
         {"key": k, "display_name": n, "tier": t, "installed": app.models.installed(k), "size_mb": mb}
-        for k, n, t, mb, _ in MODEL_INVENTORY
+        for k, n, t, mb in MODEL_INVENTORY
     ]
     tiers = {}
     for tier in MODEL_TIERS:

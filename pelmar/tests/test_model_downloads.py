@@ -61,6 +61,15 @@ class ModelDownloadTest(unittest.TestCase):
         self.assertEqual(self.srv.post("/api/models/download", {"key": "../../etc"}).status, 404)
         self.assertEqual(self.srv.post("/api/models/download", {}).status, 400)
 
+    def test_a_fresh_install_lists_what_its_jobs_run_with(self):
+        fresh = LiveServer(step_seconds=0.03)
+        self.addCleanup(fresh.close)
+        models = fresh.get("/api/models/status").json()["models"]
+        self.assertEqual([m["key"] for m in models if not m["installed"]], [], "every job runs, so nothing is missing")
+        self.assertEqual(
+            sorted(m["key"] for m in self.status()["models"] if not m["installed"]), sorted(MISSING), "the switch"
+        )
+
 
 if __name__ == "__main__":
     unittest.main()

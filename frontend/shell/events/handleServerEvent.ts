@@ -18,6 +18,7 @@ export interface EventDeps {
     | 'setAppReady'
     | 'addConsoleLine'
     | 'setVramAlert'
+    | 'onModelDownloadProgress'
     | 'onModelDownloadComplete'
     | 'onModelDownloadFailed'
   >;
@@ -160,12 +161,15 @@ function dispatch(event: ServerEvent, deps: EventDeps): void {
       if (deps.enqueueOutputsChanged) deps.enqueueOutputsChanged();
       else deps.queue().refreshOutputs().catch(ignore);
       return;
+    case 'model_download_progress':
+      deps.ui().onModelDownloadProgress(event.data.key, event.data.percent);
+      return;
     case 'model_download_complete':
-      deps.ui().onModelDownloadComplete();
+      deps.ui().onModelDownloadComplete(event.data.key);
       deps.toast(`Downloaded: ${event.data.name}`, 'success');
       return;
     case 'model_download_failed':
-      deps.ui().onModelDownloadFailed();
+      deps.ui().onModelDownloadFailed(event.data.key);
       deps.toast(`Download failed: ${event.data.name}`, 'error');
       return;
     case 'item_updated':

@@ -13,8 +13,9 @@ const EVENT_DATA: Record<ServerEvent['type'], Check> = {
   }),
   // Its data is not read.
   output_ready: anything,
-  model_download_complete: shape({ name: isString }),
-  model_download_failed: shape({ name: isString }),
+  model_download_progress: shape({ name: isString, key: isString, percent: isNumber }),
+  model_download_complete: shape({ name: isString, key: optional(isString) }),
+  model_download_failed: shape({ name: isString, key: optional(isString) }),
   item_updated: isQueueItem,
 };
 

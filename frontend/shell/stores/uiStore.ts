@@ -58,6 +58,10 @@ export interface UiState {
   modelDownloadsTotal: number;
   modelDownloadsCompleted: number;
   modelDownloadsFailed: number;
+  /** Percent of each model download the event stream reports running, by model key. */
+  modelDownloadPercents: Readonly<Record<string, number>>;
+  /** The last download that ended (either way); seq tells two ends of one key apart. */
+  modelDownloadEnded: { key: string; seq: number } | null;
 
   setMode(mode: StudioMode): void;
   setSettingsOpen(open: boolean): void;
@@ -77,8 +81,9 @@ export interface UiState {
   toggleRail(): void;
   setVramAlert(text: string | null): void;
   setModelDownloadsTotal(n: number): void;
-  onModelDownloadComplete(): void;
-  onModelDownloadFailed(): void;
+  onModelDownloadProgress(key: string, percent: number): void;
+  onModelDownloadComplete(key?: string): void;
+  onModelDownloadFailed(key?: string): void;
   resetModelDownloads(): void;
 }
 
@@ -101,6 +106,14 @@ function restorePanels(local: StorageSource): PanelCollapsed {
     if (typeof collapsed === 'boolean') panels[mode] = collapsed;
   }
   return panels as PanelCollapsed;
+}
+
+/** A finished download leaves the running percents; an end without a key only counts. */
+function endDownload(state: UiState, key: string | undefined): Partial<UiState> {
+  if (key === undefined) return {};
+  const running = { ...state.modelDownloadPercents };
+  delete running[key];
+  return { modelDownloadPercents: running, modelDownloadEnded: { key, seq: (state.modelDownloadEnded?.seq ?? 0) + 1 } };
 }
 
 export function createUiStore({ local, session }: UiStorage = { local: localStore, session: sessionStore }) {
@@ -128,6 +141,8 @@ export function createUiStore({ local, session }: UiStorage = { local: localStor
     modelDownloadsTotal: 0,
     modelDownloadsCompleted: 0,
     modelDownloadsFailed: 0,
+    modelDownloadPercents: {},
+    modelDownloadEnded: null,
 
     setMode: (mode) => set({ mode, canvasItemId: null, selectedOutputFilename: null }),
     setSettingsOpen: (settingsOpen) => set({ settingsOpen }),
@@ -170,8 +185,9 @@ export function createUiStore({ local, session }: UiStorage = { local: localStor
     },
     setVramAlert: (vramAlert) => set({ vramAlert }),
     setModelDownloadsTotal: (n) => set({ modelDownloadsTotal: n, modelDownloadsCompleted: 0, modelDownloadsFailed: 0 }),
-    onModelDownloadComplete: () => set({ modelDownloadsCompleted: get().modelDownloadsCompleted + 1 }),
-    onModelDownloadFailed: () => set({ modelDownloadsFailed: get().modelDownloadsFailed + 1 }),
+    onModelDownloadProgress: (key, percent) => set({ modelDownloadPercents: { ...get().modelDownloadPercents, [key]: percent } }),
+    onModelDownloadComplete: (key) => set({ modelDownloadsCompleted: get().modelDownloadsCompleted + 1, ...endDownload(get(), key) }),
+    onModelDownloadFailed: (key) => set({ modelDownloadsFailed: get().modelDownloadsFailed + 1, ...endDownload(get(), key) }),
     resetModelDownloads: () => set({ modelDownloadsTotal: 0, modelDownloadsCompleted: 0, modelDownloadsFailed: 0 }),
   }));
 }
