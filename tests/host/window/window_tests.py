@@ -297,7 +297,9 @@ class WindowTests(unittest.TestCase):
         self.assertTrue(load["uri"].startswith("ostrelo://main/"), load["uri"])
         self.assertEqual(load["page"]["title"], "Ostrelo")
         self.assertTrue(is_dark(load["pixel"]), f"embedded page painted {load['pixel']}")
-        self.assertEqual(load["page"]["views"], {"loading": [], "failed": [], "canvas": True})
+        # No view may fail to load from the embedded store; under the landing page none mounts.
+        views = load["page"]["views"]
+        self.assertEqual((views["loading"], views["failed"]), ([], []), views)
 
     def test_log_file_and_launch_contract(self):
         run = self.host()  # the fake server listens at once, before the window is set up
