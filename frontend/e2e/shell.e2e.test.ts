@@ -88,8 +88,10 @@ describe('studio shell in Chromium', () => {
     await submitImageJob(page, 'cat [[fail:Model weights not found]]');
     await toast(page, 'Required model not found — check model setup').waitFor();
     await submitImageJob(page, 'dog [[oom]]');
-    await page.getByText('GPU Memory Full').waitFor();
-    await page.getByRole('button', { name: 'Dismiss' }).click();
+    const alert = page.getByRole('alertdialog', { name: 'GPU Memory Full' });
+    await alert.waitFor();
+    // the failure's toast has its own Dismiss; this one is the alert's
+    await alert.getByRole('button', { name: 'Dismiss' }).click();
     await page.getByText('GPU Memory Full').waitFor({ state: 'detached' });
   });
 
