@@ -98,7 +98,7 @@ describe('paging and filters', () => {
     expect(screen.queryByTestId('gallery-detail')).not.toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem('ostrelo_favorites')!)).toEqual(['out_004.mp4']);
     fireEvent.click(screen.getByRole('button', { name: /gallery.favorites/ }));
-    expect(count()).toBe('1 items');
+    expect(count()).toBe('1 item');
   });
 
   it('a model filter whose last output is deleted goes back to all instead of leaving an empty gallery', () => {
@@ -112,9 +112,9 @@ describe('paging and filters', () => {
     );
     renderGallery();
     fireEvent.change(screen.getByRole('combobox', { name: 'Model' }), { target: { value: 'flux-dev' } });
-    expect(count()).toBe('1 items');
+    expect(count()).toBe('1 item');
     act(() => useQueueStore.setState({ outputs: [{ filename: 'b.png', type: 'image', mode: 'image', model: 'z-image' }] }));
-    expect(count()).toBe('1 items');
+    expect(count()).toBe('1 item');
     expect(screen.getByRole('combobox', { name: 'Model' })).toHaveValue('all');
   });
 
