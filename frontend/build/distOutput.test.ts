@@ -59,7 +59,8 @@ function referencedScripts(script: string): { static: string[]; all: string[] } 
   const code = read(script).toString('utf8');
   const sibling = (name: string) => `/assets/${name}`;
   const staticNames = [...code.matchAll(/(?:\bfrom|\bimport)\s*(["'`])\.\/([\w.-]+\.js)\1/g)].map(([, , name]) => sibling(name));
-  const anyNames = [...code.matchAll(/(["'`])(?:\.\/|assets\/)([\w.-]+\.js)\1/g)].map(([, , name]) => sibling(name));
+  // a worker is asked for by its absolute address (`new URL('/assets/…', import.meta.url)`)
+  const anyNames = [...code.matchAll(/(["'`])(?:\.\/|\/?assets\/)([\w.-]+\.js)\1/g)].map(([, , name]) => sibling(name));
   return { static: [...new Set(staticNames)], all: [...new Set(anyNames)] };
 }
 
