@@ -47,7 +47,7 @@ class Client:
 
     def call(self, method: str, path: str, body=None, raw: bytes = None):
         data = raw if raw is not None else json.dumps(body).encode() if body is not None else None
-        headers = {"Host": f"127.0.0.1:{self.port}"}
+        headers = {"Host": f"127.0.0.1:{self.port}", "X-Ostrelo-Client": "studio"}
         if data is not None:
             headers["Content-Type"] = "application/json"
         try:

@@ -64,7 +64,6 @@ class Config:
     warmup_seconds: float = 3.0  # time /api/app-status answers ready=false
     keepalive_seconds: float = 15.0  # comment line on idle event streams
     event_backlog_bytes: int = 4 * 1024 * 1024  # unsent bytes per stream before it counts as stalled
-    max_json_bytes: int = 128 * 1024 * 1024  # retouch bodies carry whole pictures as base64
     max_upload_bytes: int = 1024 * 1024 * 1024
     # Open connections at once (event streams included); more are answered 503. The server
     # lowers it further when the open-file limit is smaller.

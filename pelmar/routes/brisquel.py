@@ -15,11 +15,13 @@ from ..media.picture_check import PictureError, PictureTooLarge, picture_size
 from ..store import confine
 from ..store.files import disk_full
 from ..store.names import new_name
-from ..web.router import GET, MULTIPART, POST, BytesResponse, FileResponse
+from ..web.router import GET, MIB, MULTIPART, POST, BytesResponse, FileResponse
 from . import fields
 
 LUT_KEY = re.compile(r"^[a-z0-9][a-z0-9_-]{0,63}$")
 MAX_REFERENCES = 8
+# Operations carry whole pictures (and masks, references) as base64.
+PICTURE_BODY = 128 * MIB
 BUILTIN_LUTS = {key: (label, size, fn) for key, label, size, fn in LUTS}
 CUBE_TYPE = "text/plain; charset=utf-8"
 
@@ -290,7 +292,6 @@ def restyle_thumbnail(app, req):
     return BytesResponse(thumbs[key], "image/png")
 
 
-MIB = 1024 * 1024
 # The largest table the page reads is 256³ rows; 40 bytes a row and a MiB of header and
 # comments is more than any writer needs, and keeps a huge file from being read at all.
 MAX_CUBE_BYTES = 256**3 * 40 + MIB
@@ -341,10 +342,10 @@ def lut_file(app, req):
 
 
 ROUTES = (
+    POST("/api/brisquel/load", load),
     *(
-        POST(f"/api/brisquel/{path}", fn)
+        POST(f"/api/brisquel/{path}", fn, max_body=PICTURE_BODY)
         for path, fn in [
-            ("load", load),
             ("edit", edit),
             ("restyle", restyle),
             ("save", save),

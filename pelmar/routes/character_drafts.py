@@ -41,7 +41,7 @@ def from_image(app, req):
     return public_character(record)
 
 
-ROUTES = (POST("/api/orbek/characters/from-image", from_image),)
+ROUTES = (POST("/api/orbek/characters/from-image", from_image, max_body=fields.CHARACTER_PICTURE_BODY),)
 
 
 def register(router, app) -> None:

@@ -181,7 +181,7 @@ def from_upload(app, req):
 
 
 ROUTES = (
-    POST("/api/orbek/characters/from-upload", from_upload),
+    POST("/api/orbek/characters/from-upload", from_upload, max_body=fields.CHARACTER_PICTURE_BODY),
     POST("/api/orbek/characters/{id}/generate-refs", generate_refs, body=NO_BODY),
     POST("/api/orbek/characters/{id}/refs/{n}/regenerate", regenerate_ref, body=NO_BODY),
     POST("/api/orbek/characters/{id}/refs/{n}/edit", edit_ref),

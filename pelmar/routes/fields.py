@@ -7,6 +7,7 @@ from urllib.parse import urlsplit
 
 from ..media.picture_check import PictureError, PictureLimits, check_picture
 from ..errors import HttpError
+from ..web.router import SMALL_BODY
 
 
 def text(
@@ -129,6 +130,7 @@ def json_object(body: dict, key: str, required: bool = False) -> Optional[dict]:
 # A photo or a saved picture as base64 text: far above any camera's, far below a body that
 # would take the server's memory.
 MAX_CHARACTER_PICTURE_B64 = 40 * 1024 * 1024
+CHARACTER_PICTURE_BODY = MAX_CHARACTER_PICTURE_B64 + SMALL_BODY
 
 
 def character_picture(body: dict, key: str, limits: PictureLimits) -> bytes:

@@ -21,15 +21,18 @@ from ..media.render_plan import plan_render
 from ..store import confine
 from ..media.sniff import sniff
 from ..store.editor_media import EditorMedia, display_name, public_path
-from ..store.editor_projects import EditorProjects
+from ..store.editor_projects import MAX_DOCUMENT_BYTES, EditorProjects
 from ..media.kinds import media_type
 from ..store.outputs import output_url
-from ..web.router import DELETE, GET, MULTIPART, NO_BODY, POST, Endpoint
+from ..web.router import DELETE, GET, MIB, MULTIPART, NO_BODY, POST, PUT, SMALL_BODY
 from . import fields
 
 RENDER_CONTAINERS = (".mp4", ".mov", ".webm", ".wav")  # and no extension: a folder of PNG frames
 LUT_KEY = re.compile(r"^[a-z0-9][a-z0-9_-]{0,63}$")
 MAX_LUT_BYTES = 64 * 1024 * 1024  # well past a 65-point table
+DOCUMENT_BODY = MAX_DOCUMENT_BYTES + SMALL_BODY
+# A render manifest at its bounds: 500 clips a track, 2000 subtitles of 2000 characters.
+MANIFEST_BODY = 32 * MIB
 SOUND_OR_VIDEO = (".mp4", ".mov", ".webm")
 _NOT_A_PLAIN_NAME = re.compile(r"[\\/:\x00-\x1f\x7f]")
 _UNSAFE_IN_NAME = re.compile(r"[^A-Za-z0-9_-]")
@@ -340,9 +343,9 @@ def cancel_export(app, req):
 
 ROUTES = (
     GET("/api/fiskarel/projects", list_projects),
-    POST("/api/fiskarel/projects", create_project),
+    POST("/api/fiskarel/projects", create_project, max_body=DOCUMENT_BODY),
     GET("/api/fiskarel/projects/{id}", get_project),
-    Endpoint("PUT", "/api/fiskarel/projects/{id}", update_project),
+    PUT("/api/fiskarel/projects/{id}", update_project, max_body=DOCUMENT_BODY),
     DELETE("/api/fiskarel/projects/{id}", delete_project),
     GET("/api/fiskarel/media", list_media, side_effects=True),  # runs ffprobe on files not yet seen
     POST("/api/fiskarel/import", import_path),
@@ -350,7 +353,7 @@ ROUTES = (
     POST("/api/fiskarel/gap-suggest", gap_suggest),
     POST("/api/fiskarel/gap-generate", gap_generate),
     POST("/api/fiskarel/retake", retake),
-    POST("/api/fiskarel/export", start_export),
+    POST("/api/fiskarel/export", start_export, max_body=MANIFEST_BODY),
     GET("/api/fiskarel/export/{job_id}", export_status),
     POST("/api/fiskarel/export/{job_id}/cancel", cancel_export, body=NO_BODY),
 )

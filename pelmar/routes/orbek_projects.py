@@ -11,7 +11,7 @@ from ..jobs import storyboard_text as writer
 from ..jobs.queue import FINISHED
 from ..store import storyboard as sb
 from ..store.files import TooLarge
-from ..web.router import DELETE, GET, NO_BODY, PATCH, POST, PUT, BytesResponse
+from ..web.router import DELETE, GET, NO_BODY, PATCH, POST, PUT, SMALL_BODY, BytesResponse
 from . import fields
 
 MODES = ("ai", "manual")
@@ -263,7 +263,7 @@ ROUTES = (
     GET("/api/orbek/projects", list_projects),
     POST("/api/orbek/projects", create_project),
     GET("/api/orbek/projects/{id}", get_project),
-    PUT("/api/orbek/projects/{id}", update_project),
+    PUT("/api/orbek/projects/{id}", update_project, max_body=sb.MAX_PROJECT_BYTES + SMALL_BODY),
     DELETE("/api/orbek/projects/{id}", delete_project),
     GET("/api/orbek/projects/{id}/download", download),
     POST("/api/orbek/projects/{id}/shots", add_shot),

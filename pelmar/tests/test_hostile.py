@@ -687,6 +687,41 @@ class HostileInputTest(unittest.TestCase):
             with self.subTest(label):
                 self.assertRefused(self.srv.request("POST", path, raw=raw, content_type=ctype), status)
 
+    def test_json_bodies_are_bounded_by_what_the_route_takes(self):
+        pid = self.srv.post("/api/fiskarel/projects", {"name": "Bounded", "data": None}).json()["id"]
+        png = base64.b64encode(self.pictures["png"]).decode()
+        mib = 1024 * 1024
+
+        def padded(body, size):
+            """`body` with a filler field, `size` bytes of JSON in all."""
+            base = len(json.dumps({**body, "pad": ""}).encode())
+            return json.dumps({**body, "pad": "x" * (size - base)}).encode()
+
+        cases = [
+            # (label, method, path, body, size, answered 413 with this limit, or None)
+            ("a setting", "POST", "/api/settings", {"output_dir": str(self.srv.root / "kept")}, 2 * mib + 1, "2 MiB"),
+            ("a job", "POST", "/api/queue/image", {"prompt": "x"}, 3 * mib, "2 MiB"),
+            ("a picture operation", "POST", "/api/brisquel/remove-bg", {"image": png}, 3 * mib, None),
+            ("a character photo", "POST", "/api/orbek/characters/from-image", {"image": png}, 3 * mib, None),
+            ("an editor document", "PUT", f"/api/fiskarel/projects/{pid}", {"data": {}}, 3 * mib, None),
+            (
+                "an editor document, too large",
+                "PUT",
+                f"/api/fiskarel/projects/{pid}",
+                {"data": {}},
+                18 * mib + 1,
+                "18 MiB",
+            ),
+        ]
+        for label, method, path, body, size, limit in cases:
+            with self.subTest(label):
+                answer = self.srv.request(method, path, raw=padded(body, size), content_type="application/json")
+                if limit is None:
+                    self.assertNotEqual(answer.status, 413, answer.body[:200])
+                else:
+                    self.assertRefused(answer, 413)
+                    self.assertIn(limit, answer.json()["detail"])
+
     def test_uploads_are_checked(self):
         uploads = self.srv.data_dir / "uploads"
         before = set(os.listdir(uploads)) if uploads.exists() else set()
@@ -1221,7 +1256,13 @@ class ConnectionBoundsTest(unittest.TestCase):
         for sock in idle:
             sock.close()
         wait_for(lambda: srv.get("/api/queue").status == 200, what="a request to get through again")
-        item = srv.post("/api/queue/image", {"prompt": "after", "aspect_ratio": "1:1"}).json()
+
+        def queued():
+            # The GET's own connection may still count for a moment after its answer.
+            answer = srv.post("/api/queue/image", {"prompt": "after", "aspect_ratio": "1:1"})
+            return answer.json() if answer.status == 200 else None
+
+        item = wait_for(queued, what="a job to be taken again")
         streams[1].wait_status(item["id"], ("complete",))
 
 

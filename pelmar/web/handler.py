@@ -10,6 +10,7 @@ from urllib.parse import parse_qs, unquote, urlsplit
 
 from .. import logline
 from . import multipart
+from ..store.files import size_text
 from .connections import HeadDeadlineReader
 from .files import content_type_for, send_file
 from .router import (
@@ -295,7 +296,8 @@ class StudioHandler(BaseHTTPRequestHandler):
         if route.body == JSON_BODY:
             if main_type != "application/json":
                 raise HttpError(415, "Content-Type must be application/json")
-            req.body = parse_json_object(self._read_body(self.app.config.max_json_bytes, "Request body too large"))
+            limit = route.max_body
+            req.body = parse_json_object(self._read_body(limit, f"The request body is larger than {size_text(limit)}"))
         elif route.body == MULTIPART:
             if main_type != "multipart/form-data":
                 raise HttpError(415, "Content-Type must be multipart/form-data")

@@ -15,6 +15,11 @@ NO_BODY = "none"  # any body is ignored (GET, DELETE, the no-body POST of the me
 JSON_BODY = "json"  # Content-Type: application/json with a JSON object
 MULTIPART = "multipart"  # multipart/form-data upload
 
+MIB = 1024 * 1024
+# The most a JSON body may hold, unless its route says otherwise: a prompt, a setting or a
+# small record (1 MiB of JSON) with room for the fields around it.
+SMALL_BODY = 2 * MIB
+
 
 @dataclass
 class UploadedFile:
@@ -86,6 +91,8 @@ class Route:
     # A side-effect read the page reaches with a plain tag (an EventSource, an <img>), which
     # can send no header of ours: it goes by the fetch metadata alone.
     by_tag: bool = False
+    # The largest JSON body read, in bytes; None for the upload limit of multipart routes.
+    max_body: Optional[int] = None
 
 
 @dataclass(frozen=True)
@@ -98,6 +105,7 @@ class Endpoint:
     body: Optional[str] = None
     side_effects: Optional[bool] = None
     by_tag: bool = False
+    max_body: Optional[int] = None
 
 
 def GET(template: str, handler, side_effects: bool = False, by_tag: bool = False) -> Endpoint:
@@ -107,12 +115,12 @@ def GET(template: str, handler, side_effects: bool = False, by_tag: bool = False
     return Endpoint("GET", template, handler, side_effects=side_effects or by_tag, by_tag=by_tag)
 
 
-def POST(template: str, handler, body: Optional[str] = None) -> Endpoint:
-    return Endpoint("POST", template, handler, body)
+def POST(template: str, handler, body: Optional[str] = None, max_body: Optional[int] = None) -> Endpoint:
+    return Endpoint("POST", template, handler, body, max_body=max_body)
 
 
-def PUT(template: str, handler) -> Endpoint:
-    return Endpoint("PUT", template, handler)
+def PUT(template: str, handler, max_body: Optional[int] = None) -> Endpoint:
+    return Endpoint("PUT", template, handler, max_body=max_body)
 
 
 def PATCH(template: str, handler) -> Endpoint:
@@ -146,17 +154,22 @@ class Router:
         body: Optional[str] = None,
         side_effects: Optional[bool] = None,
         by_tag: bool = False,
+        max_body: Optional[int] = None,
     ) -> None:
         if body is None:
             body = JSON_BODY if method in ("POST", "PUT", "PATCH") else NO_BODY
         if side_effects is None:
             side_effects = method != "GET"
-        self._routes.append(Route(method, template, handler, body, _compile(template), side_effects, by_tag))
+        if max_body is None and body == JSON_BODY:
+            max_body = SMALL_BODY
+        route = Route(method, template, handler, body, _compile(template), side_effects, by_tag, max_body)
+        self._routes.append(route)
 
     def add_table(self, table, app) -> None:
         """An area's route table, each handler given the app."""
         for row in table:
-            self.add(row.method, row.template, partial(row.handler, app), row.body, row.side_effects, row.by_tag)
+            handler = partial(row.handler, app)
+            self.add(row.method, row.template, handler, row.body, row.side_effects, row.by_tag, row.max_body)
 
     def routes(self) -> List[Route]:
         return list(self._routes)
