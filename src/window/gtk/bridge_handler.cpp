@@ -14,12 +14,15 @@ constexpr const char* kHandlerName = "ostrelo";
 // Run at the start of every document of the local page's top frame, and of no other frame:
 // its handler then adds the token to each message. The token lives only in this script's
 // closure, out of reach of frames of other origins, which cannot touch the top frame's objects.
+// The handler is a wrapper the engine may collect and make anew, without our postMessage, once
+// no script holds it: a hidden property of the page's global keeps it for the document's life.
 std::string frame_token_script(const std::string& token) {
     // clang-format off
     return "(() => {\n"
            "  const handler = window.webkit.messageHandlers." + std::string(kHandlerName) + ";\n"
            "  const post = handler.postMessage.bind(handler);\n"
            "  const token = '" + token + "';\n"
+           "  Object.defineProperty(window, Symbol(), { value: handler });\n"
            "  Object.defineProperty(handler, 'postMessage', {\n"
            "    value: (message) => post(message !== null && typeof message === 'object'\n"
            "      ? { ...message, " + kFrameTokenField + ": token } : message),\n"

@@ -6,6 +6,8 @@
 //   OSTRELO_PROBE_RESIZE=WxH                         asks for that size once the first page loaded
 //   OSTRELO_PROBE_FRAME=URL                          each page also loads URL in an iframe and reports
 //                                                    what that frame posts back to it
+//   OSTRELO_PROBE_COLLECT=1                          each page also asks the bridge again once the
+//                                                    script engine has run a full collection
 // SIGUSR1 closes the window as the user would.
 #include <glib-unix.h>
 #include <glib.h>
@@ -34,8 +36,8 @@ std::optional<long> env_number(const char* name) {
     return value;
 }
 
-// What the page is asked on every load, after `frameUrl` is set. `post` goes through WebKit's
-// message handler, which is how page script reaches the native bridge.
+// What the page is asked on every load, after `frameUrl` and `collect` are set. `post` goes
+// through WebKit's message handler, which is how page script reaches the native bridge.
 constexpr const char* kPageQuestions = R"JS(
 const post = async (message) => {
   try { return { ok: await window.webkit.messageHandlers.ostrelo.postMessage(message) }; }
@@ -61,6 +63,19 @@ return {
   bridgeGlobals: Object.getOwnPropertyNames(window).filter((k) => /ostrelo|bridge|ipc|invoke|native/i.test(k)),
   windowTitle: await post({ cmd: 'plugin:window|title' }),
   appVersion: await post({ cmd: 'plugin:app|version' }),
+  // A full collection drops the engine's wrappers that no script holds. `held` lives through
+  // the first rounds' young collections, so only a full one takes it.
+  afterCollection: collect && await (async () => {
+    let held = {};
+    const ref = new WeakRef(held);
+    for (let round = 0; round < 2000 && ref.deref() !== undefined; round++) {
+      if (round === 20) held = null;
+      const garbage = [];
+      for (let i = 0; i < 50000; i++) garbage.push({ i });
+      await new Promise((done) => setTimeout(done, 0));
+    }
+    return { collected: ref.deref() === undefined, appVersion: await post({ cmd: 'plugin:app|version' }) };
+  })(),
   frame: frameUrl && await new Promise((done) => {
     const frame = document.createElement('iframe');
     const timer = setTimeout(() => done({ timedOut: true }), 10000);
@@ -126,8 +141,11 @@ private:
     void report_page(const std::string& uri) {
         window::WindowProbe& probe = *m_probe;
         const char* frame = std::getenv("OSTRELO_PROBE_FRAME");
+        const char* collect = std::getenv("OSTRELO_PROBE_COLLECT");
         const std::string questions =
-            "const frameUrl = " + nlohmann::json(frame != nullptr ? frame : "").dump() + ";\n" + kPageQuestions;
+            "const frameUrl = " + nlohmann::json(frame != nullptr ? frame : "").dump() +
+            ";\nconst collect = " + (collect != nullptr && std::string(collect) == "1" ? "true" : "false") + ";\n" +
+            kPageQuestions;
         probe.call_js(questions, [this, uri](Result<std::string> answers) {
             nlohmann::json page = answers ? nlohmann::json::parse(answers.value(), nullptr, false)
                                           : nlohmann::json{{"js_error", answers.error().message}};

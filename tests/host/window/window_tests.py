@@ -405,10 +405,14 @@ class WindowTests(unittest.TestCase):
     def test_bridge_answers_only_the_top_frame_of_the_embedded_page(self):
         frames = FramePageServer()
         self.addCleanup(frames.stop)
-        run = self.host(mode="quiet", extra_env={"OSTRELO_PROBE_FRAME": frames.origin + "/frame.html"})
+        run = self.host(
+            mode="quiet", extra_env={"OSTRELO_PROBE_FRAME": frames.origin + "/frame.html", "OSTRELO_PROBE_COLLECT": "1"}
+        )
         run.start()
-        page = run.wait_for_event("the embedded page", lambda e: e["event"] == "load")["page"]
+        page = run.wait_for_event("the embedded page", lambda e: e["event"] == "load", 90)["page"]
         self.assertEqual(page["appVersion"], {"ok": "0.6.1"})
+        # The page keeps its bridge after the script engine has collected what no script holds.
+        self.assertEqual(page["afterCollection"], {"collected": True, "appVersion": {"ok": "0.6.1"}})
         frame = page["frame"]
         self.assertEqual(frame["origin"], frames.origin)
         self.assertTrue(frame["hasHandler"], frame)  # WebKit gives every frame the handler
