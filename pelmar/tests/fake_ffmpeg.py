@@ -1,7 +1,9 @@
 """Stands in for ffmpeg: notes "start <pid> <time>" and "end <pid> <time>" in the log file it
 is given, takes the given seconds, and writes a short silent WAV to its output (the last
 argument), so callers that check what came out take it.
-Started through the wrapper that support.FakeFfmpeg writes."""
+Started through the wrapper that support.FakeFfmpeg writes. While a file "meet" beside the log
+holds "<count> <seconds>", a run instead ends as soon as that many runs are running at once
+(or after those seconds), so a test of overlap doesn't depend on the machine's speed."""
 import io
 import os
 import sys
@@ -16,8 +18,21 @@ def note(word: str) -> None:
         f.write(f"{word} {os.getpid()} {time.monotonic():.4f}\n")
 
 
+def running() -> int:
+    with open(log) as f:
+        words = [line.split()[:2] for line in f]
+    return len({pid for word, pid in words if word == "start"} - {pid for word, pid in words if word == "end"})
+
+
 note("start")
-time.sleep(seconds)
+meeting = os.path.join(os.path.dirname(log), "meet")
+if os.path.exists(meeting):
+    count, within = open(meeting).read().split()
+    deadline = time.monotonic() + float(within)
+    while running() < int(count) and time.monotonic() < deadline:
+        time.sleep(0.02)
+else:
+    time.sleep(seconds)
 if args and not args[-1].startswith("-"):
     sound = io.BytesIO()
     with wave.open(sound, "wb") as w:

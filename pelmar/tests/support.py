@@ -111,6 +111,16 @@ class FakeFfmpeg:
     def started(self):
         return [pid for kind, pid, _ in self.runs() if kind == "start"]
 
+    @contextlib.contextmanager
+    def meeting(self, count: int, within: float):
+        """Runs started meanwhile end once `count` of them run at once (or after `within` s)."""
+        meet = self.folder / "meet"
+        meet.write_text(f"{count} {within}")
+        try:
+            yield
+        finally:
+            meet.unlink()
+
     def most_at_once(self) -> int:
         running = most = 0
         for kind, _, _ in sorted(self.runs(), key=lambda run: (run[2], run[0] == "start")):

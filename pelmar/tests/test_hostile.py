@@ -1156,26 +1156,30 @@ class BusyServerTest(unittest.TestCase):
                     self.assertTrue(holds(answer.json()), answer.body[:200])
 
     def test_ffmpeg_runs_are_capped_and_voice_presets_are_made_once(self):
-        # (label, concurrent calls, the request, ffmpeg runs expected)
+        # (label, concurrent calls, the request, ffmpeg runs expected, runs that must meet)
         rows = [
             (
                 "first calls of the voice speakers list",
                 20,
                 lambda: self.srv.get("/api/harnoval/voice/speakers"),
                 len(VOICE_PRESETS),
+                0,
             ),
-            ("later calls find the presets made", 20, lambda: self.srv.get("/api/harnoval/voice/speakers"), 0),
+            ("later calls find the presets made", 20, lambda: self.srv.get("/api/harnoval/voice/speakers"), 0, 0),
             (
                 "retouch operations at once",
                 6,
                 lambda: self.srv.post("/api/brisquel/remove-bg", {"image": b64(picture_png("x", 1, 16, 16))}),
                 6,
+                self.MAX_FFMPEG,
             ),
         ]
-        for label, count, call, runs in rows:
+        for label, count, call, runs, meet in rows:
             with self.subTest(label):
                 before = len(self.fake.started())
-                answers = self.all_at_once(count, call)
+                # runs wait for each other rather than a fixed time, so a slow machine overlaps them too
+                with self.fake.meeting(meet, DEADLINE / 6) if meet else contextlib.nullcontext():
+                    answers = self.all_at_once(count, call)
                 self.assertEqual([a.status for a in answers], [200] * count)
                 self.assertEqual(len(self.fake.started()) - before, runs)
         presets = self.srv.get("/api/harnoval/voice/speakers").json()["voice_presets"]
