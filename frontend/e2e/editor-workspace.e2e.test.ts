@@ -319,12 +319,13 @@ describe('editor workspace in Chromium', () => {
     await page.keyboard.press('Control+s');
 
     type Clip = { id: string; startTime: number; linkedClipIds?: string[]; sourcePath: string };
+    // The list carries no documents: the newest project's document is read by its id.
     const saved = async () => {
-      const { projects } = (await (await fetch('http://localhost:8000/api/fiskarel/projects')).json()) as {
-        projects: { updated_at: string; data: { clips: Clip[] } | null }[];
-      };
+      const api = 'http://localhost:8000/api/fiskarel/projects';
+      const { projects } = (await (await fetch(api)).json()) as { projects: { id: string; updated_at: string }[] };
       const newest = projects.sort((a, b) => b.updated_at.localeCompare(a.updated_at))[0];
-      return newest.data?.clips ?? [];
+      const project = (await (await fetch(`${api}/${newest.id}`)).json()) as { data: { clips: Clip[] } | null };
+      return project.data?.clips ?? [];
     };
     // The still now leads from 0, the video follows it, and its sound with it.
     await expect.poll(async () => (await saved()).filter((c) => c.startTime === 0).length).toBe(1);
