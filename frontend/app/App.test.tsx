@@ -10,8 +10,6 @@ import { useUiStore } from '../shell/stores/uiStore';
 import { App } from './App';
 import { MODES } from './modes';
 
-vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
-
 // The shell's own frame is under test here, not the views placed in it.
 function standIns(overrides: Partial<Record<StudioMode, Partial<ModeConfig>>> = {}) {
   const configs = Object.entries(MODES).map(([mode, config]) => [

@@ -1,4 +1,3 @@
-import { LazyMotion } from 'motion/react';
 import { useEffect } from 'react';
 import { I18nProvider } from '../shell/i18n/I18nProvider';
 import { StudioShell } from '../shell/layout/StudioShell';
@@ -6,9 +5,6 @@ import { composeStudio } from './compose';
 import { SettingsDialog } from './SettingsDialog';
 
 composeStudio();
-
-// Until it arrives, animated elements show their first frame; then they animate as written.
-const motionFeatures = () => import('./motionFeatures').then((module) => module.default);
 
 export function App() {
   useEffect(() => {
@@ -18,10 +14,8 @@ export function App() {
     return () => document.removeEventListener('contextmenu', block);
   }, []);
   return (
-    <LazyMotion features={motionFeatures}>
-      <I18nProvider>
-        <StudioShell settingsDialog={SettingsDialog} />
-      </I18nProvider>
-    </LazyMotion>
+    <I18nProvider>
+      <StudioShell settingsDialog={SettingsDialog} />
+    </I18nProvider>
   );
 }

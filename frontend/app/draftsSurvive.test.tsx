@@ -9,8 +9,6 @@ import { installFakeServer } from '../test/fakeServer';
 import { composeStudio } from './compose';
 import type { StudioMode } from '../shell/api/types';
 
-vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
-
 beforeAll(() => composeStudio());
 
 beforeEach(() => {

@@ -13,8 +13,6 @@ import { useUiStore } from '../shell/stores/uiStore';
 import { lazyView } from './lazyView';
 import { MODES } from './modes';
 
-vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
-
 function chunk(name: string) {
   let arrive!: () => void;
   let fail!: (error: Error) => void;

@@ -12,8 +12,6 @@ import { StatusBar } from '../shell/chrome/StatusBar';
 import { Landing } from '../shell/layout/Landing';
 import { composeStudio } from './compose';
 
-vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
-
 beforeAll(composeStudio);
 
 const item = (id: string, status: QueueStatus, extra: Partial<QueueItem> = {}): QueueItem => ({ id, mode: 'image', status, ...extra });

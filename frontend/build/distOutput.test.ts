@@ -111,9 +111,9 @@ describe.skipIf(!built)(built ? 'build output (frontend/dist)' : 'build output: 
     expect([...closure(firstScript, (refs) => refs.all)].sort()).toEqual([...scripts].sort());
   });
 
-  it('the mode views and the animation features are chunks the first script does not import', () => {
+  it('the mode views are chunks the first script does not import', () => {
     const eager = closure(firstScript, (refs) => refs.static);
-    for (const view of ['OutputCanvas', 'GalleryView', 'ImaginePanel', 'AnimatePanel', 'motionFeatures']) {
+    for (const view of ['OutputCanvas', 'GalleryView', 'ImaginePanel', 'AnimatePanel']) {
       const chunk = scripts.filter((path) => path.startsWith(`/assets/${view}-`));
       expect(chunk, view).toHaveLength(1);
       expect(eager.has(chunk[0]), `${view} is loaded with the first script`).toBe(false);

@@ -6,8 +6,6 @@ import { settingKey } from '../shell/stores/settingsStore';
 import { SettingsModal } from './SettingsModal';
 import { useSettingsDialogStore } from './settingsDialogStore';
 
-vi.mock('motion/react', async () => (await import('../test/motionStub')).motionStub);
-
 const STATUS = {
   models: [
     { key: 'zimage', display_name: 'Z-Image Turbo', tier: 'starter', installed: true, size_mb: 12000 },

@@ -1,4 +1,4 @@
-import { m } from 'motion/react';
+import { m } from '../shell/motion';
 import styles from './GenerateButton.module.css';
 
 export interface GenerateButtonProps {

@@ -1,10 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { motionStub } from '../test/motionStub';
 import { TrimModal } from './TrimModal';
-
-vi.mock('motion/react', () => motionStub);
 
 const events: string[] = [];
 beforeEach(() => {

@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../shell/motion';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   clampEnd,

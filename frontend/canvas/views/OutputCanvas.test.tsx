@@ -1,6 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { Profiler } from 'react';
-import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as client from '../../shell/api/client';
 import type { QueueItem } from '../../shell/api/types';
@@ -19,10 +18,6 @@ vi.mock(import('../../shell/api/client'), async (original) => ({
 beforeAll(composeStudio);
 let toasts: [string, string][] = [];
 let unregister = () => {};
-
-beforeAll(() => {
-  MotionGlobalConfig.skipAnimations = true;
-});
 
 beforeEach(() => {
   toasts = [];

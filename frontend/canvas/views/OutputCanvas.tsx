@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../../shell/motion';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { cancelQueueItem, outputUrl, uploadImage, uploadVideo } from '../../shell/api/client';
 import type { QueueItem, StudioMode } from '../../shell/api/types';

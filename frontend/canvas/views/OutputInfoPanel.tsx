@@ -1,4 +1,4 @@
-import { m } from 'motion/react';
+import { m } from '../../shell/motion';
 import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
 import { useCharacterStore } from '../../characters';

@@ -6,8 +6,6 @@ import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores'
 import { AnimatePanel } from './AnimatePanel';
 import { installFakeServer, type Answer, type FakeServer } from '../../test/fakeServer';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 const OUTPUTS = [
   { filename: 'img_a.png', type: 'image' },
   { filename: 'vid_a.mp4', type: 'video' },

@@ -9,8 +9,6 @@ import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores'
 import { useGlobalShortcuts } from '../../shell/theme/useGlobalShortcuts';
 import { installFakeServer } from '../../test/fakeServer';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 beforeAll(async () => {
   composeStudio();
   // Fetched ahead, as a loaded machine may take longer than a query waits to transform it.

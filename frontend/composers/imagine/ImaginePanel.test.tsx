@@ -9,8 +9,6 @@ import { useCharacterStore, type Character } from '../../characters';
 import { ImaginePanel } from './ImaginePanel';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 const STYLES: StyleEntry[] = [
   { key: 'default', name: 'Default', category: 'Base' },
   { key: 'klein_default', name: 'Klein Default', category: 'Base' },

@@ -6,8 +6,6 @@ import { useQueueStore, useUiStore } from '../../shell/stores';
 import { installFakeServer, type Answer, type FakeServer, type Reply } from '../../test/fakeServer';
 import { EnhancePanel } from './EnhancePanel';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 const OUTPUTS = [
   { filename: 'still.png', type: 'image' },
   { filename: 'clip.mp4', type: 'video' },

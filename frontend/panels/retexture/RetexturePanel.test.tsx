@@ -8,8 +8,6 @@ import { installFakeServer, type Answer, type FakeServer } from '../../test/fake
 import { dropIntoRetexture } from './retextureInbox';
 import { RetexturePanel } from './RetexturePanel';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 const PRESETS = {
   presets: [
     {

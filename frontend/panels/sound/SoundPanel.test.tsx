@@ -7,8 +7,6 @@ import { installFakeServer, type Answer, type FakeServer } from '../../test/fake
 import { SoundPanel } from './SoundPanel';
 import { useSoundStore } from './soundStore';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 const ALL_MODELS = { ace_step_sft: true, ace_step_base: true, ace_step_lm: true, hunyuan_foley: true, qwen_tts: true };
 const VIDEOS = [
   { filename: 'long.mp4', type: 'video' },

@@ -7,8 +7,6 @@ import { useQueueStore } from '../../shell/stores';
 import { VideoFaceSwap } from './VideoFaceSwap';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 const VIDEO = 'generations/vid_a.mp4';
 const face = (index: number, score = 0.9) => ({ index, score, thumbnail_b64: 'THUMB' });
 let net: FakeServer;

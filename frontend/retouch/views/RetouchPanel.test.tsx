@@ -1,13 +1,11 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { useQueueStore } from '../../shell/stores';
 import { installFakeServer } from '../../test/fakeServer';
 import { useRetouchStore } from '../store';
 import { AdjustSection } from './AdjustSection';
 import { RestylePicker } from './RestylePicker';
 import { RetouchPanel } from './RetouchPanel';
-
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
 const OUTPUTS = [
   { filename: 'still.png', type: 'image' },

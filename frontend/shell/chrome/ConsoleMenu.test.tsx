@@ -1,9 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { useUiStore } from '../stores/uiStore';
 import { ConsoleMenu } from './ConsoleMenu';
-
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 
 /** jsdom does no layout: give the list a fixed geometry whose scroll height follows its lines. */
 function fakeGeometry(list: HTMLElement) {

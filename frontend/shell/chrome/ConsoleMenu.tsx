@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../motion';
 import { useCallback, useLayoutEffect, useRef } from 'react';
 import { countOf } from '../format';
 import { useUiStore } from '../stores/uiStore';

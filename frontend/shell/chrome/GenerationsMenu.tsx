@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../motion';
 import { useCallback, useRef } from 'react';
 import { useQueueStore } from '../stores/queueStore';
 import { activeCount } from '../format';

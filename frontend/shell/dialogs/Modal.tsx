@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../motion';
 import { useEffect, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';

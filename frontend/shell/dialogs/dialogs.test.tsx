@@ -6,8 +6,6 @@ import { tooltipAnchor } from './tooltipAnchor';
 import { DIALOG_OPENING_MS } from './useBackdropBlur';
 import { useEscapeKey } from './useEscapeKey';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 describe('Modal', () => {
   it('draws nothing while closed', () => {
     render(<Modal open={false} onClose={vi.fn()} title="T" />);

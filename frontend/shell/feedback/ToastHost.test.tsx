@@ -3,8 +3,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { showToast } from './toast';
 import { ToastHost } from './ToastHost';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 

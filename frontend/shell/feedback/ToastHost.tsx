@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../motion';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { MAX_TOASTS, TOAST_LIFETIME_MS, registerToastReceiver, type Toast, type ToastType } from './toast';
 import styles from './ToastHost.module.css';

@@ -2,8 +2,6 @@ import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Splash } from './Splash';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
-
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 

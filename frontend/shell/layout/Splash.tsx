@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../motion';
 import { useEffect, useState } from 'react';
 import { useLeaving } from './useLeaving';
 import styles from './Splash.module.css';

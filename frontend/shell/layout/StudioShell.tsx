@@ -1,4 +1,4 @@
-import { AnimatePresence } from 'motion/react';
+import { AnimatePresence } from '../motion';
 import { useEffect, type ComponentType, type CSSProperties } from 'react';
 import { Header } from '../chrome/Header';
 import { Rail } from '../chrome/Rail';

@@ -1,7 +1,7 @@
 // The startup views leave by CSS: they stay, marked as leaving, for their fade, then go.
 // With the real AnimatePresence and no animation code loaded, as at startup.
 import { act, render, screen } from '@testing-library/react';
-import { AnimatePresence } from 'motion/react';
+import { AnimatePresence } from '../motion';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Splash } from './Splash';
 import { useLeaving } from './useLeaving';

@@ -1,4 +1,4 @@
-import { usePresence } from 'motion/react';
+import { usePresence } from '../motion';
 import { useEffect } from 'react';
 
 /**

@@ -5,7 +5,6 @@ import { Modal } from '../dialogs/Modal';
 import { useUiStore } from '../stores/uiStore';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 
-vi.mock('motion/react', async () => (await import('../../test/motionStub')).motionStub);
 vi.mock('../feedback/toast', () => ({ showToast: vi.fn() }));
 const { showToast } = await import('../feedback/toast');
 

@@ -1,4 +1,4 @@
-import { AnimatePresence, m } from 'motion/react';
+import { AnimatePresence, m } from '../../shell/motion';
 import { useEffect, useRef, useState, type DragEvent } from 'react';
 import { useEscapeKey } from '../../shell/dialogs';
 import type { MediaSlot } from './useMediaSlot';
