@@ -49,17 +49,25 @@ describe('before/after comparison in Chromium', () => {
     const box = await openComparison('before.png', 'after.png');
     const before = page.getByAltText('Before');
     const after = page.getByAltText('After');
-    await expect.poll(() => before.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(320);
-    await expect.poll(() => after.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(320);
+    await expect
+      .poll(() => before.evaluate((img: HTMLImageElement) => img.naturalWidth), { message: 'the picture before has loaded at 320 px' })
+      .toBe(320);
+    await expect
+      .poll(() => after.evaluate((img: HTMLImageElement) => img.naturalWidth), { message: 'the picture after has loaded at 320 px' })
+      .toBe(320);
     expect(await before.evaluate((img) => getComputedStyle(img).clipPath)).toBe('inset(0px 50% 0px 0px)');
 
     const rect = (await box.boundingBox())!;
     await page.mouse.move(rect.x + rect.width * 0.25, rect.y + rect.height / 2);
     await page.mouse.down();
-    await expect.poll(async () => Number(await box.getAttribute('data-position'))).toBeCloseTo(25, 0);
+    await expect
+      .poll(async () => Number(await box.getAttribute('data-position')), { message: 'the divider follows the pointer to 25 %' })
+      .toBeCloseTo(25, 0);
     // Past the right edge, still dragging: clamped at 100.
     await page.mouse.move(rect.x + rect.width + 200, rect.y - 100);
-    await expect.poll(async () => Number(await box.getAttribute('data-position'))).toBe(100);
+    await expect
+      .poll(async () => Number(await box.getAttribute('data-position')), { message: 'the divider stops at 100 % past the right edge' })
+      .toBe(100);
     await page.mouse.move(rect.x + rect.width * 0.75, rect.y + 10);
     await page.mouse.up();
     await page.mouse.move(rect.x + 5, rect.y + 5);
