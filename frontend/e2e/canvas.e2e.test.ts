@@ -16,7 +16,11 @@ async function finishedPicture(prompt: string) {
   await submitImageJob(page, prompt);
   const picture = page.getByAltText('Generated output');
   await picture.waitFor({ state: 'visible' });
-  await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBeGreaterThan(0);
+  await expect
+    .poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth), {
+      message: 'the finished picture has loaded',
+    })
+    .toBeGreaterThan(0);
   return picture;
 }
 
@@ -28,7 +32,9 @@ describe('output canvas in Chromium', () => {
 
     await page.getByText('Generating image...').waitFor();
     const bar = canvas().getByRole('progressbar');
-    await expect.poll(async () => Number(await bar.getAttribute('aria-valuenow'))).toBeGreaterThan(0);
+    await expect
+      .poll(async () => Number(await bar.getAttribute('aria-valuenow')), { message: 'the progress bar has moved past 0' })
+      .toBeGreaterThan(0);
     const preview = page.getByAltText('Live preview');
     await preview.waitFor();
     expect(await preview.getAttribute('src')).toMatch(/^data:image\/jpeg;base64,./);
@@ -41,7 +47,9 @@ describe('output canvas in Chromium', () => {
     await page.getByText('Complete', { exact: true }).waitFor();
     expect(await page.getByRole('button', { name: 'Stop generation' }).count()).toBe(0);
     await canvas().getByText('a lighthouse at dusk').waitFor();
-    await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(0);
+    await expect
+      .poll(() => picture.evaluate((img: HTMLImageElement) => img.naturalWidth), { message: 'the picture has loaded' })
+      .toBeGreaterThan(0);
     await saveScreenshot(page, 'canvas-picture');
   });
 
@@ -61,10 +69,12 @@ describe('output canvas in Chromium', () => {
     const zoomBox = page.locator('[data-zoom]');
     await picture.hover();
     for (let i = 0; i < 6; i++) await page.mouse.wheel(0, -120);
-    await expect.poll(async () => Number(await zoomBox.getAttribute('data-zoom'))).toBeGreaterThan(2);
+    await expect
+      .poll(async () => Number(await zoomBox.getAttribute('data-zoom')), { message: 'the wheel has zoomed past 2x' })
+      .toBeGreaterThan(2);
     const scroll = await canvas().evaluate((el) => el.scrollTop);
     for (let i = 0; i < 6; i++) await page.mouse.wheel(0, 120);
-    await expect.poll(() => zoomBox.getAttribute('data-zoom')).toBe('1');
+    await expect.poll(() => zoomBox.getAttribute('data-zoom'), { message: 'the wheel back out has returned the zoom to 1' }).toBe('1');
     expect(await zoomBox.evaluate((el) => getComputedStyle(el).cursor)).toBe('default');
     expect(await canvas().evaluate((el) => el.scrollTop)).toBe(scroll);
   });
@@ -144,7 +154,9 @@ describe('output canvas in Chromium', () => {
     await audio.waitFor();
     const src = (await audio.getAttribute('src'))!;
     expect(src).toMatch(/^http:\/\/localhost:8000\/api\/outputs\/[\w.-]+\.(wav|mp3|flac|m4a)$/);
-    await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration)).toBeGreaterThan(1);
+    await expect
+      .poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration), { message: 'the sound has loaded with its length' })
+      .toBeGreaterThan(1);
     expect(await canvas().getByRole('link', { name: 'Download' }).getAttribute('download')).toBe(src.split('/').pop());
     expect(await canvas().getByRole('button', { name: 'Animate' }).count()).toBe(0);
   });
@@ -172,7 +184,7 @@ describe('output canvas in Chromium', () => {
     const picture = await finishedPicture('a paper boat');
     const src = (await picture.getAttribute('src'))!;
     await canvas().getByRole('button', { name: 'Animate' }).click();
-    await expect.poll(() => page.locator('header h1').textContent()).toBe('Animate');
+    await expect.poll(() => page.locator('header h1').textContent(), { message: 'the header names Animate' }).toBe('Animate');
     const frame = page.getByAltText('First frame');
     await frame.waitFor();
     expect(new URL((await frame.getAttribute('src'))!).pathname).toBe(new URL(src).pathname);
