@@ -34,13 +34,17 @@ describe('Animate composer in Chromium', () => {
     const uploads = recordPosts(page, '/api/upload/image');
     await openAnimate(page);
     const generate = panel(page).getByRole('button', { name: /^Generate/ });
-    await expect.poll(() => generate.isDisabled()).toBe(true);
+    await expect.poll(() => generate.isDisabled(), { message: 'Generate is disabled without a first frame' }).toBe(true);
 
     await page
       .getByTestId('file-first')
       .setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: solidPng(64, 36, [40, 120, 200]) });
     await page.getByText('Image uploaded').waitFor();
-    await expect.poll(() => page.getByTestId('frame-slot-first').locator('img').getAttribute('src')).toMatch(/^blob:/);
+    await expect
+      .poll(() => page.getByTestId('frame-slot-first').locator('img').getAttribute('src'), {
+        message: 'the first frame slot shows the uploaded picture',
+      })
+      .toMatch(/^blob:/);
     await panel(page).getByLabel('Video prompt').fill('the water ripples slowly');
     await panel(page).getByRole('button', { name: 'Dolly In' }).click();
     await panel(page).getByLabel('Video prompt').press('Control+Enter');
@@ -57,7 +61,7 @@ describe('Animate composer in Chromium', () => {
       fps: 24,
       video_mode: 'fast',
     });
-    await expect.poll(() => jobs[0].answer?.id).toBeTruthy();
+    await expect.poll(() => jobs[0].answer?.id, { message: 'the server has answered the video job with an id' }).toBeTruthy();
     const done = await waitForJob(String(jobs[0].answer!.id));
     expect(done.video_url).toMatch(/\.mp4$/);
     // The frame stays for the next job; the prompt is emptied.
@@ -92,8 +96,8 @@ describe('Animate composer in Chromium', () => {
 
     // With nothing open the next Escape collapses the panel, which stays mounted out of sight.
     await page.keyboard.press('Escape');
-    await expect.poll(collapsed).toBe('true');
-    await expect.poll(() => panel(page).isVisible()).toBe(false);
+    await expect.poll(collapsed, { message: 'the panel is marked collapsed' }).toBe('true');
+    await expect.poll(() => panel(page).isVisible(), { message: 'the collapsed panel is hidden' }).toBe(false);
     await page.getByRole('button', { name: 'Expand panel' }).click();
     await panel(page).waitFor({ state: 'visible' });
     expect(await panel(page).getByLabel('Video prompt').inputValue()).toBe('gulls over the pier');
@@ -113,7 +117,7 @@ describe('Animate composer in Chromium', () => {
       .click();
     await page.getByText('Video queued').waitFor();
     expect(jobs[0].body).toMatchObject({ source_image_id: '', aspect_ratio: '1:1', video_prompt: 'fog over a harbour' });
-    await expect.poll(() => jobs[0].answer?.id).toBeTruthy();
+    await expect.poll(() => jobs[0].answer?.id, { message: 'the server has answered the video job with an id' }).toBeTruthy();
     const done = await waitForJob(String(jobs[0].answer!.id));
     const filename = String(done.video_url).split('/').pop()!;
 
@@ -128,7 +132,7 @@ describe('Animate composer in Chromium', () => {
     await page.getByText('Video edit queued').waitFor();
     expect(edits[0].body).toEqual({ video_path: `generations/${filename}`, prompt: 'make it night' });
     // The edit job reaches the queue through the event stream and runs to the end.
-    await expect.poll(() => edits[0].answer?.id).toBeTruthy();
+    await expect.poll(() => edits[0].answer?.id, { message: 'the server has answered the edit job with an id' }).toBeTruthy();
     await waitForJob(String(edits[0].answer!.id));
   });
 
@@ -142,8 +146,12 @@ describe('Animate composer in Chromium', () => {
     await page.getByTestId('file-face-video').setInputFiles(clip);
     await page.getByText('Video uploaded').waitFor();
     const video = page.getByTestId('face-swap-video');
-    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.videoWidth)).toBe(320);
-    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 2)).toBe(true);
+    await expect
+      .poll(() => video.evaluate((v: HTMLVideoElement) => v.videoWidth), { message: 'the video has loaded at 320 px wide' })
+      .toBe(320);
+    await expect
+      .poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 2), { message: 'the video has a frame to show' })
+      .toBe(true);
 
     await section.getByRole('button', { name: 'Detect Faces on Frame' }).click();
     await section.getByText('2 faces found — select target:').waitFor();
@@ -156,21 +164,23 @@ describe('Animate composer in Chromium', () => {
     await section.getByAltText('Source face').waitFor();
 
     await preview.click();
-    await expect.poll(() => section.getByAltText('Face swap preview').getAttribute('src')).toMatch(/^data:image\/png;base64,/);
+    await expect
+      .poll(() => section.getByAltText('Face swap preview').getAttribute('src'), { message: 'the face swap preview is shown' })
+      .toMatch(/^data:image\/png;base64,/);
     expect(previews[0].body).toMatchObject({ target_face_index: 1, swap_all: false, backend: 'facefusion', model_key: 'accuracy' });
     expect(String(previews[0].body.target_image)).not.toContain('data:');
     await saveScreenshot(page, 'animate-face-preview');
 
     // Scrubbing drops the preview and shows the video again.
     await section.getByLabel('Frame position').fill('1');
-    await expect.poll(() => section.getByAltText('Face swap preview').count()).toBe(0);
+    await expect.poll(() => section.getByAltText('Face swap preview').count(), { message: 'the face swap preview is gone' }).toBe(0);
     expect(await video.evaluate((v: HTMLVideoElement) => Math.round(v.currentTime))).toBe(1);
 
     await section.getByRole('button', { name: 'Swap Video' }).click();
-    await expect.poll(() => swaps.length).toBe(1);
+    await expect.poll(() => swaps.length, { message: 'one face swap was sent' }).toBe(1);
     expect(swaps[0].body).toMatchObject({ target_face_index: 1, swap_all: false, video_path: expect.stringMatching(/^uploads\//) });
     const id = await expect
-      .poll(() => swaps[0].answer?.id)
+      .poll(() => swaps[0].answer?.id, { message: 'the server has answered the face swap with an id' })
       .toBeTruthy()
       .then(() => String(swaps[0].answer!.id));
     await waitForJob(id);
