@@ -58,7 +58,9 @@ describe('Imagine composer in Chromium', () => {
 
     // Ctrl+N takes the keyboard to the prompt from anywhere in the studio.
     await page.keyboard.press('Control+n');
-    await expect.poll(() => editor(page).evaluate((el) => el === document.activeElement)).toBe(true);
+    await expect
+      .poll(() => editor(page).evaluate((el) => el === document.activeElement), { message: 'the prompt editor has the focus' })
+      .toBe(true);
 
     await editor(page).click();
     await page.keyboard.type('a portrait of @redfox');
@@ -93,7 +95,7 @@ describe('Imagine composer in Chromium', () => {
     await page.getByRole('button', { name: 'Builder' }).click();
     await page.getByRole('button', { name: 'Freeform' }).click();
     expect(await pills(page)).toEqual(['ch_fox']);
-    await expect.poll(() => editor(page).textContent()).toContain('a portrait of');
+    await expect.poll(() => editor(page).textContent(), { message: 'the prompt editor holds the typed words' }).toContain('a portrait of');
 
     // Characters need Klein: the first press switches the model, the second queues.
     await generate(page);
@@ -104,9 +106,9 @@ describe('Imagine composer in Chromium', () => {
     expect(jobs).toHaveLength(1);
     expect(jobs[0].body).toMatchObject({ model: 'klein-9b', style: 'klein_default', character_ids: ['ch_fox'] });
     expect(String(jobs[0].body.prompt)).toMatch(/^a portrait of .*with @miravale and/);
-    await expect.poll(() => pills(page)).toEqual([]);
+    await expect.poll(() => pills(page), { message: 'no character pills are left' }).toEqual([]);
     expect(await pressed(page, 'Red Fox')).toBe(false);
-    await expect.poll(() => jobs[0].id).toBeTruthy();
+    await expect.poll(() => jobs[0].id, { message: 'the server has answered the image job with an id' }).toBeTruthy();
     const done = await waitForJob(jobs[0].id!);
     expect(done.image_url).toMatch(/^\/api\/outputs\//);
   });
@@ -122,7 +124,7 @@ describe('Imagine composer in Chromium', () => {
     await page.getByText('Added to queue').waitFor();
     await page.waitForTimeout(300);
     expect(jobs.map((j) => j.body.prompt)).toEqual(['a lighthouse at dusk']);
-    await expect.poll(() => jobs[0].id).toBeTruthy();
+    await expect.poll(() => jobs[0].id, { message: 'the server has answered the image job with an id' }).toBeTruthy();
     await waitForJob(jobs[0].id!);
     // Empty again after the submit; Ctrl+Enter on an empty prompt queues nothing.
     await page.getByRole('button', { name: '[Subject]' }).click();
