@@ -61,7 +61,7 @@ function probedSize(url: string): [number, number] {
 
 /** The id the server gave the n-th posted job; a refusal fails with the server's answer. */
 async function answeredId(posts: ReturnType<typeof recordPosts>, n: number): Promise<string> {
-  await expect.poll(() => posts[n]?.answer).toBeTruthy();
+  await expect.poll(() => posts[n]?.answer, { message: 'the server has answered the posted job' }).toBeTruthy();
   const answer = posts[n].answer!;
   expect(answer.id, `${JSON.stringify(posts[n].body)} answered ${JSON.stringify(answer)}`).toBeTruthy();
   return String(answer.id);
@@ -83,7 +83,7 @@ describe('aspect ratios in Chromium', () => {
       await page.getByTestId('free-editor').click();
       await page.keyboard.type(`a tower at the ${key} of the slider`);
       await imagine.getByRole('button', { name: /^Generate/ }).click();
-      await expect.poll(() => jobs.length).toBe(n + 1);
+      await expect.poll(() => jobs.length, { message: 'the picture job was sent' }).toBe(n + 1);
       expect(jobs[n].body.aspect_ratio).toBe(ratio);
       const done = await waitForJob(await answeredId(jobs, n));
       expectShape(await decodedSize(page, String(done.image_url)), ratio);
@@ -105,7 +105,7 @@ describe('aspect ratios in Chromium', () => {
       await animate.getByLabel('Aspect ratio').fill(String(videoAspectRatios.indexOf(ratio)));
       await animate.getByLabel('Video prompt').fill(`waves in ${ratio}`);
       await animate.getByRole('button', { name: /^Generate/ }).click();
-      await expect.poll(() => jobs.length).toBe(n + 1);
+      await expect.poll(() => jobs.length, { message: 'the video job was sent' }).toBe(n + 1);
       expect(jobs[n].body).toMatchObject({ aspect_ratio: ratio, duration: 3 });
     }
 
@@ -116,7 +116,7 @@ describe('aspect ratios in Chromium', () => {
       .setInputFiles({ name: 'tall.png', mimeType: 'image/png', buffer: solidPng(360, 640, [200, 80, 40]) });
     await page.getByText('Image uploaded').waitFor();
     await animate.getByRole('button', { name: /^Generate/ }).click();
-    await expect.poll(() => jobs.length).toBe(ratios.length + 1);
+    await expect.poll(() => jobs.length, { message: 'the image-to-video job was sent after one per ratio' }).toBe(ratios.length + 1);
     expect(jobs[ratios.length].body.aspect_ratio).toBeUndefined();
 
     for (const [n, ratio] of [...ratios, '9:16'].entries()) {
@@ -125,7 +125,7 @@ describe('aspect ratios in Chromium', () => {
     }
     // The canvas follows the last job: finished, its bar is whole, not stuck at "Encoding".
     const bar = page.getByTestId('generation-progress').getByRole('progressbar');
-    await expect.poll(() => bar.getAttribute('aria-valuenow')).toBe('100');
+    await expect.poll(() => bar.getAttribute('aria-valuenow'), { message: "the last job's progress bar is whole" }).toBe('100');
     await saveScreenshot(page, 'ratios-animate');
   });
 });
