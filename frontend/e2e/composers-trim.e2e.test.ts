@@ -41,10 +41,12 @@ afterEach(async () => {
 async function openTrim(page: Page, min = 3) {
   await page.goto(`${fixture.origin}/?video=${encodeURIComponent(videoUrl)}&duration=8&min=${min}`);
   const video = page.locator('video');
-  await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1)).toBe(true);
+  await expect
+    .poll(() => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1), { message: 'the video has loaded its length' })
+    .toBe(true);
   // Pointer positions are read against the timeline once the dialog has grown to full size.
   await expect
-    .poll(() => page.getByRole('dialog').evaluate((d) => getComputedStyle(d).transform))
+    .poll(() => page.getByRole('dialog').evaluate((d) => getComputedStyle(d).transform), { message: 'the dialog has grown to full size' })
     .toMatch(/^(none|matrix\(1, 0, 0, 1, 0, 0\))$/);
   return video;
 }
@@ -71,7 +73,9 @@ describe('trim dialog over an uploaded video in Chromium', () => {
     expect(start).toMatch(/^\d+\.\d$/);
     expect(Math.abs(Number(start) - 2)).toBeLessThan(0.15);
     // While stopped, the video shows the frame at the new start.
-    await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.currentTime)).toBeCloseTo(Number(start), 2);
+    await expect
+      .poll(() => video.evaluate((v: HTMLVideoElement) => v.currentTime), { message: 'the preview has sought to the trim start' })
+      .toBeCloseTo(Number(start), 2);
 
     // Far past both ends: the start stops at the minimum before the end, the end at the video's length.
     await drag(page, 'start', 1.5);
@@ -87,7 +91,7 @@ describe('trim dialog over an uploaded video in Chromium', () => {
     expect(await page.getByText(/Minimum clip/).count()).toBe(0);
     await saveScreenshot(page, 'trim-dialog');
     await page.getByRole('button', { name: 'Confirm' }).click();
-    await expect.poll(() => page.getByTestId('confirmed').textContent()).toBe('1.1-4.1');
+    await expect.poll(() => page.getByTestId('confirmed').textContent(), { message: 'the confirmed stretch is 1.1-4.1' }).toBe('1.1-4.1');
 
     await page.getByRole('button', { name: 'Reopen' }).click();
     expect([await field(page, 'Start').inputValue(), await field(page, 'End').inputValue()]).toEqual(['0.0', '8.0']);
@@ -117,6 +121,6 @@ describe('trim dialog over an uploaded video in Chromium', () => {
     expect(moving.some((t, i) => i > 0 && t < moving[i - 1] - 0.3)).toBe(true);
     await page.getByRole('button', { name: 'Confirm' }).click();
     expect(await video.evaluate((v: HTMLVideoElement) => v.paused)).toBe(true);
-    await expect.poll(() => page.getByTestId('confirmed').textContent()).toBe('2-3');
+    await expect.poll(() => page.getByTestId('confirmed').textContent(), { message: 'the confirmed stretch is 2-3' }).toBe('2-3');
   });
 });
