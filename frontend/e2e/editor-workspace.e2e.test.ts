@@ -35,7 +35,7 @@ async function importByButton(page: Page) {
     (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as { media: unknown[] }
   ).media.length;
   await page.getByTestId('media-import-input').setInputFiles([video, picture]);
-  await expect.poll(() => page.locator('[data-media]').count()).toBe(before + 2);
+  await expect.poll(() => page.locator('[data-media]').count(), { message: 'the pool lists both imported files' }).toBe(before + 2);
 }
 
 async function dragFromPool(page: Page, name: string, seconds: number) {
@@ -73,24 +73,26 @@ describe('editor workspace in Chromium', () => {
   it('opens from the header, imports, places, cuts, undoes and redoes', async () => {
     const { page } = studio.browser;
     await openNewProject(page);
-    await expect.poll(() => page.locator('nav [aria-current="page"]').count()).toBe(0);
+    await expect
+      .poll(() => page.locator('nav [aria-current="page"]').count(), { message: 'no rail entry is marked current in the editor' })
+      .toBe(0);
     await saveScreenshot(page, 'editor-new-project');
 
     await importByButton(page);
     await dragFromPool(page, 'clip', 1);
-    await expect.poll(() => clips(page).count()).toBe(2); // the picture and its linked sound
+    await expect.poll(() => clips(page).count(), { message: 'the clip and its linked sound are on the timeline' }).toBe(2); // the picture and its linked sound
     await dragFromPool(page, 'still', 6);
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'the still is on the timeline beside the clip and its sound' }).toBe(3);
 
     // Blade from the keymap, cut inside the video.
     await page.keyboard.press('b');
     await expect(page.getByTitle('Blade (B)').getAttribute('aria-pressed')).resolves.toBe('true');
     await clickArea(page, 3);
-    await expect.poll(() => clips(page).count()).toBe(5);
+    await expect.poll(() => clips(page).count(), { message: 'the blade has cut the clip and its sound in two' }).toBe(5);
     await page.keyboard.press('Control+z');
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'undo has joined the cut again' }).toBe(3);
     await page.keyboard.press('Control+Shift+z');
-    await expect.poll(() => clips(page).count()).toBe(5);
+    await expect.poll(() => clips(page).count(), { message: 'redo has cut again' }).toBe(5);
     await saveScreenshot(page, 'editor-after-cut');
   });
 
@@ -100,7 +102,7 @@ describe('editor workspace in Chromium', () => {
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
     await dragFromPool(page, 'still', 4);
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'the clip, its sound and the still are on the timeline' }).toBe(3);
     const still = clips(page).filter({ hasText: 'still' });
     const left = async () => Number.parseFloat((await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1]);
     expect(await left()).toBeCloseTo(px(4), 0);
@@ -113,26 +115,36 @@ describe('editor workspace in Chromium', () => {
     await page.mouse.move(box.x + px(3) - 2, box.y + V1_Y, { steps: 4 });
     await page.mouse.up();
     const video = page.locator('[data-testid="timeline-clip"]').first();
-    await expect.poll(async () => (await video.getAttribute('style'))!.match(/width: ([\d.]+)px/)![1]).toBe(String(px(3)));
+    await expect
+      .poll(async () => (await video.getAttribute('style'))!.match(/width: ([\d.]+)px/)![1], { message: 'the trimmed video is 3 s wide' })
+      .toBe(String(px(3)));
     await clickArea(page, 1);
     await page.keyboard.press('Delete');
-    await expect.poll(() => clips(page).count()).toBe(1);
-    await expect.poll(left).toBeCloseTo(px(1), 0);
+    await expect.poll(() => clips(page).count(), { message: 'ripple delete has left the still alone' }).toBe(1);
+    await expect.poll(left, { message: "the still has moved up to the gap's start" }).toBeCloseTo(px(1), 0);
 
     // The picture under the playhead follows a scrub of the ruler while paused.
     await page.keyboard.press('Control+z');
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'undo has brought the video and its sound back' }).toBe(3);
     await page.getByTestId('timeline-ruler').click({ position: { x: px(2), y: 10 } });
-    await expect.poll(() => page.getByTestId('viewer-timecode').textContent()).toBe('00:00:02:00');
     await expect
-      .poll(() => page.getByTestId('viewer-video').evaluate((v: HTMLVideoElement) => Math.round(v.currentTime * 10) / 10))
+      .poll(() => page.getByTestId('viewer-timecode').textContent(), { message: "the viewer's timecode reads 2 s" })
+      .toBe('00:00:02:00');
+    await expect
+      .poll(() => page.getByTestId('viewer-video').evaluate((v: HTMLVideoElement) => Math.round(v.currentTime * 10) / 10), {
+        message: "the viewer's video stands at 2 s",
+      })
       .toBe(2);
 
     // Colour in the inspector reaches the viewer's picture.
     await clickArea(page, 1);
     await page.getByRole('tab', { name: 'Inspector' }).click();
     await page.getByLabel('Brightness').fill('50');
-    await expect.poll(() => page.getByTestId('viewer-video').evaluate((v) => getComputedStyle(v).filter)).toContain('brightness(1.5)');
+    await expect
+      .poll(() => page.getByTestId('viewer-video').evaluate((v) => getComputedStyle(v).filter), {
+        message: "the viewer's picture has the brightness from the inspector",
+      })
+      .toContain('brightness(1.5)');
     await saveScreenshot(page, 'editor-inspector');
   });
 
@@ -143,8 +155,8 @@ describe('editor workspace in Chromium', () => {
       (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as { media: unknown[] }
     ).media.length;
     await dropFile(page, video, 'video/mp4', 1);
-    await expect.poll(() => clips(page).count()).toBe(2);
-    await expect.poll(() => page.locator('[data-media]').count()).toBe(listed + 1);
+    await expect.poll(() => clips(page).count(), { message: 'the dropped file is placed with its sound' }).toBe(2);
+    await expect.poll(() => page.locator('[data-media]').count(), { message: 'the pool lists the dropped file' }).toBe(listed + 1);
     const junk = join(scratch, 'notes.mp4');
     writeFileSync(junk, 'not a video');
     await dropFile(page, junk, 'video/mp4', 8);
@@ -161,7 +173,9 @@ describe('editor workspace in Chromium', () => {
     await page.getByRole('tab', { name: 'Keys' }).click();
     await page.locator('[data-action="tools.blade"] button').first().click();
     await page.keyboard.press('q');
-    await expect.poll(() => page.locator('[data-action="tools.blade"] button').first().textContent()).toBe('q');
+    await expect
+      .poll(() => page.locator('[data-action="tools.blade"] button').first().textContent(), { message: "the blade's key reads q" })
+      .toBe('q');
     await saveScreenshot(page, 'editor-keys');
     await page.locator('[data-testid="timeline"]').click({ position: { x: 5, y: 50 } });
     await page.keyboard.press('q');
@@ -169,7 +183,7 @@ describe('editor workspace in Chromium', () => {
 
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
-    await expect.poll(() => clips(page).count()).toBe(2);
+    await expect.poll(() => clips(page).count(), { message: 'the clip and its linked sound are on the timeline' }).toBe(2);
     await page.getByText(/^Saved /).waitFor();
 
     await page.reload();
@@ -178,7 +192,7 @@ describe('editor workspace in Chromium', () => {
     await page.getByTestId('open-editor').click();
     await page.getByRole('listitem', { name: 'Untitled' }).first().click(); // newest first: the one just saved
     await page.getByTestId('editor-workspace').waitFor();
-    await expect.poll(() => clips(page).count()).toBe(2);
+    await expect.poll(() => clips(page).count(), { message: 'the reopened project has its clip and sound' }).toBe(2);
 
     await page.getByRole('tab', { name: 'Export' }).click();
     const download = page.waitForEvent('download');
@@ -212,7 +226,7 @@ describe('editor workspace in Chromium', () => {
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
     await dragFromPool(page, 'still', 6);
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'the clip, its sound and the still are on the timeline' }).toBe(3);
 
     // The first title comes from the presets in the Inspector tab.
     await page.locator('[data-testid="timeline"]').click({ position: { x: 5, y: 50 } });
@@ -224,12 +238,18 @@ describe('editor workspace in Chromium', () => {
       .poll(() => page.getByRole('tab', { name: 'Text' }).getAttribute('aria-selected'), { message: 'the Text tab is selected' })
       .toBe('true');
     await page.getByLabel('Title text').fill('Opening');
-    await expect.poll(() => page.getByTestId('viewer-title').textContent()).toBe('Opening');
+    await expect
+      .poll(() => page.getByTestId('viewer-title').textContent(), { message: "the viewer shows the title's text" })
+      .toBe('Opening');
 
     // An outgoing dissolve on the video, from the inspector.
     await clickArea(page, 1);
     await page.getByLabel('Transition out').selectOption('cross-dissolve');
-    await expect.poll(() => page.locator('[data-testid="timeline-clip"] [class*="transitionOut"]').count()).toBe(1);
+    await expect
+      .poll(() => page.locator('[data-testid="timeline-clip"] [class*="transitionOut"]').count(), {
+        message: 'the video has an outgoing dissolve',
+      })
+      .toBe(1);
     await saveScreenshot(page, 'editor-title-transition');
 
     // The strip lays V1 end to end: the still dropped before the video starts at 0.
@@ -238,7 +258,9 @@ describe('editor workspace in Chromium', () => {
     await saveScreenshot(page, 'editor-storyboard');
     await page.getByTestId('editor-workspace').getByRole('button', { name: 'Timeline', exact: true }).click();
     const still = clips(page).filter({ hasText: 'still' });
-    await expect.poll(async () => (await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1]).toBe('0');
+    await expect
+      .poll(async () => (await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1], { message: 'the still leads the strip from 0' })
+      .toBe('0');
   });
 
   it('fills a gap with a generated clip and makes a retake', async () => {
@@ -247,20 +269,25 @@ describe('editor workspace in Chromium', () => {
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
     await dragFromPool(page, 'still', 8);
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'the clip, its sound and the still are on the timeline' }).toBe(3);
     await page.getByTestId('timeline-area').click({ button: 'right', position: { x: px(6), y: V1_Y } });
     await page.getByRole('menuitem', { name: 'Fill Gap...' }).click();
     await page.getByPlaceholder('Describe what to generate for this gap...').fill('a quiet harbour at dawn');
     await page.getByRole('button', { name: 'Generate' }).click();
     await page.getByTestId('gap-modal').waitFor({ state: 'detached', timeout: JOB_MS });
-    await expect.poll(() => clips(page).count()).toBeGreaterThan(3);
+    await expect.poll(() => clips(page).count(), { message: 'the generated clip fills the gap' }).toBeGreaterThan(3);
     await saveScreenshot(page, 'editor-gap-filled');
 
     await clickArea(page, 1);
     await page.getByRole('tab', { name: 'Effects' }).click();
     await page.getByPlaceholder('Describe what to generate...').fill('the same shot, at night');
     await page.getByRole('button', { name: 'Regenerate' }).click();
-    await expect.poll(() => page.locator('[data-testid="takes-panel"] img').count(), { timeout: JOB_MS }).toBe(2);
+    await expect
+      .poll(() => page.locator('[data-testid="takes-panel"] img').count(), {
+        message: 'the takes panel lists the first take and the retake',
+        timeout: JOB_MS,
+      })
+      .toBe(2);
   });
 
   it('plays across a trimmed cut: the second clip starts from its own point in the source', async () => {
@@ -268,11 +295,11 @@ describe('editor workspace in Chromium', () => {
     await openNewProject(page);
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
-    await expect.poll(() => clips(page).count()).toBe(2);
+    await expect.poll(() => clips(page).count(), { message: 'the clip and its linked sound are on the timeline' }).toBe(2);
     // Cut at 2 s, then trim the right part's start to 3 s: it shows source 3 s there.
     await page.keyboard.press('b');
     await clickArea(page, 2);
-    await expect.poll(() => clips(page).count()).toBe(4);
+    await expect.poll(() => clips(page).count(), { message: 'the blade has cut the clip and its sound in two' }).toBe(4);
     await page.keyboard.press('v');
     const box = (await page.getByTestId('timeline-area').boundingBox())!;
     await page.mouse.move(box.x + px(2) + 2, box.y + V1_Y);
@@ -280,10 +307,12 @@ describe('editor workspace in Chromium', () => {
     await page.mouse.move(box.x + px(3) + 2, box.y + V1_Y, { steps: 5 });
     await page.mouse.up();
     await expect
-      .poll(() =>
-        clips(page)
-          .filter({ hasText: 'clip' })
-          .evaluateAll((els) => els.map((e) => e.getAttribute('style'))),
+      .poll(
+        () =>
+          clips(page)
+            .filter({ hasText: 'clip' })
+            .evaluateAll((els) => els.map((e) => e.getAttribute('style'))),
+        { message: 'the trimmed clip stands at 3 s' },
       )
       .toContainEqual(expect.stringContaining(`left: ${px(3)}px`));
 
@@ -300,7 +329,9 @@ describe('editor workspace in Chromium', () => {
         return video && !video.paused && playhead >= 3.2 && playhead < 3.9 ? video.currentTime : undefined;
       });
     let shown: number | undefined;
-    await expect.poll(async () => (shown = await sample())).toBeDefined();
+    await expect
+      .poll(async () => (shown = await sample()), { message: 'a frame inside the trimmed clip was sampled while playing' })
+      .toBeDefined();
     expect(shown).toBeGreaterThan(2.9);
     expect(shown).toBeLessThan(4);
     await page.keyboard.press(' ');
@@ -312,7 +343,7 @@ describe('editor workspace in Chromium', () => {
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
     await dragFromPool(page, 'still', 6);
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'the clip, its sound and the still are on the timeline' }).toBe(3);
     await page.getByTestId('editor-workspace').getByRole('button', { name: 'Storyboard', exact: true }).click();
     await page.locator('[data-strip-card^="still"]').dragTo(page.locator('[data-strip-card^="clip"]'));
     await page.getByTestId('editor-workspace').getByRole('button', { name: 'Timeline', exact: true }).click();
@@ -328,7 +359,9 @@ describe('editor workspace in Chromium', () => {
       return project.data?.clips ?? [];
     };
     // The still now leads from 0, the video follows it, and its sound with it.
-    await expect.poll(async () => (await saved()).filter((c) => c.startTime === 0).length).toBe(1);
+    await expect
+      .poll(async () => (await saved()).filter((c) => c.startTime === 0).length, { message: 'the saved document has one clip at 0' })
+      .toBe(1);
     const stored = await saved();
     const pairs = stored.filter((c) => c.linkedClipIds?.length);
     expect(pairs).toHaveLength(2);
@@ -342,10 +375,10 @@ describe('editor workspace in Chromium', () => {
     await importByButton(page);
     await dragFromPool(page, 'clip', 0);
     await dragFromPool(page, 'still', 8);
-    await expect.poll(() => clips(page).count()).toBe(3);
+    await expect.poll(() => clips(page).count(), { message: 'the clip, its sound and the still are on the timeline' }).toBe(3);
     await clickArea(page, 1);
     const selected = () => page.locator('[data-testid="timeline-clip"][class*="clipSelected"]').count();
-    await expect.poll(selected).toBe(2);
+    await expect.poll(selected, { message: 'the clicked clip and its linked sound are selected' }).toBe(2);
 
     // Escape closes the menu and keeps the selection under it.
     await page.getByTestId('timeline-area').click({ button: 'right', position: { x: px(1), y: V1_Y } });
