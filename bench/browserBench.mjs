@@ -50,7 +50,8 @@ export async function startPelmar(dataDir, stepSeconds) {
     stdio: ['ignore', 'ignore', 'inherit'],
   });
   try {
-    await until('the server', async () => (await fetch(`${origin}/api/app-status`)).ok, 20000);
+    // As long as the suites allow a server to start: a loaded machine takes tens of seconds.
+    await until('the server', async () => (await fetch(`${origin}/api/app-status`)).ok, 60000);
   } catch (error) {
     server.kill('SIGTERM');
     throw error;
