@@ -79,6 +79,8 @@ describe('studio start', () => {
     expect(outputsRequests()).toBe(1);
     act(() => FakeEventSource.last!.emit({ type: 'app_status', data: { ready: true } }));
     await act(async () => undefined);
+    expect(screen.getByTestId('splash')).toHaveAttribute('data-leaving', 'true');
+    act(() => vi.advanceTimersByTime(500)); // its fade
     expect(screen.queryByTestId('splash')).toBeNull();
     expect(screen.getByTestId('landing')).toBeInTheDocument();
     expect(outputsRequests()).toBe(2);
@@ -89,6 +91,7 @@ describe('studio start', () => {
     render(<App />);
     fireEvent.click(screen.getByRole('button', { name: /nav.gallery/ }));
     expect(useUiStore.getState()).toMatchObject({ mode: 'gallery', showLanding: false });
+    act(() => vi.advanceTimersByTime(250)); // the landing page's fade
     expect(sessionStorage.getItem('ostrelo_show_landing')).toBe('false');
     expect(document.querySelector('[data-category]')?.getAttribute('data-category')).toBe('produce');
     expect(screen.queryByRole('button', { name: 'Collapse panel' })).toBeNull();
