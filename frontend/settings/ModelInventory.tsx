@@ -29,11 +29,15 @@ export function ModelInventory({ data, loading, expanded, onToggleExpand, onRefr
     }
   }, [expanded, data, loading, onRefresh]);
 
-  // Every status that names downloads in progress adds them to the set.
+  // Downloads whose end arrived: a status read before that end (answered late) still names them.
+  const [endedKeys, setEndedKeys] = useState<ReadonlySet<string>>(() => new Set());
+
+  // Every status that names downloads in progress adds them to the set, unless they ended since.
   const [seenData, setSeenData] = useState(data);
   if (seenData !== data) {
     setSeenData(data);
-    if (data?.downloading?.length) setDownloading(new Set([...downloading, ...data.downloading]));
+    const running = (data?.downloading ?? []).filter((key) => !endedKeys.has(key));
+    if (running.length) setDownloading(new Set([...downloading, ...running]));
   }
 
   const percents = useUiStore((s) => s.modelDownloadPercents);
@@ -42,10 +46,13 @@ export function ModelInventory({ data, loading, expanded, onToggleExpand, onRefr
   const [seenEnd, setSeenEnd] = useState(ended);
   if (seenEnd !== ended) {
     setSeenEnd(ended);
-    if (ended && downloading.has(ended.key)) {
-      const next = new Set(downloading);
-      next.delete(ended.key);
-      setDownloading(next);
+    if (ended) {
+      setEndedKeys(new Set(endedKeys).add(ended.key));
+      if (downloading.has(ended.key)) {
+        const next = new Set(downloading);
+        next.delete(ended.key);
+        setDownloading(next);
+      }
     }
   }
   const refreshedFor = useRef(ended);
@@ -56,6 +63,7 @@ export function ModelInventory({ data, loading, expanded, onToggleExpand, onRefr
   }, [ended, onRefresh]);
 
   const get = async (key: string) => {
+    setEndedKeys((current) => new Set([...current].filter((k) => k !== key)));
     setDownloading((current) => new Set(current).add(key));
     try {
       await downloadModel(key);

@@ -274,6 +274,19 @@ describe('model inventory', () => {
     else expect(within(ltx).getByRole('button', { name: 'Get' })).toBeInTheDocument();
     expect((ltx.firstChild as HTMLElement).style.background).toBe(installed ? 'rgb(74, 222, 128)' : 'rgb(248, 113, 113)');
   });
+
+  it('a status read before a download failed, answered after it, leaves the row its Get button', async () => {
+    useSettingsDialogStore.setState({ modelStatus: STATUS as never, inventoryOpen: true });
+    await openDialog();
+    const ltx = screen.getByTestId('model-inventory').querySelector('[data-model="ltx"]') as HTMLElement;
+    fireEvent.click(within(ltx).getByRole('button', { name: 'Get' }));
+    await waitFor(() => expect(ltx).toHaveTextContent('Downloading'));
+    act(() => useUiStore.getState().onModelDownloadFailed('ltx'));
+    // the late answer of an earlier read still names the download as running
+    act(() => useSettingsDialogStore.setState({ modelStatus: { ...STATUS, downloading: ['ltx'] } as never }));
+    await within(ltx).findByRole('button', { name: 'Get' });
+    expect(ltx).not.toHaveTextContent('Downloading');
+  });
 });
 
 describe('acknowledgements', () => {
