@@ -152,14 +152,53 @@ describe('image', () => {
 });
 
 describe('video chain in the panel', () => {
-  it('keeps its comparison and its running flag when the panel is left', async () => {
-    useUiStore.setState({ quimbelSubMode: 'video', quimbelSourceFilename: 'clip.mp4' });
-    const first = mount();
+  const generate = async () => {
     await userEvent.click(screen.getByRole('button', { name: /^Generate/ }));
     await screen.findByText('Creative upscale queued');
-    first.unmount();
+  };
+  const finish = () =>
     act(() => useQueueStore.getState().updateItem({ id: 'v1', mode: 'quimbel', status: 'complete', video_url: '/api/outputs/enh.mp4' }));
+
+  it('shows the comparison of a finished chain while the video side shows', async () => {
+    useUiStore.setState({ quimbelSubMode: 'video', quimbelSourceFilename: 'clip.mp4' });
+    mount();
+    await generate();
+    finish();
     await waitFor(() => expect(compare()?.resultUrl).toMatch(/\/outputs\/enh\.mp4$/));
     expect(compare()?.sourceUrl).toMatch(/\/outputs\/clip\.mp4$/);
+  });
+
+  it.each([
+    ['the panel is left', (view: ReturnType<typeof mount>) => view.unmount()],
+    ['the image side is chosen', () => fireEvent.click(screen.getByRole('tab', { name: 'Image' }))],
+  ])('when %s, the chain runs on but its comparison goes with the source', async (_n, leave) => {
+    useUiStore.setState({ quimbelSubMode: 'video', quimbelSourceFilename: 'clip.mp4' });
+    const view = mount();
+    await generate();
+    act(() => leave(view));
+    finish();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(compare()).toBeNull();
+    expect(useQueueStore.getState().items.find((i) => i.id === 'v1')?.status).toBe('complete');
+  });
+
+  it('leaving takes a shown comparison along, and the running flag stays', async () => {
+    useUiStore.setState({ quimbelSubMode: 'video', quimbelSourceFilename: 'clip.mp4' });
+    const first = mount();
+    await generate();
+    finish();
+    await waitFor(() => expect(compare()).not.toBeNull());
+    first.unmount();
+    expect(compare()).toBeNull();
+
+    let answer: (r: Reply) => void = () => undefined;
+    net.route('POST /api/queue/video-enhance', () => new Promise<Reply>((r) => (answer = r)));
+    useUiStore.setState({ quimbelSourceFilename: 'clip.mp4' });
+    const second = mount();
+    await userEvent.click(screen.getByRole('button', { name: /^Generate/ }));
+    second.unmount();
+    mount();
+    expect(screen.getByRole('button', { name: 'Processing…' })).toBeDisabled();
+    await act(async () => answer({ json: { id: 'v2', mode: 'quimbel', status: 'pending' } }));
   });
 });

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { controls, GalleryPicker, GenerateButton, queuedCount, queuedCountLabel, UploadButton } from '../../widgets';
 import { outputUrl, uploadVideo } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
@@ -87,6 +87,8 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
   const [uploading, setUploading] = useState(false);
   const id = videoSourceId(source);
   const set = (patch: Partial<VideoSettings>) => onSettings({ ...settings, ...patch });
+  // The source goes with this side, so the chain's comparison does too; its jobs run on.
+  useEffect(() => () => useEnhanceChain.getState().leave(), []);
 
   const upload = async (file: File) => {
     setUploading(true);

@@ -24,6 +24,7 @@ function fakeStudio(onSubmit: (id: string, queue: ReturnType<typeof makeQueue>) 
       return { id };
     },
     setCompare,
+    clearCompare: vi.fn(),
     toast: (message) => toasts.push(message),
   });
   const settle = () => new Promise((r) => setTimeout(r, 0));
@@ -122,6 +123,7 @@ describe('video chain', () => {
       queue,
       submit: () => Promise.reject(new Error('Request failed (500)')),
       setCompare: vi.fn(),
+      clearCompare: vi.fn(),
       toast: (m) => toasts.push(m),
     });
     await chain.getState().start(DEFAULT_VIDEO_SETTINGS, 'clip.mp4');

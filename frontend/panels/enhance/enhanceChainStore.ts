@@ -1,5 +1,6 @@
-// The video chain of the Enhance panel, kept outside the panel: it goes on when the panel is
-// left or collapsed, a second one cannot start beside it, and its comparison still arrives.
+// The video chain of the Enhance panel, kept outside the panel: its jobs go on when the panel
+// is left, and a second chain cannot start beside it. Its comparison belongs to the panel's
+// source, so it arrives only while the video side shows and goes when that side does.
 import { create } from 'zustand';
 import { outputUrl } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
@@ -19,22 +20,29 @@ export interface ChainState {
   start(settings: VideoSettings, sourceVideoId: string): Promise<void>;
   /** A new source came in: a result still to come belongs to the old one. */
   forgetComparison(): void;
+  /** The video side went: its comparison, shown or still to come, goes with it. */
+  leave(): void;
 }
 
 export interface ChainStoreDeps {
   queue: QueueItems;
   submit(step: ChainStep, sourceVideoId: string): Promise<{ id: string }>;
   setCompare(pair: QuimbelCompare | null): void;
+  /** Clears the comparison if it is still this one. */
+  clearCompare(pair: QuimbelCompare): void;
   toast(message: string, kind: 'success' | 'error'): void;
 }
 
 export function createEnhanceChainStore(deps: ChainStoreDeps) {
   return create<ChainState>()((set, get) => {
+    let shown: QuimbelCompare | null = null;
     const showResultOf = async (jobId: string, sourceUrl: string) => {
       const result = await waitForQueueItem(deps.queue, jobId);
       if (get().lastJobId !== jobId) return;
       set({ lastJobId: null });
-      if (result) deps.setCompare({ sourceUrl, resultUrl: outputUrl(result) });
+      if (!result) return;
+      shown = { sourceUrl, resultUrl: outputUrl(result) };
+      deps.setCompare(shown);
     };
     return {
       running: false,
@@ -64,6 +72,11 @@ export function createEnhanceChainStore(deps: ChainStoreDeps) {
         }
       },
       forgetComparison: () => set({ lastJobId: null }),
+      leave() {
+        set({ lastJobId: null });
+        if (shown) deps.clearCompare(shown);
+        shown = null;
+      },
     };
   });
 }
@@ -90,6 +103,10 @@ export const useEnhanceChain = registerStoreReset(
     queue: useQueueStore,
     submit: submitStep,
     setCompare: (pair) => useUiStore.getState().setQuimbelCompare(pair),
+    clearCompare: (pair) => {
+      const ui = useUiStore.getState();
+      if (ui.quimbelCompare === pair) ui.setQuimbelCompare(null);
+    },
     toast: showToast,
   }),
 );
