@@ -13,6 +13,7 @@ import {
   StoryboardIcon,
   StylesIcon,
 } from '../shell/chrome/icons';
+import { shownName } from '../shell/api/uploadNames';
 import { showToast } from '../shell/feedback';
 import type { CollapsedStripProps, ModeRegistry } from '../shell/layout/modeConfig';
 import { useUiStore } from '../shell/stores';
@@ -77,7 +78,7 @@ export const MODES: ModeRegistry = {
       hint: 'Drop video here',
       uploaded: (name, _kind, path) => {
         dropIntoRetexture({ path, name });
-        showToast(`Video uploaded: ${name}`, 'success');
+        showToast(`Video uploaded: ${shownName(name)}`, 'success');
       },
     },
     labels: {
@@ -128,7 +129,7 @@ export const MODES: ModeRegistry = {
       hint: 'Drop image or video here',
       uploaded: (name, kind) => {
         useUiStore.getState().setQuimbelSourceFilename(name);
-        showToast(`${kind === 'video' ? 'Video' : 'Image'} loaded: ${name}`, 'success');
+        showToast(`${kind === 'video' ? 'Video' : 'Image'} loaded: ${shownName(name)}`, 'success');
       },
     },
     labels: {

@@ -19,6 +19,7 @@ import { startLivePelmar, type LivePelmar } from './livePelmar';
 import { LANGUAGES } from '../shell/i18n/loaders';
 import { SETTING_DEFAULTS } from '../shell/stores/settingsStore';
 import * as client from '../shell/api/client';
+import { shownName } from '../shell/api/uploadNames';
 import { API_BASE, FISKAREL_API_BASE } from '../shell/api/config';
 import { createHttp } from '../shell/api/http';
 import { buildProjectDocument, buildRenderManifest, defaultDuckingSettings, readStoredDocument } from '../editor/model';
@@ -185,7 +186,9 @@ describe('Animate jobs', () => {
   });
 
   it('the edit and face-swap pipelines take an uploaded or a picked video', async () => {
-    const uploaded = await client.uploadVideo(blob(smallMp4(server.dataDir), 'video/mp4'));
+    const uploaded = await client.uploadVideo(new File([blob(smallMp4(server.dataDir), 'video/mp4')], 'My holiday.mp4'));
+    expect(uploaded.filename).toMatch(/^up_[0-9a-f]+\.mp4$/);
+    expect(shownName(uploaded.filename)).toBe('My holiday.mp4');
     const reference = await client.uploadImage(png(32, 32));
     for (const video of [
       { path: uploaded.path, filename: uploaded.filename },

@@ -1,6 +1,7 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
+import { forgetUploadNames } from '../shell/api/uploadNames';
 import { resetAllStores } from '../shell/stores/storeReset';
 import { CONDITION_MS } from './deadlines';
 
@@ -11,4 +12,5 @@ afterEach(() => {
   cleanup();
   // After the unmount, so no component sees the reset.
   resetAllStores();
+  forgetUploadNames();
 });

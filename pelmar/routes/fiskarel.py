@@ -20,7 +20,8 @@ from ..media.cube import cube_text
 from ..media.render_plan import plan_render
 from ..store import confine
 from ..media.sniff import sniff
-from ..store.editor_media import EditorMedia, display_name, public_path
+from ..store.editor_media import EditorMedia, public_path
+from ..store.names import display_name
 from ..store.editor_projects import MAX_DOCUMENT_BYTES, EditorProjects
 from ..media.kinds import media_type
 from ..store.outputs import output_url

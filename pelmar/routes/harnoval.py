@@ -139,11 +139,13 @@ def foley(app, req):
 
 
 def upload_audio(app, req):
-    return app.uploads.save(req.file("file").data, "audio")
+    upload = req.file("file")
+    return app.uploads.save(upload.data, "audio", upload.filename)
 
 
 def upload_reference(app, req):
-    result = app.uploads.save(req.file("file").data, "audio")
+    upload = req.file("file")
+    result = app.uploads.save(upload.data, "audio", upload.filename)
     transcript = req.form.get("transcript", "")
     return {**result, "transcript": transcript}
 

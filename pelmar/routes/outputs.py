@@ -45,7 +45,8 @@ def video_info(app, req):
 
 
 def upload(app, req, kind: str):
-    result = app.uploads.save(req.file("file").data, kind)
+    upload = req.file("file")
+    result = app.uploads.save(upload.data, kind, upload.filename)
     app.log("info", f"stored {kind} upload {result['filename']}")
     return result
 

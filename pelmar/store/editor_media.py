@@ -7,7 +7,6 @@ import os
 import re
 import threading
 import time
-import unicodedata
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 from typing import Dict, Optional, Tuple
@@ -22,17 +21,6 @@ from .shapes import record, text
 from .uploads import Uploads
 
 IMPORTED = record(name=text, type=text)
-MAX_NAME = 120
-_DIRECTION_MARKS = frozenset("\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
-
-
-def display_name(client_name: str, fallback: str) -> str:
-    """A client's file name as a plain base name to show: no folders or drive, no control or
-    direction-changing characters (which could make "exe.mp4" read as something else)."""
-    base = re.split(r"[\\/:]", client_name or "")[-1]
-    base = "".join(ch for ch in base if unicodedata.category(ch) != "Cc" and ch not in _DIRECTION_MARKS)
-    base = base.strip().lstrip(".").strip()
-    return base[:MAX_NAME] or fallback
 
 
 def last_component(path: str) -> str:

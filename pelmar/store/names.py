@@ -2,12 +2,25 @@
 import re
 import secrets
 import time
+import unicodedata
 
 from ..errors import HttpError
+
+MAX_SHOWN_NAME = 120
+_DIRECTION_MARKS = frozenset("\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
 
 # Server-made names use only these characters, so they are safe in paths and in
 # addresses that the page builds without encoding.
 SAFE_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9_.-]{0,199}$")
+
+
+def display_name(client_name: str, fallback: str) -> str:
+    """A client's file name as a plain base name to show: no folders or drive, no control or
+    direction-changing characters (which could make "exe.mp4" read as something else)."""
+    base = re.split(r"[\\/:]", client_name or "")[-1]
+    base = "".join(ch for ch in base if unicodedata.category(ch) != "Cc" and ch not in _DIRECTION_MARKS)
+    base = base.strip().lstrip(".").strip()
+    return base[:MAX_SHOWN_NAME] or fallback
 
 
 def new_name(prefix: str, ext: str) -> str:

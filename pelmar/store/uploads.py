@@ -9,7 +9,7 @@ from ..media.sniff import sniff
 from ..errors import HttpError
 from . import confine
 from .files import atomic_write_bytes
-from .names import SAFE_NAME, new_id
+from .names import SAFE_NAME, display_name, new_id
 
 KIND_WORDS = {"image": "an image", "video": "a video", "audio": "an audio file"}
 FOLDER = "uploads"
@@ -24,9 +24,9 @@ class Uploads:
     def _target(self, name: str) -> Path:
         return confine.within(self._root, FOLDER, name)
 
-    def save(self, data: bytes, kind: str) -> dict:
+    def save(self, data: bytes, kind: str, client_name: str = "") -> dict:
         """Checks that the bytes are really of `kind` and stores them; the client's file name
-        is never used for the stored file."""
+        is never used for the stored file, only answered back as `original_name` to show."""
         found = sniff(data)
         upload_id = new_id("up_")
         if found is not None and kind == "audio" and found[1] in (".mp4", ".mov"):
@@ -38,7 +38,7 @@ class Uploads:
             except ffmpeg.MediaError:
                 info = {}
             if info.get("has_audio") and not info.get("width"):
-                return self._answer(upload_id, target)
+                return self._answer(upload_id, target, client_name)
             target.unlink()
         if found is None or (found[0] != kind and not (found[0] == "webm" and kind in ("video", "audio"))):
             raise HttpError(400, f"The file is not {KIND_WORDS.get(kind, kind)} this server reads")
@@ -61,11 +61,12 @@ class Uploads:
             finally:
                 target.unlink()
             target = wav
-        return self._answer(upload_id, target)
+        return self._answer(upload_id, target, client_name)
 
     @staticmethod
-    def _answer(upload_id: str, target: Path) -> dict:
+    def _answer(upload_id: str, target: Path, client_name: str) -> dict:
         return {
+            "original_name": display_name(client_name, target.name),
             "upload_id": upload_id,
             "filename": target.name,
             "path": f"uploads/{target.name}",

@@ -737,6 +737,10 @@ class HostileInputTest(unittest.TestCase):
         named = self.srv.upload("/api/upload/image", "../../evil name#?.png", picture_png("x", 1, 8, 8), "image/png")
         self.assertEqual(named.status, 200)
         self.assertRegex(named.json()["filename"], r"^up_[0-9a-f]+\.png$", "the client's name is never used")
+        self.assertEqual(named.json()["original_name"], "evil name#?.png", "only shown, as a plain base name")
+        self.assertTrue((uploads / named.json()["filename"]).is_file())
+        unnamed = self.srv.upload("/api/upload/image", "\u202e", picture_png("x", 1, 8, 8), "image/png").json()
+        self.assertEqual(unnamed["original_name"], unnamed["filename"])
 
     def picture_cases(self):
         """(label, picture, status): the size bombs claim 30000 x 30000 in a hundred bytes."""

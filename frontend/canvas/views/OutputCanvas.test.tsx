@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { Profiler } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as client from '../../shell/api/client';
+import { rememberUploadName } from '../../shell/api/uploadNames';
 import type { QueueItem } from '../../shell/api/types';
 import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
@@ -257,13 +258,15 @@ describe('drops', () => {
       fireEvent.drop(screen.getByTestId('output-canvas'), { dataTransfer: { files: [file] } });
     });
 
-  it('Enhance takes a dropped picture as its source after the upload', async () => {
-    vi.mocked(client.uploadImage).mockResolvedValue({ upload_id: 'u1', path: 'uploads/u1.png', filename: 'u1.png' });
+  it('Enhance takes a dropped picture as its source after the upload, named as the user named it', async () => {
+    vi.mocked(client.uploadImage).mockImplementation(async () =>
+      rememberUploadName({ upload_id: 'u1', path: 'uploads/u1.png', filename: 'u1.png', original_name: 'p.png' }),
+    );
     act(() => useUiStore.setState({ mode: 'quimbel', quimbelSourceFilename: null }));
     render(<OutputCanvas />);
     await dropFile(new File(['x'], 'p.png', { type: 'image/png' }));
     expect(useUiStore.getState().quimbelSourceFilename).toBe('u1.png');
-    expect(toasts).toEqual([['success', 'Image loaded: u1.png']]);
+    expect(toasts).toEqual([['success', 'Image loaded: p.png']]);
   });
 
   it.each([
@@ -278,11 +281,13 @@ describe('drops', () => {
   });
 
   it('Retexture confirms a dropped video and hands it to no store', async () => {
-    vi.mocked(client.uploadVideo).mockResolvedValue({ upload_id: 'u2', path: 'uploads/u2.mp4', filename: 'u2.mp4' });
+    vi.mocked(client.uploadVideo).mockImplementation(async () =>
+      rememberUploadName({ upload_id: 'u2', path: 'uploads/u2.mp4', filename: 'u2.mp4', original_name: 'v.mp4' }),
+    );
     act(() => useUiStore.setState({ mode: 'velunt', quimbelSourceFilename: null, selectedOutputFilename: null }));
     render(<OutputCanvas />);
     await dropFile(new File(['x'], 'v.mp4', { type: 'video/mp4' }));
-    expect(toasts).toEqual([['success', 'Video uploaded: u2.mp4']]);
+    expect(toasts).toEqual([['success', 'Video uploaded: v.mp4']]);
     expect(useUiStore.getState().quimbelSourceFilename).toBeNull();
     expect(useUiStore.getState().selectedOutputFilename).toBeNull();
   });

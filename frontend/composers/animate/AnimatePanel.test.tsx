@@ -18,7 +18,9 @@ function routes(over: Record<string, Answer> = {}) {
   return installFakeServer({
     'GET /api/outputs': { json: { outputs: OUTPUTS } },
     'POST /api/upload/image': { json: { upload_id: 'up_img', path: 'uploads/up_img.png', filename: 'up_img.png' } },
-    'POST /api/upload/video': { json: { upload_id: 'up_vid', path: 'uploads/up_vid.mp4', filename: 'up_vid.mp4' } },
+    'POST /api/upload/video': {
+      json: { upload_id: 'up_vid', path: 'uploads/up_vid.mp4', filename: 'up_vid.mp4', original_name: 'Beach walk.mp4' },
+    },
     'POST /api/queue/video': { json: { id: 'v1', mode: 'video', status: 'pending' } },
     'POST /api/lofte-edit/queue': { json: { id: 'e1', mode: 'lofte_edit', status: 'pending' } },
     ...over,
@@ -120,6 +122,18 @@ describe('Animate panel', () => {
       { video_path: 'generations/vid_a.mp4', prompt: 'remove the lamp' },
     ]);
     expect(useQueueStore.getState().items).toEqual([]);
+  });
+
+  it('an uploaded source video is named as the user named it, and sent by its stored path', async () => {
+    mount();
+    await pipeline('Edit');
+    await userEvent.upload(screen.getByTestId('file-video'), new File(['v'], 'Beach walk.mp4', { type: 'video/mp4' }));
+    expect(await screen.findByText('Beach walk.mp4')).toBeInTheDocument();
+    expect(screen.queryByText('up_vid.mp4')).toBeNull();
+    await userEvent.type(screen.getByLabelText('Video prompt'), 'snow');
+    await userEvent.click(generate());
+    await screen.findByText('Video edit queued');
+    expect(net.sent('POST', '/api/lofte-edit/queue').map((r) => r.body)).toEqual([{ video_path: 'uploads/up_vid.mp4', prompt: 'snow' }]);
   });
 
   it('Ctrl+Enter pressed twice while the first request runs queues one job', async () => {

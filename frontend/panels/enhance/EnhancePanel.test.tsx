@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { uploadImage, uploadVideo } from '../../shell/api/client';
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { installFakeServer, type Answer, type FakeServer, type Reply } from '../../test/fakeServer';
@@ -18,7 +19,8 @@ function serve(over: Record<string, Answer> = {}) {
     'GET /api/outputs': { json: { outputs: OUTPUTS } },
     'POST /api/brisquel/enhance': { json: { result_b64: 'RU5I', filename: 'enh_1.png' } },
     'POST /api/brisquel/upscale': { json: { result_b64: 'VVA=', filename: 'up_1.png' } },
-    'POST /api/upload/image': { json: { upload_id: 'u1', path: 'uploads/u1.png', filename: 'u1.png' } },
+    'POST /api/upload/image': { json: { upload_id: 'u1', path: 'uploads/u1.png', filename: 'u1.png', original_name: 'My still.png' } },
+    'POST /api/upload/video': { json: { upload_id: 'u2', path: 'uploads/u2.mp4', filename: 'u2.mp4', original_name: 'My clip.mp4' } },
     'POST /api/queue/video-enhance': () => ({ json: { id: `v${++jobs}`, mode: 'quimbel', status: 'pending' } }),
     ...over,
   });
@@ -52,6 +54,17 @@ describe('hand-over', () => {
     act(() => useUiStore.getState().setQuimbelSourceFilename(name));
     expect(useUiStore.getState()).toMatchObject({ quimbelSubMode: to, quimbelSourceFilename: null, quimbelCompare: null });
     expect(screen.getByTestId(testId)).toHaveTextContent(name);
+  });
+
+  it.each([
+    ['a video', () => uploadVideo(new File(['v'], 'My clip.mp4')), 'My clip.mp4', 'enhance-video-source'],
+    ['a picture', () => uploadImage(new File(['p'], 'My still.png')), 'My still.png', 'enhance-image-source'],
+  ])('%s dropped on the canvas shows the name it was uploaded under', async (_n, upload, shown, testId) => {
+    mount();
+    const stored = (await upload()).filename;
+    act(() => useUiStore.getState().setQuimbelSourceFilename(stored));
+    expect(screen.getByTestId(testId)).toHaveTextContent(shown);
+    expect(screen.getByTestId(testId)).not.toHaveTextContent(stored);
   });
 });
 
@@ -158,6 +171,18 @@ describe('video chain in the panel', () => {
   };
   const finish = () =>
     act(() => useQueueStore.getState().updateItem({ id: 'v1', mode: 'quimbel', status: 'complete', video_url: '/api/outputs/enh.mp4' }));
+
+  it('an uploaded video is shown by its own name and sent by its stored one', async () => {
+    useUiStore.setState({ quimbelSubMode: 'video' });
+    mount();
+    await userEvent.upload(screen.getByTestId('enhance-video-file'), new File(['v'], 'My clip.mp4', { type: 'video/mp4' }));
+    await screen.findByText('Video uploaded');
+    expect(screen.getByTestId('enhance-video-source')).toHaveTextContent('My clip.mp4');
+    await generate();
+    expect(sentTo('/api/queue/video-enhance')).toEqual([{ strength: 5, source_video_id: 'u2.mp4' }]);
+    finish();
+    await waitFor(() => expect(compare()?.sourceUrl).toMatch(/\/outputs\/u2\.mp4$/));
+  });
 
   it('shows the comparison of a finished chain while the video side shows', async () => {
     useUiStore.setState({ quimbelSubMode: 'video', quimbelSourceFilename: 'clip.mp4' });

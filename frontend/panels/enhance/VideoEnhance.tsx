@@ -1,6 +1,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { controls, GalleryPicker, GenerateButton, queuedCount, queuedCountLabel, UploadButton } from '../../widgets';
 import { outputUrl, uploadVideo } from '../../shell/api/client';
+import { shownName } from '../../shell/api/uploadNames';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useQueueStore } from '../../shell/stores';
 import { DropZone } from './DropZone';
@@ -136,7 +137,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
         {id && (
           <div className={styles.row} data-testid="enhance-video-source">
             <video className={styles.thumb} src={`${outputUrl(id)}#t=0.1`} muted preload="metadata" />
-            <span className={styles.hint}>{id}</span>
+            <span className={styles.hint}>{shownName(id)}</span>
           </div>
         )}
       </div>

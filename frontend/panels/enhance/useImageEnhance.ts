@@ -2,6 +2,7 @@
 // history of their results, whose current record is the canvas's comparison.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { outputUrl, postBrisquelEnhance, postBrisquelUpscale, uploadImage } from '../../shell/api/client';
+import { shownName } from '../../shell/api/uploadNames';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { base64DataUrl, base64Part, readAsDataUrl } from '../../shell/media';
 import { useQueueStore, useUiStore } from '../../shell/stores';
@@ -54,7 +55,7 @@ export function useImageEnhance() {
   const clearHistory = useCallback(() => setHistory(EMPTY_HISTORY), [setHistory]);
 
   // A gallery file, when one is chosen, wins over an upload.
-  const sourceName = galleryName ?? upload?.name ?? null;
+  const sourceName = galleryName ? shownName(galleryName) : (upload?.name ?? null);
   const sourceUrl = galleryName ? outputUrl(galleryName) : (upload?.dataUrl ?? null);
   const picture = galleryName ? { source_filename: galleryName } : upload ? { image_b64: base64Part(upload.dataUrl) } : null;
   const busy = enhancing || upscaling !== null;

@@ -30,7 +30,7 @@ function serve(over: Record<string, Answer> = {}) {
   net = installFakeServer({
     'GET /api/velunt/presets': { json: PRESETS },
     'GET /api/video-info': { json: { duration: 10 } },
-    'POST /api/upload/video': { json: { upload_id: 'u1', path: 'uploads/u1.mp4', filename: 'u1.mp4' } },
+    'POST /api/upload/video': { json: { upload_id: 'u1', path: 'uploads/u1.mp4', filename: 'u1.mp4', original_name: 'mine.mp4' } },
     'POST /api/velunt/queue': { json: { id: 'r1' } },
     'POST /api/lofte-edit/queue': { json: { id: 'e1' } },
     ...over,
@@ -128,14 +128,14 @@ describe('hand-over', () => {
 });
 
 describe('source and trim', () => {
-  it('makes an upload the source only once its trim is confirmed, and queues the trim', async () => {
+  it('makes an upload the source only once its trim is confirmed, shown by its own name, and queues the trim', async () => {
     await mount();
     await userEvent.upload(screen.getByTestId('retexture-file'), new File(['v'], 'mine.mp4', { type: 'video/mp4' }));
     const dialog = await screen.findByRole('dialog', { name: 'Trim Video' });
     expect(net.sent('GET', '/api/video-info')[0].query.get('path')).toBe('uploads/u1.mp4');
     expect(source()).toBeNull();
     await userEvent.click(within(dialog).getByRole('button', { name: 'Confirm' }));
-    expect(source()).toBe('u1.mp4');
+    expect(source()).toBe('mine.mp4');
     expect(screen.getByTestId('trim-row')).toHaveTextContent('0.0s — 10.0s');
     await userEvent.click(generate());
     await screen.findByText('Retexture job queued');

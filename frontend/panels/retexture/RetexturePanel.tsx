@@ -15,6 +15,7 @@ import {
   UploadButton,
 } from '../../widgets';
 import { fetchVeluntPresets } from '../../shell/api/client';
+import { shownName } from '../../shell/api/uploadNames';
 import type { VeluntPreset } from '../../shell/api/types';
 import { showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
@@ -153,7 +154,7 @@ export function RetexturePanel() {
         {source.target && (
           <>
             <span className={styles.hint} data-testid="retexture-source">
-              {source.target.name}
+              {shownName(source.target.name)}
             </span>
             <TrimRow trim={source.trim} onEdit={() => void source.openTrim()} />
           </>

@@ -3,6 +3,7 @@
 import { API_BASE } from './config';
 import { isOutputRecord, readQueueItem } from './guards';
 import { createHttp } from './http';
+import { rememberUploadName } from './uploadNames';
 import type {
   AspectRatio,
   CatalogueDownload,
@@ -98,9 +99,11 @@ export const fetchVideoInfo = (path: string) => http.get<VideoInfo>(`/video-info
 
 // Uploads
 
-export const uploadImage = (file: Blob) => http.upload<UploadResult>('/upload/image', { file });
-export const uploadVideo = (file: Blob) => http.upload<UploadResult>('/upload/video', { file });
-export const uploadAudio = (file: Blob) => http.upload<UploadResult>('/upload/audio', { file });
+const upload = async (kind: 'image' | 'video' | 'audio', file: Blob) =>
+  rememberUploadName(await http.upload<UploadResult>(`/upload/${kind}`, { file }));
+export const uploadImage = (file: Blob) => upload('image', file);
+export const uploadVideo = (file: Blob) => upload('video', file);
+export const uploadAudio = (file: Blob) => upload('audio', file);
 
 // System
 

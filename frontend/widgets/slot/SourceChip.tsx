@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { shownName } from '../../shell/api/uploadNames';
 import controls from '../controls.module.css';
 import type { MediaSlot } from './useMediaSlot';
 
@@ -32,7 +33,7 @@ export function SourceChip({ slot, lead, name, clearLabel, onClear, children }: 
   return (
     <div className={controls.chip}>
       {lead}
-      <span className={controls.chipName}>{name}</span>
+      <span className={controls.chipName}>{typeof name === 'string' ? shownName(name) : name}</span>
       <button type="button" className={controls.iconButton} aria-label={clearLabel} onClick={onClear ?? slot.clear}>
         ×
       </button>

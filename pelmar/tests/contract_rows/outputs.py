@@ -14,7 +14,7 @@ ROWS = [
     ("GET", "/api/outputs/{image}", None, 200, []),
     ("GET", "/api/outputs/logs/{output_log}", None, 200, []),
     ("GET", "/api/video-info?path={video_path}", None, 200, ["duration"]),
-    ("POST", "/api/upload/image", UPLOAD("png"), 200, ["upload_id", "path", "filename"]),
-    ("POST", "/api/upload/video", UPLOAD("mp4"), 200, ["path", "filename"]),
-    ("POST", "/api/upload/audio", UPLOAD("wav"), 200, ["upload_id"]),
+    ("POST", "/api/upload/image", UPLOAD("png"), 200, ["upload_id", "path", "filename", "original_name"]),
+    ("POST", "/api/upload/video", UPLOAD("mp4"), 200, ["path", "filename", "original_name"]),
+    ("POST", "/api/upload/audio", UPLOAD("wav"), 200, ["upload_id", "original_name"]),
 ]

@@ -22,6 +22,8 @@ export interface UploadResult {
   upload_id: string;
   path: string;
   filename: string;
+  /** The user's own file name, to show; the stored file keeps `filename`. */
+  original_name: string;
 }
 
 export interface VideoInfo {
