@@ -73,12 +73,17 @@ export const removeAll = (...dirs) => dirs.forEach((d) => rmSync(d, { recursive:
 
 /**
  * Tracing of the page's renderer main thread: `start()`, then `stop()` resolves with the time
- * its top-level tasks took in ms (nested tasks counted once, inside their parent).
+ * its top-level tasks took in ms, or `stopTasks()` with each task's wall time and thread (CPU)
+ * time in ms; on a loaded machine the thread time is the one that shows the page's own work
+ * (nested tasks counted once, inside their parent).
  */
 export function mainThreadTracer(cdp) {
-  return {
+  const tracer = {
     start: () => cdp.send('Tracing.start', { categories: 'toplevel,devtools.timeline', transferMode: 'ReturnAsStream' }),
     async stop() {
+      return (await tracer.stopTasks()).reduce((sum, task) => sum + task.ms, 0);
+    },
+    async stopTasks() {
       const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
       await cdp.send('Tracing.end');
       const { stream } = await complete;
@@ -95,15 +100,16 @@ export function mainThreadTracer(cdp) {
         .map((e) => `${e.pid}:${e.tid}`));
       const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && mains.has(`${e.pid}:${e.tid}`))
         .sort((a, b) => a.ts - b.ts);
-      let total = 0;
+      const lengths = [];
       let end = -Infinity;
       for (const t of tasks) {
         if (t.ts >= end) {
-          total += t.dur;
+          lengths.push({ ms: t.dur / 1000, cpuMs: (t.tdur ?? t.dur) / 1000 });
           end = t.ts + t.dur;
         }
       }
-      return total / 1000;
+      return lengths;
     },
   };
+  return tracer;
 }

@@ -1,11 +1,19 @@
 // Workspace benchmark: the built page on the real stand-in, timed with the browser's clock.
-// Frame times are the gaps between animation frames while the pointer moves; the figure that
-// matters is the longest one (target: none over 16 ms).
-import { exitIfPortTaken, launchChromium, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
+// While the pointer moves, two views of the same gesture: the gaps between animation frames
+// (they sit on the 60 Hz beat, so a gap over one beat is a dropped frame) and, from a trace,
+// the renderer main thread's tasks (target: none over 16 ms). On a loaded machine the wall
+// times count the time the thread waited for a core; its CPU time is the page's own work.
+// The pointer is driven through the protocol's input events, so no helper script of the test
+// driver runs in the page while it is measured.
+import { exitIfPortTaken, launchChromium, mainThreadTracer, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const CLIPS = 500;
 const TRACKS = ['V1', 'V2', 'V3', 'V4', 'A1', 'A2', 'A3', 'A4'];
+
+const FRAME_MS = 16;
+// A gap between animation frames longer than this missed a beat.
+const DROPPED_GAP_MS = 1.5 * (1000 / 60);
 
 const report = (name, xs, unit = 'ms') =>
   console.log(`${name}: median ${median(xs).toFixed(2)} ${unit} (min ${Math.min(...xs).toFixed(2)}, max ${Math.max(...xs).toFixed(2)}, ${xs.length} runs)`);
@@ -33,8 +41,8 @@ function document500() {
   };
 }
 
-/** Frame gaps while `gesture` runs in the page's own clock. */
-async function frameTimes(page, gesture) {
+/** Frame gaps and main-thread task lengths while `gesture` runs, in the page's own clock. */
+async function frameTimes(page, tracer, gesture) {
   await page.evaluate(() => {
     window.__frames = [];
     let last = performance.now();
@@ -46,11 +54,41 @@ async function frameTimes(page, gesture) {
     window.__recording = true;
     requestAnimationFrame(tick);
   });
+  await tracer.start();
   await gesture();
-  return page.evaluate(() => {
+  const tasks = await tracer.stopTasks();
+  const gaps = await page.evaluate(() => {
     window.__recording = false;
     return window.__frames.slice(1);
   });
+  return { gaps, tasks };
+}
+
+/** Per-run figures of one gesture, reported as medians over the runs. */
+function gestureFigures(name) {
+  const runs = { longestFrame: [], medianFrame: [], droppedFrames: [], longestTask: [], tasksOver: [], longestCpu: [], cpuOver: [] };
+  return {
+    add({ gaps, tasks }) {
+      const wall = tasks.map((t) => t.ms);
+      const cpu = tasks.map((t) => t.cpuMs);
+      runs.longestFrame.push(Math.max(...gaps));
+      runs.medianFrame.push(median(gaps));
+      runs.droppedFrames.push(gaps.filter((g) => g > DROPPED_GAP_MS).length);
+      runs.longestTask.push(Math.max(0, ...wall));
+      runs.tasksOver.push(wall.filter((t) => t > FRAME_MS).length);
+      runs.longestCpu.push(Math.max(0, ...cpu));
+      runs.cpuOver.push(cpu.filter((t) => t > FRAME_MS).length);
+    },
+    report() {
+      report(`${name}, longest frame`, runs.longestFrame);
+      report(`${name}, median frame`, runs.medianFrame);
+      report(`${name}, frames over one beat`, runs.droppedFrames, 'frames');
+      report(`${name}, longest main-thread task (wall)`, runs.longestTask);
+      report(`${name}, main-thread tasks over ${FRAME_MS} ms (wall)`, runs.tasksOver, 'tasks');
+      report(`${name}, longest main-thread task (CPU)`, runs.longestCpu);
+      report(`${name}, main-thread tasks over ${FRAME_MS} ms (CPU)`, runs.cpuOver, 'tasks');
+    },
+  };
 }
 
 await exitIfPortTaken();
@@ -70,53 +108,43 @@ try {
   await page.goto(`${origin}/`);
   await page.getByTestId('open-editor').waitFor({ timeout: 20000 });
 
+  const cdp = await ctx.newCDPSession(page);
+  const tracer = mainThreadTracer(cdp);
+  const mouse = (type, x, y) =>
+    cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1 });
+  /** A press at `from`, `steps` moves of `dx` pixels, a release. */
+  const stroke = async (from, steps, dx) => {
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x, y: from.y });
+    await mouse('mousePressed', from.x, from.y);
+    for (let i = 1; i <= steps; i++) await mouse('mouseMoved', from.x + i * dx, from.y);
+    await mouse('mouseReleased', from.x + steps * dx, from.y);
+  };
   const opens = [];
-  const dragMax = [];
-  const dragMedian = [];
-  const scrubMax = [];
-  const scrubMedian = [];
+  const drag = gestureFigures('drag with snapping');
+  const scrub = gestureFigures('ruler scrub');
   for (let run = 0; run < runs; run++) {
     await page.goto(`${origin}/`);
     await page.getByTestId('open-editor').click();
     const card = page.getByRole('listitem', { name: 'Bench 500' });
     await card.waitFor();
-    // Open: from the click on the card (after its double-click wait) until all 500 clips are drawn.
+    // Open: from the click on the card (after its double-click wait) until the last track's
+    // first clip is drawn, that is every track of the timeline.
     const t0 = Date.now();
     await card.click();
-    await page.waitForFunction((n) => document.querySelectorAll('[data-testid="timeline-clip"]').length >= n, CLIPS, { timeout: 30000 }).catch(async (e) => {
-      console.error("clips drawn:", await page.locator('[data-testid="timeline-clip"]').count());
-      throw e;
-    });
+    await page.locator(`[data-clip-id="c${TRACKS.length - 1}_0"]`).waitFor({ timeout: 30000 });
     opens.push(Date.now() - t0 - 250);
 
     const area = await page.getByTestId('timeline-area').boundingBox();
     // Drag the first V2 clip along with snapping on, 120 moves.
-    const drag = await frameTimes(page, async () => {
-      await page.mouse.move(area.x + 80, area.y + 90);
-      await page.mouse.down();
-      for (let i = 1; i <= 120; i++) await page.mouse.move(area.x + 80 + i * 4, area.y + 90);
-      await page.mouse.up();
-    });
-    dragMax.push(Math.max(...drag));
-    dragMedian.push(median(drag));
+    drag.add(await frameTimes(page, tracer, () => stroke({ x: area.x + 80, y: area.y + 90 }, 120, 4)));
     await page.keyboard.press('Control+z');
 
     const ruler = await page.getByTestId('timeline-ruler').boundingBox();
-    const scrub = await frameTimes(page, async () => {
-      await page.mouse.move(ruler.x + 10, ruler.y + 10);
-      await page.mouse.down();
-      for (let i = 1; i <= 120; i++) await page.mouse.move(ruler.x + 10 + i * 8, ruler.y + 10);
-      await page.mouse.up();
-    });
-    scrubMax.push(Math.max(...scrub));
-    scrubMedian.push(median(scrub));
-    await page.evaluate(() => undefined);
+    scrub.add(await frameTimes(page, tracer, () => stroke({ x: ruler.x + 10, y: ruler.y + 10 }, 120, 8)));
   }
   report('open project of 500 clips', opens);
-  report('drag with snapping, longest frame', dragMax);
-  report('drag with snapping, median frame', dragMedian);
-  report('ruler scrub, longest frame', scrubMax);
-  report('ruler scrub, median frame', scrubMedian);
+  drag.report();
+  scrub.report();
 } finally {
   await ctx?.close();
   server?.kill('SIGTERM');

@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import type { EditorAsset, EditorClip } from '../../model';
-import { timeToX } from './geometry';
+import { clipWidthPx, timeToX } from './geometry';
 import styles from './Timeline.module.css';
 
 interface Props {
@@ -19,7 +19,7 @@ const oneDecimal = (n: number) => n.toFixed(1);
 
 export const ClipBox = memo(function ClipBox({ clip, asset, top, height, zoomLevel, scrollOffset, selected, labelColor }: Props) {
   const view = { zoomLevel, scrollOffset };
-  const width = Math.max(4, clip.duration * view.zoomLevel);
+  const width = clipWidthPx(clip.duration, view.zoomLevel);
   const label = clip.type === 'text' ? clip.textStyle?.text.slice(0, 20) || 'Text' : asset?.name || 'Untitled';
   const badges = [
     clip.speed !== 1 && `${oneDecimal(clip.speed)}x`,

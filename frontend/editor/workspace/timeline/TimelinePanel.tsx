@@ -16,12 +16,14 @@ import { useEditorStore } from '../../store/editorStore';
 import { MEDIA_DRAG_TYPE } from '../pool/mediaGroups';
 import { ClipBox } from './ClipBox';
 import { dropFiles, dropPoolItem } from './drops';
-import { formatRulerTime, hitTest, rulerTicks, timeToX, trackIndexAt, trackTops, xToTime } from './geometry';
+import { clipsInView, formatRulerTime, hitTest, rulerTicks, timeToX, trackIndexAt, trackTops, xToTime } from './geometry';
 import { dragTo, moveGhost, pressTrackArea, release, type Gesture } from './gestures';
+import { PlayheadLine, PlayheadMark } from './Playhead';
 import { SubtitleLane } from './SubtitleLane';
 import { TimelineContextMenu, type MenuAt } from './TimelineContextMenu';
 import { TimelineToolbar } from './TimelineToolbar';
 import styles from './Timeline.module.css';
+import { useWidth } from './useWidth';
 
 const editor = () => useEditorStore.getState();
 const labelColors = new Map(clipColorLabels.map(({ key, color }) => [key as string, color]));
@@ -48,7 +50,6 @@ export function TimelinePanel() {
   const assets = useEditorStore((s) => s.assets);
   const zoomLevel = useEditorStore((s) => s.zoomLevel);
   const scrollOffset = useEditorStore((s) => s.scrollOffset);
-  const playhead = useEditorStore((s) => s.playheadPosition);
   const selected = useEditorStore((s) => s.selectedClipIds);
   const tool = useEditorStore((s) => s.activeTool);
   const lasso = useEditorStore((s) => s.lassoRect);
@@ -62,6 +63,7 @@ export function TimelinePanel() {
   const [dropOver, setDropOver] = useState(false);
   const [bladeX, setBladeX] = useState<number | null>(null);
   const [menu, setMenu] = useState<MenuAt | null>(null);
+  const areaWidth = useWidth(area);
 
   const view = { zoomLevel, scrollOffset };
   const tops = trackTops(tracks);
@@ -193,7 +195,6 @@ export function TimelinePanel() {
   }, []);
 
   const cursor = tool === 'blade' ? 'crosshair' : tool === 'slip' || tool === 'slide' ? 'ew-resize' : 'default';
-  const playheadX = timeToX(playhead, view);
   const separators = tracks.flatMap((t, i) => (i > 0 && t.kind === 'audio' && tracks[i - 1].kind === 'video' ? [tops[i]] : []));
 
   return (
@@ -211,7 +212,7 @@ export function TimelinePanel() {
               </div>
             );
           })}
-          <div className={styles.playheadMark} style={{ left: playheadX }} />
+          <PlayheadMark />
         </div>
       </div>
       <div className={styles.body}>
@@ -293,7 +294,8 @@ export function TimelinePanel() {
           {separators.map((y) => (
             <div key={y} className={styles.vaLine} style={{ top: y }} />
           ))}
-          {clips.map((clip) => {
+          {/* Only the clips in sight: a long timeline costs no more to draw than a screenful. */}
+          {clipsInView(clips, view, areaWidth).map((clip) => {
             const track = tracks[clip.trackIndex];
             if (!track) return null;
             const color = clip.colorLabel !== 'default' ? (labelColors.get(clip.colorLabel) ?? null) : null;
@@ -340,7 +342,7 @@ export function TimelinePanel() {
             />
           )}
           {bladeX !== null && <div className={styles.bladeLine} style={{ left: bladeX }} />}
-          <div className={styles.playhead} style={{ left: playheadX }} data-testid="timeline-playhead" />
+          <PlayheadLine />
         </div>
       </div>
       <SubtitleLane />

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { copyDefaultTracks } from '../../model';
 import { V1, clip } from '../../model/testing/fixtures';
-import { formatRulerTime, hitTest, rulerStep, rulerTicks, trackIndexAt } from './geometry';
+import { clipsInView, formatRulerTime, hitTest, rulerStep, rulerTicks, trackIndexAt } from './geometry';
 
 const tracks = copyDefaultTracks();
 const view = { zoomLevel: 100, scrollOffset: 50 };
@@ -19,6 +19,22 @@ describe('timeline geometry', () => {
   ])('x %i on V1 hits %s at its %s', (x, id, edge) => {
     const hit = hitTest(clips, tracks, x, 90, view);
     expect(hit ? [hit.clip.id, hit.edge] : [null, null]).toEqual([id, edge]);
+  });
+
+  // 1000 px wide at 100 px/s after the 50 px scroll: 0.5 s to 10.5 s is in sight.
+  it.each([
+    ['wholly before the area', 0, 0.3, false],
+    ['its end, with the edge room, just inside', 0, 0.4, true],
+    ['ending exactly on the left edge', 0, 0.5, true],
+    ['across the left edge', 0.2, 2, true],
+    ['inside', 3, 2, true],
+    ['across the right edge', 10, 2, true],
+    ['starting in the edge room on the right', 10.6, 1, true],
+    ['wholly after the area', 10.7, 1, false],
+    ['so short it is drawn 4 px wide, just before the area', 0.31, 0.001, true],
+  ])('a clip %s is drawn: %s', (_, start, duration, drawn) => {
+    const c = clip('c', V1, start as number, duration as number);
+    expect(clipsInView([c], view, 1000)).toEqual(drawn ? [c] : []);
   });
 
   it('a y beneath the last track addresses the last track', () => {

@@ -34,6 +34,24 @@ export function trackIndexAt(tracks: readonly Pick<EditorTrack, 'height'>[], y: 
   return tracks.length - 1;
 }
 
+/** A clip's drawn width: never so thin it can't be seen or grabbed. */
+export const clipWidthPx = (duration: number, zoomLevel: number) => Math.max(4, duration * zoomLevel);
+
+/** Room beyond the area's edges, so a clip's selection glow at an edge is drawn too. */
+const offscreenMarginPx = 16;
+
+/** The clips drawn in an area `width` pixels wide; the rest lie wholly out of sight. */
+export function clipsInView<C extends Pick<EditorClip, 'startTime' | 'duration'>>(
+  clips: readonly C[],
+  view: TimelineView,
+  width: number,
+): C[] {
+  return clips.filter((c) => {
+    const left = timeToX(c.startTime, view);
+    return left < width + offscreenMarginPx && left + clipWidthPx(c.duration, view.zoomLevel) > -offscreenMarginPx;
+  });
+}
+
 export type ClipEdge = 'left' | 'right' | 'body';
 
 export interface Hit {
