@@ -11,7 +11,7 @@ from .config import DEV_SERVER_PORT, EMBEDDED_PAGE_ORIGIN, Config
 from .errors import HttpError
 from .events import EventHub
 from .jobs.queue import JobQueue
-from .media import ffmpeg
+from .media import ffmpeg, pixel_bounds
 from .store.characters import character_library
 from .store.models import InstalledModels
 from .media.kinds import AUDIO_EXTS, IMAGE_EXTS, VIDEO_EXTS
@@ -86,6 +86,7 @@ class App:
             self.work_dir.unlink()
         clear_work_dir(self.work_dir, self.log)
         ffmpeg.set_process_limit(config.max_media_processes)
+        pixel_bounds.set_budget(config.megapixels_in_flight)
         self.queue = JobQueue(self.hub.publish, config.step_seconds, self.log, config.max_pending_jobs)
         self.vram_used_gb = 3.1
         self.vram_lock = threading.Lock()

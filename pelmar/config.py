@@ -4,6 +4,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from .media.ffmpeg import DEFAULT_MAX_PROCESSES
+from .media.pixel_bounds import default_budget_megapixels
 from .media.picture_check import PictureLimits
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -74,6 +75,8 @@ class Config:
     picture_limits: PictureLimits = PictureLimits()  # pictures larger than this are refused unread
     max_pending_jobs: int = 100  # waiting jobs; more are refused with 429
     max_media_processes: int = DEFAULT_MAX_PROCESSES  # ffmpeg and ffprobe children at once
+    # Megapixels all ffmpeg children hold at once; a call waits for its share.
+    megapixels_in_flight: int = field(default_factory=default_budget_megapixels)
 
     @classmethod
     def from_env(cls, **overrides) -> "Config":
@@ -91,6 +94,7 @@ class Config:
             ),
             max_pending_jobs=_env_int("PELMAR_MAX_PENDING_JOBS", 100),
             max_media_processes=_env_int("PELMAR_MAX_FFMPEG", DEFAULT_MAX_PROCESSES),
+            megapixels_in_flight=_env_int("PELMAR_MEGAPIXELS_IN_FLIGHT", default_budget_megapixels()),
         )
         env_dir = os.environ.get("PELMAR_DATA_DIR", "").strip()
         if env_dir:

@@ -134,6 +134,7 @@ def video_transform(
     fps: Optional[float] = None,
     statuses=VIDEO_STATUSES,
     overlay_image: Optional[Path] = None,
+    out_height: int = 0,
 ):
     """Restyle, contextual edit, enhance, upscale, interpolation, face swap and video to
     audio: a real re-encode of the source through a filter chain, announced in the job's
@@ -163,6 +164,7 @@ def video_transform(
                 audio_expr=audio_expr,
                 speed=speed,
                 overlay_image=overlay_image,
+                out_height=out_height,
             )
             record = app.keep_output(
                 out, prefix, ".mp4", p, [f"source: {os.path.basename(p['source_path'])}", f"filter: {vf}"]

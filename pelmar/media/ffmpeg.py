@@ -13,61 +13,27 @@ import subprocess
 import sys
 import threading
 import time
-from collections import deque
+from contextlib import contextmanager
 from pathlib import Path
-from typing import Callable, Deque, List, Optional, Tuple
+from typing import Callable, Iterator, List, Optional, Tuple
 
-from . import camera
+from . import camera, pixel_bounds
+from .gate import FairGate
+from .media_error import MediaBusy, MediaError, MediaTooLarge  # noqa: F401 (callers name them here)
+from .picture_check import PictureError, picture_size
+from .pixel_bounds import PixelWork
 
 DEFAULT_MAX_PROCESSES = max(2, (os.cpu_count() or 4) // 2)
 GATE_WAIT_SECONDS = 120.0
 
 
-class MediaError(Exception):
-    pass
-
-
-class _FairGate:
-    """A counting gate that lets waiters in in the order they came. (threading.Semaphore lets
-    a newcomer overtake a woken waiter, so under steady load some waiters starve for seconds.)"""
-
-    def __init__(self, places: int):
-        self._free = places
-        self._lock = threading.Lock()
-        self._waiters: Deque[threading.Lock] = deque()
-
-    def acquire(self, timeout: float) -> bool:
-        with self._lock:
-            if self._free and not self._waiters:
-                self._free -= 1
-                return True
-            turn = threading.Lock()
-            turn.acquire()
-            self._waiters.append(turn)
-        if turn.acquire(timeout=timeout):
-            return True
-        with self._lock:
-            try:
-                self._waiters.remove(turn)
-                return False
-            except ValueError:
-                return True  # the place was handed over just as the wait ended
-
-    def release(self) -> None:
-        with self._lock:
-            if self._waiters:
-                self._waiters.popleft().release()  # the place passes straight to the next waiter
-            else:
-                self._free += 1
-
-
-_gate = _FairGate(DEFAULT_MAX_PROCESSES)
+_gate = FairGate(DEFAULT_MAX_PROCESSES)
 
 
 def set_process_limit(count: int) -> None:
     """How many ffmpeg and ffprobe children may run at once (for the whole server)."""
     global _gate
-    _gate = _FairGate(max(1, count))
+    _gate = FairGate(max(1, count))
 
 
 def _load_prctl():
@@ -85,48 +51,71 @@ _prctl = _load_prctl()
 _PR_SET_PDEATHSIG = 1
 
 
-def _die_with(server_pid: int) -> Optional[Callable[[], None]]:
-    """The hook that makes a child get SIGKILL when the server goes, however it goes."""
-    if _prctl is None:
-        return None
+def _child_setup(server_pid: int, memory_limit: int) -> Callable[[], None]:
+    """The hook that makes a child get SIGKILL when the server goes, however it goes, and
+    caps its address space."""
 
     def arm() -> None:
         # Runs in the child between fork and exec: only system calls, nothing that locks.
-        _prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
-        if os.getppid() != server_pid:  # the server died before the signal was armed
-            os._exit(1)
+        if _prctl is not None:
+            _prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+            if os.getppid() != server_pid:  # the server died before the signal was armed
+                os._exit(1)
+        pixel_bounds.limit_memory(memory_limit)
 
     return arm
 
 
-def _run(args: List[str], timeout: float) -> Tuple[int, bytes, bytes]:
-    """(exit code, output, error output) of one child; raises MediaError on a time-out."""
+def _child_env() -> dict:
+    # Fewer allocator arenas, so the address-space cap measures pixels more than reservations.
+    return {**os.environ, "MALLOC_ARENA_MAX": "2"}
+
+
+def _run(args: List[str], timeout: float, work: Optional[PixelWork] = None) -> Tuple[int, bytes, bytes]:
+    """(exit code, output, error output) of one child; raises MediaError on a time-out, and
+    MediaTooLarge when the work is over its bounds."""
+    limited = work or pixel_bounds.UNNAMED
+    with pixel_bounds.held(work), _place():
+        code, out, err = _communicate(args, timeout, limited.memory_limit)
+    if code != 0 and pixel_bounds.out_of_memory(code, err):
+        raise pixel_bounds.over_limit(limited)
+    return code, out, err
+
+
+@contextmanager
+def _place() -> Iterator[None]:
+    """One of the places for a child, waited for in turn."""
     gate = _gate
     if not gate.acquire(timeout=GATE_WAIT_SECONDS):
-        raise MediaError("the media workers are busy; try again")
+        raise MediaBusy("The media workers are busy; try again in a moment")
     try:
-        # The parent-death signal belongs to the thread that forks; this thread waits for
-        # the child, so the signal fires only when the server itself goes.
-        proc = subprocess.Popen(
-            args,
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            preexec_fn=_die_with(os.getpid()),
-        )
-        try:
-            out, err = proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.communicate()
-            raise MediaError(f"{os.path.basename(args[0])} took too long")
-        except BaseException:
-            proc.kill()
-            proc.wait()
-            raise
-        return proc.returncode, out, err
+        yield
     finally:
         gate.release()
+
+
+def _communicate(args: List[str], timeout: float, memory_limit: int) -> Tuple[int, bytes, bytes]:
+    # The parent-death signal belongs to the thread that forks; this thread waits for
+    # the child, so the signal fires only when the server itself goes.
+    proc = subprocess.Popen(
+        args,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        preexec_fn=_child_setup(os.getpid(), memory_limit),
+        env=_child_env(),
+    )
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        raise MediaError(f"{os.path.basename(args[0])} took too long")
+    except BaseException:
+        proc.kill()
+        proc.wait()
+        raise
+    return proc.returncode, out, err
 
 
 def ffmpeg_path() -> Optional[str]:
@@ -137,11 +126,11 @@ def ffprobe_path() -> Optional[str]:
     return shutil.which("ffprobe")
 
 
-def run_ffmpeg(args: List[str], timeout: float = 300) -> None:
+def run_ffmpeg(args: List[str], timeout: float = 300, work: Optional[PixelWork] = None) -> None:
     exe = ffmpeg_path()
     if not exe:
         raise MediaError("ffmpeg is not installed")
-    code, _, err = _run([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *args], timeout)
+    code, _, err = _run([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *args], timeout, work)
     if code != 0:
         lines = err.decode("utf-8", "replace").strip().splitlines()
         raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
@@ -153,67 +142,81 @@ def run_ffmpeg_watched(
     stop: threading.Event,
     timeout: float = 6 * 3600,
     cwd: Optional[Path] = None,
+    work: Optional[PixelWork] = None,
 ) -> bool:
     """Runs ffmpeg, telling `on_seconds` how far into the output it has written; `stop` ends
     it at once. True when it finished, False when it was stopped; a failure raises MediaError."""
     exe = ffmpeg_path()
     if not exe:
         raise MediaError("ffmpeg is not installed")
-    gate = _gate
-    if not gate.acquire(timeout=GATE_WAIT_SECONDS):
-        raise MediaError("the media workers are busy; try again")
-    try:
+    limited = work or pixel_bounds.UNNAMED
+    with pixel_bounds.held(work), _place():
         if stop.is_set():
             return False
-        proc = subprocess.Popen(
-            [exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-nostats", "-progress", "pipe:1", *args],
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            preexec_fn=_die_with(os.getpid()),
-            cwd=cwd,
-        )
-        errors: List[bytes] = []
-        drain = threading.Thread(target=lambda: errors.append(proc.stderr.read()), daemon=True)
-        drain.start()
-        finished = threading.Event()
-        timed_out = []
+        args = [exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-nostats", "-progress", "pipe:1", *args]
+        code, errors, timed_out = _watch(args, on_seconds, stop, timeout, cwd, limited.memory_limit)
+    if timed_out:
+        raise MediaError("ffmpeg took too long")
+    if stop.is_set():
+        return False
+    if code != 0:
+        if pixel_bounds.out_of_memory(code, errors):
+            raise pixel_bounds.over_limit(limited)
+        lines = errors.decode("utf-8", "replace").strip().splitlines()
+        raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
+    return True
 
-        def watch() -> None:
-            deadline = time.monotonic() + timeout
-            while not finished.wait(0.05):
-                if stop.is_set() or time.monotonic() > deadline:
-                    timed_out.append(not stop.is_set())
-                    proc.kill()
-                    return
 
-        watcher = threading.Thread(target=watch, daemon=True)
-        watcher.start()
-        try:
-            for line in proc.stdout:
-                key, _, value = line.decode("ascii", "replace").strip().partition("=")
-                if key == "out_time_us" and value.isdigit():
-                    on_seconds(int(value) / 1e6)
-            code = proc.wait()
-        finally:
-            finished.set()
-            if proc.poll() is None:
+def _watch(
+    args: List[str],
+    on_seconds: Callable[[float], None],
+    stop: threading.Event,
+    timeout: float,
+    cwd: Optional[Path],
+    memory_limit: int,
+) -> Tuple[int, bytes, bool]:
+    """(exit code, error output, whether it ran out of time) of a child read as it runs."""
+    proc = subprocess.Popen(
+        args,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        preexec_fn=_child_setup(os.getpid(), memory_limit),
+        env=_child_env(),
+        cwd=cwd,
+    )
+    errors: List[bytes] = []
+    drain = threading.Thread(target=lambda: errors.append(proc.stderr.read()), daemon=True)
+    drain.start()
+    finished = threading.Event()
+    timed_out = []
+
+    def watch() -> None:
+        deadline = time.monotonic() + timeout
+        while not finished.wait(0.05):
+            if stop.is_set() or time.monotonic() > deadline:
+                timed_out.append(not stop.is_set())
                 proc.kill()
-                proc.wait()
-            watcher.join()
-            drain.join(5)
-            proc.stdout.close()
-            proc.stderr.close()
-        if timed_out and timed_out[0]:
-            raise MediaError("ffmpeg took too long")
-        if stop.is_set():
-            return False
-        if code != 0:
-            lines = b"".join(errors).decode("utf-8", "replace").strip().splitlines()
-            raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
-        return True
+                return
+
+    watcher = threading.Thread(target=watch, daemon=True)
+    watcher.start()
+    try:
+        for line in proc.stdout:
+            key, _, value = line.decode("ascii", "replace").strip().partition("=")
+            if key == "out_time_us" and value.isdigit():
+                on_seconds(int(value) / 1e6)
+        code = proc.wait()
     finally:
-        gate.release()
+        finished.set()
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        watcher.join()
+        drain.join(5)
+        proc.stdout.close()
+        proc.stderr.close()
+    return code, b"".join(errors), bool(timed_out and timed_out[0])
 
 
 def probe(path: Path) -> dict:
@@ -287,6 +290,21 @@ def even(n: float) -> int:
     return max(2, int(round(n / 2)) * 2)
 
 
+def _picture_pixels(*paths: Optional[Path]) -> int:
+    """Pixels of these pictures from their headers; one that can't be read counts as much as a
+    child that names none."""
+    total = 0
+    for path in paths:
+        if path is None:
+            continue
+        try:
+            w, h = picture_size(path.read_bytes())
+            total += w * h
+        except (OSError, PictureError):
+            total += pixel_bounds.UNNAMED_PIXELS
+    return total
+
+
 def still_to_video(
     picture: Path,
     out: Path,
@@ -335,7 +353,8 @@ def still_to_video(
         args += ["-map", f"{audio_input}:a:0", "-af", "apad", *AAC]
     else:
         args += ["-an"]
-    run_ffmpeg([*args, "-t", f"{d:.3f}", str(out)])
+    work = pixel_bounds.video_work((cw, ch), _picture_pixels(picture, last_picture))
+    run_ffmpeg([*args, "-t", f"{d:.3f}", str(out)], work=work)
 
 
 def transform_video(
@@ -348,9 +367,16 @@ def transform_video(
     audio_expr: Optional[str] = None,
     speed: float = 1.0,
     overlay_image: Optional[Path] = None,
+    out_height: int = 0,
 ) -> None:
     """Re-encodes a video through a filter chain of ours, with an optional trim, speed change
-    (slow motion), frame-rate change (blended frames), picture overlay and new sound."""
+    (slow motion), frame-rate change (blended frames), picture overlay and new sound;
+    `out_height` is the height the chain may scale up to."""
+    info = media_info(source)
+    w, h = info["width"] or 0, info["height"] or 0
+    if h and out_height > h:
+        w, h = round(w * out_height / h), out_height
+    work = pixel_bounds.video_work((w, h), _picture_pixels(overlay_image))
     args = []
     if start is not None and start > 0:
         args += ["-ss", f"{start:.3f}"]
@@ -371,7 +397,6 @@ def transform_video(
     else:
         graph = f"[0:v]{chain},format=yuv420p[v]"
     if audio_expr:
-        info = media_info(source)
         length = max(0.5, ((end if end is not None else info["duration"]) - (start or 0)) * speed)
         args += ["-f", "lavfi", "-t", f"{length:.3f}", "-i", f"aevalsrc='{audio_expr}':s=44100:d={length:.3f}"]
         audio_map = ["-map", f"{inputs}:a:0", *AAC, "-shortest"]
@@ -379,7 +404,7 @@ def transform_video(
         audio_map = ["-map", "0:a?", *AAC]
     else:
         audio_map = ["-an"]
-    run_ffmpeg([*args, "-filter_complex", graph, "-map", "[v]", *H264, *audio_map, str(out)])
+    run_ffmpeg([*args, "-filter_complex", graph, "-map", "[v]", *H264, *audio_map, str(out)], work=work)
 
 
 def synth_audio(out: Path, expr: str, duration: float, container_args: Optional[List[str]] = None) -> None:
@@ -400,16 +425,23 @@ def to_wav(source: Path, out: Path) -> None:
     run_ffmpeg(["-i", str(source), "-vn", "-c:a", "pcm_s16le", "-ar", "44100", str(out)])
 
 
-def image_filter(sources: List[Path], out: Path, filter_complex: str, codec: str = "png") -> None:
+# Slice threads for picture filters: each thread reserves its own stacks and buffers, so the
+# count is capped to keep the memory a picture needs the same on any machine.
+PICTURE_FILTER_THREADS = min(4, os.cpu_count() or 1)
+
+
+def image_filter(sources: List[Path], out: Path, filter_complex: str, work: PixelWork, codec: str = "png") -> None:
     """Runs a still-picture filter graph (inputs [0:v], [1:v] ...; output [out]) into one
-    PNG (or, with codec "mjpeg", JPEG) picture."""
+    PNG (or, with codec "mjpeg", JPEG) picture; `work` is the pixels the graph holds."""
     args = []
     for src in sources:
-        args += ["-i", str(src)]
+        args += ["-threads", "1", "-i", str(src)]  # a single picture gains nothing from frame threads
     quality = ["-q:v", "3"] if codec == "mjpeg" else []
     run_ffmpeg(
         [
             *args,
+            "-filter_complex_threads",
+            str(PICTURE_FILTER_THREADS),
             "-filter_complex",
             filter_complex,
             "-map",
@@ -418,9 +450,12 @@ def image_filter(sources: List[Path], out: Path, filter_complex: str, codec: str
             "1",
             "-c:v",
             codec,
+            "-threads",
+            "1",
             *quality,
             "-f",
             "image2",
             str(out),
-        ]
+        ],
+        work=work,
     )

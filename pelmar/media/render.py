@@ -10,7 +10,7 @@ import threading
 from pathlib import Path
 from typing import Callable, List, Tuple
 
-from . import ffmpeg
+from . import ffmpeg, pixel_bounds
 from .render_look import font_file, drawtext, look_filters
 from .render_plan import CODECS, MAX_FILM_SECONDS, Bed, Junction, Picture, RenderPlan, Sound
 
@@ -408,9 +408,14 @@ def render(plan: RenderPlan, target: Path, on_progress: Callable[[float], None],
     runs = commands(plan, folder, name)
     total = max(sum(seconds for _, seconds in runs), 1e-6)
     done = 0.0
+    frame = (plan.output.width, plan.output.height)
     for args, seconds in runs:
         finished = ffmpeg.run_ffmpeg_watched(
-            args, lambda s: on_progress(min(99.0, 100 * (done + min(s, seconds)) / total)), stop, cwd=folder
+            args,
+            lambda s: on_progress(min(99.0, 100 * (done + min(s, seconds)) / total)),
+            stop,
+            cwd=folder,
+            work=pixel_bounds.video_work(frame, inputs=args.count("-i")),
         )
         if not finished:
             return False

@@ -1,13 +1,18 @@
 """Picture operations of the retouch editor: real, visible changes made with ffmpeg filters
-whose values are numbers of ours. Inputs are picture bytes; outputs are PNG bytes."""
+whose values are numbers of ours. Inputs are picture bytes; outputs are PNG bytes.
+
+Each operation names the size of its result and how many full-size frames of it its graph
+holds, so a result over the picture limits is refused, and the child's memory is sized,
+before ffmpeg starts."""
 import math
 import tempfile
 from pathlib import Path
-from typing import List, Optional, Sequence, Tuple
+from typing import Dict, List, Optional, Sequence, Tuple
 
 from . import ffmpeg
 from .picture import mask_png, picture_png, rng_for
-from .picture_check import picture_size
+from .picture_check import PictureLimits, PictureTooLarge, picture_size
+from .pixel_bounds import PixelWork
 from .png import encode_png, png_header
 from .sniff import sniff
 
@@ -29,12 +34,15 @@ MIN_FACE_PICTURE = 32  # pictures smaller than this on either side hold no face 
 
 
 class Workspace:
-    """A temporary folder holding the inputs of one operation."""
+    """A temporary folder holding the inputs of one operation, and the limits its result
+    must keep (the page sends a result back for the next step)."""
 
-    def __init__(self, root: Path):
+    def __init__(self, root: Path, limits: PictureLimits):
         self._tmp = tempfile.TemporaryDirectory(prefix="retouch-", dir=str(root))
         self.dir = Path(self._tmp.name)
+        self.limits = limits
         self._n = 0
+        self._sizes: Dict[Path, Tuple[int, int]] = {}
 
     def __enter__(self):
         return self
@@ -46,12 +54,20 @@ class Workspace:
         self._n += 1
         ext = (sniff(data) or ("image", ".png"))[1]
         path = self.dir / f"in{self._n}{ext}"
+        self._sizes[path] = picture_size(data)
         path.write_bytes(data)
         return path
 
-    def run(self, sources: Sequence[Path], graph: str, codec: str = "png") -> bytes:
+    def run(self, sources: Sequence[Path], graph: str, result: Tuple[int, int], held: int, codec: str = "png") -> bytes:
+        """The graph's picture; `held` is how many frames of the result's size it holds at
+        once, beside its decoded inputs."""
+        try:
+            self.limits.check(*result)
+        except PictureTooLarge as err:
+            raise PictureTooLarge(f"The result would be too large to edit further: {err}")
+        pixels = sum(w * h for w, h in (self._sizes[src] for src in sources)) + held * result[0] * result[1]
         out = self.dir / ("out.jpg" if codec == "mjpeg" else "out.png")
-        ffmpeg.image_filter(list(sources), out, graph, codec)
+        ffmpeg.image_filter(list(sources), out, graph, PixelWork(pixels), codec)
         return out.read_bytes()
 
 
@@ -76,16 +92,16 @@ _OVERLAY = "format=rgb"
 def to_png(ws: Workspace, data: bytes) -> bytes:
     if data.startswith(b"\x89PNG"):
         return data
-    return ws.run([ws.put(data)], "[0:v]format=rgba[out]")
+    return ws.run([ws.put(data)], "[0:v]format=rgba[out]", picture_size(data), held=1)
 
 
 def tint(ws: Workspace, data: bytes, mask: Optional[bytes], words: str, seed) -> bytes:
     rng = rng_for("edit", words, seed)
     hue, sat = rng.randint(30, 330), 1.2 + rng.random() * 0.4
     change = f"hue=h={hue}:s={sat:.2f},eq=brightness=0.03:contrast=1.06"
+    size = w, h = picture_size(data)
     if mask is None:
-        return ws.run([ws.put(data)], f"[0:v]{change}[out]")
-    w, h = picture_size(data)
+        return ws.run([ws.put(data)], f"[0:v]{change}[out]", size, held=2)
     # The page paints its mask opaque on a transparent canvas, so its alpha is the mask;
     # a mask without alpha counts by its brightness.
     pick = "format=rgba,alphaextract" if has_alpha(mask) else "format=gray"
@@ -94,17 +110,21 @@ def tint(ws: Workspace, data: bytes, mask: Optional[bytes], words: str, seed) ->
         f"[1:v]scale={w}:{h},{pick},format=gbrp[m];[base][t][m]maskedmerge"
     )
     if not has_alpha(data):
-        return ws.run([ws.put(data), ws.put(mask)], f"{graph}[out];[c]nullsink")
+        return ws.run([ws.put(data), ws.put(mask)], f"{graph}[out];[c]nullsink", size, held=3)
     # maskedmerge works on the colour planes only: the picture's own alpha is put back.
     return ws.run(
-        [ws.put(data), ws.put(mask)], f"{graph},{_RGBA}[rgb];[c]alphaextract[alpha];[rgb][alpha]alphamerge[out]"
+        [ws.put(data), ws.put(mask)],
+        f"{graph},{_RGBA}[rgb];[c]alphaextract[alpha];[rgb][alpha]alphamerge[out]",
+        size,
+        held=3,
     )
 
 
 def restyle(ws: Workspace, data: bytes, hue_shift: float, saturation: float, strength: float) -> bytes:
     k = max(0.0, min(2.0, strength))
     sat = max(0.0, 1 + (saturation - 1) * k)
-    return ws.run([ws.put(data)], f"[0:v]hue=h={hue_shift * k:.1f}:s={sat:.2f},eq=contrast={1 + 0.08 * k:.2f}[out]")
+    graph = f"[0:v]hue=h={hue_shift * k:.1f}:s={sat:.2f},eq=contrast={1 + 0.08 * k:.2f}[out]"
+    return ws.run([ws.put(data)], graph, picture_size(data), held=2)
 
 
 def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
@@ -115,7 +135,7 @@ def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
         tw, th = w, h
     else:
         tw, th = max(1, round(w * scale)), max(1, round(h * scale))
-    return ws.run([ws.put(data)], f"[0:v]scale={tw}:{th}:flags=lanczos,unsharp=3:3:0.4[out]")
+    return ws.run([ws.put(data)], f"[0:v]scale={tw}:{th}:flags=lanczos,unsharp=3:3:0.4[out]", (tw, th), held=2)
 
 
 def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
@@ -124,6 +144,8 @@ def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
         [ws.put(data)],
         f"[0:v]unsharp=5:5:{0.3 + s * 0.15:.2f}:5:5:0.0,"
         f"eq=contrast={1 + s * 0.01:.2f}:saturation={1 + s * 0.02:.2f}[out]",
+        picture_size(data),
+        held=2,
     )
 
 
@@ -135,6 +157,8 @@ def _fit_over_blur(ws: Workspace, data: bytes, tw: int, th: int, fw: int, fh: in
         f"[0:v]{_RGBA},split[a][b];[a]scale={tw}:{th}:force_original_aspect_ratio=increase,"
         f"crop={tw}:{th}:exact=1,boxblur={radius}:2,{_RGBA}[bg];[b]scale={fw}:{fh},{_RGBA}[fg];"
         f"[bg][fg]overlay={x}:{y}:{_OVERLAY}[out]",
+        (tw, th),
+        held=3,
     )
 
 
@@ -178,7 +202,7 @@ def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: st
         graph += f"[{last}][r{i}]overlay={16 + (i - 1) * (size + 12)}:{h - size - 16}:{_OVERLAY}[o{i}];"
         last = f"o{i}"
     graph += f"[{last}]hue=h={rng_for('multi', words, seed).randint(0, 359)}:s=1.1[out]"
-    return ws.run(inputs, graph)
+    return ws.run(inputs, graph, (w, h), held=1)
 
 
 def smart_select_mask(data: bytes, points: List[Tuple[float, float]], labels: List[int]) -> bytes:
@@ -210,6 +234,8 @@ def remove_background(ws: Workspace, data: bytes) -> bytes:
         [ws.put(data), ws.put(_subject_ellipse(w, h))],
         f"[0:v]{_RGBA},split[p][q];[q]alphaextract[a];[1:v]format=gray[m];"
         "[a][m]blend=all_mode=darken[keep];[p][keep]alphamerge[out]",
+        (w, h),
+        held=1,
     )
 
 
@@ -227,7 +253,8 @@ def face_boxes(data: bytes) -> List[Tuple[int, int, int, int]]:
 
 def face_thumbnail(ws: Workspace, data: bytes, box) -> bytes:
     x, y, s, _ = box
-    return ws.run([ws.put(data)], f"[0:v]crop={s}:{s}:{x}:{y},scale=96:96,format=yuvj420p[out]", codec="mjpeg")
+    graph = f"[0:v]crop={s}:{s}:{x}:{y},scale=96:96,format=yuvj420p[out]"
+    return ws.run([ws.put(data)], graph, (96, 96), held=1, codec="mjpeg")
 
 
 def face_swap(ws: Workspace, target: bytes, face: bytes, boxes, weight: float) -> bytes:
@@ -238,4 +265,4 @@ def face_swap(ws: Workspace, target: bytes, face: bytes, boxes, weight: float) -
     for i, (x, y, s, _) in enumerate(boxes):
         graph += f"[f{i}]scale={s}:{s},{_RGBA}[s{i}];[{last}][s{i}]overlay={x}:{y}:{_OVERLAY}[o{i}];"
         last = f"o{i}"
-    return ws.run(inputs, graph + f"[{last}]null[out]")
+    return ws.run(inputs, graph + f"[{last}]null[out]", picture_size(target), held=1)

@@ -48,7 +48,7 @@ def _keep(app, png: bytes, submode: str, prompt: str = "") -> str:
 
 def _run_op(app, fn):
     try:
-        with retouch.Workspace(app.work_dir) as ws:
+        with retouch.Workspace(app.work_dir, app.config.picture_limits) as ws:
             return fn(ws)
     except (ffmpeg.MediaError, OSError) as err:
         full = disk_full(err)
@@ -56,8 +56,12 @@ def _run_op(app, fn):
             raise full from err
         if isinstance(err, OSError):
             raise
+        if isinstance(err, (ffmpeg.MediaTooLarge, ffmpeg.MediaBusy)):
+            raise HttpError(err.status, str(err))
         app.log("warning", f"retouch operation failed: {err}")
         raise HttpError(422, "The picture could not be processed")
+    except PictureTooLarge as err:
+        raise HttpError(413, str(err))
     except ValueError:
         raise HttpError(400, "The picture could not be read")
 
@@ -70,22 +74,11 @@ def _image_from(app, body, key="image_b64", source_key="source_filename"):
     raise HttpError(400, f"{key} is required")
 
 
-def _within_limits(app, png: bytes) -> bytes:
-    """A result grown past the picture limits (which the page could not send back for the
-    next step) is refused before it is kept."""
+def _result(app, png: bytes, submode: str, prompt: str = "") -> dict:
     try:
-        size = picture_size(png)
+        picture_size(png)  # its size was checked before ffmpeg ran; this is whether it made one
     except PictureError:
         raise HttpError(422, "The picture could not be processed")
-    try:
-        app.config.picture_limits.check(*size)
-    except PictureTooLarge as err:
-        raise HttpError(413, f"The result would be too large to edit further: {err}")
-    return png
-
-
-def _result(app, png: bytes, submode: str, prompt: str = "") -> dict:
-    png = _within_limits(app, png)
     return {"result_b64": b64(png), "filename": _keep(app, png, submode, prompt)}
 
 

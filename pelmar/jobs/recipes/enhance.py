@@ -14,7 +14,11 @@ def upscale(app, params: dict, height: int, preset: str):
     # An upscale never shrinks: a source already taller than the target keeps its size.
     vf = (f"scale=-2:'max(ih,{height})':flags=lanczos," if height else "") + f"unsharp=3:3:{sharp}"
     return kinds.video_transform(
-        app, {**params, "mode": "quimbel_upscale"}, ["video_loading", ("video_upscale", 4), ("video_encoding", 1)], vf
+        app,
+        {**params, "mode": "quimbel_upscale"},
+        ["video_loading", ("video_upscale", 4), ("video_encoding", 1)],
+        vf,
+        out_height=height,
     )
 
 
