@@ -62,7 +62,7 @@ class App:
         self.hub = EventHub(config.event_backlog_bytes, config.keepalive_seconds)
         self.db = Database(data, self.log)
         self.settings = Settings(self.db, data, self.log)
-        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir))
+        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir), self.db)
         self.uploads = Uploads(data, config.picture_limits)
         self.voices = VoiceFiles(data)
         self.tokens = TokenStore(data)

@@ -58,6 +58,22 @@ CREATE TABLE IF NOT EXISTS storyboard_shots (
     PRIMARY KEY (project_id, shot_id)
 );
 CREATE INDEX IF NOT EXISTS shots_in_order ON storyboard_shots (project_id, position);
+CREATE TABLE IF NOT EXISTS outputs (
+    filename TEXT PRIMARY KEY,
+    type TEXT,
+    mode TEXT,
+    submode TEXT,
+    model TEXT,
+    style TEXT,
+    prompt TEXT,
+    enhanced_prompt TEXT,
+    aspect_ratio TEXT,
+    camera_angle TEXT,
+    character_ids TEXT,
+    lyrics TEXT,
+    log_file TEXT,
+    created REAL
+) WITHOUT ROWID;
 """
 
 

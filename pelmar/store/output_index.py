@@ -1,14 +1,14 @@
-"""The index of the outputs listing: each listed record with the stamp of the record file it
-was read from and its JSON text, kept in listing order, so a refresh reads only records that
-changed and the list's text is a join of texts already made. Not thread-safe: the outputs
+"""The index of the outputs listing: each listed record with the inode of its file and its
+JSON text, kept in listing order, so a refresh reads only the records of files new to it and
+the list's text is a join of texts already made. Not thread-safe: the outputs
 library holds its lock around every call."""
 import bisect
 import json
 from operator import attrgetter
-from typing import Dict, List, Optional, Tuple
+from typing import Dict, List, Optional
 
-# (inode, mtime in ns, size) of a record file; None for an output listed from its file alone.
-Stamp = Optional[Tuple[int, int, int]]
+# The inode of the output's file: a file put in another's place is read again.
+Stamp = int
 _ORDER = attrgetter("order")
 _ENCODE = json.JSONEncoder(separators=(",", ":")).encode  # one encoder for every record
 

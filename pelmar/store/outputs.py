@@ -1,23 +1,29 @@
-"""The outputs folder: finished files with their metadata records, listed newest first.
+"""The outputs folder: finished files, listed newest first with their records, which live in
+the records database (a row per output, keyed by its file name, the list's fields as columns).
 
-An index keeps every listed record with its record file's stamp, so a listing reads only the
-records that are new or changed; the library's own writes and deletions update it directly.
-A change of either folder that the library did not make is met with a scan that stats every
-record. In the seconds after a change, when a coarse clock may hide a later one, a listing
-first compares the folders' names and inodes (which need no stat) and the records written in
-that time with what it saw, and scans only when they differ. Each spell of the library's own
-changes is followed by a scan, so a record edited in place is still seen."""
+The folder itself says which outputs exist: a file with no record (one the user put there, or
+one whose record could not be read) is listed with what the file tells. An index keeps every
+listed output, so a listing reads the rows of files new to it only; the library's own writes
+and deletions update it directly. A change of the folder that the library did not make is met
+with a scan. In the seconds after a change, when a coarse clock may hide a later one, a listing
+first compares the folder's names and inodes (which need no stat) with what it saw, and scans
+only when they differ.
+
+Older records, `.meta/<name>.json` beside the files, are imported once for each folder the
+outputs live in; the files are then left as they are."""
+import json
 import os
 import threading
 import time
 from pathlib import Path
-from typing import Callable, Dict, List, Optional
+from typing import Callable, Dict, Iterable, List, Optional
 
 from . import confine
-from .files import atomic_write_bytes, atomic_write_json, clear_leftovers, move_file, read_json, saving
+from .database import Database
+from .files import atomic_write_bytes, clear_leftovers, move_file, read_json, saving
 from ..media.kinds import MEDIA_EXTS, media_type
 from .names import SAFE_NAME
-from .output_index import Entry, OutputIndex, Stamp
+from .output_index import Entry, OutputIndex
 from .shapes import OPTIONAL_TEXT, number, optional, record, text, text_list
 from .trash import Trash
 
@@ -42,6 +48,12 @@ OUTPUT_RECORD = record(
     character_ids=optional(text_list),
     **{k: OPTIONAL_TEXT for k in RECORD_FIELDS if k != "character_ids"},
 )
+COLUMNS = ("filename", "type", *RECORD_FIELDS, "log_file", "created")
+_SELECT = f"SELECT {', '.join(COLUMNS)} FROM outputs"
+_VALUES = f"INTO outputs ({', '.join(COLUMNS)}) VALUES ({', '.join('?' * len(COLUMNS))})"
+_UPSERT = "INSERT OR REPLACE " + _VALUES
+_IMPORT = "INSERT OR IGNORE " + _VALUES  # a row this server wrote is newer than an older file
+_BATCH = 500  # names looked up in one statement
 META, LOGS = ".meta", "logs"
 SETTLE_SECONDS = 2.0  # how far a file time may lag the change it marks, on the coarsest clocks
 
@@ -56,30 +68,80 @@ def log_name_for(name: str) -> str:
     return os.path.splitext(name)[0] + ".log"
 
 
+def _row_of(record: dict) -> tuple:
+    return tuple(json.dumps(record[c]) if c == "character_ids" else record[c] for c in COLUMNS)
+
+
 class OutputLibrary:
-    def __init__(self, folder: Callable[[], Path], log: Callable[[str, str], None], trash: Trash):
+    def __init__(self, folder: Callable[[], Path], log: Callable[[str, str], None], trash: Trash, db: Database):
         self._folder = folder
         self._log = log
         self._trash = trash
+        self._db = db
         self._lock = threading.Lock()
         self._index = OutputIndex()
-        self._dirs_seen = None
+        self._dir_seen = None
         # What the last scan saw, kept up by the library's own changes: the inode of every
-        # entry of the folder and of its record folder, and the records written just now.
+        # entry of the folder.
         self._files_seen: Dict[str, int] = {}
-        self._records_seen: Dict[str, int] = {}
-        self._fresh: Dict[str, Stamp] = {}
         self._settling: Optional[threading.Timer] = None  # the scan after own changes
-        for sub in ((), (META,), (LOGS,)):
+        for sub in ((), (LOGS,)):
             if confine.is_inside(self.folder, self.folder.joinpath(*sub)):  # never through a planted link
                 clear_leftovers(self.folder.joinpath(*sub))
+        self._import_meta(str(self.folder))
 
     @property
     def folder(self) -> Path:
         return self._folder()
 
-    def _meta_path(self, name: str) -> Path:
-        return confine.within(self.folder, META, name + ".json")
+    # --- records ------------------------------------------------------------------------------
+
+    def _record_from(self, row: tuple) -> Optional[dict]:
+        """The record of a row, or None (logged) when the row is not one of ours."""
+        found = dict(zip(COLUMNS, row))
+        try:
+            found["character_ids"] = json.loads(found["character_ids"] or "[]")
+        except (TypeError, ValueError):
+            found = None
+        if found is None or not OUTPUT_RECORD(found):
+            self._log("warning", f"skipping damaged output record {row[0]!r}")
+            return None
+        return found
+
+    def _records_of(self, names: Iterable[str]) -> Dict[str, dict]:
+        names, found = list(names), {}
+        for start in range(0, len(names), _BATCH):
+            batch = names[start : start + _BATCH]
+            sql = f"{_SELECT} WHERE filename IN ({', '.join('?' * len(batch))})"
+            for row in self._db.rows(sql, tuple(batch)):
+                made = self._record_from(row)
+                if made is not None:
+                    found[made["filename"]] = made
+        return found
+
+    def _import_meta(self, folder: str) -> None:
+        """The `.meta` records of an older server in `folder`, imported once."""
+        meta_dir = Path(folder, META)
+
+        def load():
+            if not meta_dir.is_dir() or not confine.is_inside(Path(folder), meta_dir):
+                return None
+            found = []
+            with os.scandir(meta_dir) as entries:
+                for e in entries:
+                    path = Path(e.path)
+                    if not e.name.endswith(".json") or not confine.is_inside(Path(folder), path):
+                        continue
+                    kept = read_json(path, None, self._log, expect=OUTPUT_RECORD)
+                    if kept is not None and kept["filename"] == e.name[:-5] and SAFE_NAME.match(kept["filename"]):
+                        kept["character_ids"] = kept.get("character_ids") or []
+                        found.append(_row_of({c: kept.get(c) for c in COLUMNS}))
+            self._log("info", f"importing {len(found)} output records of {meta_dir} into the records database")
+            return lambda conn: conn.executemany(_IMPORT, found)
+
+        self._db.import_once(f"outputs {os.path.realpath(folder)}", load)
+
+    # --- files --------------------------------------------------------------------------------
 
     def log_file(self, log_name: str) -> Optional[Path]:
         """A log to serve, by the name the page has from the listing."""
@@ -97,43 +159,45 @@ class OutputLibrary:
             return None
 
     def add(self, source: Path, name: str, fields: dict, log_lines: List[str] = ()) -> dict:
-        """Moves a finished file in and writes its log and record. When any step fails (a
-        full disk) the steps already done are undone, so no half-made output is listed."""
+        """Writes the log and the record, then moves the finished file in: once the file
+        shows, its record is there. When any step fails (a full disk) the steps already done
+        are undone, so no half-made output is listed."""
         if source.stat().st_size == 0:
             raise ValueError("The finished file is empty; nothing was kept")
         target = confine.within(self.folder, name)
-        record = {k: fields.get(k) for k in RECORD_FIELDS}
-        record["character_ids"] = list(fields.get("character_ids") or [])
-        record.update(filename=name, type=media_type(name), created=time.time(), log_file=None)
-        made = []
+        made = {k: fields.get(k) for k in RECORD_FIELDS}
+        made["character_ids"] = list(fields.get("character_ids") or [])
+        made.update(filename=name, type=media_type(name), created=time.time(), log_file=None)
+        log_path = None
         try:
             with saving(name):
                 target.parent.mkdir(parents=True, exist_ok=True)
-            move_file(source, target, what=name)
-            made.append(target)
             if log_lines:
                 log_path = confine.within(self.folder, LOGS, log_name_for(name))
                 atomic_write_bytes(log_path, ("\n".join(log_lines) + "\n").encode("utf-8"), what=name)
-                made.append(log_path)
-                record["log_file"] = log_path.name
-            meta = self._meta_path(name)
-            atomic_write_json(meta, record, what=name)
+                made["log_file"] = log_path.name
+            with self._db.write(name) as conn:
+                conn.execute(_UPSERT, _row_of(made))
+            try:
+                move_file(source, target, what=name)
+            except BaseException:
+                with self._db.write(name) as conn:
+                    conn.execute("DELETE FROM outputs WHERE filename = ?", (name,))
+                raise
         except BaseException:
-            for path in made:
-                path.unlink(missing_ok=True)
+            if log_path is not None:
+                log_path.unlink(missing_ok=True)
             raise
-        public = self._public(record)
+        public = self._public(made)
         with self._lock:
             if self._index.folder == str(self.folder):
                 try:
-                    stamp = _stamp(os.lstat(meta))
-                    self._index.put(name, Entry(stamp, public))
-                    if self._dirs_seen is not None:
-                        self._files_seen[name] = os.lstat(target).st_ino
-                        self._records_seen[name + ".json"] = stamp[0]
-                        self._fresh[name] = stamp
+                    inode = os.lstat(target).st_ino
+                    self._index.put(name, Entry(inode, public))
+                    if self._dir_seen is not None:
+                        self._files_seen[name] = inode
                 except OSError:
-                    self._dirs_seen = None  # gone already: the next listing scans
+                    self._dir_seen = None  # gone already: the next listing scans
                 self._own_change()
         return dict(public)
 
@@ -146,35 +210,30 @@ class OutputLibrary:
             tmp.unlink(missing_ok=True)
 
     @staticmethod
-    def _public(record: dict) -> dict:
-        out = {k: record.get(k) for k in ("filename", "type", *RECORD_FIELDS, "log_file", "created")}
+    def _public(kept: dict) -> dict:
+        out = {k: kept.get(k) for k in ("filename", "type", *RECORD_FIELDS, "log_file", "created")}
         if out["log_file"] != log_name_for(out["filename"]):
             out["log_file"] = None
-        out["url"] = output_url(record["filename"])
+        out["url"] = output_url(kept["filename"])
         return out
 
-    def _entry_for(self, name: str, stamp: Stamp, entry: os.DirEntry, meta: Optional[str]) -> Entry:
-        """`meta` is the record's path once it is known to lie inside the folder, else None."""
-        record = read_json(Path(meta), None, self._log, expect=OUTPUT_RECORD) if meta and stamp else None
-        if not record or record.get("filename") != name:
-            # No usable record: list the file with what the file itself tells.
-            record = {
-                "filename": name,
-                "type": media_type(name),
-                "created": entry.stat().st_mtime,
-                "character_ids": [],
-                "log_file": None,
-            }
-        return Entry(stamp, self._public(record))
+    @staticmethod
+    def _bare(name: str, entry: os.DirEntry) -> dict:
+        """What a file without a usable record tells of itself."""
+        return {
+            "filename": name,
+            "type": media_type(name),
+            "created": entry.stat().st_mtime,
+            "character_ids": [],
+            "log_file": None,
+        }
+
+    # --- the listing --------------------------------------------------------------------------
 
     @staticmethod
-    def _dir_stamps(folder: str):
+    def _dir_stamp(folder: str):
         try:
-            meta = os.stat(os.path.join(folder, META)).st_mtime_ns
-        except OSError:
-            meta = 0
-        try:
-            return folder, os.stat(folder).st_mtime_ns, meta
+            return folder, os.stat(folder).st_mtime_ns
         except OSError:
             return None
 
@@ -182,22 +241,23 @@ class OutputLibrary:
         """The index, brought up to what the disk holds. Call with the lock held."""
         folder = str(self.folder)
         if self._index.folder != folder:
+            self._import_meta(folder)
             self._index.reset(folder)
-            self._dirs_seen = None
-        dirs = self._dir_stamps(folder)
-        if dirs is None or dirs != self._dirs_seen:
+            self._dir_seen = None
+        seen = self._dir_stamp(folder)
+        if seen is None or seen != self._dir_seen:
             self._scan(folder)
-        elif time.time() - max(dirs[1:]) / 1e9 <= SETTLE_SECONDS and not self._as_seen(folder):
+        elif time.time() - seen[1] / 1e9 <= SETTLE_SECONDS and self._inodes(folder) != self._files_seen:
             self._scan(folder)
-        # else both folders are unchanged and not changed just now: nothing to scan
-        self._dirs_seen = dirs
+        # else the folder is unchanged and not changed just now: nothing to scan
+        self._dir_seen = seen
         return self._index
 
     def _own_change(self) -> None:
         """After the library's own write or deletion (lock held): the index knows it already,
-        so the folders' new times count as seen; a scan follows once things settle."""
-        if self._dirs_seen is not None:
-            self._dirs_seen = self._dir_stamps(str(self.folder))
+        so the folder's new time counts as seen; a scan follows once things settle."""
+        if self._dir_seen is not None:
+            self._dir_seen = self._dir_stamp(str(self.folder))
         self._settle_soon()
 
     def _settle_soon(self) -> None:
@@ -212,7 +272,7 @@ class OutputLibrary:
             if self._settling is not threading.current_thread():
                 return  # cancelled while it waited for the lock
             self._settling = None
-            self._dirs_seen = None
+            self._dir_seen = None
             try:
                 self._current()
             except Exception as err:  # a folder gone or unreadable: the next listing tells
@@ -225,57 +285,17 @@ class OutputLibrary:
                 self._settling = None
 
     @staticmethod
-    def _inodes(folder: str, keep) -> Dict[str, int]:
+    def _inodes(folder: str) -> Dict[str, int]:
         try:
             with os.scandir(folder) as found:
-                return {e.name: e.inode() for e in found if keep(e.name)}
+                return {e.name: e.inode() for e in found if _not_hidden(e.name)}
         except (FileNotFoundError, NotADirectoryError):
             return {}
 
-    def _as_seen(self, folder: str) -> bool:
-        """Whether both folders hold the entries the last scan saw, and the records written
-        just now are as they were written."""
-        fresh_after = time.time_ns() - int(SETTLE_SECONDS * 1e9)
-        for name, stamp in list(self._fresh.items()):
-            if stamp[1] < fresh_after:
-                del self._fresh[name]
-                continue
-            try:
-                if _stamp(os.stat(os.path.join(folder, META, name + ".json"))) != stamp:
-                    return False
-            except OSError:
-                return False
-        return (
-            self._inodes(folder, _not_hidden) == self._files_seen
-            and self._inodes(os.path.join(folder, META), _is_record) == self._records_seen
-        )
-
     def _scan(self, folder: str) -> None:
-        """Brings the index up to the folder: stats every record and reads only those new to
-        the index or changed."""
-        meta_dir = os.path.join(folder, META)
-        # Checked once for the folder; a record itself needs a check only when it is a link.
-        meta_inside = confine.is_inside(Path(folder), Path(meta_dir))
-        if not meta_inside:
-            self._log("warning", confine.OutsideFolder(META).detail)
-        stamps, linked, records_seen = {}, set(), {}
-        try:
-            with os.scandir(meta_dir) as metas:
-                for m in metas:
-                    if _is_record(m.name):
-                        records_seen[m.name] = m.inode()
-                        try:
-                            stamps[m.name[:-5]] = _stamp(m.stat())
-                        except OSError:
-                            continue
-                        if m.is_symlink():
-                            linked.add(m.name[:-5])
-        except (FileNotFoundError, NotADirectoryError):
-            pass
+        """Brings the index up to the folder: reads the records of files new to it only."""
         index = self._index
-        present, files_seen = [], {}
-        fresh_after = time.time_ns() - int(SETTLE_SECONDS * 1e9)
-        self._fresh = {}
+        present, files_seen, new = [], {}, {}
         try:
             with os.scandir(folder) as found:
                 for e in found:
@@ -289,21 +309,18 @@ class OutputLibrary:
                     if not self._listable(e, known is not None):
                         continue
                     present.append(name)
-                    readable = meta_inside and (
-                        name not in linked or confine.is_inside(Path(folder), Path(meta_dir, name + ".json"))
-                    )
-                    stamp = stamps.get(name) if readable else None
-                    if known is None or known.stamp != stamp:
-                        meta = os.path.join(meta_dir, name + ".json") if readable else None
-                        index.put(name, self._entry_for(name, stamp, e, meta))
-                    if stamp is not None and stamp[1] >= fresh_after:
-                        self._fresh[name] = stamp
+                    if known is None or known.stamp != e.inode():
+                        new[name] = e
         except (FileNotFoundError, NotADirectoryError):
             pass
+        if new:
+            kept = self._records_of(new)
+            for name, e in new.items():
+                index.put(name, Entry(e.inode(), self._public(kept.get(name) or self._bare(name, e))))
         if len(present) != len(index.entries):  # every name listed now is in the index
             for gone in set(index.entries).difference(present):
                 index.drop(gone)
-        self._files_seen, self._records_seen = files_seen, records_seen
+        self._files_seen = files_seen
 
     def list(self) -> List[dict]:
         """Newest first. While nothing changed on disk the same list object comes back, so
@@ -332,39 +349,26 @@ class OutputLibrary:
             return False
 
     def delete(self, name: str) -> bool:
-        """Moves the output to the desktop's trash, its record and log with it (each keeps
-        its original place in the trash's record, so restoring one puts it back). When the
-        trash cannot take the output, the error says so and nothing is deleted."""
+        """Moves the output and its log to the desktop's trash (each keeps its original place
+        in the trash's record, so restoring one puts it back); its record stays, so a restored
+        file is listed with it again. When the trash cannot take the output, the error says
+        so and nothing is deleted."""
         path = self.path_of(name)
         if path is None:
             return False
         self._trash.put(path)
-        for sidecar in (
-            confine.existing_file(self.folder, META, name + ".json"),
-            confine.existing_file(self.folder, LOGS, log_name_for(name)),
-        ):
-            if sidecar is None:
-                continue
+        log = confine.existing_file(self.folder, LOGS, log_name_for(name))
+        if log is not None:
             try:
-                self._trash.put(sidecar)
-            except Exception:  # the output itself is gone: its sidecars must not outlive it
-                sidecar.unlink(missing_ok=True)
+                self._trash.put(log)
+            except Exception:  # the output itself is gone: its log must not outlive it
+                log.unlink(missing_ok=True)
         with self._lock:
             self._index.drop(name)
-            for seen in (self._files_seen, self._fresh):
-                seen.pop(name, None)
-            self._records_seen.pop(name + ".json", None)
+            self._files_seen.pop(name, None)
             self._own_change()
         return True
 
 
-def _stamp(st: os.stat_result) -> Stamp:
-    return st.st_ino, st.st_mtime_ns, st.st_size
-
-
 def _not_hidden(name: str) -> bool:
     return not name.startswith(".")
-
-
-def _is_record(name: str) -> bool:
-    return name.endswith(".json")

@@ -345,7 +345,6 @@ PLANTED_LINKS = [
         404,
     ),
     ("output log", "outputs/logs/stolen.log", "file", "GET", "/api/outputs/logs/stolen.log", None, 404),
-    ("output records folder", "outputs/.meta", "dir", "POST", "/api/brisquel/save", {"image_b64": PNG_B64}, 403),
     ("upload file", "uploads/up_stolen.png", "file", "GET", "/api/outputs/up_stolen.png", None, 404),
     (
         "output video",
@@ -987,31 +986,39 @@ class HostileInputTest(unittest.TestCase):
 
     def test_a_record_naming_a_log_elsewhere_is_never_followed(self):
         png = picture_png("log", 4, 8, 8)
-        outputs = self.srv.app.outputs
-        victim = self.srv.data_dir / "victim.txt"
+        # (label, the log a record names, as an older server's record file holds it)
         cases = [
             ("climbs out", "../../victim.txt"),
-            ("absolute", str(victim)),
-            ("another output's record", "../.meta/img_keep.png.json"),
+            ("absolute", "{victim}"),
+            ("another output's log", "../logs/img_keep.log"),
         ]
-        keep = outputs.add_bytes(png, "img_keep.png", {"mode": "image"})
-        for label, log_file in cases:
+
+        def plant(srv):
+            outputs = srv.data_dir / "outputs"
+            (outputs / ".meta").mkdir(parents=True)
+            (outputs / "logs").mkdir()
+            for n, (label, log_file) in enumerate(cases):
+                name = f"img_{n}.png"
+                (outputs / name).write_bytes(png)
+                (outputs / "logs" / f"img_{n}.log").write_text("seed: 1\n")
+                record = {"filename": name, "log_file": log_file.format(victim=srv.data_dir / "victim.txt")}
+                (outputs / ".meta" / (name + ".json")).write_text(json.dumps(record))
+            (outputs / "img_keep.png").write_bytes(png)
+            (outputs / "logs" / "img_keep.log").write_text("seed: 2\n")
+
+        srv = LiveServer(before_start=plant)
+        self.addCleanup(srv.close)
+        victim = srv.data_dir / "victim.txt"
+        for n, (label, log_file) in enumerate(cases):
             with self.subTest(label):
                 victim.write_text("keep me")
-                made = outputs.add_bytes(png, f"img_{len(label)}.png", {"mode": "image"}, ["seed: 1"])
-                meta = self.srv.data_dir / "outputs" / ".meta" / (made["filename"] + ".json")
-                meta.write_text(json.dumps({**json.loads(meta.read_text()), "log_file": log_file}))
-                listed = {o["filename"]: o for o in self.srv.get("/api/outputs").json()["outputs"]}
-                self.assertIsNone(listed[made["filename"]]["log_file"], "a foreign log name is not passed on")
-                answer = self.srv.request("DELETE", f"/api/outputs/{made['filename']}")
+                listed = {o["filename"]: o for o in srv.get("/api/outputs").json()["outputs"]}
+                self.assertIsNone(listed[f"img_{n}.png"]["log_file"], "a foreign log name is not passed on")
+                answer = srv.request("DELETE", f"/api/outputs/img_{n}.png")
                 self.assertEqual(answer.status, 200, answer.body)
                 self.assertEqual(victim.read_text(), "keep me")
-                self.assertTrue((self.srv.data_dir / "outputs" / ".meta" / "img_keep.png.json").is_file())
-                self.assertFalse(
-                    (self.srv.data_dir / "outputs" / "logs" / made["log_file"]).exists(), "its own log went with it"
-                )
-        victim.unlink()
-        self.srv.request("DELETE", f"/api/outputs/{keep['filename']}")
+                self.assertTrue((srv.data_dir / "outputs" / "logs" / "img_keep.log").is_file())
+                self.assertFalse((srv.data_dir / "outputs" / "logs" / f"img_{n}.log").exists(), "its own log went")
 
     def test_refusals_reach_the_log_without_tokens_or_bodies(self):
         reader = self.srv.events()

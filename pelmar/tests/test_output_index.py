@@ -1,8 +1,10 @@
-"""The outputs listing's index: it follows the library's own writes and deletions, reads only
-records that are new or changed, and sees files changed behind its back."""
+"""The outputs listing: records in the records database, an index that follows the library's
+own writes and deletions, reads the records of new files only, and sees files changed behind
+its back; the older `.meta` records are imported once."""
 import json
 import os
 import shutil
+import sqlite3
 import tempfile
 import time
 import unittest
@@ -11,9 +13,10 @@ from unittest import mock
 
 from pelmar.media.picture import picture_png
 from pelmar.store import outputs as outputs_module
+from pelmar.store.database import Database
 from pelmar.store.outputs import OutputLibrary
 from pelmar.store.trash import Trash
-from pelmar.tests.support import wait_for
+from pelmar.tests.support import records_db
 
 PNG = picture_png("index", 1, 8, 8)
 
@@ -25,26 +28,43 @@ class OutputIndexTest(unittest.TestCase):
         self.folder = root / "outputs"
         self.root = root
         self.logged = []
+        self.db = self.open_db()
         self.library = self.open_library()
         self.addCleanup(self.library.close)
 
-    def open_library(self):
+    def open_db(self):
+        db = Database(self.root, lambda level, message: self.logged.append(message))
+        self.addCleanup(db.close)
+        return db
+
+    def open_library(self, db=None):
         return OutputLibrary(
-            lambda: self.folder, lambda level, message: self.logged.append(message), Trash(self.root / "Trash")
+            lambda: self.folder,
+            lambda level, message: self.logged.append(message),
+            Trash(self.root / "Trash"),
+            db or self.db,
         )
+
+    def sql(self, statement, params=()):
+        with records_db(self.root) as db:
+            db.execute(statement, params)
 
     def add(self, name, prompt="", created=None):
         record = self.library.add_bytes(PNG, name, {"mode": "image", "prompt": prompt})
         if created is not None:  # a fixed time, so the order does not hang on the clock
-            meta = self.folder / ".meta" / (name + ".json")
-            meta.write_text(json.dumps({**json.loads(meta.read_text()), "created": created}))
+            self.sql("UPDATE outputs SET created = ? WHERE filename = ?", (created, name))
+            self.library = self.reopen()
         return record
 
-    def plant(self, name, record=None):
+    def reopen(self):
+        self.library.close()
+        library = self.open_library()
+        self.addCleanup(library.close)
+        return library
+
+    def plant(self, name):
         """An output written by some other program, not through the library."""
         (self.folder / name).write_bytes(PNG)
-        if record is not None:
-            (self.folder / ".meta" / (name + ".json")).write_text(json.dumps({"filename": name, **record}))
 
     def listed(self, library=None):
         """The listing's names and prompts; its text always says the same as its records."""
@@ -55,13 +75,14 @@ class OutputIndexTest(unittest.TestCase):
 
     def counting_reads(self):
         reads = []
-        real = outputs_module.read_json
+        real = OutputLibrary._records_of
 
-        def read_json(path, *args, **kwargs):
-            reads.append(Path(path).name)
-            return real(path, *args, **kwargs)
+        def records_of(library, names):
+            names = list(names)
+            reads.extend(names)
+            return real(library, names)
 
-        patch = mock.patch.object(outputs_module, "read_json", read_json)
+        patch = mock.patch.object(OutputLibrary, "_records_of", records_of)
         patch.start()
         self.addCleanup(patch.stop)
         return reads
@@ -81,7 +102,7 @@ class OutputIndexTest(unittest.TestCase):
         self.addCleanup(again.close)
         self.assertEqual(self.listed(again), [("img_c.png", "c"), ("img_a.png", "a")], "the same after a restart")
 
-    def test_a_refresh_reads_only_records_new_or_changed(self):
+    def test_a_refresh_reads_only_the_records_of_new_files(self):
         for n in range(20):
             self.add(f"img_{n:02d}.png", f"p{n}", created=float(n))
         self.listed()
@@ -89,32 +110,31 @@ class OutputIndexTest(unittest.TestCase):
         self.library.add_bytes(PNG, "img_new.png", {"prompt": "new"})
         self.assertEqual(self.listed()[0], ("img_new.png", "new"))
         self.assertEqual(reads, [], "its own write is known without reading it back")
-        self.plant("img_foreign.png", {"prompt": "foreign", "created": time.time() + 60})
-        meta = self.folder / ".meta" / "img_05.png.json"
-        meta.write_text(json.dumps({**json.loads(meta.read_text()), "prompt": "edited in place"}))
-        listed = dict(self.listed())
-        self.assertEqual((listed["img_foreign.png"], listed["img_05.png"]), ("foreign", "edited in place"))
-        self.assertEqual(sorted(reads), ["img_05.png.json", "img_foreign.png.json"])
+        self.plant("img_foreign.png")
+        self.assertIn(("img_foreign.png", None), self.listed())
+        self.assertEqual(reads, ["img_foreign.png"])
         self.listed()
-        self.assertEqual(len(reads), 2, "nothing changed, nothing read")
+        self.assertEqual(len(reads), 1, "nothing changed, nothing read")
 
-    def test_files_changed_behind_its_back(self):
-        damaged = '{"filename": "img_keep.png", "prompt": "cut sh'
-
+    def test_files_and_rows_changed_behind_its_back(self):
         def drop_file(name):
             (self.folder / name).unlink()
 
-        def drop_record(name):
-            (self.folder / ".meta" / (name + ".json")).unlink()
+        def drop_row(name):
+            self.sql("DELETE FROM outputs WHERE filename = ?", (name,))
 
-        def damage_record(name):
-            (self.folder / ".meta" / (name + ".json")).write_text(damaged)
+        def damage_row(name):
+            self.sql("UPDATE outputs SET character_ids = '[1, ' WHERE filename = ?", (name,))
 
-        # (label, what is done to a listed output, what the listing shows of it)
+        def plant_row(name):
+            self.sql("UPDATE outputs SET prompt = x'ff' WHERE filename = ?", (name,))
+
+        # (label, what is done to a listed output, what the listing shows of it after a restart)
         rows = [
             ("its file removed", drop_file, None),
-            ("its record removed", drop_record, ("img_keep.png", None)),
-            ("its record damaged", damage_record, ("img_keep.png", None)),
+            ("its row removed", drop_row, ("img_keep.png", None)),
+            ("its row damaged", damage_row, ("img_keep.png", None)),
+            ("a row of the wrong shape", plant_row, ("img_keep.png", None)),
         ]
         for label, change, shown in rows:
             with self.subTest(label):
@@ -122,41 +142,30 @@ class OutputIndexTest(unittest.TestCase):
                 self.add("img_other.png", "other", created=0.5)
                 self.listed()
                 change("img_keep.png")
+                self.library = self.reopen()
                 listed = self.listed()
                 self.assertEqual(listed[0] if listed[0][0] == "img_keep.png" else None, shown)
                 self.assertIn(("img_other.png", "other"), listed)
                 for name in ("img_keep.png", "img_other.png"):
-                    for path in (self.folder / name, self.folder / ".meta" / (name + ".json")):
-                        path.unlink(missing_ok=True)
+                    (self.folder / name).unlink(missing_ok=True)
                 self.assertEqual(self.listed(), [])
-        self.assertIn("skipping damaged record img_keep.png.json", self.logged)
+        self.assertIn("skipping damaged output record 'img_keep.png'", self.logged)
 
     def test_a_change_after_a_quiet_spell_is_seen(self):
-        """Folders unchanged for a while are trusted without a scan, until they change again."""
+        """A folder unchanged for a while is trusted without a scan, until it changes again."""
         self.add("img_old.png", "old", created=1.0)
         past = time.time() - 60
-        for folder in (self.folder, self.folder / ".meta"):
-            os.utime(folder, (past, past))
+        os.utime(self.folder, (past, past))
         self.listed()
         reads = self.counting_reads()
         self.assertEqual(self.listed(), [("img_old.png", "old")])
-        self.plant("img_late.png", {"prompt": "late", "created": 2.0})
-        self.assertEqual(self.listed(), [("img_late.png", "late"), ("img_old.png", "old")])
-        self.assertEqual(reads, ["img_late.png.json"])
+        self.plant("img_late.png")
+        self.assertEqual(self.listed()[0], ("img_late.png", None))
+        self.assertEqual(reads, ["img_late.png"])
 
     def test_changes_hidden_by_a_coarse_clock_right_after_its_own_write(self):
         """Another program's change in the same clock tick as the library's write leaves the
-        folders' times as they were; the listing still sees it."""
-
-        def replace_record(name):
-            meta = self.folder / ".meta" / (name + ".json")
-            fresh = meta.with_name(".swap.tmp")
-            fresh.write_text(json.dumps({**json.loads(meta.read_text()), "prompt": "replaced"}))
-            os.replace(fresh, meta)
-
-        def edit_in_place(name):
-            meta = self.folder / ".meta" / (name + ".json")
-            meta.write_text(json.dumps({**json.loads(meta.read_text()), "prompt": "edited"}))
+        folder's time as it was; the listing still sees it."""
 
         def add_file(name):
             self.plant("img_planted.png")
@@ -164,43 +173,87 @@ class OutputIndexTest(unittest.TestCase):
         def remove_file(name):
             (self.folder / name).unlink()
 
+        def replace_file(name):
+            (self.folder / ".swap.tmp").write_bytes(PNG)
+            os.replace(self.folder / ".swap.tmp", self.folder / name)
+
         new, old = ("img_new.png", "new"), ("img_old.png", "old")
         # (label, what the other program does, to which output, the listing then)
         rows = [
-            ("an older record replaced", replace_record, "img_old.png", [new, ("img_old.png", "replaced")]),
-            ("the new record edited in place", edit_in_place, "img_new.png", [("img_new.png", "edited"), old]),
-            ("a file added", add_file, None, [("img_planted.png", None), new, old]),
+            ("a file added", add_file, None, [new, old]),
             ("the new file removed", remove_file, "img_new.png", [old]),
+            ("the new file replaced", replace_file, "img_new.png", [new, old]),
         ]
         for label, change, name, expected in rows:
             with self.subTest(label):
                 self.add("img_old.png", "old", created=1.0)
-                past = time.time() - 60
-                os.utime(self.folder / ".meta" / "img_old.png.json", (past, past))
                 self.listed()
                 self.library.add_bytes(PNG, "img_new.png", {"prompt": "new"})
                 self.assertEqual(self.listed(), [new, old])
-                folders = [self.folder, self.folder / ".meta"]
-                times = [os.stat(f).st_mtime_ns for f in folders]
+                reads = self.counting_reads()
+                mtime = os.stat(self.folder).st_mtime_ns
                 change(name)
-                for folder, mtime in zip(folders, times):
-                    os.utime(folder, ns=(mtime, mtime))
-                self.assertEqual(self.listed(), expected)
-                for path in [*self.folder.iterdir(), *(self.folder / ".meta").iterdir()]:
+                os.utime(self.folder, ns=(mtime, mtime))
+                listed = self.listed()
+                self.assertEqual([n for n in listed if n[0] != "img_planted.png"], expected)
+                self.assertEqual(("img_planted.png", None) in listed, change is add_file)
+                if change is replace_file:
+                    self.assertEqual(reads, ["img_new.png"], "a file put in another's place is read again")
+                for path in self.folder.iterdir():
                     if path.is_file():
                         path.unlink()
 
-    def test_an_old_record_edited_in_place_is_seen_once_its_writes_settle(self):
-        with mock.patch.object(outputs_module, "SETTLE_SECONDS", 0.2):
-            self.add("img_old.png", "old", created=1.0)
-            meta = self.folder / ".meta" / "img_old.png.json"
-            past = time.time() - 60
-            for path in (meta, self.folder, self.folder / ".meta"):
-                os.utime(path, (past, past))
-            self.listed()
-            self.library.add_bytes(PNG, "img_new.png", {"prompt": "new"})
-            meta.write_text(json.dumps({**json.loads(meta.read_text()), "prompt": "edited"}))
-            wait_for(lambda: ("img_old.png", "edited") in self.listed(), what="the edit to be listed")
+    def test_a_full_disk_lists_no_half_output(self):
+        self.add("img_kept.png", "kept", created=1.0)
+        with mock.patch.object(outputs_module, "move_file", side_effect=OSError(28, "No space left on device")):
+            with self.assertRaises(OSError):
+                self.library.add_bytes(PNG, "img_full.png", {"prompt": "full"}, ["seed: 1"])
+        self.assertEqual(self.listed(), [("img_kept.png", "kept")])
+        self.assertEqual(os.listdir(self.folder / "logs"), [], "the log went with it")
+        with records_db(self.root) as db:
+            names = [r[0] for r in db.execute("SELECT filename FROM outputs")]
+        self.assertEqual(names, ["img_kept.png"], "the record went with it")
+
+        def full(what):
+            raise sqlite3.OperationalError("database or disk is full")
+
+        with mock.patch.object(self.db, "write", full):
+            with self.assertRaises(sqlite3.OperationalError):
+                self.library.add_bytes(PNG, "img_late.png", {"prompt": "late"})
+        self.assertEqual([p.name for p in self.folder.iterdir() if p.is_file()], ["img_kept.png"])
+
+    def test_older_meta_records_are_imported_once(self):
+        self.library.close()
+        self.db.close()
+        shutil.rmtree(self.root)
+        meta = self.folder / ".meta"
+        meta.mkdir(parents=True)
+        outside = self.root / "elsewhere.json"
+        outside.write_text(json.dumps({"filename": "img_linked.png", "prompt": "outside"}))
+        records = {
+            "img_old.png": {"filename": "img_old.png", "prompt": "old", "created": 1.0, "character_ids": ["c1"]},
+            "img_damaged.png": '{"filename": "img_damaged.png", "prompt": "cut sh',
+            "img_shape.png": {"filename": "img_shape.png", "prompt": ["not text"]},
+            "img_other.png": {"filename": "img_elsewhere.png", "prompt": "named for another"},
+        }
+        for name, record in records.items():
+            (self.folder / name).write_bytes(PNG)
+            (meta / (name + ".json")).write_text(record if isinstance(record, str) else json.dumps(record))
+        (self.folder / "img_linked.png").write_bytes(PNG)
+        (meta / "img_linked.png.json").symlink_to(outside)
+        self.db = self.open_db()
+        self.library = self.open_library()
+        self.addCleanup(self.library.close)
+        listed = dict(self.listed())
+        self.assertEqual(listed.pop("img_old.png"), "old")
+        self.assertEqual(set(listed.values()), {None}, "damaged, misnamed and linked records are not taken")
+        self.assertEqual(self.library.get("img_old.png")["character_ids"], ["c1"])
+        self.assertTrue(any("skipping damaged record img_damaged.png.json" in m for m in self.logged))
+
+        (meta / "img_old.png.json").write_text(json.dumps({"filename": "img_old.png", "prompt": "edited"}))
+        self.library = self.reopen()
+        self.assertIn(("img_old.png", "old"), self.listed(), "imported once; the old file is no longer read")
+        self.assertTrue((meta / "img_old.png.json").is_file(), "the old files are left as they are")
 
     def test_another_save_location_has_its_own_listing(self):
         self.add("img_here.png", "here")

@@ -235,10 +235,9 @@ class RestartTest(unittest.TestCase):
             self.assertEqual(len(names), 2)
         finally:
             first.stop()
-        # One metadata record is cut short, as after a crash of an older writer.
-        damaged = Path(saved_dir) / ".meta" / (names[0] + ".json")
-        damaged.write_text('{"filename": "' + names[0] + '", "prompt": "on')
         with records_db(self.data) as db:
+            # One output's row is damaged, as by another program writing into the database.
+            db.execute("UPDATE outputs SET character_ids = '[' WHERE filename = ?", (names[0],))
             db.execute(
                 "INSERT INTO entries (collection, key, body) VALUES ('saved voices', 'voice_x', '\"not a record\"')"
             )
@@ -247,7 +246,7 @@ class RestartTest(unittest.TestCase):
         try:
             outputs = {o["filename"]: o for o in second.call("GET", "/api/outputs")["outputs"]}
             self.assertEqual(set(outputs), set(names), "both files are still listed")
-            self.assertIsNone(outputs[names[0]]["prompt"], "the damaged record's fields are not used")
+            self.assertIsNone(outputs[names[0]]["prompt"], "the damaged row's fields are not used")
             self.assertEqual(outputs[names[0]]["type"], "image")
             self.assertIn(outputs[names[1]]["prompt"], ("one", "two"))
             self.assertEqual(second.call("GET", "/api/settings")["output_dir"], saved_dir)
@@ -259,7 +258,7 @@ class RestartTest(unittest.TestCase):
         finally:
             second.stop()
         log = self.log.read_text()
-        self.assertIn(f"skipping damaged record {names[0]}.json", log)
+        self.assertIn(f"skipping damaged output record {names[0]!r}", log)
         self.assertIn("skipping damaged entry 'voice_x'", log)
         self.assertIn("skipping damaged entry 'voice_y'", log)
         self.assertRegex(log, r'"GET /api/outputs" 200', "--verbose logs one line per request")
@@ -504,7 +503,7 @@ class RestartTest(unittest.TestCase):
             (trash / "info" / (clash + ".trashinfo")).write_text("[Trash Info]\nPath=/x\n")
             # (label, output, name it gets in the trash or None when the trash cannot take it)
             rows = [
-                ("moved with its record and log", names[0], names[0]),
+                ("moved with its log", names[0], names[0]),
                 ("a name already in the trash", names[1], clash.replace(".png", ".2.png")),
                 ("the trash cannot be written", names[2], None),
             ]
@@ -532,8 +531,12 @@ class RestartTest(unittest.TestCase):
                     self.assertIn("%C3%A9", info[1])
                     self.assertRegex(info[2], r"^DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
                     sidecars = sorted(p.name for p in (trash / "files").iterdir() if p.name.startswith(name[:-4]))
-                    self.assertIn(name + ".json", sidecars, "the record went with it")
-                    self.assertIn(name[:-4] + ".log", sidecars, "and the log")
+                    self.assertIn(name[:-4] + ".log", sidecars, "the log went with it")
+                    if name == names[0]:
+                        (outputs / name).write_bytes(original)  # as a file manager restores it
+                        listed = {o["filename"]: o for o in server.call("GET", "/api/outputs")["outputs"]}
+                        self.assertEqual(listed[name]["prompt"], "p0", "restored, it is listed with its record")
+                        server.call("DELETE", f"/api/outputs/{name}")
                     self.assertEqual((trash / "files" / clash).read_bytes(), b"an older file of that name")
         finally:
             server.stop()
