@@ -25,7 +25,7 @@ from ..store.names import display_name
 from ..store.editor_projects import MAX_DOCUMENT_BYTES, EditorProjects
 from ..media.kinds import media_type
 from ..store.outputs import output_url
-from ..web.router import DELETE, GET, MIB, MULTIPART, NO_BODY, POST, PUT, SMALL_BODY
+from ..web.router import DELETE, GET, MIB, MULTIPART, NO_BODY, POST, PUT, SMALL_BODY, BytesResponse
 from . import fields
 
 RENDER_CONTAINERS = (".mp4", ".mov", ".webm", ".wav")  # and no extension: a folder of PNG frames
@@ -73,7 +73,7 @@ def _document(body: dict):
 
 
 def list_projects(app, req):
-    return {"projects": _editor(app).projects.list()}
+    return BytesResponse(_editor(app).projects.listing_json(), "application/json")
 
 
 def create_project(app, req):

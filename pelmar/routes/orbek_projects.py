@@ -25,7 +25,7 @@ def durations(app, req):
 
 
 def list_projects(app, req):
-    return {"projects": app.storyboard.summaries()}
+    return BytesResponse(app.storyboard.listing_json(), "application/json")
 
 
 def create_project(app, req):

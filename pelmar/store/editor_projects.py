@@ -12,6 +12,7 @@ from ..errors import HttpError
 from . import confine
 from .database import Database
 from .files import TooLarge, read_json
+from .list_cache import ListCache
 from .names import new_id
 from .records import import_json_file
 from .shapes import number, record, text
@@ -73,6 +74,7 @@ class EditorProjects:
         self._db = db
         self._log = log
         self._lock = threading.Lock()
+        self._listing = ListCache()
         import_json_file(db, db.path.parent, f"{FOLDER}/projects.json", log, self._import_rows)
 
     def _import_rows(self, conn, raw: dict) -> None:
@@ -96,6 +98,10 @@ class EditorProjects:
     def _find(self, project_id: str) -> None:
         if not isinstance(project_id, str) or not PROJECT_ID.match(project_id):
             raise HttpError(400, "Invalid project id")
+
+    def listing_json(self) -> bytes:
+        """{"projects": the list} as JSON text, made again only after a change."""
+        return self._listing.text(lambda: {"projects": self.list()})
 
     def list(self) -> list:
         out = []
@@ -140,6 +146,7 @@ class EditorProjects:
                 " VALUES (?, ?, ?, ?, ?, ?, ?)",
                 (project_id, name, stamp, stamp, *encoded),
             )
+        self._listing.changed()
         return self.get(project_id)
 
     def update(self, project_id: str, name: Optional[str], document: Optional[dict]) -> dict:
@@ -163,6 +170,7 @@ class EditorProjects:
             ).fetchall()
             if not found:
                 raise HttpError(404, "Project not found")
+        self._listing.changed()
         return dict(zip(("id", "name", "created_at", "updated_at"), found[0]))
 
     def delete(self, project_id: str) -> None:
@@ -170,3 +178,4 @@ class EditorProjects:
         with self._lock, self._db.write("the project") as conn:
             if conn.execute("DELETE FROM editor_projects WHERE id = ?", (project_id,)).rowcount == 0:
                 raise HttpError(404, "Project not found")
+        self._listing.changed()

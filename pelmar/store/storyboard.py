@@ -13,6 +13,7 @@ from .names import new_id
 from .outputs import output_url
 from .database import Database
 from .files import TooLarge
+from .list_cache import ListCache
 from .records import encode, import_json_file
 from .shapes import a_list, record, text
 
@@ -210,6 +211,7 @@ class Projects:
         self._db = db
         self._log = log
         self._lock = threading.RLock()
+        self._listing = ListCache()
         import_json_file(db, db.path.parent, LEGACY, log, self._import_rows)
 
     # --- rows -----------------------------------------------------------------------------------
@@ -267,16 +269,24 @@ class Projects:
                 self._skip(f"project {item.get('id')!r}")
         return out
 
+    def listing_json(self) -> bytes:
+        """{"projects": the summaries} as JSON text, made again only after a change."""
+        return self._listing.text(lambda: {"projects": self.summaries()})
+
     def get(self, project_id: str) -> dict:
         return self._read(project_id)[0]
 
     def add(self, project: dict) -> None:
         encoded = _encoded(project)
-        with self._lock, self._db.write("the project") as conn:
-            (count,) = conn.execute("SELECT count(*) FROM storyboard_projects").fetchone()
-            if count >= MAX_PROJECTS:
-                raise HttpError(409, f"The studio keeps at most {MAX_PROJECTS} storyboard projects; delete one first")
-            _write(conn, project, encoded, {})
+        with self._lock:
+            with self._db.write("the project") as conn:
+                (count,) = conn.execute("SELECT count(*) FROM storyboard_projects").fetchone()
+                if count >= MAX_PROJECTS:
+                    raise HttpError(
+                        409, f"The studio keeps at most {MAX_PROJECTS} storyboard projects; delete one first"
+                    )
+                _write(conn, project, encoded, {})
+            self._listing.changed()
 
     def change(self, project_id: str, edit: Callable[[dict], object]):
         """Runs `edit` on a copy of the project and stores the rows it changed; a failing edit
@@ -288,6 +298,7 @@ class Projects:
             encoded = _encoded(project)
             with self._db.write("the project") as conn:
                 _write(conn, project, encoded, seen)
+            self._listing.changed()
             return result
 
     def delete(self, project_id: str) -> dict:
@@ -296,6 +307,7 @@ class Projects:
             with self._db.write("the project") as conn:
                 conn.execute("DELETE FROM storyboard_shots WHERE project_id = ?", (project_id,))
                 conn.execute("DELETE FROM storyboard_projects WHERE id = ?", (project_id,))
+            self._listing.changed()
             return project
 
     def find_take(self, kind: str, take_id: str) -> Optional[Tuple[str, str]]:

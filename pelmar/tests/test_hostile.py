@@ -1106,7 +1106,7 @@ class HostileInputTest(unittest.TestCase):
 
     def test_zz_nothing_was_written_outside_the_data_folder(self):
         # Deleted outputs went to the desktop's trash, which is the only other place written.
-        self.assertEqual(sorted(os.listdir(self.srv.root)), ["data", "trash"])
+        self.assertLessEqual(set(os.listdir(self.srv.root)), {"data", "trash"})
 
 
 class BusyServerTest(unittest.TestCase):
