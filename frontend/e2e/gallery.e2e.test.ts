@@ -70,15 +70,17 @@ const serverNames = async () =>
 describe('gallery in Chromium', () => {
   it('pages, filters and opens the detail', async () => {
     const { page } = studio.browser;
-    await expect.poll(countText).toBe(`${library.length} items`);
+    await expect.poll(countText, { message: 'the count names every seeded output' }).toBe(`${library.length} items`);
     expect(await loadedTiles()).toBe(50);
     // A video tile shows its frame as a still picture; the video comes only under the pointer.
     await expect
-      .poll(() =>
-        tile('g01.mp4')
-          .locator('img')
-          .evaluate((img: HTMLImageElement) => img.naturalWidth)
-          .catch(() => 0),
+      .poll(
+        () =>
+          tile('g01.mp4')
+            .locator('img')
+            .evaluate((img: HTMLImageElement) => img.naturalWidth)
+            .catch(() => 0),
+        { message: 'the video tile shows its still frame' },
       )
       .toBeGreaterThan(0);
     expect(await tile('g01.mp4').locator('video').count()).toBe(0);
@@ -87,32 +89,34 @@ describe('gallery in Chromium', () => {
     await page.mouse.move(0, 0);
     await tile('g02.wav').getByText('audio').waitFor();
     await expect
-      .poll(() =>
-        tile('g00.png')
-          .locator('img')
-          .evaluate((img: HTMLImageElement) => img.naturalWidth),
+      .poll(
+        () =>
+          tile('g00.png')
+            .locator('img')
+            .evaluate((img: HTMLImageElement) => img.naturalWidth),
+        { message: 'the picture tile has loaded its 32 px picture' },
       )
       .toBe(32);
     await saveScreenshot(page, 'gallery-grid');
 
     await page.getByRole('button', { name: 'Load More' }).click();
-    await expect.poll(loadedTiles).toBe(60);
+    await expect.poll(loadedTiles, { message: 'Load More has brought all 60 tiles' }).toBe(60);
     expect(await page.getByRole('button', { name: 'Load More' }).count()).toBe(0);
 
     await page.getByRole('combobox', { name: 'Type' }).selectOption('video');
-    await expect.poll(countText).toBe('15 items');
+    await expect.poll(countText, { message: 'the Type filter leaves the 15 videos' }).toBe('15 items');
     await page.getByRole('combobox', { name: 'Type' }).selectOption('all');
     expect(await loadedTiles()).toBe(50);
     await page.getByRole('combobox', { name: 'Category' }).selectOption('brisquel');
-    await expect.poll(countText).toBe('15 items');
+    await expect.poll(countText, { message: 'the Category filter leaves its 15 outputs' }).toBe('15 items');
     await page.getByRole('combobox', { name: 'Model' }).selectOption('klein-9b');
-    await expect.poll(countText).toBe('0 items');
+    await expect.poll(countText, { message: 'the Model filter leaves nothing' }).toBe('0 items');
     await page.getByText('No outputs match your filters.').waitFor();
     await page.getByRole('combobox', { name: 'Category' }).selectOption('all');
-    await expect.poll(countText).toBe('8 items');
+    await expect.poll(countText, { message: 'the Model filter alone leaves 8 outputs' }).toBe('8 items');
     await page.getByRole('combobox', { name: 'Model' }).selectOption('all');
     await page.getByRole('combobox', { name: 'Style' }).selectOption('noir');
-    await expect.poll(countText).toBe('12 items');
+    await expect.poll(countText, { message: 'the Style filter leaves 12 outputs' }).toBe('12 items');
     await page.getByRole('combobox', { name: 'Style' }).selectOption('all');
 
     await tile('g04.png').click();
@@ -123,11 +127,15 @@ describe('gallery in Chromium', () => {
     await detail.getByText('Z-Image Turbo').waitFor();
     await detail.getByText('seeded image 4').waitFor();
     await page.keyboard.press('ArrowRight');
-    await expect.poll(() => detail.getAttribute('data-filename')).toBe('g05.mp4');
+    await expect
+      .poll(() => detail.getAttribute('data-filename'), { message: 'the arrow key has moved the detail to g05.mp4' })
+      .toBe('g05.mp4');
     await detail.locator('video').waitFor();
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
-    await expect.poll(() => detail.getAttribute('data-filename')).toBe('g03.png');
+    await expect
+      .poll(() => detail.getAttribute('data-filename'), { message: 'two arrow keys back have moved the detail to g03.png' })
+      .toBe('g03.png');
     await detail.getByText('Brisquel').waitFor();
     await saveScreenshot(page, 'gallery-detail');
     await page.keyboard.press('Escape');
@@ -138,7 +146,7 @@ describe('gallery in Chromium', () => {
   it('comes back from the detail to the same place in the grid', async () => {
     const { page } = studio.browser;
     await page.getByRole('button', { name: 'Load More' }).click();
-    await expect.poll(loadedTiles).toBe(60);
+    await expect.poll(loadedTiles, { message: 'Load More has brought all 60 tiles' }).toBe(60);
     const grid = page.getByTestId('gallery-view');
     await grid.evaluate((el) => el.scrollTo(0, el.scrollHeight));
     await tile('g57.mp4').scrollIntoViewIfNeeded();
@@ -159,16 +167,16 @@ describe('gallery in Chromium', () => {
     await tile('g09.mp4').getByRole('button', { name: 'Add to favorites' }).click();
     expect(await page.getByTestId('gallery-detail').count()).toBe(0);
     await page.getByRole('button', { name: 'Favorites', exact: true }).click();
-    await expect.poll(countText).toBe('2 items');
+    await expect.poll(countText, { message: 'the favorites show the two picked outputs' }).toBe('2 items');
 
     await page.reload();
     await page.locator('header h1').waitFor();
     await openGallery();
     await page.getByRole('button', { name: 'Favorites', exact: true }).click();
-    await expect.poll(countText).toBe('2 items');
+    await expect.poll(countText, { message: 'the favorites are still two after a reload' }).toBe('2 items');
     expect(await tiles().evaluateAll((els) => els.map((e) => e.getAttribute('data-filename')))).toEqual(['g07.png', 'g09.mp4']);
     await tile('g07.png').getByRole('button', { name: 'Remove from favorites' }).click();
-    await expect.poll(countText).toBe('1 item');
+    await expect.poll(countText, { message: 'one favorite is left' }).toBe('1 item');
   });
 
   it('downloads from the detail under the file name', async () => {
