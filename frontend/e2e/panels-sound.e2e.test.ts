@@ -53,7 +53,9 @@ describe('sound studio in Chromium', () => {
     });
     const audio = page.getByTestId('output-canvas').locator('audio');
     await audio.waitFor();
-    await expect.poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration)).toBeGreaterThan(1);
+    await expect
+      .poll(() => audio.evaluate((a: HTMLAudioElement) => a.duration), { message: 'the sound has loaded with its length' })
+      .toBeGreaterThan(1);
     // The player is wide enough for its play button and time line, not shrunk to its frame.
     expect((await audio.boundingBox())?.width).toBeGreaterThan(300);
   });
@@ -63,7 +65,7 @@ describe('sound studio in Chromium', () => {
     const posts = recordPosts(page, '/api/harnoval/voice/generate');
     await openSound(page, 'Voice');
     const voice = panel(page).getByLabel('Voice', { exact: true });
-    await expect.poll(() => voice.locator('option').count()).toBeGreaterThan(1);
+    await expect.poll(() => voice.locator('option').count(), { message: 'the voice list holds the presets' }).toBeGreaterThan(1);
     const presetValue = await voice.locator('option[value^="vp:"]').first().getAttribute('value');
     await voice.selectOption(presetValue!);
     await panel(page).getByLabel('Text to speak').fill('Good evening, and welcome.');
@@ -128,7 +130,7 @@ describe('sound studio in Chromium', () => {
     await panel(page).getByRole('button', { name: 'Record Mic' }).click();
     const stop = panel(page).getByRole('button', { name: /^Stop \(\d+s \/ 10-30s\)$/ });
     await stop.waitFor();
-    await expect.poll(() => stop.textContent()).toMatch(/Stop \([1-9]\d*s/);
+    await expect.poll(() => stop.textContent(), { message: "the recording's Stop button counts seconds" }).toMatch(/Stop \([1-9]\d*s/);
     await saveScreenshot(page, 'panel-sound-recording');
     await stop.click();
     await toast(page, 'Mic recording uploaded').waitFor();
