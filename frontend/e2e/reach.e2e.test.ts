@@ -93,10 +93,12 @@ describe('every mode at 1280×720', () => {
     for (let i = 0; i < 4; i++) {
       await prompt.click();
       await page.keyboard.type(`a lighthouse at dusk ${i}`);
-      await expect.poll(() => generate.isEnabled()).toBe(true);
+      await expect.poll(() => generate.isEnabled(), { message: 'Generate is enabled again' }).toBe(true);
       await generate.click();
     }
-    await expect.poll(() => page.getByTestId('toasts').getByRole('status').count()).toBeGreaterThanOrEqual(2);
+    await expect
+      .poll(() => page.getByTestId('toasts').getByRole('status').count(), { message: 'at least two submit toasts are shown' })
+      .toBeGreaterThanOrEqual(2);
     const overlaps = await page.evaluate(() => {
       const toasts = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')];
       const boxes = toasts.map((t) => t.getBoundingClientRect());
