@@ -89,7 +89,9 @@ describe('Retexture in Chromium', () => {
     await dialog.getByLabel('End', { exact: true }).fill('5');
     await dialog.getByLabel('End', { exact: true }).press('Enter');
     await dialog.getByRole('button', { name: 'Confirm' }).click();
-    await expect.poll(() => panel.getByTestId('trim-row').textContent()).toContain('1.0s — 5.0s');
+    await expect
+      .poll(() => panel.getByTestId('trim-row').textContent(), { message: 'the trim row shows the confirmed stretch' })
+      .toContain('1.0s — 5.0s');
     await panel.getByRole('button', { name: 'Oil Paint' }).click();
     await saveScreenshot(page, 'panel-retexture');
     const answered = page.waitForResponse((r) => r.url().endsWith('/api/velunt/queue'));
@@ -99,7 +101,9 @@ describe('Retexture in Chromium', () => {
     const job = await waitForJob(id);
 
     const video = canvas(page).locator('video');
-    await expect.poll(() => video.getAttribute('src')).toContain(job.video_url!.split('/').pop());
+    await expect
+      .poll(() => video.getAttribute('src'), { message: 'the canvas plays the finished retexture' })
+      .toContain(job.video_url!.split('/').pop());
     const played = await video.evaluate(async (v: HTMLVideoElement) => {
       v.muted = true;
       const start = v.currentTime;
@@ -125,7 +129,10 @@ describe('Send to from the canvas', () => {
     [
       'Retexture',
       'Retexture',
-      async (page: Page, name: string) => expect.poll(() => page.getByTestId('retexture-source').textContent()).toBe(name),
+      async (page: Page, name: string) =>
+        expect
+          .poll(() => page.getByTestId('retexture-source').textContent(), { message: 'Retexture names the sent video as its source' })
+          .toBe(name),
     ],
     [
       'Video to Audio',
@@ -142,13 +149,18 @@ describe('Send to from the canvas', () => {
     [
       'Enhance',
       'Enhance',
-      async (page: Page, name: string) => expect.poll(() => page.getByTestId('enhance-video-source').textContent()).toContain(name),
+      async (page: Page, name: string) =>
+        expect
+          .poll(() => page.getByTestId('enhance-video-source').textContent(), { message: 'Enhance names the sent video as its source' })
+          .toContain(name),
     ],
   ])('%s takes the video on the canvas', async (button, title, check) => {
     const { page } = studio.browser;
     const name = await videoOnCanvas(page);
     await canvas(page).getByRole('button', { name: button, exact: true }).click();
-    await expect.poll(() => page.locator('header h1').textContent()).toBe(title);
+    await expect
+      .poll(() => page.locator('header h1').textContent(), { message: 'the header names the mode the video went to' })
+      .toBe(title);
     await check(page, name);
     await saveScreenshot(page, `send-to-${button.toLowerCase().replace(/ /g, '-')}`);
   });
@@ -165,7 +177,11 @@ describe('Enhance in Chromium', () => {
     await panel.getByRole('button', { name: 'HD', exact: true }).click();
     await toast(page, 'Upscaled to HD:').waitFor();
     const after = page.getByTestId('compare-slider').getByAltText('After');
-    await expect.poll(() => after.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(32);
+    await expect
+      .poll(() => after.evaluate((img: HTMLImageElement) => img.naturalWidth), {
+        message: 'the upscaled picture is shown larger than its source',
+      })
+      .toBeGreaterThan(32);
     expect(await after.getAttribute('src')).toMatch(/^data:image\/png;base64,/);
     await saveScreenshot(page, 'panel-enhance-image');
   });
