@@ -28,7 +28,9 @@ async function openPicture(page: Page, width: number, height: number) {
   await page
     .getByTestId('retouch-upload')
     .setInputFiles({ name: 'black.png', mimeType: 'image/png', buffer: solidPng(width, height, [0, 0, 0]) });
-  await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([width, height]);
+  await expect
+    .poll(() => imageSize(page), { message: 'the uploaded picture is on the canvas at its size', timeout: CONDITION_MS })
+    .toEqual([width, height]);
 }
 
 /** Back and forth along one row, so every point of it is stamped many times. */
@@ -52,7 +54,7 @@ describe('retouch strokes in Chromium', () => {
     await page.getByRole('slider', { name: 'Opacity' }).fill('30');
     const before = await href(page);
     await scribble(page, 0.5);
-    await expect.poll(() => href(page), { timeout: CONDITION_MS }).not.toBe(before);
+    await expect.poll(() => href(page), { message: 'the stroke has changed the picture', timeout: CONDITION_MS }).not.toBe(before);
     const [r, g, b] = at(await currentPicture(page), 0.5, 0.5);
     // Red over black at 30 %: 77 (a stroke whose stamps add up comes out near 200).
     expect(Math.abs(r - 77)).toBeLessThanOrEqual(2);
@@ -65,7 +67,9 @@ describe('retouch strokes in Chromium', () => {
     await tool(page, 'Crop');
     await page.getByTestId('retouch-context-crop').getByRole('button', { name: '1:1' }).click();
     await page.getByTestId('retouch-context-crop').getByRole('button', { name: 'Apply' }).click();
-    await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([200, 200]);
+    await expect
+      .poll(() => imageSize(page), { message: 'the crop has made the picture square', timeout: CONDITION_MS })
+      .toEqual([200, 200]);
     await tool(page, 'Edit');
     await scribble(page, 0.5);
     await page.getByTestId('floating-instruction').waitFor();
@@ -73,9 +77,13 @@ describe('retouch strokes in Chromium', () => {
     const source = page.getByAltText('Source');
     await source.hover();
     await page.mouse.down();
-    await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([300, 200]);
+    await expect
+      .poll(() => imageSize(page), { message: 'holding the source shows the picture before the crop', timeout: CONDITION_MS })
+      .toEqual([300, 200]);
     await page.mouse.up();
-    await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([200, 200]);
+    await expect
+      .poll(() => imageSize(page), { message: 'letting go shows the cropped picture again', timeout: CONDITION_MS })
+      .toEqual([200, 200]);
 
     const mask = await readPixels(page.getByTestId('retouch-mask'));
     expect(mask.width).toBe(200);
