@@ -28,8 +28,10 @@ const size = (page: Page) => page.getByTestId('retouch-image').evaluate((c: HTML
 async function changes(page: Page, act: () => Promise<unknown>) {
   const before = await href(page);
   await act();
-  await expect.poll(() => href(page)).not.toBe(before);
-  await expect.poll(() => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => c.width)).toBeGreaterThan(0);
+  await expect.poll(() => href(page), { message: 'the picture has changed' }).not.toBe(before);
+  await expect
+    .poll(() => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => c.width), { message: 'the canvas has a picture' })
+    .toBeGreaterThan(0);
 }
 
 async function clickCanvas(page: Page, fx: number, fy: number, modifiers: ('Shift' | 'Alt')[] = []) {
@@ -44,7 +46,7 @@ async function openPicture(page: Page) {
   await page.getByAltText('Generated output').waitFor({ state: 'visible' });
   await page.getByTestId('output-canvas').getByRole('button', { name: 'Retouch' }).click();
   await page.waitForFunction(() => Boolean(document.querySelector('[download="brisquel_edit.png"]')));
-  await expect.poll(() => size(page)).not.toEqual([0, 0]);
+  await expect.poll(() => size(page), { message: 'the picture has reached the Retouch canvas' }).not.toEqual([0, 0]);
 }
 
 describe('retouch tools in Chromium', () => {
@@ -64,7 +66,11 @@ describe('retouch tools in Chromium', () => {
 
     await tool(page, 'Smart Select');
     await clickCanvas(page, 0.5, 0.5);
-    await expect.poll(() => page.getByTestId('retouch-selection-tint').getAttribute('src')).toMatch(/^data:image\/png/);
+    await expect
+      .poll(() => page.getByTestId('retouch-selection-tint').getAttribute('src'), {
+        message: 'the smart selection is tinted on the picture',
+      })
+      .toMatch(/^data:image\/png/);
     await clickCanvas(page, 0.2, 0.8, ['Shift']);
     await saveScreenshot(page, 'retouch-tool-smart-select');
 
@@ -78,10 +84,10 @@ describe('retouch tools in Chromium', () => {
     await page.getByTestId('retouch-canvas').click({ position: { x: 2, y: 2 } });
     await page.keyboard.press('Control+v');
     await page.keyboard.press('Control+v');
-    await expect.poll(() => page.getByTestId('floating-overlay').count()).toBe(2);
+    await expect.poll(() => page.getByTestId('floating-overlay').count(), { message: 'both pasted overlays are floating' }).toBe(2);
     await saveScreenshot(page, 'retouch-tool-overlays');
     await changes(page, () => page.getByRole('button', { name: 'Apply All (2)' }).click());
-    await expect.poll(() => page.getByTestId('floating-overlay').count()).toBe(0);
+    await expect.poll(() => page.getByTestId('floating-overlay').count(), { message: 'Apply All has merged the overlays' }).toBe(0);
 
     const [w, h] = await size(page);
     await tool(page, 'Crop');
@@ -112,7 +118,7 @@ describe('retouch tools in Chromium', () => {
     for (let i = 0; i < 4; i++) await page.keyboard.press('Control+z');
     expect(await href(page)).not.toBe(last);
     for (let i = 0; i < 4; i++) await page.keyboard.press('Control+y');
-    await expect.poll(() => href(page)).toBe(last);
+    await expect.poll(() => href(page), { message: 'redo has come back to the last edit' }).toBe(last);
   });
 
   it('background removal, reframe, face swap and an @ mention', async () => {
@@ -153,7 +159,7 @@ describe('retouch tools in Chromium', () => {
     await page.getByRole('option', { name: /Alice/ }).waitFor();
     await saveScreenshot(page, 'retouch-mention');
     await page.keyboard.press('Enter');
-    await expect.poll(() => field.inputValue()).toBe('put ');
+    await expect.poll(() => field.inputValue(), { message: 'the mention is replaced by the reference' }).toBe('put ');
     await page.getByAltText('Reference 1').waitFor();
     expect(await page.getByRole('button', { name: 'Apply', exact: true }).count()).toBeGreaterThan(0);
   });
