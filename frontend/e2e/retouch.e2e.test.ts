@@ -32,8 +32,10 @@ async function openFromCanvas(page: Page) {
   const picture = page.getByAltText('Generated output');
   await picture.waitFor({ state: 'visible' });
   await page.getByTestId('output-canvas').getByRole('button', { name: 'Retouch' }).click();
-  await expect.poll(() => page.locator('header h1').textContent()).toBe('Retouch');
-  await expect.poll(() => image(page).evaluate((c: HTMLCanvasElement) => c.width)).toBeGreaterThan(0);
+  await expect.poll(() => page.locator('header h1').textContent(), { message: 'the header names Retouch' }).toBe('Retouch');
+  await expect
+    .poll(() => image(page).evaluate((c: HTMLCanvasElement) => c.width), { message: 'the picture has reached the Retouch canvas' })
+    .toBeGreaterThan(0);
   await page.waitForFunction(() => Boolean(document.querySelector('[download="brisquel_edit.png"]')));
 }
 
@@ -68,9 +70,9 @@ describe('retouch editor in Chromium', () => {
 
     await page.getByTestId('retouch-canvas').click({ position: { x: 5, y: 5 } });
     await page.keyboard.press('Control+z');
-    await expect.poll(() => currentHref(page)).toBe(before);
+    await expect.poll(() => currentHref(page), { message: 'undo has gone back to the picture before' }).toBe(before);
     await page.keyboard.press('Control+Shift+Z');
-    await expect.poll(() => currentHref(page)).toBe(edited);
+    await expect.poll(() => currentHref(page), { message: 'redo has brought the edit back' }).toBe(edited);
 
     // Typing in the instruction field keeps its own undo: the picture stays.
     await page.getByTestId('retouch-instruction').fill('abc');
