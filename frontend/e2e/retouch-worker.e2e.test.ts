@@ -67,13 +67,15 @@ const imageSize = (page: Page) => page.getByTestId('retouch-image').evaluate((c:
 async function upload(page: Page, png: Buffer, width: number, height: number) {
   await page.locator('button[data-mode="brisquel"]').first().click();
   await page.getByTestId('retouch-upload').setInputFiles({ name: 'picture.png', mimeType: 'image/png', buffer: png });
-  await expect.poll(() => imageSize(page), { timeout: CONDITION_MS }).toEqual([width, height]);
+  await expect
+    .poll(() => imageSize(page), { message: 'the uploaded picture is on the canvas at its size', timeout: CONDITION_MS })
+    .toEqual([width, height]);
 }
 
 async function changes(page: Page, act: () => Promise<unknown>) {
   const before = await href(page);
   await act();
-  await expect.poll(() => href(page), { timeout: CONDITION_MS }).not.toBe(before);
+  await expect.poll(() => href(page), { message: 'the picture has changed', timeout: CONDITION_MS }).not.toBe(before);
   return href(page);
 }
 
@@ -120,9 +122,14 @@ describe('retouch pixel worker in Chromium', () => {
     await page.getByRole('slider', { name: 'Vignette' }).fill('70');
     await page.getByRole('slider', { name: 'Highlight Roll-off' }).fill('40');
     await tool(page, 'Paint').click();
-    await expect.poll(() => tool(page, 'Paint').getAttribute('aria-pressed'), { timeout: CONDITION_MS }).toBe('true');
+    await expect
+      .poll(() => tool(page, 'Paint').getAttribute('aria-pressed'), {
+        message: 'the Paint tool is chosen while the film look renders',
+        timeout: CONDITION_MS,
+      })
+      .toBe('true');
     // The click was answered before the render landed.
     expect(await href(page)).toBe(before);
-    await expect.poll(() => href(page), { timeout: 120_000 }).not.toBe(before);
+    await expect.poll(() => href(page), { message: 'the film look has landed on the picture', timeout: 120_000 }).not.toBe(before);
   });
 });
