@@ -48,13 +48,17 @@ describe('Styles view in Chromium', () => {
     await cards.first().waitFor();
     const firstPage = await cards.count();
     await catalogue(page).getByRole('button', { name: 'Load More' }).click();
-    await expect.poll(() => cards.count()).toBeGreaterThan(firstPage);
+    await expect.poll(() => cards.count(), { message: 'Load More has added style cards' }).toBeGreaterThan(firstPage);
     await saveScreenshot(page, 'styles-view');
 
     const search = page.getByPlaceholder('Search styles...');
     await search.fill('glass');
     await search.press('Enter');
-    await expect.poll(async () => (await cards.allTextContents()).every((text) => /glass/i.test(text))).toBe(true);
+    await expect
+      .poll(async () => (await cards.allTextContents()).every((text) => /glass/i.test(text)), {
+        message: 'every card left matches the search',
+      })
+      .toBe(true);
     const nsfw = catalogue(page).locator('article:has(button[aria-label="Show NSFW content"])').first();
     await nsfw.waitFor();
     const filterOf = (img: ReturnType<Page['locator']>) => img.evaluate((el) => getComputedStyle(el).filter);
@@ -63,7 +67,9 @@ describe('Styles view in Chromium', () => {
     const detail = page.getByTestId('catalogue-detail');
     await detail.waitFor();
     const main = detail.locator('img').first();
-    await expect.poll(() => main.evaluate((el) => (el as HTMLImageElement).complete)).toBe(true);
+    await expect
+      .poll(() => main.evaluate((el) => (el as HTMLImageElement).complete), { message: "the detail's picture has loaded" })
+      .toBe(true);
     expect(await filterOf(main)).toContain('blur(18px)');
     await saveScreenshot(page, 'styles-detail-nsfw');
     await detail.getByRole('button', { name: 'Show NSFW content' }).click();
@@ -98,7 +104,7 @@ describe('Styles view in Chromium', () => {
     await page.keyboard.type('a harbour at night');
     await page.keyboard.press('Control+Enter');
     await page.getByText('Added to queue').waitFor();
-    await expect.poll(() => jobs.length).toBe(1);
+    await expect.poll(() => jobs.length, { message: 'the image job was sent' }).toBe(1);
     expect(jobs[0].body).toMatchObject({ style: key });
 
     // Renamed in place, by Enter, with one request.
@@ -135,17 +141,25 @@ describe('settings dialog in Chromium', () => {
     await openSettings(page);
     const language = dialog(page).locator('select').first();
     await language.selectOption('de');
-    await expect.poll(() => page.locator('[role="dialog"] h2').first().textContent()).not.toBe('Settings');
+    await expect
+      .poll(() => page.locator('[role="dialog"] h2').first().textContent(), { message: "the dialog's title has changed language" })
+      .not.toBe('Settings');
     const germanTitle = await page.locator('[role="dialog"] h2').first().textContent();
     await dialog(page).getByRole('group').getByRole('button').nth(2).click();
-    await expect.poll(() => page.evaluate(() => document.documentElement.getAttribute('data-theme'))).toBe('light');
+    await expect
+      .poll(() => page.evaluate(() => document.documentElement.getAttribute('data-theme')), { message: 'the page has turned light' })
+      .toBe('light');
     await page.reload();
     await page.locator('header h1').waitFor();
     expect(await page.evaluate(() => document.documentElement.getAttribute('data-theme'))).toBe('light');
     await page.getByRole('button', { name: germanTitle!, exact: true }).first().click();
-    await expect.poll(() => page.locator('[role="dialog"] h2').first().textContent()).toBe(germanTitle);
+    await expect
+      .poll(() => page.locator('[role="dialog"] h2').first().textContent(), { message: "the reopened dialog's title is in German" })
+      .toBe(germanTitle);
     await dialog(page).locator('select').first().selectOption('en');
-    await expect.poll(() => page.locator('[role="dialog"] h2').first().textContent()).toBe('Settings');
+    await expect
+      .poll(() => page.locator('[role="dialog"] h2').first().textContent(), { message: "the dialog's title is English again" })
+      .toBe('Settings');
     await dialog(page).getByRole('button', { name: 'Dark' }).click();
 
     await dialog(page).getByLabel('Default Aspect Ratio').selectOption('1:1');
@@ -158,10 +172,14 @@ describe('settings dialog in Chromium', () => {
     await openStudio(page);
     await openSettings(page);
     const location = dialog(page).getByLabel('Save Location');
-    await expect.poll(() => location.inputValue()).not.toBe('');
+    await expect.poll(() => location.inputValue(), { message: 'the save location is read from the server' }).not.toBe('');
     await location.fill(folder);
     await dialog(page).getByRole('button', { name: 'Apply' }).click();
-    await expect.poll(() => dialog(page).getByRole('button', { name: 'Apply' }).isDisabled()).toBe(true);
+    await expect
+      .poll(() => dialog(page).getByRole('button', { name: 'Apply' }).isDisabled(), {
+        message: 'Apply is disabled once the location is saved',
+      })
+      .toBe(true);
     const saved = await page.evaluate(async () => (await (await fetch('/api/settings')).json()) as { output_dir: string });
     expect(saved.output_dir).toBe(folder);
 
@@ -182,11 +200,17 @@ describe('settings dialog in Chromium', () => {
     const token = dialog(page).getByLabel('CivitAI API Token');
     await token.fill(secret);
     await dialog(page).getByRole('button', { name: 'Save', exact: true }).click();
-    await expect.poll(() => token.getAttribute('placeholder')).toBe('••••••••  (token saved)');
+    await expect
+      .poll(() => token.getAttribute('placeholder'), { message: 'the token field says the token is saved' })
+      .toBe('••••••••  (token saved)');
     expect(await token.inputValue()).toBe('');
     await page.keyboard.press('Escape');
     await openSettings(page);
-    await expect.poll(() => dialog(page).getByLabel('CivitAI API Token').getAttribute('placeholder')).toBe('••••••••  (token saved)');
+    await expect
+      .poll(() => dialog(page).getByLabel('CivitAI API Token').getAttribute('placeholder'), {
+        message: 'the reopened dialog says the token is saved',
+      })
+      .toBe('••••••••  (token saved)');
     expect(await page.content()).not.toContain(secret);
     expect(bodies.some((body) => body.includes(secret))).toBe(false);
 
@@ -222,12 +246,14 @@ describe('model inventory in Chromium', () => {
     await inventory.getByText('Starter Pack').waitFor();
     // Each finished download read the list again: no Refresh needed to see them installed.
     const seedvr = inventory.locator('[data-model="seedvr2"] span').first();
-    await expect.poll(() => seedvr.evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(74, 222, 128)');
+    await expect
+      .poll(() => seedvr.evaluate((el) => getComputedStyle(el).backgroundColor), { message: "the installed model's dot is green" })
+      .toBe('rgb(74, 222, 128)');
     const ink = inventory.locator('[data-model="lora_ink"]');
     await ink.getByRole('button', { name: 'Get' }).click();
     // Its failure gives the row its button back, not "Downloading..." for good.
     await toast(page, 'Download failed: Ink Wash LoRA').waitFor();
-    await expect.poll(() => ink.textContent()).toMatch(/Get$/);
+    await expect.poll(() => ink.textContent(), { message: "the failed download's row offers Get again" }).toMatch(/Get$/);
     await inventory.scrollIntoViewIfNeeded();
     await saveScreenshot(page, 'model-inventory');
 
