@@ -39,7 +39,7 @@ describe('studio shell in Chromium', () => {
     await saveScreenshot(page, 'landing');
     await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
     await page.getByTestId('landing').waitFor({ state: 'detached' });
-    await expect.poll(() => page.locator('header h1').textContent()).toBe('Imagine');
+    await expect.poll(() => page.locator('header h1').textContent(), { message: 'the header names Imagine' }).toBe('Imagine');
     const background = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
     expect(background).toBe('rgb(15, 15, 15)');
     await saveScreenshot(page, 'shell');
@@ -55,7 +55,9 @@ describe('studio shell in Chromium', () => {
     await openStudio(page);
     for (const [mode, label, title] of RAIL_LABELS) {
       await page.getByRole('button', { name: label, exact: true }).first().click();
-      await expect.poll(() => page.locator('[data-mode][data-category]').getAttribute('data-mode')).toBe(mode);
+      await expect
+        .poll(() => page.locator('[data-mode][data-category]').getAttribute('data-mode'), { message: 'the shell shows the chosen mode' })
+        .toBe(mode);
       expect(await page.locator('header h1').textContent()).toBe(title);
     }
   });
@@ -113,9 +115,15 @@ describe('studio shell in Chromium', () => {
     await page.emulateMedia({ colorScheme: 'dark' });
     await page.reload();
     await page.locator('header h1').waitFor();
-    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme ?? 'dark')).toBe('dark');
+    await expect
+      .poll(() => page.evaluate(() => document.documentElement.dataset.theme ?? 'dark'), { message: 'the stored dark theme is applied' })
+      .toBe('dark');
     await page.emulateMedia({ colorScheme: 'light' });
-    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme ?? 'dark')).toBe('light');
+    await expect
+      .poll(() => page.evaluate(() => document.documentElement.dataset.theme ?? 'dark'), {
+        message: 'the page follows the system theme to light',
+      })
+      .toBe('light');
   });
 
   it('sizes follow the window: composer width tokens and the 960 px floor', async () => {
