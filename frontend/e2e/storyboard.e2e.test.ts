@@ -49,7 +49,9 @@ describe('storyboard in Chromium', () => {
     await page.getByPlaceholder(/Describe your concept/).fill('A lighthouse keeper who befriends a storm.');
     // With characters on, the project starts on the model they need: Continue is open at once.
     await page.getByText('Characters need Flux.2 - Klein (9B), so it is chosen.').waitFor(LONG);
-    await expect.poll(() => button(page, 'Continue').isDisabled()).toBe(false);
+    await expect
+      .poll(() => button(page, 'Continue').isDisabled(), { message: "Continue is open with the characters' model chosen" })
+      .toBe(false);
     await saveScreenshot(page, 'storyboard-concept');
     await button(page, 'Continue').click();
 
@@ -90,7 +92,9 @@ describe('storyboard in Chromium', () => {
 
     await stageIs(page, 'storyboard');
     const id = await onlyProjectId();
-    await expect.poll(async () => (await serverProject(id)).stage, LONG).toBe('storyboard');
+    await expect
+      .poll(async () => (await serverProject(id)).stage, { ...LONG, message: 'the server has the project on the storyboard stage' })
+      .toBe('storyboard');
 
     // A reload mid-pipeline lands on the same stage.
     await page.reload();
@@ -105,7 +109,7 @@ describe('storyboard in Chromium', () => {
     const count = await shots.count();
     expect(count).toBeGreaterThan(0);
     await button(page, /Generate All Images/).click();
-    await expect.poll(() => page.locator('[data-shot] img').count(), LONG).toBe(count);
+    await expect.poll(() => page.locator('[data-shot] img').count(), { ...LONG, message: 'every shot has its picture' }).toBe(count);
     await button(page, 'Regenerate All Images').waitFor(LONG);
     await saveScreenshot(page, 'storyboard-shots');
     await button(page, 'Generate Motion Prompts').click();
@@ -115,19 +119,19 @@ describe('storyboard in Chromium', () => {
     await saveScreenshot(page, 'storyboard-motion');
     await button(page, 'Generate All Videos').click();
     await stageIs(page, 'video-generation');
-    await expect.poll(() => page.locator('[data-shot] video').count(), LONG).toBe(count);
+    await expect.poll(() => page.locator('[data-shot] video').count(), { ...LONG, message: 'every shot has its video' }).toBe(count);
     await button(page, 'Review Final Cut').waitFor(LONG);
 
     // A second take of shot 1, then the first one restored.
     const first = await videoSrc(page, 1);
     await page.locator('[data-shot="1"]').getByRole('button', { name: 'Regenerate', exact: true }).click();
-    await expect.poll(() => videoSrc(page, 1), LONG).not.toBe(first);
+    await expect.poll(() => videoSrc(page, 1), { ...LONG, message: 'shot 1 shows its new take' }).not.toBe(first);
     await page
       .locator('[data-shot="1"]')
       .getByTitle(/previous takes?$/)
       .click();
     await page.locator('[data-shot="1"]').getByTitle('Restore this take').last().click();
-    await expect.poll(() => videoSrc(page, 1), LONG).toBe(first);
+    await expect.poll(() => videoSrc(page, 1), { ...LONG, message: 'shot 1 shows the restored take' }).toBe(first);
     await saveScreenshot(page, 'storyboard-videos');
 
     await button(page, 'Review Final Cut').waitFor(LONG);
@@ -161,7 +165,7 @@ describe('storyboard in Chromium', () => {
     await button(page, 'Continue to Breakdown').click();
     await stageIs(page, 'storyboard');
     for (let i = 0; i < 3; i++) await button(page, /Add Frame/).click();
-    await expect.poll(() => page.locator('[data-shot]').count()).toBe(3);
+    await expect.poll(() => page.locator('[data-shot]').count(), { message: 'the three added frames are shown' }).toBe(3);
 
     const third = page.locator('[data-shot="3"]');
     await third.getByRole('button', { name: 'Edit', exact: true }).click();
@@ -169,10 +173,12 @@ describe('storyboard in Chromium', () => {
     await third.getByRole('button', { name: 'Save', exact: true }).click();
     // Within the save delay: shot 3 to the front, then the old shot 1 (now 2) deleted.
     await third.dragTo(page.locator('[data-shot="1"]'));
-    await expect.poll(() => page.locator('[data-shot="1"]').textContent()).toContain('the typed prompt');
+    await expect
+      .poll(() => page.locator('[data-shot="1"]').textContent(), { message: 'the typed prompt moved to shot 1' })
+      .toContain('the typed prompt');
     await page.locator('[data-shot="2"]').hover();
     await page.locator('[data-shot="2"]').getByTitle('Delete shot').click();
-    await expect.poll(() => page.locator('[data-shot]').count()).toBe(2);
+    await expect.poll(() => page.locator('[data-shot]').count(), { message: 'one shot is deleted' }).toBe(2);
     await saveScreenshot(page, 'storyboard-manual');
 
     const storedPrompts = async () => {
@@ -205,7 +211,9 @@ describe('storyboard in Chromium', () => {
     await card.getByRole('button', { name: 'Save', exact: true }).click();
     await card.getByText('A tall courier in a red coat.').waitFor();
     await card.getByRole('button', { name: 'Generate Refs' }).click();
-    await expect.poll(() => card.locator('[data-slot] img').count(), LONG).toBeGreaterThanOrEqual(4);
+    await expect
+      .poll(() => card.locator('[data-slot] img').count(), { ...LONG, message: 'the character has its reference pictures' })
+      .toBeGreaterThanOrEqual(4);
     await saveScreenshot(page, 'characters-library');
 
     // From a photo: the server describes it, the review approves it, the angles follow.
@@ -220,7 +228,9 @@ describe('storyboard in Chromium', () => {
     await button(page, 'Approve & Generate Angles').click();
     const photoCard = page.locator('[data-character="Photo Person"]');
     await photoCard.waitFor(LONG);
-    await expect.poll(() => photoCard.locator('[data-slot] img').count(), LONG).toBeGreaterThanOrEqual(4);
+    await expect
+      .poll(() => photoCard.locator('[data-slot] img').count(), { ...LONG, message: 'the photo character has its angles' })
+      .toBeGreaterThanOrEqual(4);
 
     await photoCard.getByRole('button', { name: 'Delete', exact: true }).click();
     await page.getByRole('dialog', { name: 'Delete Character' }).getByRole('button', { name: 'Delete' }).click();
