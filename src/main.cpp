@@ -35,7 +35,7 @@ int main() {
     if (!started) fatal(os, started.error().message);
 
     window::AppBuilder builder;
-    const WaiterPlan plan{started.value().root, started.value().pid, hooks::readiness_options()};
+    const SupervisorPlan plan{started.value().root, started.value().program, slot, hooks::readiness_options()};
     builder.plugin(window::shell_plugin({{"open", true}}))
         .plugin(window::fs_plugin())
         .setup([&os, plan](window::App& app) { return on_app_setup(os, app, plan); });

@@ -58,6 +58,13 @@ public:
     virtual Result<std::size_t> read(char* buffer, std::size_t capacity) = 0;
 };
 
+// How a child process ended.
+struct ExitStatus {
+    bool signalled = false;  // POSIX: ended by the signal numbered `value`
+    std::int64_t value = 0;  // otherwise its exit code
+    bool operator==(const ExitStatus& other) const { return signalled == other.signalled && value == other.value; }
+};
+
 // A started child process. The destructor closes the handles but never kills or waits.
 // The process leads a group of its own (POSIX: a process group; Windows: a job object) that
 // holds what it starts, and it dies with the host however the host ends (POSIX: a parent-death
@@ -75,6 +82,9 @@ public:
     // on Windows an ERROR_ACCESS_DENIED answer followed by a working zero-time wait is success;
     // on POSIX ESRCH and a not yet reaped child are success. Any other refusal is the error.
     virtual Result<void> kill() = 0;
+    // Blocks until the process has ended and tells how. It does not reap it: on POSIX it stays
+    // a zombie while the host runs, so its id and group are not reused and `kill` stays safe.
+    virtual Result<ExitStatus> wait_for_exit() = 0;
 };
 
 // What `spawn_server` starts. Standard output goes to the null device, standard error to a new

@@ -10,7 +10,7 @@ void stop_backend_on_exit_request(platform::Platform& os, window::RunEvent event
     std::shared_ptr<StderrCopyEnd> copy;
     {
         std::lock_guard<std::mutex> lock(slot.mutex);
-        std::unique_ptr<platform::ChildProcess> child = std::move(slot.child);
+        std::shared_ptr<platform::ChildProcess> child = std::move(slot.child);
         copy = std::move(slot.stderr_copy);
         if (!child) return;
         if (Result<void> killed = child->kill(); !killed) {

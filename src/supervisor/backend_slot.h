@@ -1,4 +1,5 @@
-// The running server process, shared by `main` (fills it) and the run callback (empties it).
+// The running server process, shared by `main` (fills it), the watch of the server (fills it
+// again at a restart) and the run callback (empties it).
 #pragma once
 
 #include <memory>
@@ -12,8 +13,8 @@ namespace ostrelo {
 
 struct BackendProcessSlot {
     std::mutex mutex;
-    std::unique_ptr<platform::ChildProcess> child;
-    std::shared_ptr<StderrCopyEnd> stderr_copy;  // the end of the copy of the child's error stream
+    std::shared_ptr<platform::ChildProcess> child;  // shared with the thread that waits for its end
+    std::shared_ptr<StderrCopyEnd> stderr_copy;     // the end of the copy of the child's error stream
 };
 
 inline constexpr std::string_view kShuttingDownLine = "[ostrelo] Shutting down Python server...";

@@ -72,8 +72,10 @@ PeerVerdict confirm_peer(platform::Platform& os, std::optional<platform::Process
 void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& root,
                                     std::optional<platform::ProcessId> backend, const WaiterWindow& window,
                                     const ReadinessOptions& options) {
+    const auto wanted = [&window] { return !window.still_wanted || window.still_wanted(); };
     bool refused = false;
     for (int attempt = 0; attempt < options.attempts; ++attempt) {
+        if (!wanted()) return;
         if (port_accepts(os, options.port)) {
             switch (confirm_peer(os, backend, options)) {
                 case PeerVerdict::ours: window.navigate(std::string(kServerRootUrl)); return;
@@ -89,7 +91,7 @@ void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& r
         }
         os.sleep_for(options.pause);
     }
-    write_error_line(os, kTimedOutLine);
+    if (wanted()) write_error_line(os, kTimedOutLine);
 }
 
 }  // namespace ostrelo

@@ -48,12 +48,16 @@ struct WaiterWindow {
     // Replaces the page with the host's own notice saying `text`, so nothing in the window
     // goes on talking to the port.
     std::function<void(const std::string& text)> show_notice;
+    // False once the server this wait is for has ended or been replaced: the wait then stops
+    // without a word. None: the wait runs its course.
+    std::function<bool()> still_wanted;
 };
 
 // Body of the waiter thread: probes the port on each loopback address up to `attempts` times
 // with `pause` after each failure. A foreign peer counts as a failed attempt; the first one is
 // logged and the window shows the notice. On success navigates to the server's root page;
-// after the last failure writes the time-out line to the error stream.
+// after the last failure writes the time-out line to the error stream. Each attempt first
+// asks `window.still_wanted`.
 void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& root,
                                     std::optional<platform::ProcessId> backend, const WaiterWindow& window,
                                     const ReadinessOptions& options = {});

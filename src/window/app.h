@@ -20,6 +20,13 @@ enum class RunEvent {
     exit,            // the loop has ended
 };
 
+// What the host's own notice page says, with at most one button.
+struct Notice {
+    std::string text;
+    std::string button;              // its label; empty: no button
+    std::function<void()> on_press;  // run on the event loop at the first press
+};
+
 // A window of the running application. Safe to use from any thread.
 class WindowHandle {
 public:
@@ -28,9 +35,9 @@ public:
     // Asks the event loop to load `url` in the window's web view. Returns at once; the error
     // says why the request could not be queued (bad URL, window already closed).
     virtual Result<void> navigate(const std::string& url) = 0;
-    // Asks the event loop to replace the page with the host's own notice saying `text`
-    // (window/notice_page.h). Returns at once, like `navigate`.
-    virtual Result<void> show_notice(const std::string& text) = 0;
+    // Asks the event loop to replace the page with the host's own notice (window/notice_page.h).
+    // Returns at once, like `navigate`. The button answers only while its notice is shown.
+    virtual Result<void> show_notice(Notice notice) = 0;
 };
 
 // The running application as hooks and callbacks see it (main thread only).

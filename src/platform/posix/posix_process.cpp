@@ -51,6 +51,14 @@ public:
         return error_from_errno(errno);
     }
 
+    Result<ExitStatus> wait_for_exit() override {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) != 0) {
+            if (errno != EINTR) return error_from_errno(errno);
+        }
+        return ExitStatus{info.si_code != CLD_EXITED, info.si_status};
+    }
+
 private:
     pid_t m_pid;
     std::unique_ptr<ByteReader> m_stderr;

@@ -53,6 +53,13 @@ public:
         return terminate_outcome(false, terminate_error, wait, wait == WAIT_FAILED ? ::GetLastError() : 0);
     }
 
+    Result<ExitStatus> wait_for_exit() override {
+        if (::WaitForSingleObject(m_process.get(), INFINITE) != WAIT_OBJECT_0) return last_win32_error();
+        DWORD code = 0;
+        if (!::GetExitCodeProcess(m_process.get(), &code)) return last_win32_error();
+        return ExitStatus{false, static_cast<std::int64_t>(code)};
+    }
+
 private:
     UniqueHandle m_process;
     UniqueHandle m_thread;

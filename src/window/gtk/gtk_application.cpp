@@ -45,30 +45,33 @@ public:
     Result<void> navigate(const std::string& url) override {
         Result<std::string> target = normalise_url(url);
         if (!target) return target.error();
-        return post(
-            [uri = std::move(target).value()](WebKitWebView* view) { webkit_web_view_load_uri(view, uri.c_str()); });
+        return post([uri = std::move(target).value()](MainWindowState& state) {
+            state.notice_button = nullptr;
+            webkit_web_view_load_uri(state.view, uri.c_str());
+        });
     }
 
-    Result<void> show_notice(const std::string& text) override {
-        // No base address: the notice is about:blank, of no origin that could reach the port.
-        return post([html = notice_page(text)](WebKitWebView* view) {
-            webkit_web_view_load_html(view, html.c_str(), nullptr);
+    Result<void> show_notice(Notice notice) override {
+        return post([notice = std::move(notice)](MainWindowState& state) {
+            state.notice_button = notice.button.empty() ? nullptr : notice.on_press;
+            // No base address: the notice is about:blank, of no origin that could reach the port.
+            webkit_web_view_load_html(state.view, notice_page(notice.text, notice.button).c_str(), nullptr);
         });
     }
 
 private:
     // Hands `work` to the event loop. The window may close before it runs, so it checks again there.
-    Result<void> post(std::function<void(WebKitWebView*)> work) {
+    Result<void> post(std::function<void(MainWindowState&)> work) {
         if (!m_state->alive) return Error{0, "the window \"" + m_state->label + "\" is closed"};
         struct Request {
             std::shared_ptr<MainWindowState> state;
-            std::function<void(WebKitWebView*)> work;
+            std::function<void(MainWindowState&)> work;
         };
         g_main_context_invoke_full(
             nullptr, G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 auto* request = static_cast<Request*>(data);
-                if (request->state->alive) request->work(request->state->view);
+                if (request->state->alive) request->work(*request->state);
                 return G_SOURCE_REMOVE;
             },
             new Request{m_state, std::move(work)}, [](gpointer data) { delete static_cast<Request*>(data); });
@@ -214,6 +217,33 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
+    // The notice's button is a link to an address of ours that no page loads: its press runs
+    // the button's work, once, and only from the notice itself, which runs no script.
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (target == nullptr || kNoticeButtonUri != target) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        MainWindowState& state = *static_cast<ToolkitApp*>(self)->m_state;
+        const char* shown = webkit_web_view_get_uri(view);
+        if (state.notice_button && shown != nullptr && std::string_view(shown) == "about:blank") {
+            // After the decision, outside WebKit's signal: the press may load a page.
+            auto* press = new std::function<void()>(std::move(state.notice_button));
+            state.notice_button = nullptr;
+            g_idle_add_full(
+                G_PRIORITY_DEFAULT_IDLE,
+                [](gpointer work) -> gboolean {
+                    (*static_cast<std::function<void()>*>(work))();
+                    return G_SOURCE_REMOVE;
+                },
+                press, [](gpointer work) { delete static_cast<std::function<void()>*>(work); });
+        }
+        return TRUE;
+    }
+
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
         auto* app = static_cast<ToolkitApp*>(self);
         if (event == WEBKIT_LOAD_FINISHED && app->m_observer) app->m_observer->load_finished(app->m_probe);
@@ -290,6 +320,7 @@ Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
     gtk_container_add(GTK_CONTAINER(window), view_widget);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(view_widget, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_widget, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
     const std::string start = std::string(kLocalOrigin) + "/" + config.url;
     webkit_web_view_load_uri(m_state->view, start.c_str());

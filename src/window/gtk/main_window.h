@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,8 @@ struct MainWindowState {
     std::atomic<bool> alive{true};
     GtkWindow* window = nullptr;    // owned by GTK; valid while alive
     WebKitWebView* view = nullptr;  // child of `window`
+    // The button of the notice shown now, if it has one; main thread only.
+    std::function<void()> notice_button;
 };
 
 // Serves "ostrelo://main/..." from the asset store of `context`.

@@ -8,7 +8,7 @@
 //                                                    what that frame posts back to it
 //   OSTRELO_PROBE_COLLECT=1                          each page also asks the bridge again once the
 //                                                    script engine has run a full collection
-// SIGUSR1 closes the window as the user would.
+// SIGUSR1 closes the window as the user would; SIGUSR2 presses the button of the host's notice.
 #include <glib-unix.h>
 #include <glib.h>
 #include <unistd.h>
@@ -117,6 +117,18 @@ public:
                 observer->write({{"event", "closing"}});
                 observer->m_probe->close();
                 return G_SOURCE_REMOVE;
+            },
+            this);
+        g_unix_signal_add(
+            SIGUSR2,
+            [](gpointer self) -> gboolean {
+                auto* observer = static_cast<ReportingObserver*>(self);
+                observer->m_probe->call_js(
+                    "const button = document.querySelector('a'); if (button) button.click(); return !!button;",
+                    [observer](Result<std::string> pressed) {
+                        observer->write({{"event", "pressed"}, {"found", pressed ? pressed.value() : "error"}});
+                    });
+                return G_SOURCE_CONTINUE;
             },
             this);
     }

@@ -108,6 +108,7 @@ public:
         m_pipe->kill();
         return {};
     }
+    Result<platform::ExitStatus> wait_for_exit() override { return platform::ExitStatus{true, 9}; }
 
 private:
     std::shared_ptr<ServerPipe> m_pipe;
@@ -169,12 +170,22 @@ public:
         urls.push_back(url);
         return Error{0, "closed"};  // a refused request must not matter to the waiter
     }
-    Result<void> show_notice(const std::string& text) override {
-        notices.push_back(text);
+    Result<void> show_notice(window::Notice notice) override {
+        notices.push_back(notice.text);
+        last = std::move(notice);
         return Error{0, "closed"};
     }
     std::vector<std::string> urls, notices;
+    window::Notice last;
 };
+
+// A plan whose slot holds a server with `pid`; its threads wait until the test runs them.
+SupervisorPlan plan_for(FakePlatform& os, platform::ProcessId pid) {
+    os.defer_threads = true;
+    auto slot = std::make_shared<BackendProcessSlot>();
+    slot->child = std::make_unique<FakeChild>(pid, nullptr, Result<void>{});
+    return SupervisorPlan{std::nullopt, "python3", slot, {}};
+}
 
 class FakeApp final : public window::App {
 public:
@@ -191,9 +202,28 @@ TEST(AppSetup, StartsTheWaiterForTheMainWindow) {
     os.probes = {testing::Probe::accepts};
     os.listeners = std::vector<platform::PortListener>{{{4242}}};
     FakeApp app;
-    ASSERT_TRUE(on_app_setup(os, app, WaiterPlan{std::nullopt, 4242, {}}));
+    ASSERT_TRUE(on_app_setup(os, app, plan_for(os, 4242)));
+    ASSERT_EQ(os.deferred.size(), 2u);  // the waiter, then the watch of the server
+    os.run_next_thread();
     EXPECT_EQ(app.main->urls, std::vector<std::string>{"http://localhost:8000/"});
     EXPECT_TRUE(app.main->notices.empty());
+}
+
+TEST(AppSetup, TheServersEndPutsTheRestartButtonInTheMainWindow) {
+    FakePlatform os(platform::PathStyle::posix);
+    FakeApp app;
+    SupervisorPlan plan = plan_for(os, 4242);
+    plan.options.attempts = 0;
+    ASSERT_TRUE(on_app_setup(os, app, plan));
+    os.run_next_thread();
+    os.run_next_thread();  // the server ended with exit code 0
+    ASSERT_EQ(app.main->notices, std::vector<std::string>{"[ostrelo] Python server exited: exit code 0"});
+    EXPECT_EQ(app.main->last.button, "Restart the server");
+    ASSERT_TRUE(app.main->last.on_press);
+    app.main->last.on_press();
+    EXPECT_EQ(os.spawned.size(), 1u);
+    EXPECT_EQ(app.main->notices.back(), "[ostrelo] Restarting Python server...");
+    EXPECT_EQ(app.main->last.button, "");
 }
 
 TEST(AppSetup, RefusedPeerPutsTheNoticeInTheMainWindow) {
@@ -201,9 +231,10 @@ TEST(AppSetup, RefusedPeerPutsTheNoticeInTheMainWindow) {
     os.probes = {testing::Probe::accepts};
     os.listeners = std::vector<platform::PortListener>{{{777}}};
     FakeApp app;
-    WaiterPlan plan{std::nullopt, 4242, {}};
+    SupervisorPlan plan = plan_for(os, 4242);
     plan.options.attempts = 1;
     ASSERT_TRUE(on_app_setup(os, app, plan));
+    os.run_next_thread();
     EXPECT_TRUE(app.main->urls.empty());
     EXPECT_EQ(app.main->notices,
               std::vector<std::string>{"[ostrelo] Port 8000 is held by another program; not opening it"});
@@ -213,7 +244,7 @@ TEST(AppSetup, MissingMainWindowIsAnError) {
     FakePlatform os(platform::PathStyle::posix);
     FakeApp app;
     app.has_main = false;
-    EXPECT_FALSE(on_app_setup(os, app, WaiterPlan{std::nullopt, 4242, {}}));
+    EXPECT_FALSE(on_app_setup(os, app, plan_for(os, 4242)));
     EXPECT_EQ(os.plain_connects, 0);
 }
 

@@ -60,8 +60,10 @@ Result<void> FakePlatform::set_env(const std::string& name, const std::string& v
 Result<std::unique_ptr<platform::ChildProcess>> FakePlatform::spawn_server(const platform::SpawnRequest& request) {
     spawned.push_back(request);
     if (spawn_error) return *spawn_error;
-    return std::unique_ptr<platform::ChildProcess>(
-        std::make_unique<FakeChild>(next_pid, std::make_unique<FakeReader>(next_child_stderr), Result<void>{}));
+    auto child = std::make_unique<FakeChild>(next_pid, std::make_unique<FakeReader>(next_child_stderr), Result<void>{});
+    child_kills.push_back(child->kills);
+    child_exits.push_back(child->exit);
+    return std::unique_ptr<platform::ChildProcess>(std::move(child));
 }
 
 bool FakePlatform::create_directories(const std::string& path) {

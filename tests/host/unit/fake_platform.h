@@ -38,7 +38,11 @@ public:
         ++*kills;
         return m_kill_result;
     }
+    // Returns at once with `*exit`: run the thread that waits only once the test has ended it.
+    Result<platform::ExitStatus> wait_for_exit() override { return *exit; }
     std::shared_ptr<int> kills = std::make_shared<int>(0);
+    std::shared_ptr<Result<platform::ExitStatus>> exit =
+        std::make_shared<Result<platform::ExitStatus>>(platform::ExitStatus{});
 
 private:
     platform::ProcessId m_pid;
@@ -106,13 +110,28 @@ public:
     }
     Result<void> start_detached_thread(std::function<void()> work) override {
         if (thread_error) return *thread_error;
-        work();  // run inline: the tests want the effects at once
+        if (defer_threads) {
+            deferred.push_back(std::move(work));
+        } else {
+            work();  // run inline: the tests want the effects at once
+        }
         return {};
+    }
+    // With `defer_threads`, thread bodies wait in `deferred` until the test runs them.
+    bool defer_threads = false;
+    std::deque<std::function<void()>> deferred;
+    void run_next_thread() {
+        std::function<void()> work = std::move(deferred.front());
+        deferred.pop_front();
+        work();
     }
 
     // The child the next spawn returns gets this pid and error stream.
     platform::ProcessId next_pid = 4242;
     std::vector<std::string> next_child_stderr;
+    // Each spawned child's kill count and how its wait ends, in order of spawning.
+    std::vector<std::shared_ptr<int>> child_kills;
+    std::vector<std::shared_ptr<Result<platform::ExitStatus>>> child_exits;
 
 private:
     platform::PathStyle m_style;

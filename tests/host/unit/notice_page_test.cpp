@@ -18,5 +18,12 @@ TEST(NoticePage, ShowsTheTextEscapedAndLoadsNothing) {
     EXPECT_NE(page.find("<title>Ostrelo</title>"), std::string::npos);
 }
 
+TEST(NoticePage, TheButtonIsALinkToTheAddressTheWindowCatches) {
+    const std::string page = notice_page("Server ended", "Restart <now>");
+    EXPECT_NE(page.find("<a href=\"ostrelo://notice/press\">Restart &lt;now&gt;</a>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(notice_page("Server ended").find("<a "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ostrelo::window

@@ -88,6 +88,26 @@ TEST(PosixKill, KillsARunningChildAndCountsAnEndedOneAsKilled) {
     EXPECT_TRUE(quick.value()->kill());  // reaped: ESRCH counts as killed too
 }
 
+TEST(PosixWait, TellsHowTheChildEndedAndLeavesItToTheKill) {
+    struct Case {
+        const char* script;
+        platform::ExitStatus status;
+    };
+    for (const Case& c : {Case{"exit 3", {false, 3}}, Case{"kill -9 $$", {true, 9}}}) {
+        SCOPED_TRACE(c.script);
+        Result<std::unique_ptr<platform::ChildProcess>> child =
+            os().spawn_server({"/bin/sh", {"-c", c.script}, std::nullopt});
+        ASSERT_TRUE(child);
+        Result<platform::ExitStatus> ended = child.value()->wait_for_exit();
+        ASSERT_TRUE(ended) << ended.error().message;
+        EXPECT_EQ(ended.value(), c.status);
+        // Not reaped: its group can't have gone to another process, so the kill stays safe.
+        int status = 0;
+        EXPECT_EQ(::waitpid(static_cast<pid_t>(child.value()->id()), &status, WNOHANG),
+                  static_cast<pid_t>(child.value()->id()));
+    }
+}
+
 bool process_gone(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());

@@ -30,7 +30,7 @@ struct Waiter {
     Waiter() { os.directories.insert(root.value()); }
     void run(std::optional<platform::ProcessId> backend = kServer, ReadinessOptions options = {}) {
         const WaiterWindow window{[&](const std::string& url) { navigations.push_back(url); },
-                                  [&](const std::string& text) { notices.push_back(text); }};
+                                  [&](const std::string& text) { notices.push_back(text); }, nullptr};
         wait_for_backend_then_navigate(os, root, backend, window, options);
     }
     std::string log_file() { return os.file_contents["/srv/studio/logs/ostrelo_app.log"]; }

@@ -83,7 +83,7 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
     options.pause = std::chrono::milliseconds(10);
     std::vector<std::string> notices;
     const WaiterWindow window{[&](const std::string& url) { navigated.push_back(url); },
-                              [&](const std::string& text) { notices.push_back(text); }};
+                              [&](const std::string& text) { notices.push_back(text); }, nullptr};
     wait_for_backend_then_navigate(recorded, std::nullopt, server, window, options);
     EXPECT_EQ(navigated, std::vector<std::string>{"http://localhost:8000/"});
     EXPECT_TRUE(notices.empty());
@@ -108,7 +108,7 @@ TEST(Waiter, ClosedPortTimesOutOnTheErrorStreamOnly) {
     options.attempts = 2;
     options.pause = std::chrono::milliseconds(10);
     bool navigated = false;
-    const WaiterWindow window{[&](const std::string&) { navigated = true; }, [](const std::string&) {}};
+    const WaiterWindow window{[&](const std::string&) { navigated = true; }, [](const std::string&) {}, nullptr};
     wait_for_backend_then_navigate(os, root.path(), std::nullopt, window, options);
     EXPECT_FALSE(navigated);
     EXPECT_EQ(os.stderr_text, "[ostrelo] Timed out waiting for server on port 8000\n");

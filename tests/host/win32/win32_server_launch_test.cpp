@@ -282,6 +282,14 @@ TEST_F(ProjectWithServer, KillOfAnEndedServerCountsAsKilled) {
     EXPECT_EQ(watched.exit_code_within(kDeadline), 3u) << "an ended process keeps its own exit code";
 }
 
+TEST_F(ProjectWithServer, WaitTellsTheServersExitCode) {
+    std::unique_ptr<platform::ChildProcess> child = start("exit");
+    ASSERT_TRUE(child) << os.stderr_text;
+    Result<platform::ExitStatus> ended = child->wait_for_exit();
+    ASSERT_TRUE(ended) << ended.error().message;
+    EXPECT_EQ(ended.value(), (platform::ExitStatus{false, 3}));
+}
+
 TEST_F(ProjectWithServer, InheritsNoOtherHandleOfTheHost) {
     // An inheritable pipe of the host, as a redirected error stream of the host would be.
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};

@@ -424,10 +424,13 @@ class WindowTests(unittest.TestCase):
         run = self.host(mode="talk_and_exit", attempts=3, pause_ms=50)
         run.start()
         server = run.server_pid()
-        wait_until("the server's last line", lambda: "[server] done" in run.log(), 20)
+        exited = "[ostrelo] Python server exited: exit code 0"
+        wait_until("the line about the server's end", lambda: exited in run.log(), 20)
         lines = run.log().splitlines()
-        self.assertEqual(lines[-3:], ["[server] progress", "[server] Fehler: Gr\ufffd\ufffde", "[server] done"])
+        # The server's last words come before the line about its end.
+        self.assertEqual(lines[-4:], ["[server] progress", "[server] Fehler: Gr\ufffd\ufffde", "[server] done", exited])
         wait_until("the server to end", lambda: process_gone(server), 10)
+        run.wait_for_event("the notice", lambda e: e["event"] == "load" and exited in (e["page"].get("text") or ""))
         run.close()
         # An ended server counts as killed.
         self.assertIn("[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n", run.stderr())
@@ -472,6 +475,48 @@ class WindowTests(unittest.TestCase):
             if load["uri"] != "about:blank":
                 self.assert_embedded(load)
         self.assertEqual(run.close(), 0)
+
+    def test_the_servers_end_offers_a_restart_that_checks_the_peer_again(self):
+        run = self.host(mode="serve", attempts=600, pause_ms=100)
+        gate = run.env["FAKE_PELMAR_GATE"] = os.path.join(run.tmp, "gate")
+        open(gate, "w", encoding="utf-8").close()
+        run.start()
+        server_page = lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/"  # noqa: E731
+        run.wait_for_event("the server's page", server_page)
+        first = run.server_pid()
+
+        os.kill(first, signal.SIGKILL)
+        exited = "[ostrelo] Python server exited: signal 9"
+        notice = run.wait_for_event(
+            "the notice of the end", lambda e: e["event"] == "load" and exited in (e["page"].get("text") or "")
+        )
+        self.assertEqual(notice["uri"], "about:blank")
+        self.assertEqual(notice["page"]["text"].splitlines()[-1], "Restart the server")
+        self.assertIn(exited, run.log())
+
+        # Another program takes the port; the next server waits at its gate meanwhile.
+        wait_until("the port to be free", lambda: port_is_free(PORT), 20)
+        self.foreign = ForeignServer(status_answer=True)
+        os.remove(gate)
+        os.kill(run.host_pid, signal.SIGUSR2)
+        run.wait_for_event("the press", lambda e: e["event"] == "pressed" and e["found"] == "true")
+        refused = run.wait_for_event(
+            "the refusal", lambda e: e["event"] == "load" and e["page"].get("text") == FOREIGN_LINE
+        )
+        self.assert_notice(refused)
+        self.assertEqual(run.log().count("[ostrelo] Python server spawned (PID: "), 2)
+        self.assertIn("[ostrelo] Restarting Python server...", run.log())
+        self.assertEqual(run.log().count(FOREIGN_LINE), 1)
+
+        # Once the port is the new server's, the window goes back to its page.
+        self.foreign.stop()
+        self.foreign = None
+        open(gate, "w", encoding="utf-8").close()
+        wait_until("the server's page again", lambda: len([e for e in run.events() if server_page(e)]) == 2, 60)
+        again = [e for e in run.events() if server_page(e)][1]
+        self.assertGreater(again["t_ms"], refused["t_ms"], "the window opened the port before the new server had it")
+        self.assertEqual(run.close(), 0)
+        self.assertIn("[ostrelo] Python server killed", run.stderr())
 
     def test_sigkill_of_the_host_takes_the_server_and_frees_the_port(self):
         run = self.host(mode="serve")
