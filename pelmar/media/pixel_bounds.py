@@ -24,12 +24,13 @@ FLOOR_BYTES = 768 * MIB + 128 * MIB * (os.cpu_count() or 4)
 # The limit of a child that names no pixels (probes, sound, the first frame of a video).
 UNNAMED_PIXELS = 128_000_000
 # Frames of its size a video child holds at once: decoder threads, filters and the encoder's
-# look-ahead (measured: 15 for a 4K re-encode); and frames more for each input it decodes.
+# look-ahead (measured: 15 for a 4K re-encode); and frames more for each input it decodes
+# (measured: a render part of 24 clips at 1280x720 held 1.1 GiB).
 VIDEO_FRAMES_HELD = 32
-FRAMES_PER_INPUT = 2
-# Each decoder of a many-input graph starts its own threads (measured: 24 inputs of a render
-# part took 3.4 GiB of address space beside the floor, with 181 MiB resident).
-INPUT_BYTES = 16 * MIB * ((os.cpu_count() or 4) + 1)
+FRAMES_PER_INPUT = 4
+# Each decoder of a many-input graph starts its own threads, each with its stack and buffers
+# (measured: 264 MiB of address space per input of that part, 6.8 GiB in all, on 8 cores).
+INPUT_BYTES = 32 * MIB * ((os.cpu_count() or 4) + 1)
 WAIT_SECONDS = 120.0
 
 
