@@ -1,7 +1,6 @@
 // The multi-track timeline: it draws the store and turns pointer gestures into the store's
 // edits; it keeps no document state of its own.
 import {
-  useCallback,
   useEffect,
   useRef,
   useState,
@@ -16,12 +15,14 @@ import { useEditorStore } from '../../store/editorStore';
 import { MEDIA_DRAG_TYPE } from '../pool/mediaGroups';
 import { ClipBox } from './ClipBox';
 import { dropFiles, dropPoolItem } from './drops';
-import { clipsInView, formatRulerTime, hitTest, rulerTicks, timeToX, trackIndexAt, trackTops, xToTime } from './geometry';
+import { clipsInView, contentSeconds, hitTest, timeToX, trackIndexAt, trackTops, videoAudioSeams, xToTime } from './geometry';
 import { dragTo, moveGhost, pressTrackArea, release, type Gesture } from './gestures';
-import { PlayheadLine, PlayheadMark } from './Playhead';
+import { PlayheadLine } from './Playhead';
 import { SubtitleLane } from './SubtitleLane';
 import { TimelineContextMenu, type MenuAt } from './TimelineContextMenu';
 import { TimelineToolbar } from './TimelineToolbar';
+import { TimeRuler } from './TimeRuler';
+import { TrackHeaders } from './TrackHeaders';
 import styles from './Timeline.module.css';
 import { useWidth } from './useWidth';
 
@@ -68,7 +69,7 @@ export function TimelinePanel() {
   const view = { zoomLevel, scrollOffset };
   const tops = trackTops(tracks);
   const areaHeight = tracks.reduce((h, t) => h + t.height, 0);
-  const content = (clips.reduce((end, c) => Math.max(end, c.startTime + c.duration), 0) + 10) * zoomLevel;
+  const content = contentSeconds(clips) * zoomLevel;
   const assetById = new Map(assets.map((a) => [a.id, a]));
   const local = (clientX: number, clientY: number) => {
     const rect = area.current!.getBoundingClientRect();
@@ -179,91 +180,18 @@ export function TimelinePanel() {
     });
   };
 
-  const scrubRuler = useCallback((e: ReactPointerEvent<HTMLDivElement>) => {
-    if (e.button !== 0) return;
-    const left = e.currentTarget.getBoundingClientRect().left;
-    const seek = (clientX: number) => editor().setPlayheadPosition(Math.max(0, xToTime(clientX - left, editor())));
-    editor().pause();
-    seek(e.clientX);
-    const move = (ev: PointerEvent) => seek(ev.clientX);
-    const up = () => {
-      window.removeEventListener('pointermove', move);
-      window.removeEventListener('pointerup', up);
-    };
-    window.addEventListener('pointermove', move);
-    window.addEventListener('pointerup', up);
-  }, []);
-
   const cursor = tool === 'blade' ? 'crosshair' : tool === 'slip' || tool === 'slide' ? 'ew-resize' : 'default';
-  const separators = tracks.flatMap((t, i) => (i > 0 && t.kind === 'audio' && tracks[i - 1].kind === 'video' ? [tops[i]] : []));
+  const separators = videoAudioSeams(tracks);
 
   return (
     <div className={styles.panel} data-testid="timeline">
       <TimelineToolbar />
       <div className={styles.rulerRow}>
         <div className={styles.corner} />
-        <div className={styles.ruler} onPointerDown={scrubRuler} data-testid="timeline-ruler">
-          {rulerTicks(content / zoomLevel, zoomLevel).map((tick) => {
-            const x = timeToX(tick.time, view);
-            if (x < -40 || x > 4000) return null;
-            return (
-              <div key={tick.time} className={tick.major ? styles.tickMajor : styles.tick} style={{ left: x }}>
-                {tick.major && <span>{formatRulerTime(tick.time)}</span>}
-              </div>
-            );
-          })}
-          <PlayheadMark />
-        </div>
+        <TimeRuler />
       </div>
       <div className={styles.body}>
-        <div className={styles.headers}>
-          {tracks.map((track) => (
-            <div
-              key={track.id}
-              className={track.kind === 'audio' ? `${styles.header} ${styles.headerAudio}` : styles.header}
-              style={{ height: track.height }}
-            >
-              <span className={styles.trackName}>{track.name}</span>
-              <button
-                type="button"
-                title="Mute"
-                className={track.muted ? styles.flagOn : styles.flag}
-                onClick={() => editor().setTrackMuted(track.id, !track.muted)}
-              >
-                M
-              </button>
-              <button
-                type="button"
-                title="Solo"
-                className={track.solo ? styles.flagOn : styles.flag}
-                onClick={() => editor().setTrackSolo(track.id, !track.solo)}
-              >
-                S
-              </button>
-              <button
-                type="button"
-                title="Lock"
-                className={track.locked ? styles.lockOn : styles.flag}
-                onClick={() => editor().setTrackLocked(track.id, !track.locked)}
-              >
-                🔒
-              </button>
-            </div>
-          ))}
-          {separators.map((y) => (
-            <div key={y} className={styles.vaLabel} style={{ top: y }}>
-              V | A
-            </div>
-          ))}
-          <div className={styles.addTracks}>
-            <button type="button" title="Add video track" onClick={() => editor().addTrack('video')}>
-              V
-            </button>
-            <button type="button" title="Add audio track" onClick={() => editor().addTrack('audio')}>
-              A
-            </button>
-          </div>
-        </div>
+        <TrackHeaders />
         <div
           ref={area}
           className={`${styles.area} ${dropOver ? styles.areaDrop : ''}`}

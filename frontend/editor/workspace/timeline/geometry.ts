@@ -1,6 +1,6 @@
 // One mapping between time and the track area's pixels, shared by drawing, hit tests,
 // drops and menus, so what is drawn and what is hit always agree.
-import type { EditorClip, EditorTrack } from '../../model';
+import { getTotalDuration, type EditorClip, type EditorTrack } from '../../model';
 
 export interface TimelineView {
   zoomLevel: number;
@@ -23,6 +23,15 @@ export function trackTops(tracks: readonly Pick<EditorTrack, 'height'>[]): numbe
   }
   return tops;
 }
+
+/** The tops of the tracks where the video tracks end and the audio tracks begin. */
+export function videoAudioSeams(tracks: readonly Pick<EditorTrack, 'height' | 'kind'>[]): number[] {
+  const tops = trackTops(tracks);
+  return tracks.flatMap((t, i) => (i > 0 && t.kind === 'audio' && tracks[i - 1].kind === 'video' ? [tops[i]] : []));
+}
+
+/** The seconds the timeline can scroll through: the last clip's end and room after it. */
+export const contentSeconds = (clips: readonly EditorClip[]) => getTotalDuration(clips) + 10;
 
 /** The track at a y of the track area; below the last track, the last one; none without tracks. */
 export function trackIndexAt(tracks: readonly Pick<EditorTrack, 'height'>[], y: number): number {
