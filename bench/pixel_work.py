@@ -66,12 +66,18 @@ def main() -> None:
     for name in OPERATIONS:
         runs = []
         for _ in range(RUNS):
-            out = subprocess.run([sys.executable, __file__, "one", name], check=True, capture_output=True, text=True)
+            out = subprocess.run([sys.executable, __file__, "one", name], capture_output=True, text=True)
+            if out.returncode:
+                lines = out.stderr.strip().splitlines()
+                print(f"{name}: a run failed: {lines[-1] if lines else out.returncode}")
+                continue
             runs.append(json.loads(out.stdout.strip().splitlines()[-1]))
+        if not runs:
+            continue
         peak = statistics.median(r["peak"] for r in runs) / MIB
         limit = runs[0]["limit"] / MIB
         seconds = statistics.median(r["seconds"] for r in runs)
-        print(f"{name}: ffmpeg peak {peak:.0f} MiB (bound {limit:.0f} MiB), {seconds:.0f} s; medians of {RUNS}")
+        print(f"{name}: ffmpeg peak {peak:.0f} MiB (bound {limit:.0f} MiB), {seconds:.0f} s; medians of {len(runs)}")
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")
 
 
