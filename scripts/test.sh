@@ -28,11 +28,13 @@ suite() {  # suite NAME REPORT COMMAND...: a suite that leaves no report counts 
 }
 
 run_suites() {
+  # Within a suite, tests run side by side too: the host's window and wine tests each take a
+  # lock of their own (one display, one wine prefix), the server's modules a process each.
   suite pelmar "$RESULTS/pelmar.json" \
     "$PYTHON" tools/run_unittest.py pelmar/tests "$RESULTS/pelmar.json"
 
   suite host "$RESULTS/ctest.xml" \
-    "${PORT8000[@]}" ctest --test-dir build --output-on-failure --timeout 300 --output-junit "$RESULTS/ctest.xml"
+    "${PORT8000[@]}" ctest --test-dir build -j4 --output-on-failure --timeout 300 --output-junit "$RESULTS/ctest.xml"
 
   suite page "$RESULTS/vitest.json" bash -c \
     'cd frontend && node_modules/.bin/vitest run --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/vitest.json"
