@@ -34,7 +34,7 @@ seconds=$(($(date +%s) - start))
 stop_load
 
 # The per-suite counts and the summary line `make test` ends with.
-grep -E '^ *[a-z]+: [0-9]+ passed, [0-9]+ failed|^[0-9]+ passed, [0-9]+ failed' "$log" || tail -5 "$log"
+grep -E '^ *[a-z0-9-]+: [0-9]+ passed, [0-9]+ failed|^[0-9]+ passed, [0-9]+ failed' "$log" || tail -5 "$log"
 [ $status -ne 0 ] && grep -E '^ *(FAIL|×|✗)' "$log" | sort -u | head -40
 printf 'test-under-load: wall time %dm%02ds, exit %d\n' $((seconds / 60)) $((seconds % 60)) "$status"
 exit $status

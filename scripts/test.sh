@@ -39,9 +39,18 @@ run_suites() {
   suite page "$RESULTS/vitest.json" bash -c \
     'cd frontend && node_modules/.bin/vitest run --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/vitest.json"
 
+  # The browser files split into shards (every Nth file), each on a loopback of its own with
+  # its own server and browser; where the machine has no private loopback they take turns.
   if [ -f frontend/vitest.e2e.config.ts ]; then
-    suite browser "$RESULTS/e2e.json" "${PORT8000[@]}" bash -c \
-      'cd frontend && node_modules/.bin/vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json --outputFile="$0"' "$RESULTS/e2e.json"
+    local files shards i
+    files=$(cd frontend && ls e2e/*.e2e.test.ts)
+    shards=${BROWSER_SHARDS:-$(($(nproc) >= 6 ? 3 : 2))}
+    for i in $(seq 1 "$shards"); do
+      # shellcheck disable=SC2086 # the file names hold no spaces
+      suite "browser-$i" "$RESULTS/e2e-$i.json" "${PORT8000[@]}" bash -c \
+        'cd frontend && node_modules/.bin/vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json --outputFile="$0" "$@"' \
+        "$RESULTS/e2e-$i.json" $(echo "$files" | awk -v n="$shards" -v i="$i" '(NR - 1) % n == i - 1')
+    done
   fi
 }
 

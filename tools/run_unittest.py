@@ -50,7 +50,7 @@ def main() -> int:
     if os.environ.get(COUNTS) or not os.path.isdir(start):
         return run_here(start, report)
     names = modules(start)
-    workers = int(os.environ.get("PELMAR_TEST_JOBS") or max(2, min(4, os.cpu_count() or 2)))
+    workers = int(os.environ.get("PELMAR_TEST_JOBS") or max(2, min(4, len(os.sched_getaffinity(0)))))
     parts = Path(report).with_suffix(".parts")
     parts.mkdir(parents=True, exist_ok=True)
     totals = {"passed": 0, "failed": 0, "skipped": 0}
