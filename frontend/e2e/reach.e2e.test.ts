@@ -2,7 +2,8 @@
 // takes the keyboard's focus, and toasts cover neither each other nor a control.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { openStudio, saveScreenshot } from './harness';
+import { waitUntil } from '../test/deadlines';
+import { openStudio, saveScreenshot, submitImageJob } from './harness';
 import { studioLifecycle } from './studioLifecycle';
 
 const PRIMARY = '[data-testid="right-panel-content"] button:has-text("✦")';
@@ -99,25 +100,105 @@ describe('every mode at 1280×720', () => {
     await expect
       .poll(() => page.getByTestId('toasts').getByRole('status').count(), { message: 'at least two submit toasts are shown' })
       .toBeGreaterThanOrEqual(2);
-    const overlaps = await page.evaluate(() => {
-      const toasts = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')];
-      const boxes = toasts.map((t) => t.getBoundingClientRect());
-      const meet = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-      const found: string[] = [];
-      boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => meet(a, b) && found.push('two toasts overlap')));
-      const controls = [...document.querySelectorAll('button, input, select, textarea, [contenteditable="true"], [role="tab"]')].filter(
-        (el) => !el.closest('[data-testid="toasts"]') && el.getBoundingClientRect().width > 0,
-      );
-      for (const control of controls) {
-        const box = control.getBoundingClientRect();
-        if (boxes.some((t) => meet(t, box)))
-          found.push(
-            `a toast covers ${control.tagName.toLowerCase()} "${control.textContent?.trim().slice(0, 30) || control.getAttribute('aria-label')}" at ${Math.round(box.left)},${Math.round(box.top)} ${Math.round(box.width)}x${Math.round(box.height)}`,
-          );
-      }
-      return found;
-    });
+    const overlaps = await toastOverlaps(page);
     await saveScreenshot(page, 'reach-toasts');
     expect(overlaps).toEqual([]);
   });
+
+  it('keeps lasting toasts in a bounded column over no control, in every mode and the editor', async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    const toasts = page.getByTestId('toasts').getByRole('status');
+    const problems: string[] = [];
+    for (const [name, open] of SCREENS) {
+      await open(page);
+      await page.waitForLoadState('networkidle');
+      // Failed jobs: their toasts stay until dismissed, so the column fills in every mode.
+      for (let i = 0; i < FAILURES; i++) await submitImageJob(page, `[[fail:check ${i} in ${name}]]`);
+      await waitUntil(`${FAILURES} failure toasts in ${name}`, async () => (await toasts.count()) >= FAILURES || undefined);
+      await waitUntil(`the toasts in ${name} to settle`, async () => (await page.evaluate(toastsAtRest)) || undefined);
+      for (const problem of await toastOverlaps(page)) problems.push(`${name}: ${problem}`);
+      await saveScreenshot(page, `reach-toasts-${name.toLowerCase().replace(/\W+/g, '-')}`);
+      // The column shows the newest few; the older ones are clipped at its top, so no pointer reaches them.
+      for (const toast of await toasts.all()) await toast.dispatchEvent('click');
+      await waitUntil(`the toasts in ${name} to go`, async () => (await toasts.count()) === 0 || undefined);
+    }
+    expect(problems).toEqual([]);
+  });
 });
+
+const FAILURES = 4;
+
+/** Every mode by its rail entry, then the editor's project list and its workspace. */
+const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
+  ...MODES.map(([label]): [string, (page: Page) => Promise<void>] => [
+    label,
+    async (page) => {
+      await page.getByRole('button', { name: label, exact: true }).first().click();
+      await page.locator('header h1').waitFor();
+    },
+  ]),
+  [
+    'Editor projects',
+    async (page) => {
+      await page.getByTestId('open-editor').click();
+      await page.getByRole('button', { name: '+ New Project' }).waitFor();
+    },
+  ],
+  [
+    'Editor workspace',
+    async (page) => {
+      await page.getByRole('button', { name: '+ New Project' }).click();
+      await page.getByTestId('editor-workspace').waitFor();
+    },
+  ],
+];
+
+/** The toasts have come in: none moving or fading any more. */
+function toastsAtRest(): boolean {
+  return [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')].every((t) => {
+    const style = getComputedStyle(t);
+    return style.opacity === '1' && (style.transform === 'none' || style.transform === 'matrix(1, 0, 0, 1, 0, 0)');
+  });
+}
+
+/** Toasts that meet each other or a control outside the column, a column over its bound, described. */
+function toastOverlaps(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const column = document.querySelector('[data-testid="toasts"]')!.getBoundingClientRect();
+    const toasts = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')];
+    // What shows of each toast: the column clips the older ones at its top.
+    const boxes = toasts
+      .map((t) => t.getBoundingClientRect())
+      .map(
+        (b) => new DOMRect(b.left, Math.max(b.top, column.top), b.width, Math.min(b.bottom, column.bottom) - Math.max(b.top, column.top)),
+      )
+      .filter((b) => b.height > 0);
+    const meet = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const found: string[] = [];
+    if (column.height > innerHeight * 0.35 + 1) found.push(`the column is ${Math.round(column.height)} px tall`);
+    for (const box of boxes)
+      if (box.top < 0 || box.bottom > innerHeight || box.left < 0 || box.right > innerWidth) found.push('a toast is out of view');
+    boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => meet(a, b) && found.push('two toasts overlap')));
+    // A card in a list that scrolls (the styles catalogue, the gallery) can be scrolled out from
+    // under the column; every other control must stay clear of it.
+    const scrolls = (el: Element) => {
+      for (let up = el.parentElement; up; up = up.parentElement) {
+        const { overflowY } = getComputedStyle(up);
+        if ((overflowY === 'auto' || overflowY === 'scroll') && up.scrollHeight > up.clientHeight + 1) return true;
+      }
+      return false;
+    };
+    const controls = [...document.querySelectorAll('button, input, select, textarea, [contenteditable="true"], [role="tab"]')].filter(
+      (el) => !el.closest('[data-testid="toasts"]') && el.getBoundingClientRect().width > 0 && !scrolls(el),
+    );
+    for (const control of controls) {
+      const box = control.getBoundingClientRect();
+      if (boxes.some((t) => meet(t, box)))
+        found.push(
+          `a toast covers ${control.tagName.toLowerCase()} "${control.textContent?.trim().slice(0, 30) || control.getAttribute('aria-label')}" at ${Math.round(box.left)},${Math.round(box.top)} ${Math.round(box.width)}x${Math.round(box.height)}`,
+        );
+    }
+    return found;
+  });
+}

@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useRef } from 'react';
 import { showToast } from './toast';
+import { useToastCornerIn } from './toastCorner';
 import { ToastHost } from './ToastHost';
 
 beforeEach(() => vi.useFakeTimers());
@@ -70,5 +72,29 @@ describe('toasts', () => {
     unmount();
     expect(() => showToast('late')).not.toThrow();
     expect(messages()).toEqual([]);
+  });
+});
+
+describe('the column', () => {
+  function Viewer() {
+    const ref = useRef<HTMLDivElement>(null);
+    useToastCornerIn(ref);
+    return <div ref={ref} data-testid="viewer" />;
+  }
+
+  it("stands in a view's marked corner while that view is shown, then goes back", () => {
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue(new DOMRect(400, 52, 624, 316));
+    const { rerender } = render(
+      <>
+        <ToastHost />
+        <Viewer />
+      </>,
+    );
+    const column = screen.getByTestId('toasts');
+    // Inside the viewer's lower left, no taller than the viewer leaves room for.
+    expect(column.style).toMatchObject({ left: '416px', bottom: `${innerHeight - 368 + 16}px`, maxWidth: '592px' });
+    expect(parseFloat(column.style.maxHeight)).toBeLessThanOrEqual(316 - 32);
+    rerender(<ToastHost />);
+    expect(column.style.left).toBe('');
   });
 });

@@ -1,6 +1,7 @@
 import { AnimatePresence, m } from '../motion';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { MAX_TOASTS, TOAST_LIFETIME_MS, registerToastReceiver, type Toast, type ToastType } from './toast';
+import { columnPlacement, useToastCorner } from './toastCorner';
 import styles from './ToastHost.module.css';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
@@ -8,6 +9,7 @@ const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
 export function ToastHost() {
   const [toasts, setToasts] = useState<Toast[]>([]);
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+  const corner = useToastCorner((s) => s.box);
 
   const remove = useCallback((id: string) => {
     const timer = timers.current.get(id);
@@ -36,7 +38,12 @@ export function ToastHost() {
   }, [remove]);
 
   return (
-    <div className={styles.container} aria-live="polite" data-testid="toasts">
+    <div
+      className={styles.container}
+      style={corner ? columnPlacement(corner, window.innerHeight) : undefined}
+      aria-live="polite"
+      data-testid="toasts"
+    >
       <AnimatePresence initial={false}>
         {toasts.map((toast) => (
           <m.div

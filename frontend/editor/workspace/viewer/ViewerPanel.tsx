@@ -1,4 +1,5 @@
 import { useEffect, useRef, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useToastCornerIn } from '../../../shell/feedback';
 import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/icons';
 import { colorCorrectionToCssFilter, defaultTitleStyle, sourceTimeAt, type EditorClip } from '../../model';
 import { localMediaUrl } from '../../editorClient';
@@ -138,6 +139,9 @@ function Subtitles({ playhead }: { playhead: number }) {
 
 export function ViewerPanel() {
   usePlaybackClock();
+  // The timeline's tools fill the lower left, so toasts stand in the picture instead.
+  const screen = useRef<HTMLDivElement>(null);
+  useToastCornerIn(screen);
   const playhead = useEditorStore((s) => s.playheadPosition);
   const clips = useEditorStore((s) => s.clips);
   const isPlaying = useEditorStore((s) => s.isPlaying);
@@ -173,7 +177,7 @@ export function ViewerPanel() {
 
   return (
     <div className={styles.viewer} data-testid="viewer">
-      <div className={styles.canvas}>
+      <div className={styles.canvas} ref={screen}>
         {shown ? <Picture key={shown.id} clip={shown} playhead={playhead} /> : <span className={styles.none}>No clip at playhead</span>}
         <Titles clips={titles} />
         <Subtitles playhead={playhead} />
