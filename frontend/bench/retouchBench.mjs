@@ -1,11 +1,12 @@
 // The retouch editor's pixel work on a 12-megapixel picture in Chromium: applyLut3D's
 // throughput beside ffmpeg's lut3d (8-bit, one thread) on the same picture and table,
-// one film-look render and one tone Apply through the editor, and the page's JS heap
-// after 20 history steps. Medians over RUNS runs.
+// table presets, film-look renders and tone Applies through the editor (each until the
+// canvas draws the new picture) with the longest main-thread task from a trace, and the
+// page's JS heap after 20 history steps. Medians over RUNS runs.
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { exitIfPortTaken, launchChromium, origin, removeAll, startPelmar, tempDir } from '../../bench/browserBench.mjs';
+import { exitIfPortTaken, launchChromium, mainThreadTracer, origin, removeAll, startPelmar, tempDir } from '../../bench/browserBench.mjs';
 import { HEIGHT, WIDTH, ffmpegSeconds, loadModel, lookCube, median, modelSources, picture } from './lutShared.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
@@ -30,6 +31,14 @@ try {
   await page.route(`${origin}/__bench/*`, (route) =>
     route.fulfill({ contentType: 'text/javascript', body: sources[route.request().url().split('/').pop()] }),
   );
+  // The moment the editor's canvas draws a picture it was handed.
+  await page.addInitScript(() => {
+    const draw = CanvasRenderingContext2D.prototype.drawImage;
+    CanvasRenderingContext2D.prototype.drawImage = function (source, ...rest) {
+      if (source instanceof ImageBitmap && this.canvas.dataset.testid === 'retouch-image') window.__drawn?.(performance.now());
+      return draw.call(this, source, ...rest);
+    };
+  });
   await page.goto(`${origin}/`);
   await page.locator('[data-testid="landing"] button[data-mode="brisquel"]').click({ timeout: 20000 });
 
@@ -82,73 +91,73 @@ try {
   console.log(`ffmpeg lut3d (8-bit, trilinear, 1 thread): ${ms(tool)}, ${toolRate.toFixed(1)} MP/s`);
   console.log(`ratio applyLut3D / ffmpeg: ${(oursRate / toolRate).toFixed(2)}`);
 
-  const link = '[download="brisquel_edit.png"]';
-  await page.waitForSelector(link, { timeout: 120000 });
-  /** Milliseconds from `act` to the next picture the editor shows, and the longest main-thread task meanwhile. */
+  await page.getByRole('button', { name: 'Download', exact: true }).waitFor({ timeout: 120000 });
+  const cdp = await page.context().newCDPSession(page);
+  const tracer = mainThreadTracer(cdp);
+  /** Milliseconds from `act` to the canvas drawing the next picture. */
   async function timed(act) {
-    await page.evaluate((sel) => {
-      window.__longest = 0;
-      window.__tasks?.disconnect();
-      window.__tasks = new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) window.__longest = Math.max(window.__longest, e.duration);
-      });
-      window.__tasks.observe({ type: 'longtask' });
-      const a = document.querySelector(sel);
+    await page.evaluate(() => {
       const t0 = performance.now();
-      window.__benchNext = new Promise((done) =>
-        new MutationObserver((_, o) => {
-          o.disconnect();
-          done(performance.now() - t0);
-        }).observe(a, { attributes: true, attributeFilter: ['href'] }),
-      );
-    }, link);
+      window.__benchNext = new Promise((done) => {
+        window.__drawn = (t) => {
+          window.__drawn = null;
+          done(t - t0);
+        };
+      });
+    });
     await act();
-    const took = await page.evaluate(() => window.__benchNext);
-    // Long tasks are reported after they end: give the observer a moment.
-    const longest = await page.evaluate(() => new Promise((done) => setTimeout(() => done(window.__longest), 200)));
-    longestTasks.push(longest);
-    return took;
+    return page.evaluate(() => window.__benchNext);
   }
-  let longestTasks = [];
-  const longestSince = (what) => {
-    console.log(`  longest main-thread task during ${what}: ${Math.max(0, ...longestTasks).toFixed(0)} ms (tasks over 50 ms only)`);
-    longestTasks = [];
-  };
+  /** Runs `phase` under a trace and prints the longest top-level task of the page's main thread. */
+  async function traced(what, phase) {
+    await tracer.start();
+    await phase();
+    const tasks = await tracer.stopTasks();
+    const longest = (key) => Math.max(0, ...tasks.map((t) => t[key])).toFixed(0);
+    const over = tasks.filter((t) => t.ms > 50).length;
+    console.log(
+      `  longest main-thread task during ${what} (trace): ${longest('ms')} ms wall, ${longest('cpuMs')} ms thread time; ${over} tasks over 50 ms`,
+    );
+  }
 
   await page.getByTestId('retouch-panel').getByRole('button', { name: 'Adjust', exact: true }).click();
   await page.getByRole('button', { name: /Color Grade/ }).click();
   const presets = ['Warm Sunset', 'Faded Film'];
   await page.getByRole('button', { name: presets[0], exact: true }).waitFor({ timeout: 60000 });
   const tables = [];
-  for (let i = 0; i < RUNS; i++) {
-    tables.push(await timed(() => page.getByRole('button', { name: presets[i % 2], exact: true }).click()));
-    await page.getByRole('button', { name: /Undo/ }).click();
-  }
-  console.log(`table preset in the editor (12 MP, worker: decode + table + PNG encode): ${ms(tables)}`);
-  longestSince('the table presets');
+  await traced('the table presets', async () => {
+    for (let i = 0; i < RUNS; i++) {
+      tables.push(await timed(() => page.getByRole('button', { name: presets[i % 2], exact: true }).click()));
+      await timed(() => page.getByRole('button', { name: /Undo/ }).click());
+    }
+  });
+  console.log(`table preset in the editor (12 MP, in the worker, bitmap in and out): ${ms(tables)}`);
 
   await page.getByRole('button', { name: /Film Enhancement/ }).click();
   const film = [];
-  for (let i = 0; i < RUNS; i++)
-    film.push(await timed(() => page.getByRole('slider', { name: 'Vignette' }).fill(String(40 + (i % 2) * 20))));
-  console.log(`film look render (vignette, 12 MP, decode + passes + PNG encode): ${ms(film)}`);
-  longestSince('the film look renders');
+  await traced('the film look renders', async () => {
+    for (let i = 0; i < RUNS; i++)
+      film.push(await timed(() => page.getByRole('slider', { name: 'Vignette' }).fill(String(40 + (i % 2) * 20))));
+  });
+  console.log(`film look render (vignette, 12 MP, in the worker): ${ms(film)}`);
 
   const tone = [];
-  for (let i = 0; i < Math.max(RUNS, 20); i++) {
-    await page.getByRole('slider', { name: 'Brightness' }).fill(String(i % 2 ? 5 : -5));
-    const t = await timed(() => page.getByTestId('retouch-context-adjust').getByRole('button', { name: 'Apply', exact: true }).click());
-    if (i < RUNS) tone.push(t);
-  }
-  console.log(`tone Apply (brightness, 12 MP, decode + filter + PNG encode): ${ms(tone)}`);
-  longestSince('tone Apply');
+  await traced('tone Apply', async () => {
+    for (let i = 0; i < Math.max(RUNS, 20); i++) {
+      await page.getByRole('slider', { name: 'Brightness' }).fill(String(i % 2 ? 5 : -5));
+      const t = await timed(() => page.getByTestId('retouch-context-adjust').getByRole('button', { name: 'Apply', exact: true }).click());
+      if (i < RUNS) tone.push(t);
+    }
+  });
+  console.log(`tone Apply (brightness, 12 MP, in the worker): ${ms(tone)}`);
 
-  const cdp = await page.context().newCDPSession(page);
   await cdp.send('HeapProfiler.collectGarbage');
   await cdp.send('Performance.enable');
   const { metrics } = await cdp.send('Performance.getMetrics');
   const heap = metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0;
-  console.log(`JS heap after 20 history steps of the 12 MP picture: ${(heap / 2 ** 20).toFixed(0)} MiB`);
+  console.log(
+    `JS heap after 20 history steps of the 12 MP picture (the pictures are bitmaps outside it): ${(heap / 2 ** 20).toFixed(0)} MiB`,
+  );
 } finally {
   await browser.close();
   server.kill('SIGTERM');

@@ -5,23 +5,16 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { CONDITION_MS } from '../test/deadlines';
 import { solidPng } from './fixtureFiles';
-import { decodePng, pixelAt, readPixels, type Pixels } from './pictures';
+import { pixelAt, readPixels, type Pixels } from './pictures';
+import { changes, downloadedPicture, shownSize } from './retouchPage';
 import { studioLifecycle } from './studioLifecycle';
 
 const studio = studioLifecycle({ pelmar: { stepSeconds: 0.05, warmupSeconds: 0 }, open: true });
 
-const href = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
-
-/** The picture the editor holds now (its download address), decoded. */
-const currentPicture = async (page: Page) => {
-  const url = await href(page);
-  return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
-};
-
 const at = (p: Pixels, fx: number, fy: number) => pixelAt(p, Math.floor(p.width * fx), Math.floor(p.height * fy));
 
 const tool = (page: Page, title: string) => page.getByTestId('retouch-panel').getByRole('button', { name: title, exact: true }).click();
-const imageSize = (page: Page) => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => [c.width, c.height]);
+const imageSize = shownSize;
 
 async function openPicture(page: Page, width: number, height: number) {
   await page.locator('button[data-mode="brisquel"]').first().click();
@@ -52,10 +45,8 @@ describe('retouch strokes in Chromium', () => {
     await openPicture(page, 200, 200);
     await tool(page, 'Paint');
     await page.getByRole('slider', { name: 'Opacity' }).fill('30');
-    const before = await href(page);
-    await scribble(page, 0.5);
-    await expect.poll(() => href(page), { message: 'the stroke has changed the picture', timeout: CONDITION_MS }).not.toBe(before);
-    const [r, g, b] = at(await currentPicture(page), 0.5, 0.5);
+    await changes(page, () => scribble(page, 0.5));
+    const [r, g, b] = at(await downloadedPicture(page), 0.5, 0.5);
     // Red over black at 30 %: 77 (a stroke whose stamps add up comes out near 200).
     expect(Math.abs(r - 77)).toBeLessThanOrEqual(2);
     expect([g, b]).toEqual([0, 0]);
@@ -74,7 +65,7 @@ describe('retouch strokes in Chromium', () => {
     await scribble(page, 0.5);
     await page.getByTestId('floating-instruction').waitFor();
 
-    const source = page.getByAltText('Source');
+    const source = page.getByRole('img', { name: 'Source' });
     await source.hover();
     await page.mouse.down();
     await expect

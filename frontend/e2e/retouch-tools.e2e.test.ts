@@ -8,6 +8,8 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { solidPng, writeCharacterLibrary } from './fixtureFiles';
 import { saveScreenshot, submitImageJob } from './harness';
+import { differingValues } from './pictures';
+import { changes, shownPicture, shownSize } from './retouchPage';
 import { studioLifecycle } from './studioLifecycle';
 
 const studio = studioLifecycle({
@@ -19,20 +21,9 @@ const studio = studioLifecycle({
   open: true,
 });
 
-const href = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
 const tool = (page: Page, title: string) => page.getByTestId('retouch-panel').getByRole('button', { name: title, exact: true }).click();
 const context = (page: Page, key: string) => page.getByTestId(`retouch-context-${key}`);
-const size = (page: Page) => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => [c.width, c.height]);
-
-/** Runs an action and waits until the picture is another one. */
-async function changes(page: Page, act: () => Promise<unknown>) {
-  const before = await href(page);
-  await act();
-  await expect.poll(() => href(page), { message: 'the picture has changed' }).not.toBe(before);
-  await expect
-    .poll(() => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => c.width), { message: 'the canvas has a picture' })
-    .toBeGreaterThan(0);
-}
+const size = shownSize;
 
 async function clickCanvas(page: Page, fx: number, fy: number, modifiers: ('Shift' | 'Alt')[] = []) {
   const box = (await page.getByTestId('retouch-image').boundingBox())!;
@@ -45,7 +36,7 @@ async function openPicture(page: Page) {
   await submitImageJob(page, 'a portrait in a garden');
   await page.getByAltText('Generated output').waitFor({ state: 'visible' });
   await page.getByTestId('output-canvas').getByRole('button', { name: 'Retouch' }).click();
-  await page.waitForFunction(() => Boolean(document.querySelector('[download="brisquel_edit.png"]')));
+  await page.getByTestId('retouch-panel').getByRole('button', { name: 'Download', exact: true }).waitFor();
   await expect.poll(() => size(page), { message: 'the picture has reached the Retouch canvas' }).not.toEqual([0, 0]);
 }
 
@@ -114,11 +105,14 @@ describe('retouch tools in Chromium', () => {
     expect(await size(page)).toEqual([Math.round(side / 2), Math.round(side / 2)]);
 
     // Undo walks back through all of them, redo forward again.
-    const last = await href(page);
+    const last = await shownPicture(page);
     for (let i = 0; i < 4; i++) await page.keyboard.press('Control+z');
-    expect(await href(page)).not.toBe(last);
+    // Back before the crop.
+    await expect.poll(() => size(page), { message: 'four undos show the picture before the crop' }).toEqual([w, h]);
     for (let i = 0; i < 4; i++) await page.keyboard.press('Control+y');
-    await expect.poll(() => href(page), { message: 'redo has come back to the last edit' }).toBe(last);
+    await expect
+      .poll(async () => differingValues(await shownPicture(page), last), { message: 'four redos show the resized picture again' })
+      .toBe(0);
   });
 
   it('background removal, reframe, face swap and an @ mention', async () => {

@@ -1,7 +1,7 @@
 // The retouch editor's pixel worker in Chromium: tables (the five exactness tables), tone
-// Apply and the film look give the bytes the model's functions give in Node, read back as
-// one PNG and decoded in Node; and the tool panel answers while a film look renders a
-// 12-megapixel picture.
+// Apply, the film look, fill, the wand and resize give the bytes the model's functions
+// give in Node, read from the file Download saves; and the tool panel answers while a film
+// look renders a 12-megapixel picture.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -13,13 +13,18 @@ import {
   TONE_DEFAULTS,
   applyLut3D,
   applyToneChannels,
+  clearByMask,
+  floodFill,
+  magicWandSelect,
   parkMillerRandom,
   parseCubeLut,
   renderFilmPasses,
+  type PixelBuffer,
 } from '../retouch/model';
 import { EXACTNESS_TABLES } from '../retouch/model/testSupport/cubeFixtures';
 import { CONDITION_MS } from '../test/deadlines';
-import { decodePng, differingValues } from './pictures';
+import { differingValues, type Pixels } from './pictures';
+import { changes, downloadedPicture, shownSize, shownSketch } from './retouchPage';
 import { studioLifecycle } from './studioLifecycle';
 
 const TABLE_KEYS = EXACTNESS_TABLES.map((_, i) => `exact_${i + 1}`);
@@ -58,11 +63,8 @@ function pngOf(rgba: Uint8ClampedArray, width: number, height: number): Buffer {
   );
 }
 
-const decoded = (dataUrl: string) => decodePng(Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64'));
-
-const href = (page: Page) => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
 const tool = (page: Page, title: string) => page.getByTestId('retouch-panel').getByRole('button', { name: title, exact: true });
-const imageSize = (page: Page) => page.getByTestId('retouch-image').evaluate((c: HTMLCanvasElement) => [c.width, c.height]);
+const imageSize = shownSize;
 
 async function upload(page: Page, png: Buffer, width: number, height: number) {
   await page.locator('button[data-mode="brisquel"]').first().click();
@@ -72,12 +74,50 @@ async function upload(page: Page, png: Buffer, width: number, height: number) {
     .toEqual([width, height]);
 }
 
-async function changes(page: Page, act: () => Promise<unknown>) {
-  const before = await href(page);
-  await act();
-  await expect.poll(() => href(page), { message: 'the picture has changed', timeout: CONDITION_MS }).not.toBe(before);
-  return href(page);
+/** Runs an action and answers the picture it made, as the downloaded file. */
+async function result(page: Page, act: () => Promise<unknown>) {
+  await changes(page, act);
+  return downloadedPicture(page);
 }
+
+const buffer = (p: Pixels): PixelBuffer => ({ data: new Uint8ClampedArray(p.data), width: p.width, height: p.height });
+
+/** Four flat quadrants with a little noise, so a fill or a wand takes a whole quadrant wherever it is clicked. */
+function quadrants(): Uint8ClampedArray {
+  const rnd = parkMillerRandom(77);
+  const colours = [
+    [40, 60, 200],
+    [200, 40, 60],
+    [60, 200, 40],
+    [220, 220, 220],
+  ];
+  const rgba = new Uint8ClampedArray(SIDE * SIDE * 4);
+  for (let y = 0; y < SIDE; y++)
+    for (let x = 0; x < SIDE; x++) {
+      const colour = colours[(y < SIDE / 2 ? 0 : 2) + (x < SIDE / 2 ? 0 : 1)];
+      rgba.set([...colour.map((c) => c + Math.floor(rnd() * 6)), 255], (y * SIDE + x) * 4);
+    }
+  return rgba;
+}
+
+async function clickCanvas(page: Page, fx: number, fy: number) {
+  const box = (await page.getByTestId('retouch-image').boundingBox())!;
+  await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
+}
+
+/** The shown picture scaled in the page's own thread the way the editor scales (a 2-D canvas, default smoothing). */
+const scaledInPage = (page: Page, width: number, height: number) =>
+  page.getByTestId('retouch-image').evaluate(
+    async (c: HTMLCanvasElement, [w, h]) => {
+      const ctx = (cw: number, ch: number) => new OffscreenCanvas(cw, ch).getContext('2d', { willReadFrequently: true })!;
+      const source = ctx(c.width, c.height);
+      source.putImageData(c.getContext('2d')!.getImageData(0, 0, c.width, c.height), 0, 0);
+      const out = ctx(w, h);
+      out.drawImage(source.canvas, 0, 0, w, h);
+      return Array.from(out.getImageData(0, 0, w, h).data);
+    },
+    [width, height],
+  );
 
 describe('retouch pixel worker in Chromium', () => {
   it("tables, tone Apply and the film look give the model functions' bytes", async () => {
@@ -89,27 +129,75 @@ describe('retouch pixel worker in Chromium', () => {
 
     for (const [i, [name, text]] of EXACTNESS_TABLES.entries()) {
       const label = TABLE_KEYS[i].replace('_', ' ').replace(/^./, (c) => c.toUpperCase());
-      const result = await changes(page, () => page.getByRole('button', { name: label, exact: true }).click());
+      const got = await result(page, () => page.getByRole('button', { name: label, exact: true }).click());
       const expected = applyLut3D(source.slice(), parseCubeLut(text));
-      expect({ name, differing: differingValues(decoded(result), expected) }).toEqual({ name, differing: 0 });
+      expect({ name, differing: differingValues(got, expected) }).toEqual({ name, differing: 0 });
       await changes(page, () => page.getByRole('button', { name: /Undo/ }).click());
     }
 
     // Shift and gamma only: the canvas filter (brightness and the like) is the browser's.
     await page.getByRole('slider', { name: 'Red' }).fill('30');
     await page.getByRole('slider', { name: 'Gamma' }).fill('-20');
-    const toned = await changes(page, () =>
+    const toned = await result(page, () =>
       page.getByTestId('retouch-context-adjust').getByRole('button', { name: 'Apply', exact: true }).click(),
     );
     const tone = { ...TONE_DEFAULTS, redShift: 30, gamma: -20 };
     const toneExpected = applyToneChannels({ data: source.slice(), width: SIDE, height: SIDE }, tone).data;
-    expect(differingValues(decoded(toned), toneExpected)).toBe(0);
+    expect(differingValues(toned, toneExpected)).toBe(0);
 
     await page.getByRole('button', { name: /Film Enhancement/ }).click();
-    const filmed = await changes(page, () => page.getByRole('slider', { name: 'Vignette' }).fill('60'));
+    const filmed = await result(page, () => page.getByRole('slider', { name: 'Vignette' }).fill('60'));
     const film = { ...FILM_DEFAULTS, optVignette: 60 };
     const filmExpected = renderFilmPasses({ data: toneExpected.slice(), width: SIDE, height: SIDE }, film, (layer) => layer.data).data;
-    expect(differingValues(decoded(filmed), filmExpected)).toBe(0);
+    expect(differingValues(filmed, filmExpected)).toBe(0);
+  });
+
+  it("fill, the wand and resize give the model functions' bytes", async () => {
+    const { page } = studio.browser;
+    await upload(page, pngOf(quadrants(), SIDE, SIDE), SIDE, SIDE);
+    const half = SIDE / 2;
+    // Each step starts from the file the step before saved.
+    const steps: [string, (page: Page) => Promise<unknown>, (input: Pixels) => Promise<Uint8ClampedArray | number[]>][] = [
+      [
+        'fill the top left quadrant',
+        async () => {
+          await tool(page, 'Fill').click();
+          await clickCanvas(page, 0.25, 0.25);
+        },
+        async (input) => floodFill(buffer(input), SIDE / 4, SIDE / 4, '#ff0000', 100, 32).data,
+      ],
+      [
+        'resize to 50 %',
+        async () => {
+          await tool(page, 'Resize').click();
+          await page.getByTestId('retouch-context-resize').getByRole('button', { name: 'Resize...' }).click();
+          await page.getByRole('button', { name: '50%', exact: true }).click();
+          await page.getByRole('dialog').getByRole('button', { name: 'Apply' }).click();
+        },
+        () => scaledInPage(page, half, half),
+      ],
+      [
+        'wand the top right quadrant and delete it',
+        async () => {
+          await tool(page, 'Magic Wand').click();
+          await clickCanvas(page, 0.75, 0.25);
+          await page.getByTestId('retouch-selection-tint').waitFor({ timeout: CONDITION_MS });
+          await page.keyboard.press('Delete');
+        },
+        async (input) => {
+          const mask = magicWandSelect(buffer(input), (half * 3) / 4, half / 4, 32, true, null, 'replace');
+          return clearByMask(buffer(input), { type: 'mask', data: mask, w: half, h: half }, 1).data;
+        },
+      ],
+    ];
+    let input = await downloadedPicture(page);
+    for (const [name, act, expected] of steps) {
+      // Worked out first: the resize reference reads the picture shown before the step.
+      const want = await expected(input);
+      const got = await result(page, () => act(page));
+      expect({ name, differing: differingValues(got, new Uint8ClampedArray(want)) }).toEqual({ name, differing: 0 });
+      input = got;
+    }
   });
 
   it('the tool panel answers a click while a film look renders a 12-megapixel picture', async () => {
@@ -118,18 +206,16 @@ describe('retouch pixel worker in Chromium', () => {
     await upload(page, png, 4000, 3000);
     await tool(page, 'Adjust').click();
     await page.getByRole('button', { name: /Film Enhancement/ }).click();
-    const before = await href(page);
+    const before = await shownSketch(page);
+    // The glow passes blur the whole picture: a render of seconds.
     await page.getByRole('slider', { name: 'Vignette' }).fill('70');
-    await page.getByRole('slider', { name: 'Highlight Roll-off' }).fill('40');
+    await page.getByRole('slider', { name: 'Halation' }).fill('40');
     await tool(page, 'Paint').click();
     await expect
-      .poll(() => tool(page, 'Paint').getAttribute('aria-pressed'), {
-        message: 'the Paint tool is chosen while the film look renders',
-        timeout: CONDITION_MS,
-      })
+      .poll(() => tool(page, 'Paint').getAttribute('aria-pressed'), { timeout: CONDITION_MS, message: 'the Paint tool shows as chosen' })
       .toBe('true');
     // The click was answered before the render landed.
-    expect(await href(page)).toBe(before);
-    await expect.poll(() => href(page), { message: 'the film look has landed on the picture', timeout: 120_000 }).not.toBe(before);
+    expect(await shownSketch(page)).toBe(before);
+    await expect.poll(() => shownSketch(page), { timeout: 120_000, message: 'the film look lands on the canvas' }).not.toBe(before);
   });
 });

@@ -5,7 +5,8 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { applyLut3D, parseCubeLut } from '../retouch/model';
 import { ORIGIN, saveScreenshot, submitImageJob } from './harness';
-import { differingValues, pixelAt, readPixels } from './pictures';
+import { differingValues, pixelAt, readPixels, type Pixels } from './pictures';
+import { changes, downloadedPicture, shownPicture } from './retouchPage';
 import { studioLifecycle } from './studioLifecycle';
 
 const studio = studioLifecycle({ pelmar: { stepSeconds: 0.05, warmupSeconds: 0 }, open: true });
@@ -13,19 +14,9 @@ const studio = studioLifecycle({ pelmar: { stepSeconds: 0.05, warmupSeconds: 0 }
 const image = (page: Page) => page.getByTestId('retouch-image');
 const undoButton = (page: Page) => page.getByRole('button', { name: /Undo/ });
 
-/** The picture the editor holds now, as the canvas shows it. */
-const canvasPixels = (page: Page) => readPixels(image(page));
-
-async function waitForPictureChange(page: Page, before: string) {
-  await expect
-    .poll(() => page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? ''), {
-      message: 'the edited picture replaces the one before',
-    })
-    .not.toBe(before);
-}
-
-const currentHref = (page: Page) =>
-  page.evaluate(() => document.querySelector('[download="brisquel_edit.png"]')?.getAttribute('href') ?? '');
+/** Waits until the canvas shows exactly these pixels. */
+const showsAgain = (page: Page, picture: Pixels, what: string) =>
+  expect.poll(async () => differingValues(await shownPicture(page), picture), { message: what }).toBe(0);
 
 async function openFromCanvas(page: Page) {
   await submitImageJob(page, 'a vase on a table');
@@ -36,7 +27,7 @@ async function openFromCanvas(page: Page) {
   await expect
     .poll(() => image(page).evaluate((c: HTMLCanvasElement) => c.width), { message: 'the picture has reached the Retouch canvas' })
     .toBeGreaterThan(0);
-  await page.waitForFunction(() => Boolean(document.querySelector('[download="brisquel_edit.png"]')));
+  await page.getByTestId('retouch-panel').getByRole('button', { name: 'Download', exact: true }).waitFor();
 }
 
 describe('retouch editor in Chromium', () => {
@@ -60,24 +51,23 @@ describe('retouch editor in Chromium', () => {
     expect(painted.every((a) => a > 200)).toBe(true);
     await saveScreenshot(page, 'retouch-mask');
 
-    const before = await currentHref(page);
+    const before = await shownPicture(page);
     await floating.getByTestId('retouch-instruction').fill('a red rose');
-    await floating.getByRole('button', { name: 'Edit' }).click();
-    await waitForPictureChange(page, before);
+    await changes(page, () => floating.getByRole('button', { name: 'Edit' }).click());
     await page.getByTestId('retouch-instruction').waitFor();
     expect(await undoButton(page).isEnabled()).toBe(true);
-    const edited = await currentHref(page);
+    const edited = await shownPicture(page);
 
     await page.getByTestId('retouch-canvas').click({ position: { x: 5, y: 5 } });
     await page.keyboard.press('Control+z');
-    await expect.poll(() => currentHref(page), { message: 'undo has gone back to the picture before' }).toBe(before);
+    await showsAgain(page, before, 'Ctrl+Z shows the picture before the edit');
     await page.keyboard.press('Control+Shift+Z');
-    await expect.poll(() => currentHref(page), { message: 'redo has brought the edit back' }).toBe(edited);
+    await showsAgain(page, edited, 'Ctrl+Shift+Z shows the edit again');
 
     // Typing in the instruction field keeps its own undo: the picture stays.
     await page.getByTestId('retouch-instruction').fill('abc');
     await page.getByTestId('retouch-instruction').press('Control+z');
-    expect(await currentHref(page)).toBe(edited);
+    expect(differingValues(await shownPicture(page), edited)).toBe(0);
   });
 
   it('a table preset equals the pure function on the decoded pixels, and the save shows in the gallery', async () => {
@@ -91,18 +81,14 @@ describe('retouch editor in Chromium', () => {
     await page.getByRole('button', { name: lut.label, exact: true }).waitFor();
     expect(await presets.count()).toBeGreaterThan(0);
 
-    const source = await canvasPixels(page);
-    const before = await currentHref(page);
-    await page.getByRole('button', { name: lut.label, exact: true }).click();
-    await waitForPictureChange(page, before);
-    await expect
-      .poll(async () => differingValues(await canvasPixels(page), source), { message: 'the table shows on the canvas' })
-      .toBeGreaterThan(0);
+    const source = await shownPicture(page);
+    await changes(page, () => page.getByRole('button', { name: lut.label, exact: true }).click());
     await saveScreenshot(page, 'retouch-adjust-lut');
 
+    // What the user keeps is the downloaded file: it holds the table's pixels exactly.
     const table = parseCubeLut(await (await fetch(`${ORIGIN}/api/brisquel/luts/${encodeURIComponent(lut.key)}`)).text());
     const expected = applyLut3D(new Uint8ClampedArray(source.data), table);
-    const got = await canvasPixels(page);
+    const got = await downloadedPicture(page);
     expect(got.width).toBe(source.width);
     expect(differingValues(got, expected)).toBe(0);
 

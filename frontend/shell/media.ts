@@ -113,3 +113,14 @@ export function captureFrame(d: Drawable, doc: Document = document): CaptureResu
     return { ok: false, reason: 'error', error };
   }
 }
+
+/** Hands a file the page made to the browser as a download. */
+export function downloadBlob(fileName: string, blob: Blob): void {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.click();
+  // After the click has started the download; revoking at once can cancel it in some engines.
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}

@@ -1,4 +1,5 @@
 // The film look: seven pixel passes over the kept base image, and the rules of its base.
+import type { Picture } from './picture';
 import { clamp, type PixelBuffer } from './pixels';
 import { parkMillerRandom } from './random';
 
@@ -205,18 +206,19 @@ export function renderFilmPasses(image: PixelBuffer, v: FilmValues, blur: BlurLa
   return image;
 }
 
-export interface FilmImageState {
-  currentImage: string | null;
-  opticalBaseImage: string | null;
+/** Generic over the picture, so the rules read the same for any handle of one. */
+export interface FilmImageState<P = Picture> {
+  currentImage: P | null;
+  opticalBaseImage: P | null;
 }
 
 /**
  * What one render does: nothing, show the base again, or render the passes from it.
  * Either way the base is kept as `opticalBaseImage`.
  */
-export type FilmRenderPlan = { kind: 'none' } | { kind: 'showBase' | 'render'; base: string };
+export type FilmRenderPlan<P = Picture> = { kind: 'none' } | { kind: 'showBase' | 'render'; base: P };
 
-export function planFilmRender(s: FilmImageState, v: FilmValues): FilmRenderPlan {
+export function planFilmRender<P>(s: FilmImageState<P>, v: FilmValues): FilmRenderPlan<P> {
   // The first film change keeps the image shown then as the base.
   const base = s.opticalBaseImage ?? s.currentImage;
   if (!base) return { kind: 'none' };
@@ -224,7 +226,7 @@ export function planFilmRender(s: FilmImageState, v: FilmValues): FilmRenderPlan
 }
 
 /** "Reset": defaults, no base, and the kept base shown again. */
-export function resetFilmPatch(s: FilmImageState): FilmValues & FilmImageState {
+export function resetFilmPatch<P>(s: FilmImageState<P>): FilmValues & FilmImageState<P> {
   return { ...FILM_DEFAULTS, opticalBaseImage: null, currentImage: s.opticalBaseImage ?? s.currentImage };
 }
 
@@ -234,6 +236,6 @@ export function resetFilmPatch(s: FilmImageState): FilmValues & FilmImageState {
  * is already in it: the values go back to their defaults and the next film change takes
  * that image as its base. A render still running must not land (see the render token).
  */
-export function rebaseFilmPatch(): FilmValues & Pick<FilmImageState, 'opticalBaseImage'> {
+export function rebaseFilmPatch(): FilmValues & { opticalBaseImage: null } {
   return { ...FILM_DEFAULTS, opticalBaseImage: null };
 }

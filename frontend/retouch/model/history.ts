@@ -1,11 +1,14 @@
 // The undo history of the edited picture and the rules that keep late answers off it.
+import { pictureBytes, type Picture } from './picture';
 
 export const HISTORY_LIMIT = 20;
+/** The entries' pixels together stay within this; the newest entry always stays. */
+export const HISTORY_BYTES = 512 * 2 ** 20;
 
 export interface ImageHistory {
-  currentImage: string | null;
-  /** Data URLs, oldest first. */
-  history: readonly string[];
+  currentImage: Picture | null;
+  /** Oldest first. */
+  history: readonly Picture[];
   historyIndex: number;
   /** Bumped whenever another picture is loaded; answers started before belong to the old one. */
   loadEpoch: number;
@@ -13,12 +16,24 @@ export interface ImageHistory {
 
 export const EMPTY_HISTORY: ImageHistory = { currentImage: null, history: [], historyIndex: -1, loadEpoch: 0 };
 
+/** The newest entries that fit HISTORY_LIMIT and HISTORY_BYTES, at least the last one. */
+function bounded(entries: readonly Picture[]): readonly Picture[] {
+  let bytes = 0;
+  let first = entries.length;
+  while (first > 0 && entries.length - first < HISTORY_LIMIT) {
+    bytes += pictureBytes(entries[first - 1]);
+    if (bytes > HISTORY_BYTES && first < entries.length) break;
+    first--;
+  }
+  return entries.slice(first);
+}
+
 /**
  * Keeps the entries up to the one shown, appends the new one as the shown image and
- * keeps the newest HISTORY_LIMIT; undone steps are dropped.
+ * keeps the newest that fit the bounds; undone steps are dropped.
  */
-export function pushHistory<S extends ImageHistory>(s: S, image: string): S {
-  const history = [...s.history.slice(0, s.historyIndex + 1), image].slice(-HISTORY_LIMIT);
+export function pushHistory<S extends ImageHistory>(s: S, image: Picture): S {
+  const history = bounded([...s.history.slice(0, s.historyIndex + 1), image]);
   return { ...s, history, historyIndex: history.length - 1, currentImage: image };
 }
 
@@ -39,14 +54,14 @@ export function redo<S extends ImageHistory>(s: S): S {
 }
 
 /** A loaded picture: the only entry, in a new epoch. */
-export function loadPicture<S extends ImageHistory>(s: S, image: string): S {
+export function loadPicture<S extends ImageHistory>(s: S, image: Picture): S {
   return { ...s, currentImage: image, history: [image], historyIndex: 0, loadEpoch: s.loadEpoch + 1 };
 }
 
 /** What an operation remembers when it starts. */
 export interface OperationTicket {
   loadEpoch: number;
-  image: string | null;
+  image: Picture | null;
 }
 
 export const startOperation = (s: ImageHistory): OperationTicket => ({ loadEpoch: s.loadEpoch, image: s.currentImage });
@@ -61,6 +76,6 @@ export const isSamePicture = (t: OperationTicket, s: ImageHistory) => t.loadEpoc
 export const isSameImage = (t: OperationTicket, s: ImageHistory) => isSamePicture(t, s) && t.image === s.currentImage;
 
 /** An operation's picture result: a new entry, unless the picture changed meanwhile (then null). */
-export function settleResult<S extends ImageHistory>(t: OperationTicket, s: S, image: string): S | null {
+export function settleResult<S extends ImageHistory>(t: OperationTicket, s: S, image: Picture): S | null {
   return isSamePicture(t, s) ? pushHistory(s, image) : null;
 }

@@ -14,6 +14,7 @@ export * from './lut3d';
 export * from './lutLoader';
 export * from './mention';
 export * from './overlay';
+export * from './picture';
 export * from './pixels';
 export * from './random';
 export * from './reframe';

@@ -1,21 +1,53 @@
 // The pixel work that runs off the page's main thread, as plain requests: the same model
 // functions run in the worker and, in tests, in the same thread.
+import { floodFill, magicWandSelect, type WandMode } from './fill';
 import { renderFilmPasses, type BlurLayer, type FilmValues } from './film';
 import type { CubeTable } from './lut3d';
 import { applyLut3D } from './lut3d';
+import type { Picture } from './picture';
 import type { PixelBuffer } from './pixels';
+import type { MaskSelection } from './selection';
 import { applyToneChannels, toneCanvasFilter, type ToneValues } from './tone';
 
-export type PixelRequest = { op: 'lut'; lutKey: string } | { op: 'tone'; tone: ToneValues } | { op: 'film'; film: FilmValues };
+/** Requests that answer a new picture. */
+export type PictureRequest =
+  | { op: 'lut'; lutKey: string }
+  | { op: 'tone'; tone: ToneValues }
+  | { op: 'film'; film: FilmValues }
+  | { op: 'fill'; x: number; y: number; color: string; opacity: number; tolerance: number }
+  | { op: 'resize'; width: number; height: number };
 
-/** What needs a 2-D context: the canvas filter (tone's CSS functions, the film's blur). */
+export interface WandRequest {
+  op: 'wand';
+  x: number;
+  y: number;
+  tolerance: number;
+  contiguous: boolean;
+  previous: MaskSelection | null;
+  mode: WandMode;
+}
+
+/** The picture as a PNG, for when it leaves the page. */
+export interface PngRequest {
+  op: 'png';
+}
+
+export type PixelRequest = PictureRequest | WandRequest | PngRequest;
+
+/** What a request answers: a picture, the wand's mask bytes, or the PNG's base64 text. */
+export type PixelResultOf<R extends PixelRequest> = R extends WandRequest ? Uint8Array : R extends PngRequest ? string : Picture;
+export type PixelResult = Picture | Uint8Array | string;
+
+/** What needs a 2-D context: the canvas filter (tone's CSS functions, the film's blur) and scaling. */
 export interface CanvasPasses {
   filtered(image: PixelBuffer, filter: string): PixelBuffer;
+  /** The pixels drawn scaled to width×height with the canvas's default smoothing. */
+  scaled(image: PixelBuffer, width: number, height: number): PixelBuffer;
   blur: BlurLayer;
 }
 
-/** Runs one request on decoded pixels; a table request gets its parsed table handed in. */
-export function runPixelRequest(request: PixelRequest, image: PixelBuffer, canvas: CanvasPasses, table?: CubeTable): PixelBuffer {
+/** Runs one picture request on decoded pixels; a table request gets its parsed table handed in. */
+export function runPixelRequest(request: PictureRequest, image: PixelBuffer, canvas: CanvasPasses, table?: CubeTable): PixelBuffer {
   switch (request.op) {
     case 'lut':
       if (!table) throw new Error(`No table for ${request.lutKey}`);
@@ -27,16 +59,23 @@ export function runPixelRequest(request: PixelRequest, image: PixelBuffer, canva
     }
     case 'film':
       return renderFilmPasses(image, request.film, canvas.blur);
+    case 'fill':
+      return floodFill(image, request.x, request.y, request.color, request.opacity, request.tolerance);
+    case 'resize':
+      return canvas.scaled(image, request.width, request.height);
   }
 }
 
-/** A picture request as it crosses to the worker: the picture goes as a PNG data address. */
+export const runWandRequest = (r: WandRequest, image: PixelBuffer) =>
+  magicWandSelect(image, r.x, r.y, r.tolerance, r.contiguous, r.previous, r.mode);
+
+/** A request as it crosses to the worker: the picture goes as pixels (an ImageBitmap in the page). */
 export interface PixelMessage {
   id: number;
-  image: string;
+  image: Picture;
   request: PixelRequest;
   /** Where a table request's .cube text is served. */
   lutUrl?: string;
 }
 
-export type PixelReply = { id: number; image: string } | { id: number; error: string };
+export type PixelReply = { id: number; result: PixelResult } | { id: number; error: string };

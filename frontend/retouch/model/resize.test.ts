@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { checkResize, isEmptyEncoding, lockedHeight, lockedWidth, presetSize } from './resize';
+import { checkResize, lockedHeight, lockedWidth, presetSize } from './resize';
 
 describe('resize dialog', () => {
   const current = { width: 1024, height: 768 };
@@ -35,14 +35,5 @@ describe('resize limits', () => {
     [10000, 10001, { kind: 'refuse', message: 'The picture can have at most 100 megapixels' }],
   ])('%d × %d: %j', (w, h, check) => {
     expect(checkResize(w, h)).toEqual(check);
-  });
-
-  it.each([
-    ['data:,', true],
-    ['data:image/png;base64,', true],
-    ['', true],
-    ['data:image/png;base64,iVBORw0KGgo=', false],
-  ])('%j is empty: %s', (url, empty) => {
-    expect(isEmptyEncoding(url)).toBe(empty);
   });
 });

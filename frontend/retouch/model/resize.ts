@@ -37,12 +37,3 @@ export function checkResize(width: number, height: number): ResizeCheck {
   if (w * h > MAX_RESIZE_PIXELS) return { kind: 'refuse', message: 'The picture can have at most 100 megapixels' };
   return { kind: 'resize', width: Math.max(1, w), height: Math.max(1, h) };
 }
-
-/**
- * A canvas too large to encode gives "data:," (or no base64 at all) instead of a PNG;
- * such a result must not enter the history.
- */
-export function isEmptyEncoding(dataUrl: string): boolean {
-  const comma = dataUrl.indexOf(',');
-  return comma < 0 || comma === dataUrl.length - 1;
-}

@@ -115,12 +115,15 @@ describe('accent colour', () => {
 
 describe('smart selection clicks', () => {
   const plain = { shiftKey: false, altKey: false };
+  // Two pictures of the same size: only identity tells them apart.
+  const A = { width: 4, height: 4 };
+  const B = { width: 4, height: 4 };
   it('a plain click starts anew, Shift adds, Alt adds a point to leave out', () => {
-    let s = addSmartPoint(null, { x: 10.4, y: 20.6 }, plain, 'A');
-    s = addSmartPoint(s, { x: 30, y: 40 }, { shiftKey: true, altKey: false }, 'A');
-    s = addSmartPoint(s, { x: 50, y: 60 }, { shiftKey: false, altKey: true }, 'A');
+    let s = addSmartPoint(null, { x: 10.4, y: 20.6 }, plain, A);
+    s = addSmartPoint(s, { x: 30, y: 40 }, { shiftKey: true, altKey: false }, A);
+    s = addSmartPoint(s, { x: 50, y: 60 }, { shiftKey: false, altKey: true }, A);
     expect(s).toEqual({
-      image: 'A',
+      image: A,
       points: [
         [10, 21],
         [30, 40],
@@ -128,12 +131,12 @@ describe('smart selection clicks', () => {
       ],
       labels: [1, 1, 0],
     });
-    expect(addSmartPoint(s, { x: 1, y: 2 }, plain, 'A')).toEqual({ image: 'A', points: [[1, 2]], labels: [1] });
+    expect(addSmartPoint(s, { x: 1, y: 2 }, plain, A)).toEqual({ image: A, points: [[1, 2]], labels: [1] });
   });
 
   it("Shift on another image does not add to the old image's points", () => {
-    const old = addSmartPoint(null, { x: 1, y: 1 }, plain, 'A');
-    expect(addSmartPoint(old, { x: 5, y: 5 }, { shiftKey: true, altKey: false }, 'B').points).toEqual([[5, 5]]);
+    const old = addSmartPoint(null, { x: 1, y: 1 }, plain, A);
+    expect(addSmartPoint(old, { x: 5, y: 5 }, { shiftKey: true, altKey: false }, B).points).toEqual([[5, 5]]);
   });
 
   it.each([

@@ -1,5 +1,6 @@
 // Selections and masks in natural pixels: rectangle drags, mask bytes, the edit mask's box.
 import type { Point, Size } from './brush';
+import type { Picture } from './picture';
 import type { PixelBuffer } from './pixels';
 
 export interface RectSelection {
@@ -128,7 +129,7 @@ export const wandMode = (m: Modifiers): 'replace' | 'add' | 'subtract' => (m.shi
 
 /** The clicks of a smart selection, for the image they were made on. */
 export interface SmartPoints {
-  image: string | null;
+  image: Picture | null;
   points: [number, number][];
   labels: (0 | 1)[];
 }
@@ -137,7 +138,7 @@ export interface SmartPoints {
  * A plain click starts a new list, Shift or Alt adds to it (Alt: a point to leave out).
  * Points made on another image never carry over.
  */
-export function addSmartPoint(prev: SmartPoints | null, at: Point, m: Modifiers, image: string | null): SmartPoints {
+export function addSmartPoint(prev: SmartPoints | null, at: Point, m: Modifiers, image: Picture | null): SmartPoints {
   const keep = prev !== null && prev.image === image && (m.shiftKey || m.altKey);
   const point: [number, number] = [Math.round(at.x), Math.round(at.y)];
   const label = m.altKey ? 0 : 1;

@@ -38,7 +38,7 @@ export interface RetouchNeighbours {
 export interface RetouchDeps extends RetouchNeighbours {
   api: RetouchClient;
   io: PictureIO;
-  /** Tables, tone Apply and the film look, off the main thread. */
+  /** Tables, tone Apply, the film look, fill, wand, resize and PNG encoding, off the main thread. */
   jobs: PixelJobs;
   clock: FrameClock;
   /** Film renders still running are dropped once the picture changes. */

@@ -6,6 +6,7 @@ import type { DetectedFace } from '../../shell/api/types';
 import { friendlyError } from '../../shell/feedback';
 import { base64Part } from '../../shell/media';
 import type { RetouchState } from './index';
+import type { Picture } from '../model';
 
 /** Faces found on the retouch image carry this origin; faces of a video frame carry the video's. */
 export const RETOUCH_IMAGE_ORIGIN = 'image';
@@ -108,7 +109,11 @@ export function videoTargetIndex(
 
 export type FaceSwapClient = Pick<typeof client, 'postDetectFaces' | 'postFaceSwapVideo'>;
 
-export function createFaceSwapSlice(api: FaceSwapClient): StateCreator<RetouchState, [], [], FaceSwapSlice> {
+/** `png` encodes the retouch picture when its faces are looked for. */
+export function createFaceSwapSlice(
+  api: FaceSwapClient,
+  png: (picture: Picture) => Promise<string>,
+): StateCreator<RetouchState, [], [], FaceSwapSlice> {
   return (set, get) => ({
     ...FACE_SWAP_DEFAULTS,
 
@@ -133,8 +138,8 @@ export function createFaceSwapSlice(api: FaceSwapClient): StateCreator<RetouchSt
     setFaceSwapError: (error) => set({ faceSwapError: friendlyError(error, 'Retouch') }),
 
     async detectFaces(image, origin) {
-      const picture = image ?? get().currentImage;
-      if (!picture) return;
+      const picture = get().currentImage;
+      if (image === undefined && !picture) return;
       set({
         detectingFaces: true,
         faceSwapError: null,
@@ -143,7 +148,7 @@ export function createFaceSwapSlice(api: FaceSwapClient): StateCreator<RetouchSt
         faceSwapTargetIndex: null,
       });
       try {
-        const { faces } = await api.postDetectFaces(base64Part(picture));
+        const { faces } = await api.postDetectFaces(image !== undefined ? base64Part(image) : await png(picture!));
         // Faces of a retouch picture that was replaced meanwhile belong to no picture shown.
         if (image === undefined && get().currentImage !== picture) return;
         set({

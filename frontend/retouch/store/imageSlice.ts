@@ -13,6 +13,7 @@ import {
   rebaseFilmPatch,
   type Box,
   type ImageHistory,
+  type Picture,
 } from '../model';
 import { RETOUCH_IMAGE_ORIGIN } from './faceSwapSlice';
 import type { RetouchDeps } from './deps';
@@ -30,12 +31,12 @@ export interface ImageFields extends ImageHistory {
 }
 
 export interface ImageActions {
-  setCurrentImage(image: string | null): void;
+  setCurrentImage(image: Picture | null): void;
   /** A mask without painted pixels (no box) is no mask. */
   setMask(dataUrl: string, box?: Box | null): void;
   clearMask(): void;
   setShowingSource(on: boolean): void;
-  pushHistory(image: string): void;
+  pushHistory(image: Picture): void;
   undo(): void;
   redo(): void;
   loadFromFilename(filename: string): Promise<void>;
@@ -88,7 +89,8 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       try {
         const { image_b64 } = await request();
         if (!loads.isCurrent(ticket)) return;
-        const image = `data:image/png;base64,${image_b64}`;
+        const image = await deps.io.fromBase64(image_b64);
+        if (!loads.isCurrent(ticket)) return;
         deps.filmRenders.invalidate();
         const { history, historyIndex, loadEpoch } = loadPicture(get(), image);
         set({ ...deps.loadReset(), currentImage: image, history, historyIndex, loadEpoch, sourceFilename });

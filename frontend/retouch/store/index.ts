@@ -101,10 +101,10 @@ export function createRetouchStore(options: RetouchStoreOptions = {}) {
   };
   return create<RetouchState>()((...a) => ({
     ...createImageSlice(deps)(...a),
-    ...createToolSlice(deps)(...a),
+    ...createToolSlice()(...a),
     ...createOperationSlice(deps)(...a),
     ...createPixelSlice(deps)(...a),
-    ...createFaceSwapSlice(deps.api)(...a),
+    ...createFaceSwapSlice(deps.api, deps.jobs.png)(...a),
   }));
 }
 

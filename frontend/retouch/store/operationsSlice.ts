@@ -47,6 +47,8 @@ export interface OperationActions {
   performFaceSwap(): Promise<void>;
   /** Rejects with "No image to save" without a picture; returns the saved file name. */
   saveToGallery(): Promise<string>;
+  /** The picture shown as a PNG file, for a download; rejects with "No image to save" without one. */
+  pictureFile(): Promise<Blob>;
   /** Whether the character was saved. */
   saveAsCharacter(shotNumber: number): Promise<boolean>;
   loadRestyleStyles(): Promise<void>;
@@ -80,14 +82,17 @@ const MODEL = 'quality';
 export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchState, [], [], OperationSlice> {
   return (set, get) => {
     const { api } = deps;
+    // The picture goes to the server as a PNG, encoded in the worker when the request goes.
+    const png = deps.jobs.png;
 
     /** The answer's picture as a new history entry, with the fields the operation changes. */
-    function land(ticket: OperationTicket, result: RetouchResult, patch: (r: RetouchResult) => Partial<RetouchState>) {
+    async function land(ticket: OperationTicket, result: RetouchResult, patch: (r: RetouchResult) => Partial<RetouchState>) {
+      if (!isSamePicture(ticket, get())) return;
+      const picture = await deps.io.fromBase64(result.result_b64);
       const s = get();
       if (!isSamePicture(ticket, s)) return;
       deps.filmRenders.invalidate();
-      const next = pushHistory(s, base64DataUrl('image/png', result.result_b64));
-      set({ ...next, ...pictureChangePatch(s), ...patch(result) });
+      set({ ...pushHistory(s, picture), ...pictureChangePatch(s), ...patch(result) });
     }
 
     async function run(
@@ -99,7 +104,7 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
       const ticket = startOperation(get());
       set({ [busy]: true, [error]: null } as Partial<RetouchState>);
       try {
-        land(ticket, await request(), patch);
+        await land(ticket, await request(), patch);
       } catch (err) {
         if (isSamePicture(ticket, get())) set({ [error]: friendlyError(err, 'Retouch') } as Partial<RetouchState>);
       } finally {
@@ -118,9 +123,9 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         await run(
           'isEditing',
           'editError',
-          () =>
+          async () =>
             api.postBrisquelEdit({
-              image_b64: base64Part(s.currentImage!),
+              image_b64: await png(s.currentImage!),
               mask_b64: s.maskDataUrl ? base64Part(s.maskDataUrl) : null,
               instruction,
               seed: randomSeed(),
@@ -135,9 +140,9 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         await run(
           'submittingMultiRef',
           'multiRefError',
-          () =>
+          async () =>
             api.postBrisquelMultiRef({
-              image_b64: s.currentImage ? base64Part(s.currentImage) : null,
+              image_b64: s.currentImage ? await png(s.currentImage) : null,
               reference_b64s: s.referenceImages.map(base64Part),
               instruction: s.instruction,
               strength: s.refStrength,
@@ -153,9 +158,9 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         await run(
           'restyling',
           'restyleError',
-          () =>
+          async () =>
             api.postBrisquelRestyle({
-              image_b64: base64Part(s.currentImage!),
+              image_b64: await png(s.currentImage!),
               style_key: styleKey,
               strength: s.restyleStrength,
               seed: randomSeed(),
@@ -170,9 +175,9 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         await run(
           'reframing',
           'reframeError',
-          () =>
+          async () =>
             api.postBrisquelReframe({
-              image_b64: base64Part(s.currentImage!),
+              image_b64: await png(s.currentImage!),
               target_ar: s.reframeTargetAr!,
               offset_x: s.reframeOffsetX,
               offset_y: s.reframeOffsetY,
@@ -189,9 +194,9 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         await run(
           'zoomingOut',
           'zoomOutError',
-          () =>
+          async () =>
             api.postBrisquelZoomOut({
-              image_b64: base64Part(s.currentImage!),
+              image_b64: await png(s.currentImage!),
               direction,
               prompt: s.zoomOutPrompt,
               seed: randomSeed(),
@@ -206,9 +211,9 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         await run(
           'zoomScaling',
           'zoomScaleError',
-          () =>
+          async () =>
             api.postBrisquelZoomScale({
-              image_b64: base64Part(s.currentImage!),
+              image_b64: await png(s.currentImage!),
               factor,
               prompt: s.zoomScalePrompt,
               seed: randomSeed(),
@@ -220,7 +225,7 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
       async removeBackground() {
         const s = get();
         if (!s.currentImage) return;
-        await run('removingBg', 'removeBgError', () => api.postRemoveBackground(base64Part(s.currentImage!)));
+        await run('removingBg', 'removeBgError', async () => api.postRemoveBackground(await png(s.currentImage!)));
       },
       async performFaceSwap() {
         const s = get();
@@ -231,9 +236,9 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         await run(
           'swappingFace',
           'faceSwapError',
-          () =>
+          async () =>
             api.postFaceSwap({
-              target_image: base64Part(s.currentImage!),
+              target_image: await png(s.currentImage!),
               ...faceSwapRequest(s.faceSwapSourceImage!, { ...s, faceSwapTargetIndex: target }),
             }),
           () => ({ faceSwapDetectedFaces: [], faceSwapFacesOrigin: null, faceSwapTargetIndex: null }),
@@ -243,19 +248,24 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
         const s = get();
         if (!s.currentImage) throw new Error('No image to save');
         const { filename } = await api.postBrisquelSave({
-          image_b64: base64Part(s.currentImage),
+          image_b64: await deps.jobs.png(s.currentImage),
           ...(s.sourceFilename !== null ? { source_filename: s.sourceFilename } : {}),
           instruction: s.instruction,
         });
         deps.refreshOutputs();
         return filename;
       },
+      async pictureFile() {
+        const image = get().currentImage;
+        if (!image) throw new Error('No image to save');
+        return (await fetch(base64DataUrl('image/png', await png(image)))).blob();
+      },
       async saveAsCharacter(shotNumber) {
         const s = get();
         if (!s.currentImage) return false;
         set({ savingCharacter: true });
         try {
-          await deps.createCharacter(base64Part(s.currentImage), shotNumber);
+          await deps.createCharacter(await deps.jobs.png(s.currentImage), shotNumber);
           return true;
         } catch (err) {
           console.error('[Retouch]', err);

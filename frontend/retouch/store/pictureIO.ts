@@ -1,27 +1,25 @@
-// Decoding and encoding of the edited picture, behind a seam so the store's rules run in
-// Node with a fake and the pixel work runs on real canvases in the page.
-import type { BlurLayer, Box, PixelBuffer } from '../model';
-import { loadImage } from '../../shell/media';
+// Pictures in and out of pixels, behind a seam so the store's rules run in Node with a
+// fake and on real canvases in the page. In the page a picture is an ImageBitmap.
+import type { Box, CanvasPasses, Picture, PixelBuffer } from '../model';
+import { base64DataUrl, base64Part, readAsDataUrl } from '../../shell/media';
 
-export interface PictureIO {
-  /** The RGBA pixels of a data URL at its natural size; rejects with "Failed to load image". */
-  decode(dataUrl: string): Promise<PixelBuffer>;
-  /** A PNG data URL of the pixels. */
-  encode(image: PixelBuffer): string;
-  /** The pixels drawn through a 2-D context filter ("brightness(1.2) contrast(1)…"). */
-  filtered(image: PixelBuffer, filter: string): PixelBuffer;
-  /** The pixels drawn scaled to width×height with the canvas's default smoothing. */
-  scaled(image: PixelBuffer, width: number, height: number): PixelBuffer;
+export interface PictureIO extends CanvasPasses {
+  /** A picture from encoded image bytes (a server answer); rejects with "Failed to load image". */
+  fromBase64(base64: string): Promise<Picture>;
+  fromPixels(image: PixelBuffer): Promise<Picture>;
+  /** The picture's RGBA pixels. */
+  pixels(picture: Picture): Promise<PixelBuffer>;
+  /** The picture's PNG as base64, encoded in this thread (the page encodes in its worker). */
+  toBase64(picture: Picture): Promise<string>;
   /** `over` drawn scaled into `rect` of `base` (base is changed and returned). */
   drawInto(base: PixelBuffer, over: PixelBuffer, rect: Box): PixelBuffer;
-  blur: BlurLayer;
 }
 
 function canvasOf(width: number, height: number) {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
-  const ctx = canvas.getContext('2d');
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
   if (!ctx) throw new Error('No 2-D context');
   return { canvas, ctx };
 }
@@ -36,19 +34,30 @@ function pixelsOf(ctx: CanvasRenderingContext2D, width: number, height: number):
   return { data: ctx.getImageData(0, 0, width, height).data, width, height };
 }
 
+function bitmapCanvas(picture: Picture) {
+  const c = canvasOf(picture.width, picture.height);
+  c.ctx.drawImage(picture as ImageBitmap, 0, 0);
+  return c;
+}
+
 export const browserPictureIO: PictureIO = {
-  async decode(dataUrl) {
-    let img: HTMLImageElement;
+  async fromBase64(base64) {
     try {
-      img = await loadImage(dataUrl);
+      // Decoded off the main thread; the type is sniffed from the bytes.
+      return await createImageBitmap(await (await fetch(base64DataUrl('image/png', base64))).blob());
     } catch {
       throw new Error('Failed to load image');
     }
-    const { ctx } = canvasOf(img.naturalWidth, img.naturalHeight);
-    ctx.drawImage(img, 0, 0);
-    return pixelsOf(ctx, img.naturalWidth, img.naturalHeight);
   },
-  encode: (image) => toCanvas(image).canvas.toDataURL('image/png'),
+  fromPixels: (image) => createImageBitmap(new ImageData(new Uint8ClampedArray(image.data), image.width, image.height)),
+  async pixels(picture) {
+    return pixelsOf(bitmapCanvas(picture).ctx, picture.width, picture.height);
+  },
+  async toBase64(picture) {
+    const blob = await new Promise<Blob | null>((done) => bitmapCanvas(picture).canvas.toBlob(done, 'image/png'));
+    if (!blob) throw new Error('The picture is too large to encode');
+    return base64Part(await readAsDataUrl(blob));
+  },
   filtered(image, filter) {
     const source = toCanvas(image).canvas;
     const { ctx } = canvasOf(image.width, image.height);

@@ -1,57 +1,93 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import type { PixelMessage, PixelReply } from '../model';
+import type { Picture, PixelMessage, PixelReply } from '../model';
 import { FILM_DEFAULTS, TONE_DEFAULTS } from '../model';
 import { createPixelJobs, type PixelPort } from './pixelJobs';
 
-/** A port whose answers the test gives by hand. */
+/** A port whose answers the test gives by hand; `stops` counts the running requests it stopped. */
 function manualPort() {
   const posted: PixelMessage[] = [];
   let handle: (reply: PixelReply) => void = () => undefined;
-  const port: PixelPort = { post: (m) => posted.push(m), onReply: (h) => (handle = h) };
+  const port: PixelPort & { stops: number } = {
+    stops: 0,
+    post: (m) => posted.push(m),
+    onReply: (h) => (handle = h),
+    stop: () => void port.stops++,
+  };
   return { port, posted, answer: (reply: PixelReply) => handle(reply) };
 }
 
+const pic = (name: string): Picture => ({ width: 1, height: 1, name }) as Picture;
+const P0 = pic('P0');
 const film = (optVignette: number) => ({ op: 'film' as const, film: { ...FILM_DEFAULTS, optVignette } });
+const vignetteOf = (m: PixelMessage) => (m.request.op === 'film' ? m.request.film.optVignette : 0);
 
 describe('pixel jobs', () => {
-  it('sends one request at a time; a waiting one of the same kind is dropped for the newer', async () => {
+  it('sends one request at a time; a newer one of the same kind takes the place of the waiting and the running one', async () => {
     const { port, posted, answer } = manualPort();
     const jobs = createPixelJobs(port, (key) => `/luts/${key}`);
-    const first = jobs.run('P0', film(10));
-    const second = jobs.run('P0', film(20));
-    const third = jobs.run('P0', film(30));
+    const first = jobs.run(P0, film(10));
+    const tone = jobs.run(P0, { op: 'tone', tone: { ...TONE_DEFAULTS, brightness: 10 } });
     expect(posted).toHaveLength(1);
+    // A newer render stops the running one; the tone Apply waiting before it goes next.
+    const waiting = jobs.run(P0, film(15));
+    expect(await first).toBeNull();
+    expect(port.stops).toBe(1);
+    // A render still waiting behind the tone Apply gives way without a stop.
+    const second = jobs.run(P0, film(20));
+    expect(await waiting).toBeNull();
+    answer({ id: posted[1].id, result: pic('T') });
+    expect(await tone).toEqual(pic('T'));
+    const third = jobs.run(P0, film(30));
     expect(await second).toBeNull();
-    answer({ id: posted[0].id, image: 'P10' });
-    expect(await first).toBe('P10');
-    expect(posted.map((m) => (m.request.op === 'film' ? m.request.film.optVignette : 0))).toEqual([10, 30]);
-    answer({ id: posted[1].id, image: 'P30' });
-    expect(await third).toBe('P30');
+    expect(port.stops).toBe(2);
+    expect(posted.map(vignetteOf)).toEqual([10, 0, 20, 30]);
+    // The stopped requests' late answers are not taken for the newest one's.
+    answer({ id: posted[0].id, result: pic('P10') });
+    answer({ id: posted[3].id, result: pic('P30') });
+    expect(await third).toEqual(pic('P30'));
   });
 
-  it('keeps waiting requests of other kinds, names the table address and rejects with the worker reason', async () => {
+  it('keeps requests of other kinds, names the table address and rejects with the worker reason', async () => {
     const { port, posted, answer } = manualPort();
     const jobs = createPixelJobs(port, (key) => `/luts/${key}`);
-    const render = jobs.run('P0', film(10));
-    const tone = jobs.run('P0', { op: 'tone', tone: { ...TONE_DEFAULTS, brightness: 10 } });
-    const table = jobs.run('P0', { op: 'lut', lutKey: 'warm' });
-    answer({ id: posted[0].id, image: 'F' });
-    answer({ id: 999, image: 'stray' });
-    answer({ id: posted[1].id, error: 'The picture could not be encoded' });
-    await expect(tone).rejects.toThrow('The picture could not be encoded');
+    const render = jobs.run(P0, film(10));
+    const tone = jobs.run(P0, { op: 'tone', tone: { ...TONE_DEFAULTS, brightness: 10 } });
+    const table = jobs.run(P0, { op: 'lut', lutKey: 'warm' });
+    answer({ id: posted[0].id, result: pic('F') });
+    answer({ id: 999, result: pic('stray') });
+    answer({ id: posted[1].id, error: 'The picture could not be read' });
+    await expect(tone).rejects.toThrow('The picture could not be read');
     expect(posted[2]).toMatchObject({ request: { op: 'lut', lutKey: 'warm' }, lutUrl: '/luts/warm' });
-    answer({ id: posted[2].id, image: 'L' });
-    expect([await render, await table]).toEqual(['F', 'L']);
+    answer({ id: posted[2].id, result: pic('L') });
+    expect([await render, await table]).toEqual([pic('F'), pic('L')]);
+    expect(port.stops).toBe(0);
   });
 
-  it('drop answers a waiting request null (Reset while a render waits)', async () => {
+  it('PNG encodings are never dropped; the wand answers its mask bytes', async () => {
+    const { port, posted, answer } = manualPort();
+    const jobs = createPixelJobs(port, (key) => key);
+    const save = jobs.png(P0);
+    const download = jobs.png(P0);
+    const wand = { op: 'wand' as const, x: 0, y: 0, tolerance: 0, contiguous: true, previous: null, mode: 'replace' as const };
+    const selection = jobs.run(P0, wand);
+    answer({ id: posted[0].id, result: 'AAA' });
+    answer({ id: posted[1].id, result: 'BBB' });
+    answer({ id: posted[2].id, result: new Uint8Array([1]) });
+    expect([await save, await download, await selection]).toEqual(['AAA', 'BBB', new Uint8Array([1])]);
+    expect(port.stops).toBe(0);
+  });
+
+  it('drop answers a waiting or running request null (Reset while a render runs)', async () => {
     const { port, posted } = manualPort();
     const jobs = createPixelJobs(port, (key) => key);
-    void jobs.run('P0', film(10));
-    const waiting = jobs.run('P0', film(20));
+    const running = jobs.run(P0, film(10));
+    const tone = jobs.run(P0, { op: 'tone', tone: { ...TONE_DEFAULTS, brightness: 10 } });
     jobs.drop('film');
-    expect(await waiting).toBeNull();
-    expect(posted).toHaveLength(1);
+    expect(await running).toBeNull();
+    expect(port.stops).toBe(1);
+    // The tone Apply waiting behind it goes next.
+    expect(posted.map((m) => m.request.op)).toEqual(['film', 'tone']);
+    void tone;
   });
 });

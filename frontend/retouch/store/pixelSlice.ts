@@ -12,12 +12,9 @@ import {
   clearByMask,
   createFrameScheduler,
   fitInside,
-  floodFill,
   hasTone,
-  isEmptyEncoding,
   isSameImage,
   isSamePicture,
-  magicWandSelect,
   maskFromRed,
   overlayNaturalRect,
   planFilmRender,
@@ -28,6 +25,7 @@ import {
   type FilmAmount,
   type FilmValues,
   type Modifiers,
+  type Picture,
   type PixelBuffer,
   type ToneValues,
 } from '../model';
@@ -37,7 +35,7 @@ import type { RetouchState } from './index';
 export type ToneField = keyof ToneValues;
 
 export interface PixelFields extends ToneValues, FilmValues {
-  opticalBaseImage: string | null;
+  opticalBaseImage: Picture | null;
   applyingLut: boolean;
   /** The table that made the picture shown, marked in the list; any other change clears it. */
   chosenLut: string | null;
@@ -89,7 +87,7 @@ export interface PixelActions extends NamedSetters {
   commitOverlay(id: string, scale: { rx: number; ry: number }): Promise<void>;
   commitAllOverlays(scale: { rx: number; ry: number }): Promise<void>;
   /** The canvas's picture after a paint or eraser stroke, as one history entry. */
-  commitStroke(dataUrl: string): void;
+  commitStroke(picture: Picture): void;
 }
 
 export type PixelSlice = PixelFields & PixelActions;
@@ -146,22 +144,16 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
     const { io, jobs } = deps;
     const film = createFrameScheduler(() => void get().renderFilmLook(), deps.clock);
 
-    /** Decodes the current picture, changes it and lands it as a new entry, unless the picture changed meanwhile. */
-    async function edit(change: (image: PixelBuffer) => PixelBuffer | null, after: Partial<RetouchState> = {}) {
-      const s = get();
-      if (!s.currentImage) return false;
-      const ticket = startOperation(s);
-      const changed = change(await io.decode(s.currentImage));
-      if (!changed || !isSameImage(ticket, get())) return false;
-      const encoded = io.encode(changed);
-      if (isEmptyEncoding(encoded)) throw new Error('The picture is too large to encode');
-      get().pushHistory(encoded);
-      set(after);
-      return true;
+    /** Reads the current picture's pixels, changes them and lands them as a new entry, unless the picture changed meanwhile. */
+    function edit(change: (image: PixelBuffer) => PixelBuffer | null, after: Partial<RetouchState> = {}) {
+      return editOffThread(async (image) => {
+        const changed = change(await io.pixels(image));
+        return changed && io.fromPixels(changed);
+      }, after);
     }
 
     /** The same for work done off the main thread: it takes the picture and answers a new one (null: superseded). */
-    async function editOffThread(work: (image: string) => Promise<string | null>, after: Partial<RetouchState> = {}) {
+    async function editOffThread(work: (image: Picture) => Promise<Picture | null>, after: Partial<RetouchState> = {}) {
       const s = get();
       if (!s.currentImage) return false;
       const ticket = startOperation(s);
@@ -250,7 +242,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         }
         set({ resizeError: null });
         try {
-          return await edit((image) => io.scaled(image, check.width, check.height));
+          return await editOffThread((image) => jobs.run(image, { op: 'resize', width: check.width, height: check.height }));
         } catch (err) {
           set({ resizeError: err instanceof Error ? err.message : String(err) });
           return false;
@@ -269,26 +261,37 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       },
       async fillAt(x, y) {
         const s = get();
-        await quiet(edit((image) => floodFill(image, Math.round(x), Math.round(y), s.fillColor, s.paintOpacity, s.fillTolerance)));
+        const fill = { x: Math.round(x), y: Math.round(y), color: s.fillColor, opacity: s.paintOpacity, tolerance: s.fillTolerance };
+        await quiet(editOffThread((image) => jobs.run(image, { op: 'fill', ...fill })));
       },
       async wandSelect(x, y, m) {
         const s = get();
         if (!s.currentImage) return;
+        const image = s.currentImage;
         const ticket = startOperation(s);
-        const image = await io.decode(s.currentImage).catch(() => null);
-        if (!image || !isSameImage(ticket, get())) return;
-        const previous = s.selection?.type === 'mask' ? s.selection : null;
-        const data = magicWandSelect(image, Math.round(x), Math.round(y), s.fillTolerance, s.selectionContiguous, previous, wandMode(m));
+        const data = await jobs
+          .run(image, {
+            op: 'wand',
+            x: Math.round(x),
+            y: Math.round(y),
+            tolerance: s.fillTolerance,
+            contiguous: s.selectionContiguous,
+            previous: s.selection?.type === 'mask' ? s.selection : null,
+            mode: wandMode(m),
+          })
+          .catch(() => null);
+        if (!data || !isSameImage(ticket, get())) return;
         set({ selection: { type: 'mask', data, w: image.width, h: image.height } });
       },
       async smartSelect(points, labels) {
         const s = get();
         if (!s.currentImage) return;
+        const picture = s.currentImage;
         const ticket = startOperation(s);
         set({ smartSelectPending: true });
         try {
-          const { mask_b64 } = await deps.api.postSmartSelect({ image_b64: base64Part(s.currentImage), points, point_labels: labels });
-          const [mask, picture] = await Promise.all([io.decode(base64DataUrl('image/png', mask_b64)), io.decode(s.currentImage)]);
+          const { mask_b64 } = await deps.api.postSmartSelect({ image_b64: await jobs.png(picture), points, point_labels: labels });
+          const mask = await io.pixels(await io.fromBase64(mask_b64));
           // An answer for a picture that changed meanwhile describes other pixels.
           if (!isSameImage(ticket, get())) return;
           set({ selection: resampleMask(maskFromRed(mask), picture) });
@@ -302,10 +305,11 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         const s = get();
         const sel = s.selection;
         if (!s.currentImage || !sel) return;
-        const image = await io.decode(s.currentImage).catch(() => null);
+        const image = await io.pixels(s.currentImage).catch(() => null);
         if (!image) return;
         const copy = sel.type === 'rect' ? cropPixels(image, sel.x, sel.y, sel.w, sel.h) : clearByMask(image, resampleMask(sel, image), 0);
-        const png = io.encode(copy);
+        // The copy leaves the page (the system clipboard), so it is a PNG.
+        const png = base64DataUrl('image/png', await jobs.png(await io.fromPixels(copy)));
         set({ clipboardImage: png });
         deps.writeClipboard(png);
       },
@@ -336,7 +340,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         const overlay = s.floatingOverlays.find((o) => o.id === id);
         if (!overlay || !s.currentImage) return;
         try {
-          const picture = await io.decode(overlay.content);
+          const picture = await io.pixels(await io.fromBase64(base64Part(overlay.content)));
           const done = await edit((image) => io.drawInto(image, picture, fitInside(picture, overlayNaturalRect(overlay, rx, ry))));
           if (done) get().removeOverlay(id);
         } catch {
@@ -346,8 +350,8 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       async commitAllOverlays(scale) {
         for (const o of [...get().floatingOverlays]) await get().commitOverlay(o.id, scale);
       },
-      commitStroke(dataUrl) {
-        if (get().currentImage && !isEmptyEncoding(dataUrl)) get().pushHistory(dataUrl);
+      commitStroke(picture) {
+        if (get().currentImage) get().pushHistory(picture);
       },
     };
   };

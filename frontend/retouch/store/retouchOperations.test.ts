@@ -6,6 +6,8 @@ import { RETOUCH_IMAGE_ORIGIN, createRetouchStore, videoFacesOrigin } from './in
 import { createFakePictureIO } from './fakePictureIO';
 
 const PNG = (b64: string) => `data:image/png;base64,${b64}`;
+/** The picture the store holds for a server answer or a push of this name. */
+const PIC = (name: string) => pics.named(name);
 
 let server: FakeServer;
 let pics: ReturnType<typeof createFakePictureIO>;
@@ -57,28 +59,28 @@ async function loaded(base64 = 'LOADED') {
 describe('history', () => {
   it('keeps the newest 20 entries, drops undone steps on a push, and undo and redo end the mask', async () => {
     const { s } = await loaded();
-    for (let i = 1; i <= 25; i++) s().pushHistory(PNG(`E${i}`));
+    for (let i = 1; i <= 25; i++) s().pushHistory(PIC(`E${i}`));
     expect(s().history).toHaveLength(20);
     expect(s().historyIndex).toBe(19);
-    expect(s().history[0]).toBe(PNG('E6'));
+    expect(s().history[0]).toBe(PIC('E6'));
 
     s().setMask(PNG('MASK'), { x: 1, y: 1, w: 5, h: 5 });
     s().undo();
     s().undo();
-    expect(s()).toMatchObject({ currentImage: PNG('E23'), maskDataUrl: null, maskBbox: null });
+    expect(s()).toMatchObject({ currentImage: PIC('E23'), maskDataUrl: null, maskBbox: null });
     s().redo();
-    expect(s().currentImage).toBe(PNG('E24'));
-    s().pushHistory(PNG('NEW'));
-    expect(s().history.slice(-2)).toEqual([PNG('E24'), PNG('NEW')]);
+    expect(s().currentImage).toBe(PIC('E24'));
+    s().pushHistory(PIC('NEW'));
+    expect(s().history.slice(-2)).toEqual([PIC('E24'), PIC('NEW')]);
     s().redo();
-    expect(s().currentImage).toBe(PNG('NEW'));
+    expect(s().currentImage).toBe(PIC('NEW'));
   });
 
   it('undo on the first entry does nothing', async () => {
     const { s } = await loaded();
     const before = s().history;
     s().undo();
-    expect(s()).toMatchObject({ historyIndex: 0, currentImage: PNG('LOADED') });
+    expect(s()).toMatchObject({ historyIndex: 0, currentImage: PIC('LOADED') });
     expect(s().history).toBe(before);
   });
 
@@ -104,7 +106,7 @@ describe('loading', () => {
       optGrain: 5,
       selection: { type: 'rect', x: 0, y: 0, w: 5, h: 5 },
     });
-    s().pushHistory(PNG('EDIT'));
+    s().pushHistory(PIC('EDIT'));
     server.route('POST /api/brisquel/load', { json: { image_b64: 'SECOND' } });
     await s().loadFromFilename('b.png');
     expect(s()).toMatchObject({
@@ -118,8 +120,8 @@ describe('loading', () => {
       brightness: 0,
       optGrain: 0,
       selection: null,
-      currentImage: PNG('SECOND'),
-      history: [PNG('SECOND')],
+      currentImage: PIC('SECOND'),
+      history: [PIC('SECOND')],
       historyIndex: 0,
       sourceFilename: 'b.png',
     });
@@ -128,12 +130,12 @@ describe('loading', () => {
 
   it('a failed load keeps the picture and its history and says why', async () => {
     const { s } = await loaded();
-    s().pushHistory(PNG('EDIT'));
+    s().pushHistory(PIC('EDIT'));
     server.route('POST /api/brisquel/load', { status: 404, json: { detail: 'Output not found' } });
     await expect(s().loadFromFilename('gone.png')).rejects.toThrow('Output not found');
     expect(s()).toMatchObject({
-      currentImage: PNG('EDIT'),
-      history: [PNG('LOADED'), PNG('EDIT')],
+      currentImage: PIC('EDIT'),
+      history: [PIC('LOADED'), PIC('EDIT')],
       sourceFilename: 'a.png',
       loadingImage: false,
     });
@@ -150,7 +152,7 @@ describe('loading', () => {
     await t.s().loadFromFilename('fast.png');
     slow.release({ json: { image_b64: 'SLOW' } });
     await first;
-    expect(t.s()).toMatchObject({ currentImage: PNG('FAST'), sourceFilename: 'fast.png' });
+    expect(t.s()).toMatchObject({ currentImage: PIC('FAST'), sourceFilename: 'fast.png' });
   });
 
   it('uploads send the file and keep no source name', async () => {
@@ -158,7 +160,7 @@ describe('loading', () => {
     server.route('POST /api/brisquel/upload', { json: { image_b64: 'UP' } });
     await t.s().loadFromFile(new Blob(['x'], { type: 'image/png' }));
     expect(server.sent('POST', '/api/brisquel/upload')[0].form?.get('file')).toBeInstanceOf(Blob);
-    expect(t.s()).toMatchObject({ currentImage: PNG('UP'), sourceFilename: null });
+    expect(t.s()).toMatchObject({ currentImage: PIC('UP'), sourceFilename: null });
   });
 });
 
@@ -214,7 +216,7 @@ describe('server operations', () => {
     expect(sent[0].body).toMatchObject(body);
     const seed = (sent[0].body as { seed?: number }).seed;
     if (seed !== undefined) expect(seed >= 0 && seed <= 2147483646 && Number.isInteger(seed)).toBe(true);
-    expect(s()).toMatchObject({ currentImage: PNG('RESULT'), historyIndex: 1, ...after });
+    expect(s()).toMatchObject({ currentImage: PIC('RESULT'), historyIndex: 1, ...after });
   });
 
   it.each(cases)('%s: a failure is worded into its own error field and the picture stays', async (_n, path, run) => {
@@ -233,7 +235,7 @@ describe('server operations', () => {
     expect(errors.map((e) => s()[e]).filter(Boolean)).toEqual([
       'Out of GPU memory — try a smaller resolution or close other apps: CUDA out of memory',
     ]);
-    expect(s()).toMatchObject({ currentImage: PNG('LOADED'), historyIndex: 0 });
+    expect(s()).toMatchObject({ currentImage: PIC('LOADED'), historyIndex: 0 });
   });
 
   it('an edit sends nothing for a blank instruction and sends the mask when one is painted', async () => {
@@ -256,7 +258,7 @@ describe('server operations', () => {
     t.s().setInstruction('a forest');
     await t.s().submitMultiRef();
     expect(server.sent('POST', '/api/brisquel/multi-ref')[0].body).toMatchObject({ image_b64: null });
-    expect(t.s()).toMatchObject({ history: [PNG('MADE')], historyIndex: 0 });
+    expect(t.s()).toMatchObject({ history: [PIC('MADE')], historyIndex: 0 });
   });
 
   it('a fifth reference is ignored', () => {
@@ -313,7 +315,7 @@ describe('answers for an older picture', () => {
     const fresh = s().submitEdit();
     first.release({ json: { result_b64: 'STALE', filename: 'stale.png' } });
     await old;
-    expect(s()).toMatchObject({ currentImage: PNG('NEXT'), history: [PNG('NEXT')], sourceFilename: 'b.png', isEditing: true });
+    expect(s()).toMatchObject({ currentImage: PIC('NEXT'), history: [PIC('NEXT')], sourceFilename: 'b.png', isEditing: true });
     second.release({ status: 500, json: { detail: 'boom' } });
     await fresh;
     expect(s().isEditing).toBe(false);
@@ -335,7 +337,7 @@ describe('answers for an older picture', () => {
     await s().detectFaces();
     expect(s().faceSwapFacesOrigin).toBe(RETOUCH_IMAGE_ORIGIN);
     s().setFaceSwapTargetIndex(1);
-    s().pushHistory(PNG('CHANGED'));
+    s().pushHistory(PIC('CHANGED'));
     expect(s()).toMatchObject({ faceSwapDetectedFaces: [], faceSwapTargetIndex: null });
 
     // Faces of Animate's video frame do not target the retouch picture.
@@ -353,7 +355,7 @@ describe('answers for an older picture', () => {
       source_face: 'SRC',
     });
     expect(s()).toMatchObject({
-      currentImage: PNG('SWAPPED'),
+      currentImage: PIC('SWAPPED'),
       faceSwapDetectedFaces: [],
       faceSwapTargetIndex: null,
       faceSwapSourceImage: PNG('SRC'),
@@ -365,7 +367,7 @@ describe('answers for an older picture', () => {
     const late = deferred();
     server.route('POST /api/brisquel/detect-faces', late.answer);
     const pending = s().detectFaces();
-    s().pushHistory(PNG('OTHER'));
+    s().pushHistory(PIC('OTHER'));
     late.release({ json: { faces: [{ index: 0, score: 1, thumbnail_b64: 'T' }] } });
     await pending;
     expect(s().faceSwapDetectedFaces).toEqual([]);

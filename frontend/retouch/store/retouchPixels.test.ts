@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, textResponse, type FakeServer } from '../../test/fakeServer';
 import { createRetouchStore } from './index';
 import { createFakePictureIO } from './fakePictureIO';
+import type { Picture } from '../model';
 
 let server: FakeServer;
 let pics: ReturnType<typeof createFakePictureIO>;
@@ -29,7 +30,7 @@ function setup(width = 4, height = 4, rgba: [number, number, number, number] = [
 }
 
 const runFrames = () => frames.splice(0).forEach((f) => f());
-const pixel = (url: string, x: number, y: number) => {
+const pixel = (url: Picture | string, x: number, y: number) => {
   const p = pics.pixels(url);
   return Array.from(p.data.subarray((y * p.width + x) * 4, (y * p.width + x) * 4 + 4));
 };
@@ -231,24 +232,16 @@ describe('crop, fill and selections', () => {
 });
 
 describe('reframe offsets', () => {
-  it('fit the picture into the target at the anchor; a later choice wins over an older one still decoding', async () => {
+  it('fit the picture into the target at the anchor; the latest choice and a later drag win', () => {
     const { s } = setup(1024, 1024);
     s().setReframeTargetAr('16:9');
-    await vi.waitFor(() => expect(s().reframeOffsetX).toBe(280));
-    expect(s().reframeOffsetY).toBe(0);
-
-    const open = pics.hold();
+    expect([s().reframeOffsetX, s().reframeOffsetY]).toEqual([280, 0]);
     s().setReframeAnchor(0, 0);
     s().setReframeAnchor(1, 1);
-    open();
-    await vi.waitFor(() => expect(s().reframeOffsetX).toBe(560));
-
+    expect(s().reframeOffsetX).toBe(560);
     // A drag after the choice keeps its own offsets.
-    const open2 = pics.hold();
     s().setReframeTargetAr('1:1');
     s().setReframeOffset(7, 9);
-    open2();
-    await new Promise((done) => setTimeout(done, 0));
     expect([s().reframeOffsetX, s().reframeOffsetY]).toEqual([7, 9]);
   });
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { createFakePictureIO } from './fakePictureIO';
 import { createRetouchStore, RETOUCH_IMAGE_ORIGIN, videoFacesOrigin, type RetouchClient } from './index';
 
 const face = (index: number) => ({ index, score: 0.9, thumbnail_b64: 'T' });
@@ -9,9 +10,10 @@ function setup(over: Partial<RetouchClient> = {}) {
     postFaceSwapVideo: vi.fn(async () => ({})),
     ...over,
   } as RetouchClient & { postDetectFaces: ReturnType<typeof vi.fn>; postFaceSwapVideo: ReturnType<typeof vi.fn> };
-  const store = createRetouchStore({ api });
+  const pics = createFakePictureIO();
+  const store = createRetouchStore({ api, io: pics.io });
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
-  return { api, store, s: () => store.getState() };
+  return { api, store, pics, s: () => store.getState() };
 }
 
 describe('face detection', () => {
@@ -43,10 +45,10 @@ describe('face detection', () => {
   });
 
   it('without a picture does nothing; with none given it uses the current image', async () => {
-    const { api, store, s } = setup();
+    const { api, store, pics, s } = setup();
     await s().detectFaces();
     expect(api.postDetectFaces).not.toHaveBeenCalled();
-    store.setState({ currentImage: 'data:image/png;base64,CUR' });
+    store.setState({ currentImage: pics.named('CUR') });
     await s().detectFaces();
     expect(api.postDetectFaces).toHaveBeenCalledWith('CUR');
     expect(s().faceSwapFacesOrigin).toBe(RETOUCH_IMAGE_ORIGIN);

@@ -4,7 +4,6 @@ import {
   chooseTool,
   clampBrushSize,
   clamp,
-  createLatest,
   createOverlayIds,
   pastedOverlay,
   reframeOffsets,
@@ -13,7 +12,6 @@ import {
   type RetouchSelection,
   type RetouchTool,
 } from '../model';
-import type { RetouchDeps } from './deps';
 import type { RetouchState } from './index';
 
 export type BrushShape = 'round' | 'square' | 'spray';
@@ -125,18 +123,13 @@ export const TOOL_DEFAULTS: ToolFields = {
 
 const MAX_REFERENCES = 4;
 
-export function createToolSlice(deps: RetouchDeps): StateCreator<RetouchState, [], [], ToolSlice> {
+export function createToolSlice(): StateCreator<RetouchState, [], [], ToolSlice> {
   const overlayId = createOverlayIds();
   return (set, get) => {
-    // Offsets computed for an older aspect, anchor or picture, or overtaken by a drag, are dropped.
-    const offsetRuns = createLatest();
-    async function computeOffsets(aspect: string, ax: number, ay: number) {
+    function computeOffsets(aspect: string, ax: number, ay: number) {
       const image = get().currentImage;
       if (!image) return;
-      const run = offsetRuns.next();
-      const { width, height } = await deps.io.decode(image).catch(() => ({ width: 0, height: 0 }));
-      if (!width || !offsetRuns.isCurrent(run) || get().currentImage !== image) return;
-      const o = reframeOffsets(aspect, { x: ax, y: ay }, { width, height });
+      const o = reframeOffsets(aspect, { x: ax, y: ay }, image);
       set({ reframeOffsetX: o.x, reframeOffsetY: o.y });
     }
     return {
@@ -180,17 +173,14 @@ export function createToolSlice(deps: RetouchDeps): StateCreator<RetouchState, [
       setActiveOverlayId: (id) => set({ activeOverlayId: id }),
       setReframeTargetAr(aspect) {
         set({ reframeTargetAr: aspect });
-        if (aspect !== null) void computeOffsets(aspect, get().reframeAnchorX, get().reframeAnchorY);
+        if (aspect !== null) computeOffsets(aspect, get().reframeAnchorX, get().reframeAnchorY);
       },
       setReframeAnchor(x, y) {
         set({ reframeAnchorX: x, reframeAnchorY: y });
         const aspect = get().reframeTargetAr;
-        if (aspect !== null) void computeOffsets(aspect, x, y);
+        if (aspect !== null) computeOffsets(aspect, x, y);
       },
-      setReframeOffset(x, y) {
-        offsetRuns.invalidate();
-        set({ reframeOffsetX: x, reframeOffsetY: y });
-      },
+      setReframeOffset: (x, y) => set({ reframeOffsetX: x, reframeOffsetY: y }),
       setReframePrompt: (text) => set({ reframePrompt: text }),
       setZoomOutPrompt: (text) => set({ zoomOutPrompt: text }),
       setZoomScalePrompt: (text) => set({ zoomScalePrompt: text }),

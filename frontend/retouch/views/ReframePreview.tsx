@@ -2,12 +2,13 @@
 // dragged to reposition.
 import { useEffect, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { reframeDragOffsets, reframeFit, reframePreviewScale, reframeTargetSize, type Size } from '../model';
+import { reframeDragOffsets, reframeFit, reframePreviewScale, reframeTargetSize, type Picture, type Size } from '../model';
 import { useRetouchStore } from '../store';
+import { PictureCanvas } from './PictureCanvas';
 import { useDocumentDrag } from './useDocumentDrag';
 import styles from './Retouch.module.css';
 
-export function ReframePreview({ natural, image }: { natural: Size; image: string }) {
+export function ReframePreview({ natural, image }: { natural: Size; image: Picture }) {
   const s = useRetouchStore(
     useShallow((r) => ({ aspect: r.reframeTargetAr!, x: r.reframeOffsetX, y: r.reframeOffsetY, setOffset: r.setReframeOffset })),
   );
@@ -41,10 +42,10 @@ export function ReframePreview({ natural, image }: { natural: Size; image: strin
         onMouseDown={onDown}
         data-testid="reframe-frame"
       >
-        <img
-          src={image}
-          alt=""
-          draggable={false}
+        <PictureCanvas
+          picture={image}
+          longest={2048}
+          aria-hidden="true"
           className={styles.reframeSource}
           style={{
             left: Math.round(s.x * k),

@@ -1,29 +1,23 @@
 // New width and height for the picture, with the aspect lock and four presets.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Modal } from '../../shell/dialogs';
-import { loadImage } from '../../shell/media';
-import { lockedHeight, lockedWidth, presetSize, RESIZE_PRESETS, type ResizeSize } from '../model';
+import { lockedHeight, lockedWidth, presetSize, RESIZE_PRESETS, type Picture, type ResizeSize } from '../model';
 import { useRetouchStore } from '../store';
 import styles from './Retouch.module.css';
 
 export function ResizeDialog({ open, onClose }: { open: boolean; onClose(): void }) {
   const image = useRetouchStore((r) => r.currentImage);
   const error = useRetouchStore((r) => r.resizeError);
-  const [current, setCurrent] = useState<ResizeSize>({ width: 0, height: 0 });
+  const current: ResizeSize = image ? { width: image.width, height: image.height } : { width: 0, height: 0 };
   const [size, setSize] = useState<ResizeSize>({ width: 0, height: 0 });
   const [lock, setLock] = useState(true);
-
-  useEffect(() => {
-    if (!open || !image) return;
-    void loadImage(image).then(
-      (img) => {
-        const natural = { width: img.naturalWidth, height: img.naturalHeight };
-        setCurrent(natural);
-        setSize(natural);
-      },
-      () => undefined,
-    );
-  }, [open, image]);
+  // Each opening, and each new picture while open, starts from the picture's own size.
+  const [sizedFor, setSizedFor] = useState<Picture | null>(null);
+  const opened = open ? image : null;
+  if (opened !== sizedFor) {
+    setSizedFor(opened);
+    if (opened) setSize(current);
+  }
 
   const setWidth = (width: number) => setSize({ width, height: (lock && lockedHeight(width, current)) || size.height });
   const setHeight = (height: number) => setSize({ width: (lock && lockedWidth(height, current)) || size.width, height });

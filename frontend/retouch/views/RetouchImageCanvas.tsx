@@ -2,7 +2,6 @@
 // fill, selections, overlays, crop and the reframe preview.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { loadImage } from '../../shell/media';
 import {
   canvasCursor,
   displaySize,
@@ -69,40 +68,30 @@ export function RetouchImageCanvas() {
 
   // Draw the picture; a new natural size computes the display size once.
   useEffect(() => {
-    if (!shown) return;
-    let live = true;
-    void loadImage(shown).then(
-      (img) => {
-        if (!live || !imageRef.current || !maskRef.current || !strokeRef.current) return;
-        const size = { width: img.naturalWidth, height: img.naturalHeight };
-        const canvas = imageRef.current;
-        if (canvas.width !== size.width || canvas.height !== size.height) {
-          canvas.width = strokeRef.current.width = size.width;
-          canvas.height = strokeRef.current.height = size.height;
-        }
-        // The mask belongs to the current picture: the source shown for comparison (another
-        // size after a crop or resize) must not resize it, which would wipe it.
-        const m = maskRef.current;
-        if (!showingSource && (m.width !== size.width || m.height !== size.height)) {
-          m.width = size.width;
-          m.height = size.height;
-        }
-        const ctx = canvas.getContext('2d')!;
-        ctx.clearRect(0, 0, size.width, size.height);
-        ctx.drawImage(img, 0, 0, size.width, size.height);
-        // The display size follows a new natural size only, not window resizes.
-        const old = naturalRef.current;
-        if (old && old.width === size.width && old.height === size.height) return;
-        naturalRef.current = size;
-        const box = wrapRef.current?.getBoundingClientRect();
-        setNatural(size);
-        setDisplay(displaySize(size, { width: box?.width || size.width + 32, height: box?.height || size.height + 32 }));
-      },
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
+    if (!shown || !imageRef.current || !maskRef.current || !strokeRef.current) return;
+    const size = { width: shown.width, height: shown.height };
+    const canvas = imageRef.current;
+    if (canvas.width !== size.width || canvas.height !== size.height) {
+      canvas.width = strokeRef.current.width = size.width;
+      canvas.height = strokeRef.current.height = size.height;
+    }
+    // The mask belongs to the current picture: the source shown for comparison (another
+    // size after a crop or resize) must not resize it, which would wipe it.
+    const m = maskRef.current;
+    if (!showingSource && (m.width !== size.width || m.height !== size.height)) {
+      m.width = size.width;
+      m.height = size.height;
+    }
+    const ctx = canvas.getContext('2d')!;
+    ctx.clearRect(0, 0, size.width, size.height);
+    ctx.drawImage(shown as ImageBitmap, 0, 0, size.width, size.height);
+    // The display size follows a new natural size only, not window resizes.
+    const old = naturalRef.current;
+    if (old && old.width === size.width && old.height === size.height) return;
+    naturalRef.current = size;
+    const box = wrapRef.current?.getBoundingClientRect();
+    setNatural(size);
+    setDisplay(displaySize(size, { width: box?.width || size.width + 32, height: box?.height || size.height + 32 }));
   }, [shown, showingSource]);
 
   // An ended mask (clear, undo, edit, new picture) leaves the mask canvas empty.
@@ -137,7 +126,8 @@ export function RetouchImageCanvas() {
         if (st.toolMode === 'edit') exportMask();
         else {
           if (st.toolMode === 'paint') compositeStroke(st.paintOpacity);
-          st.commitStroke(imageRef.current!.toDataURL('image/png'));
+          // The canvas is copied at once; the copy is ready a moment later.
+          void createImageBitmap(imageRef.current!).then(st.commitStroke, () => undefined);
         }
       } else if (e.kind === 'marquee') {
         setMarquee(e.from.x === e.to.x && e.from.y === e.to.y ? null : { from: e.from, to: e.to });

@@ -45,7 +45,7 @@ describe('retouch panel pickers', () => {
 
   it('marks the table that made the picture and says tone is a preview until Apply', () => {
     useRetouchStore.setState({
-      currentImage: 'data:image/png;base64,AA',
+      currentImage: { width: 1, height: 1 },
       lutList: [
         { key: 'warm', label: 'Warm' },
         { key: 'cool', label: 'Cool' },

@@ -2,18 +2,19 @@
 // settings, and saving.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { takeChosenFile } from '../../shell/media';
+import { downloadBlob, takeChosenFile } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
 import { GalleryPicker, GuideExample, GuideSection } from '../../widgets';
 import { canRedo, canUndo, type RetouchTool } from '../model';
 import { useRetouchStore } from '../store';
+import { PictureCanvas } from './PictureCanvas';
 import { ResizeDialog } from './ResizeDialog';
 import { ToolBar } from './ToolBar';
 import { ToolContext } from './ToolContext';
 import styles from './Retouch.module.css';
 
 function SaveButtons() {
-  const s = useRetouchStore(useShallow((r) => ({ image: r.currentImage, save: r.saveToGallery })));
+  const s = useRetouchStore(useShallow((r) => ({ image: r.currentImage, save: r.saveToGallery, file: r.pictureFile })));
   const [saving, setSaving] = useState(false);
   const [label, setLabel] = useState<string | null>(null);
   const save = async () => {
@@ -35,9 +36,18 @@ function SaveButtons() {
         {saving ? 'Saving…' : (label ?? 'Save to Gallery')}
       </button>
       {s.image && (
-        <a className={styles.download} href={s.image} download="brisquel_edit.png">
+        <button
+          className={styles.download}
+          type="button"
+          onClick={() =>
+            void s.file().then(
+              (png) => downloadBlob('brisquel_edit.png', png),
+              () => setLabel('Failed'),
+            )
+          }
+        >
           Download
-        </a>
+        </button>
       )}
     </div>
   );
@@ -132,9 +142,11 @@ export function RetouchPanel() {
 
       {s.first && (
         <div className={styles.group}>
-          <img
-            src={s.first}
-            alt="Source"
+          <PictureCanvas
+            picture={s.first}
+            longest={320}
+            role="img"
+            aria-label="Source"
             title="Hold to compare with source"
             className={styles.sourceThumb}
             onMouseDown={() => s.setShowingSource(true)}
