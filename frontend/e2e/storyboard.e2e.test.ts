@@ -8,7 +8,7 @@ import { describe, expect, it } from 'vitest';
 import { solidPng } from './fixtureFiles';
 import { ORIGIN, saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
-import { JOB_MS } from '../test/deadlines';
+import { JOB_MS, waitUntil } from '../test/deadlines';
 
 const studio = studioLifecycle({ pelmar: { stepSeconds: 0.02, warmupSeconds: 0 }, open: true });
 
@@ -81,11 +81,16 @@ describe('storyboard in Chromium', () => {
     await button(page, 'Approve & Generate Angles').click();
     await button(page, /Approve & (Next Character|Finish)/).waitFor(LONG);
     await button(page, /Approve & (Next Character|Finish)/).click();
-    while (await wizard.isVisible()) {
-      const skip = button(page, 'Skip');
-      if (await skip.isVisible()) await skip.click();
-      await page.waitForTimeout(100);
-    }
+    await waitUntil(
+      'the character wizard has closed, its remaining steps skipped',
+      async () => {
+        if (!(await wizard.isVisible())) return true;
+        const skip = button(page, 'Skip');
+        if (await skip.isVisible()) await skip.click();
+        return undefined;
+      },
+      JOB_MS,
+    );
     await button(page, 'Continue to Breakdown').waitFor(LONG);
     await saveScreenshot(page, 'storyboard-characters');
     await button(page, 'Continue to Breakdown').click();
