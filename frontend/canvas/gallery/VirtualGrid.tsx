@@ -15,6 +15,8 @@ import styles from './GalleryView.module.css';
 
 const TILE_MIN_PX = 160;
 const TILE_GAP_PX = 8;
+/** How long after the last scroll step the tiles lift under the pointer again. */
+const SCROLL_SETTLE_MS = 150;
 
 interface Props<T> {
   items: readonly T[];
@@ -70,12 +72,24 @@ export function VirtualGrid<T>({ items, renderItem, scroller, onSized }: Props<T
   useLayoutEffect(() => {
     if (!scroller) return;
     update();
-    scroller.addEventListener('scroll', update, { passive: true });
+    // While it scrolls, tiles passing under the pointer don't hover: each hover's lift made
+    // the browser lay out the grid's layers again, frame after frame.
+    let settle: ReturnType<typeof setTimeout> | undefined;
+    const onScroll = () => {
+      update();
+      const grid = gridRef.current;
+      if (!grid) return;
+      grid.dataset.scrolling = 'true';
+      clearTimeout(settle);
+      settle = setTimeout(() => delete grid.dataset.scrolling, SCROLL_SETTLE_MS);
+    };
+    scroller.addEventListener('scroll', onScroll, { passive: true });
     const resize = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(update);
     resize?.observe(scroller);
     if (gridRef.current) resize?.observe(gridRef.current);
     return () => {
-      scroller.removeEventListener('scroll', update);
+      clearTimeout(settle);
+      scroller.removeEventListener('scroll', onScroll);
       resize?.disconnect();
     };
   }, [scroller, update]);
