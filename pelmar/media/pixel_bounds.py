@@ -78,6 +78,10 @@ def default_budget_megapixels() -> int:
 _budget = FairGate(default_budget_megapixels())
 
 
+def budget_megapixels() -> int:
+    return _budget.places
+
+
 def set_budget(megapixels: int) -> None:
     """How many megapixels all ffmpeg children may hold at once (for the whole server)."""
     global _budget

@@ -158,12 +158,22 @@ def _v1_run(g: _Graph, clips: List[Picture], junctions: dict, start: int, end: i
     return f"{tag}v1"
 
 
+def part_clips(frame: Tuple[int, int]) -> int:
+    """V1 clips per part: PART_CLIPS, or fewer where frames this large would make one part's
+    work more than half of the megapixels all children may hold, so a 4K film still renders
+    on a machine with less memory (in more, shorter parts) instead of being refused."""
+    frames = pixel_bounds.budget_megapixels() * 1_000_000 / 2 / max(1, frame[0] * frame[1])
+    fitting = int((frames - pixel_bounds.VIDEO_FRAMES_HELD) // pixel_bounds.FRAMES_PER_INPUT)
+    return max(1, min(PART_CLIPS, fitting))
+
+
 def _v1_parts(plan: RenderPlan) -> List[Tuple[int, int, List[Picture]]]:
-    """The V1 in stretches of at most PART_CLIPS clips, cut only where no transition crosses."""
+    """The V1 in stretches of at most part_clips clips, cut only where no transition crosses."""
     joined = {j.clip for j in plan.junctions}
+    most = part_clips((plan.output.width, plan.output.height))
     parts, clips, start = [], [], 0
     for n, clip in enumerate(plan.v1):
-        if len(clips) >= PART_CLIPS and n - 1 not in joined:
+        if len(clips) >= most and n - 1 not in joined:
             parts.append((start, clip.first, clips))
             clips, start = [], clip.first
         clips.append(clip)

@@ -5,10 +5,12 @@ import json
 import os
 import shutil
 import subprocess
+import tempfile
 import unittest
 from unittest import mock
 from pathlib import Path
 
+from pelmar.media import pixel_bounds, render
 from pelmar.media.picture import picture_png
 from pelmar.media.render_plan import plan_render
 from pelmar.errors import HttpError
@@ -624,6 +626,22 @@ class PlanTest(unittest.TestCase):
         with self.assertRaises(HttpError) as caught:
             plan_render(manifest([clip("/m/0.mp4", 0, 1)]), ".mp4", lambda path: None)
         self.assertEqual(caught.exception.status, 400)
+
+    def test_large_frames_render_in_parts_that_fit_the_pixel_budget(self):
+        found = {f"/m/{n}.mp4": Path(f"/m/{n}.mp4") for n in range(30)}
+        clips = [clip(f"/m/{n}.mp4", 0, 0.5) for n in range(30)]
+        # (output size, budget in megapixels as on a machine of that memory, most clips a part takes)
+        cases = [((1280, 720), 800, 24), ((3840, 2160), 800, 4), ((3840, 2160), 400, 1)]
+        for (width, height), budget, most in cases:
+            with self.subTest(size=(width, height), budget=budget), tempfile.TemporaryDirectory() as folder:
+                plan = plan_render(manifest(clips, width=width, height=height), ".mp4", found.get)
+                with mock.patch.object(pixel_bounds, "budget_megapixels", return_value=budget):
+                    runs = render.commands(plan, Path(folder), "film.mp4")
+                parts = [args for args, _ in runs if args[-1].startswith("part")]
+                self.assertEqual(len(parts), -(-30 // most))
+                for args in parts:
+                    work = pixel_bounds.video_work((width, height), inputs=args.count("-i"))
+                    self.assertLessEqual(work.megapixels, budget, "a part the budget would refuse")
 
 
 def gray_frame(path: Path, at: float) -> bytes:
