@@ -5,6 +5,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { makeVideo } from './fixtureFiles';
 import { serveFixturePage, type FixturePage } from './fixturePage';
+import { CONDITION_MS } from '../test/deadlines';
 import { launchBrowser, saveScreenshot, startPelmar, type Browser, type Pelmar } from './harness';
 
 // The trim dialog is used by panels built later; here it runs alone, over a video uploaded
@@ -105,20 +106,29 @@ describe('trim dialog over an uploaded video in Chromium', () => {
     await field(page, 'End').fill('3');
     await field(page, 'End').press('Enter');
     await page.getByRole('button', { name: 'Play trim preview' }).click();
-    // Sample the position for two seconds: it stays inside the stretch and wraps back.
-    const samples = await video.evaluate(async (v: HTMLVideoElement) => {
+    // Sample the position from the preview's start until it has wrapped back (a slow machine may
+    // play late): it stays inside the stretch, though the loop, checked once a frame, may run
+    // past the end by as long as the page was held up.
+    const { samples, stall, wrapped } = await video.evaluate(async (v: HTMLVideoElement, deadline: number) => {
       const seen: number[] = [];
-      const end = performance.now() + 2000;
-      while (performance.now() < end) {
-        seen.push(v.currentTime);
-        await new Promise((r) => setTimeout(r, 50));
+      let last = performance.now();
+      let longest = 0;
+      let wrappedAt = 0;
+      const end = last + deadline;
+      while (performance.now() < end && (!wrappedAt || performance.now() < wrappedAt + 500)) {
+        // from the start of the preview on: before it, the frame shown is the End's
+        if (seen.length || (!v.paused && v.currentTime < 2.9)) seen.push(v.currentTime);
+        if (!wrappedAt && seen.length > 1 && seen[seen.length - 1] < seen[seen.length - 2] - 0.3) wrappedAt = performance.now();
+        await new Promise((r) => requestAnimationFrame(r));
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
       }
-      return seen;
-    });
-    const moving = samples.slice(4);
-    expect(Math.min(...moving)).toBeGreaterThanOrEqual(1.95);
-    expect(Math.max(...moving)).toBeLessThan(3.3);
-    expect(moving.some((t, i) => i > 0 && t < moving[i - 1] - 0.3)).toBe(true);
+      return { samples: seen, stall: longest / 1000, wrapped: wrappedAt > 0 };
+    }, CONDITION_MS);
+    expect(wrapped, 'the preview wrapped back to the start').toBe(true);
+    expect(Math.min(...samples)).toBeGreaterThanOrEqual(1.95);
+    expect(Math.max(...samples)).toBeLessThan(3.1 + stall);
     await page.getByRole('button', { name: 'Confirm' }).click();
     expect(await video.evaluate((v: HTMLVideoElement) => v.paused)).toBe(true);
     await expect.poll(() => page.getByTestId('confirmed').textContent(), { message: 'the confirmed stretch is 2-3' }).toBe('2-3');
