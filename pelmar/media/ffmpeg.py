@@ -94,17 +94,23 @@ def _place() -> Iterator[None]:
         gate.release()
 
 
-def _communicate(args: List[str], timeout: float, memory_limit: int) -> Tuple[int, bytes, bytes]:
-    # The parent-death signal belongs to the thread that forks; this thread waits for
-    # the child, so the signal fires only when the server itself goes.
-    proc = subprocess.Popen(
+def _spawn(args: List[str], memory_limit: int, cwd: Optional[Path] = None) -> subprocess.Popen:
+    """A child with no input, its output and errors piped, bounded in memory and ended with us."""
+    return subprocess.Popen(
         args,
         stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
         preexec_fn=_child_setup(os.getpid(), memory_limit),
         env=_child_env(),
+        cwd=cwd,
     )
+
+
+def _communicate(args: List[str], timeout: float, memory_limit: int) -> Tuple[int, bytes, bytes]:
+    # The parent-death signal belongs to the thread that forks; this thread waits for
+    # the child, so the signal fires only when the server itself goes.
+    proc = _spawn(args, memory_limit)
     try:
         out, err = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -176,15 +182,7 @@ def _watch(
     memory_limit: int,
 ) -> Tuple[int, bytes, bool]:
     """(exit code, error output, whether it ran out of time) of a child read as it runs."""
-    proc = subprocess.Popen(
-        args,
-        stdin=subprocess.DEVNULL,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        preexec_fn=_child_setup(os.getpid(), memory_limit),
-        env=_child_env(),
-        cwd=cwd,
-    )
+    proc = _spawn(args, memory_limit, cwd)
     errors: List[bytes] = []
     drain = threading.Thread(target=lambda: errors.append(proc.stderr.read()), daemon=True)
     drain.start()

@@ -126,18 +126,18 @@ class ChildMemoryTest(LiveJobsCase):
     def test_a_child_over_its_memory_bound_fails_with_the_reason(self):
         picture = zero_png(4000, 4000)
         stored = self.srv.app.outputs.add_bytes(picture, "img_large_1.png", {"mode": "image"})["filename"]
-        # A bound that lets ffmpeg start (its libraries take about 300 MiB) but not hold a
-        # 16-megapixel picture through the graph.
-        with mock.patch.object(pixel_bounds, "FLOOR_BYTES", 360 * MIB), mock.patch.object(
+        # A bound that lets ffmpeg start (its libraries take about 270 MiB) but not hold a
+        # 16-megapixel picture through the graph, with however few threads a small machine gives it.
+        with mock.patch.object(pixel_bounds, "FLOOR_BYTES", 300 * MIB), mock.patch.object(
             pixel_bounds, "BYTES_PER_PIXEL", 0
         ):
             answer = self.srv.post("/api/brisquel/edit", {"image_b64": b64(picture), "instruction": "warmer"})
             job = self.submit("/api/queue/video", {"source_image_id": stored, "duration": 1, "fps": 8})
             done = self.events.wait_status(job["id"], ("complete", "failed", "cancelled"))
         self.assertEqual(answer.status, 413, answer.body[:300])
-        self.assertIn("more than the 360 MiB of memory", answer.json()["detail"])
+        self.assertIn("more than the 300 MiB of memory", answer.json()["detail"])
         self.assertEqual(done["status"], "failed")
-        self.assertIn("more than the 360 MiB of memory", done["error"])
+        self.assertIn("more than the 300 MiB of memory", done["error"])
         self.assertEqual(
             [o["filename"] for o in self.srv.get("/api/outputs").json()["outputs"]], [stored], "nothing kept"
         )
