@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { presenceOf, withoutLeft, type Shown } from './presence';
 
-const shown = (spec: string): Shown<string>[] =>
-  spec
+const shown = (listing: string): Shown<string>[] =>
+  listing
     .split(' ')
     .filter(Boolean)
     .map((token) => ({ key: token.replace('~', ''), item: token.replace('~', ''), leaving: token.endsWith('~'), enters: true }));
