@@ -6,6 +6,12 @@ import styles from './Timeline.module.css';
 
 const editor = () => useEditorStore.getState();
 
+const FLAGS = [
+  { title: 'Mute', label: 'M', on: 'muted', onClass: 'flagOn', set: 'setTrackMuted' },
+  { title: 'Solo', label: 'S', on: 'solo', onClass: 'flagOn', set: 'setTrackSolo' },
+  { title: 'Lock', label: '🔒', on: 'locked', onClass: 'lockOn', set: 'setTrackLocked' },
+] as const;
+
 export function TrackHeaders() {
   const tracks = useEditorStore((s) => s.tracks);
   const separators = videoAudioSeams(tracks);
@@ -18,30 +24,17 @@ export function TrackHeaders() {
           style={{ height: track.height }}
         >
           <span className={styles.trackName}>{track.name}</span>
-          <button
-            type="button"
-            title="Mute"
-            className={track.muted ? styles.flagOn : styles.flag}
-            onClick={() => editor().setTrackMuted(track.id, !track.muted)}
-          >
-            M
-          </button>
-          <button
-            type="button"
-            title="Solo"
-            className={track.solo ? styles.flagOn : styles.flag}
-            onClick={() => editor().setTrackSolo(track.id, !track.solo)}
-          >
-            S
-          </button>
-          <button
-            type="button"
-            title="Lock"
-            className={track.locked ? styles.lockOn : styles.flag}
-            onClick={() => editor().setTrackLocked(track.id, !track.locked)}
-          >
-            🔒
-          </button>
+          {FLAGS.map(({ title, label, on, onClass, set }) => (
+            <button
+              key={title}
+              type="button"
+              title={title}
+              className={track[on] ? styles[onClass] : styles.flag}
+              onClick={() => editor()[set](track.id, !track[on])}
+            >
+              {label}
+            </button>
+          ))}
         </div>
       ))}
       {separators.map((y) => (
