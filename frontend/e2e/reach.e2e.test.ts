@@ -120,7 +120,12 @@ describe('every mode at 1280×720', () => {
       for (const problem of await toastOverlaps(page)) problems.push(`${name}: ${problem}`);
       await saveScreenshot(page, `reach-toasts-${name.toLowerCase().replace(/\W+/g, '-')}`);
       // The column shows the newest few; the older ones are clipped at its top, so no pointer reaches them.
-      for (const toast of await toasts.all()) await toast.dispatchEvent('click');
+      // All at once: a dismissed toast leaves the list, so locators by position would move.
+      await page.evaluate(() =>
+        document
+          .querySelectorAll('[data-testid="toasts"] [role="status"]')
+          .forEach((t) => t.dispatchEvent(new MouseEvent('click', { bubbles: true }))),
+      );
       await waitUntil(`the toasts in ${name} to go`, async () => (await toasts.count()) === 0 || undefined);
     }
     expect(problems).toEqual([]);

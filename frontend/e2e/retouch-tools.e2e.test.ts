@@ -66,10 +66,12 @@ describe('retouch tools in Chromium', () => {
     await saveScreenshot(page, 'retouch-tool-smart-select');
 
     await tool(page, 'Select Rect');
+    // Copied from the foot of the picture: pastes land near its top, where the fill may have
+    // left one colour, and a paste of that same colour would change nothing.
     const box = (await page.getByTestId('retouch-image').boundingBox())!;
-    await page.mouse.move(box.x + 20, box.y + 20);
+    await page.mouse.move(box.x + 20, box.y + box.height - 100);
     await page.mouse.down();
-    await page.mouse.move(box.x + 120, box.y + 100, { steps: 4 });
+    await page.mouse.move(box.x + 120, box.y + box.height - 20, { steps: 4 });
     await page.mouse.up();
     await context(page, 'select-rect').getByRole('button', { name: 'Copy' }).click();
     await page.getByTestId('retouch-canvas').click({ position: { x: 2, y: 2 } });

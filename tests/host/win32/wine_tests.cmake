@@ -21,7 +21,12 @@ foreach(area IN LISTS OSTRELO_WINE_AREAS)
   list(GET parts 0 name)
   list(GET parts 1 filter)
   add_test(NAME win32.${name} COMMAND bash ${OSTRELO_WINE_TEST} run ${OSTRELO_WIN32_BUILD_DIR} ${filter})
-  # They share one wine prefix and drive mapping.
+  # They share one wine prefix and drive mapping; the peer check's listeners share the
+  # loopback with the native tests that list a port's listeners.
+  set(locks wine_prefix)
+  if(name STREQUAL "peer_check")
+    list(APPEND locks loopback_ports)
+  endif()
   set_tests_properties(win32.${name} PROPERTIES FIXTURES_REQUIRED win32_build SKIP_RETURN_CODE 77
-                       RESOURCE_LOCK wine_prefix TIMEOUT 300)
+                       RESOURCE_LOCK "${locks}" TIMEOUT 300)
 endforeach()
