@@ -1,8 +1,27 @@
 import { describe, expect, it } from 'vitest';
 import { emptyHistory, pushUndo, redo, undo, undoLimit } from './history';
-import { splitClip } from './operations/clips';
-import { selectClip } from './operations/selection';
-import { V1, clip, sequentialIds, timeline } from './testing/fixtures';
+import { copyClips, pasteClips } from './operations/clipboard';
+import {
+  addClip,
+  duplicateClips,
+  moveClip,
+  removeClip,
+  setTransition,
+  slideClip,
+  slipClip,
+  splitClip,
+  trimClipEnd,
+  trimClipStart,
+  updateClip,
+} from './operations/clips';
+import { addAsset, addClipFromAsset, removeAsset } from './operations/placement';
+import { rippleDelete } from './operations/ripple';
+import { pruneSelection, selectClip } from './operations/selection';
+import { replaceSubtitles } from './operations/subtitles';
+import { addTakeToAsset, deleteTakeFromAsset, setAssetActiveTake } from './operations/takes';
+import { addTrack, updateTrack } from './operations/tracks';
+import type { EditorAsset, EditState } from './records';
+import { A1, V1, V2, clip, deepFreeze, linked, sequentialIds, timeline } from './testing/fixtures';
 
 describe('undo history', () => {
   it('keeps the newest 50 steps: the 51st drops the oldest', () => {
@@ -22,11 +41,53 @@ describe('undo history', () => {
     expect(redo(s0, emptyHistory())).toBeNull();
   });
 
-  it('snapshots are copies: changing the live timeline later does not change the past', () => {
-    const s = timeline([clip('a', V1, 0, 1)]);
-    const history = pushUndo(emptyHistory(), s);
-    s.clips[0].startTime = 9;
-    expect(history.undoStack[0].clips[0].startTime).toBe(0);
+  // A snapshot holds the timeline's own arrays and records, so an edit that changed one in
+  // place would change the past too. Every operation runs here on a deeply frozen timeline:
+  // a change in place throws.
+  const frozen = () => {
+    const [v, a] = linked(clip('v', V1, 0, 4), clip('a', A1, 0, 4));
+    const asset: EditorAsset = {
+      ...{ id: 'as', createdAt: 1, type: 'video', path: '/media/as.mp4', url: '/media/as.mp4', name: 'as' },
+      ...{ duration: 8, width: 64, height: 64, source_component: '', activeTakeIndex: 0 },
+      takes: [
+        { url: '/t1.mp4', path: '/t1.mp4', createdAt: 1 },
+        { url: '/t2.mp4', path: '/t2.mp4', createdAt: 2 },
+      ],
+    };
+    const subtitles = [{ id: 's', start: 0, end: 1, text: 'hi' }];
+    return deepFreeze(timeline([v, a, clip('w', V1, 6, 2), clip('t', V2, 1, 2, { type: 'text' })], { assets: [asset], subtitles }));
+  };
+  const board = copyClips({ ...frozen(), selectedClipIds: new Set(['v', 'w']) })!;
+  const edits: [string, (s: EditState) => EditState][] = [
+    ['move', (s) => moveClip(s, 'v', 2, V2)],
+    ['trim start', (s) => trimClipStart(s, 'v', 1)],
+    ['trim end', (s) => trimClipEnd(s, 'w', 7)],
+    ['slip', (s) => slipClip(s, 'v', 0.5)],
+    ['slide', (s) => slideClip(s, 'w', -1)],
+    ['split', (s) => splitClip(s, 'v', 2)],
+    ['duplicate', (s) => duplicateClips(s, ['v', 'w']).state],
+    ['update', (s) => updateClip(s, 'v', { volume: 0.5, colorCorrection: { ...s.clips[0].colorCorrection, contrast: 10 } })],
+    ['transition', (s) => setTransition(s, 'v', 'out', { type: 'dissolve', duration: 1 })],
+    ['add', (s) => addClip(s, clip('n', V1, 9, 1)).state],
+    ['remove', (s) => removeClip(s, 'v')],
+    ['ripple delete', (s) => rippleDelete(s, ['v'])],
+    ['paste', (s) => pasteClips(s, board, 10)],
+    ['place from the pool', (s) => addClipFromAsset(s, { path: '/media/new.mp4', type: 'video', duration: 3 }, 'V1', 12).state],
+    ['add track', (s) => addTrack(s, 'audio')],
+    ['mute track', (s) => updateTrack(s, 'A1', { muted: true })],
+    ['add asset', (s) => addAsset(s, { ...s.assets[0], path: '/media/b.mp4' }).state],
+    ['remove asset', (s) => removeAsset(s, 'as')],
+    ['add take', (s) => addTakeToAsset(s, 'as', { url: '/t3.mp4', path: '/t3.mp4' })],
+    ['pick take', (s) => setAssetActiveTake(s, 'as', 1)],
+    ['delete take', (s) => deleteTakeFromAsset(s, 'as', 0)],
+    ['subtitles', (s) => replaceSubtitles(s, [{ id: 'x', start: 2, end: 3, text: 'new' }])],
+  ];
+  it.each(edits)('%s leaves the timeline it was given as it was, so the snapshot before it stays true', (_, edit) => {
+    const before = frozen();
+    const history = pushUndo(emptyHistory(), before);
+    const after = edit(before);
+    expect(after).not.toEqual(before);
+    expect(undo(after, history)!.state).toEqual(pruneSelection(before));
   });
 
   it('undo and redo leave no selected or inspected clip that does not exist', () => {

@@ -1,6 +1,8 @@
 // Undo and redo over snapshots of the timeline. Selection, playhead, subtitle style and
 // ducking are not part of a snapshot; after a step back or forth the selection keeps only
-// clips that still exist.
+// clips that still exist. Every edit makes new arrays and records and never changes one in
+// place, so a snapshot is the timeline's parts as they stand: nothing is copied, and the
+// first step of a drag over thousands of clips costs no more than the others.
 import { pruneSelection } from './operations/selection';
 import type { EditorTimeline, EditState } from './records';
 
@@ -16,7 +18,7 @@ export const undoLimit = 50;
 export const emptyHistory = (): UndoHistory => ({ undoStack: [], redoStack: [] });
 
 export function takeSnapshot({ tracks, clips, assets, subtitles }: EditorTimeline): UndoSnapshot {
-  return structuredClone({ tracks, clips, assets, subtitles });
+  return { tracks, clips, assets, subtitles };
 }
 
 /** Records the timeline before an edit; a new edit makes the undone steps unreachable. */

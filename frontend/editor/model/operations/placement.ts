@@ -1,6 +1,7 @@
 // Placing media on a track: the asset is found or added, the clip made, and a video gets its
 // sound as a linked clip on the first audio track.
 import { newClipValues } from '../defaults';
+import { takeSnapshot } from '../history';
 import { makeEditorId } from '../ids';
 import { lastPathComponent } from '../paths';
 import type { EditorAsset, EditorClip, EditorTimeline, EditState, IdMaker, MediaType, PlacedMedia } from '../records';
@@ -32,8 +33,6 @@ export interface Placement<S> {
   /** The timelines before each clip was added, oldest first: one undo step per clip. */
   undoPoints: EditorTimeline[];
 }
-
-const timelineOf = ({ tracks, clips, assets, subtitles }: EditorTimeline): EditorTimeline => ({ tracks, clips, assets, subtitles });
 
 export function addClipFromAsset<S extends EditState>(
   s: S,
@@ -79,12 +78,12 @@ export function addClipFromAsset<S extends EditState>(
     duration,
   });
 
-  const undoPoints = [timelineOf(state)];
+  const undoPoints = [takeSnapshot(state)];
   const placed = addClip(state, base(type, trackIndex), options.newId);
   state = placed.state;
   const audioIndex = state.tracks.findIndex((t) => t.kind === 'audio');
   if (type === 'video' && audioIndex >= 0) {
-    undoPoints.push(timelineOf(state));
+    undoPoints.push(takeSnapshot(state));
     const sound = addClip(state, { ...base('audio', audioIndex), linkedClipIds: [placed.id] }, options.newId);
     state = updateClip(sound.state, placed.id, { linkedClipIds: [sound.id] });
   }

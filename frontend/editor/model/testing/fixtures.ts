@@ -44,3 +44,12 @@ export function sequentialIds(): IdMaker {
 export function layout(s: Pick<EditState, 'clips'>): Record<string, [track: number, start: number, duration: number]> {
   return Object.fromEntries(s.clips.map((c) => [c.id, [c.trackIndex, c.startTime, c.duration]]));
 }
+
+/** Freezes the value and everything it holds, so a change in place throws. */
+export function deepFreeze<T>(value: T): T {
+  if (value && typeof value === 'object' && !(value instanceof Set) && !Object.isFrozen(value)) {
+    Object.freeze(value);
+    for (const inner of Object.values(value)) deepFreeze(inner);
+  }
+  return value;
+}

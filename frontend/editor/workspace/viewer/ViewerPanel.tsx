@@ -32,49 +32,74 @@ function usePlaybackClock() {
   }, [isPlaying, loop, shuttle]);
 }
 
-function Picture({ clip, playhead }: { clip: EditorClip; playhead: number }) {
+/**
+ * The picture at the playhead. One video element stays mounted for the whole session and is
+ * handed each clip in turn: crossing a cut (or a gap) mounts nothing, and a cut between two
+ * parts of one file keeps the file loaded and only seeks.
+ */
+function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number }) {
   const video = useRef<HTMLVideoElement>(null);
-  const path = useEditorStore((s) => s.assets.find((a) => a.id === clip.assetId)?.path ?? clip.sourcePath);
+  const path = useEditorStore((s) => (clip ? (s.assets.find((a) => a.id === clip.assetId)?.path ?? clip.sourcePath) : null));
   const isPlaying = useEditorStore((s) => s.isPlaying);
   const shuttle = useEditorStore((s) => s.shuttleSpeed);
-  const src = localMediaUrl(path);
-  const filter = colorCorrectionToCssFilter(clip.colorCorrection);
-  const look: CSSProperties = { filter: filter || 'none', opacity: (clip.opacity ?? 100) / 100 };
+  const src = path === null ? null : localMediaUrl(path);
+  const moving = clip?.type === 'video' ? clip : null;
+  // A gap or a still keeps the last file in the element, so the next cut of it needs no load.
+  const lastVideoSrc = useRef<string | undefined>(undefined);
+  if (moving && src !== null) lastVideoSrc.current = src;
+  const look: CSSProperties | undefined = clip
+    ? { filter: colorCorrectionToCssFilter(clip.colorCorrection) || 'none', opacity: (clip.opacity ?? 100) / 100 }
+    : undefined;
 
   // A media element plays forwards only, so a source running backwards under the playhead (a
   // reversed clip, a reverse shuttle) is shown frame by frame by seeking, as while paused.
-  const backwards = isPlaying && clip.reversed !== shuttle < 0;
+  const backwards = isPlaying && !!moving && moving.reversed !== shuttle < 0;
 
   // Paused or backwards: the picture follows the playhead.
   useEffect(() => {
     const element = video.current;
-    if (!element || (isPlaying && !backwards)) return;
+    if (!element || !moving || (isPlaying && !backwards)) return;
     // While playing backwards a seek still under way is let finish; the next frame asks again.
     if (backwards && element.seeking) return;
-    const at = sourceTimeAt(clip, playhead);
+    const at = sourceTimeAt(moving, playhead);
     if (Math.abs(element.currentTime - at) > 0.05) element.currentTime = at;
   });
 
   useEffect(() => {
     const element = video.current;
     if (!element) return;
-    if (!isPlaying || backwards) {
-      element.pause();
+    if (!moving || !isPlaying || backwards) {
+      if (!element.paused) element.pause();
       return;
     }
-    // Each clip plays from its own point in the source: the viewer mounts a new element as the
-    // playhead enters a clip, and it starts where the clip shows its source, not at 0.
-    element.currentTime = sourceTimeAt(clip, editor().playheadPosition);
+    // Each clip plays from its own point in the source: as the playhead enters a clip the
+    // element starts where the clip shows its source, not where the last clip left it.
+    element.currentTime = sourceTimeAt(moving, editor().playheadPosition);
     try {
-      element.playbackRate = playbackRateFor(clip.speed, shuttle);
+      element.playbackRate = playbackRateFor(moving.speed, shuttle);
     } catch {
       // A rate the element refuses leaves it playing at its own.
     }
     void element.play()?.catch(() => undefined);
-  }, [isPlaying, backwards, shuttle, clip, src]);
+  }, [isPlaying, backwards, shuttle, moving, src]);
 
-  if (clip.type === 'image') return <img className={styles.media} src={src} style={look} alt="" data-testid="viewer-image" />;
-  return <video ref={video} className={styles.media} src={src} style={look} muted playsInline preload="auto" data-testid="viewer-video" />;
+  return (
+    <>
+      {clip?.type === 'image' && src !== null && <img className={styles.media} src={src} style={look} alt="" data-testid="viewer-image" />}
+      <video
+        ref={video}
+        className={styles.media}
+        src={lastVideoSrc.current}
+        style={moving ? look : undefined}
+        hidden={!moving}
+        muted
+        playsInline
+        preload="auto"
+        data-testid="viewer-video"
+      />
+      {!clip && <span className={styles.none}>No clip at playhead</span>}
+    </>
+  );
 }
 
 function Titles({ clips }: { clips: EditorClip[] }) {
@@ -178,7 +203,7 @@ export function ViewerPanel() {
   return (
     <div className={styles.viewer} data-testid="viewer">
       <div className={styles.canvas} ref={screen}>
-        {shown ? <Picture key={shown.id} clip={shown} playhead={playhead} /> : <span className={styles.none}>No clip at playhead</span>}
+        <Picture clip={shown} playhead={playhead} />
         <Titles clips={titles} />
         <Subtitles playhead={playhead} />
       </div>
