@@ -1,0 +1,37 @@
+import { act, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { V1, clip } from '../../model/testing/fixtures';
+import { useEditorStore } from '../../store/editorStore';
+import { ViewerPanel } from './ViewerPanel';
+
+describe('the viewer picture', () => {
+  it('is one video element for the whole timeline: each cut and gap hands it the clip under the playhead', () => {
+    useEditorStore.setState({
+      clips: [
+        clip('a', V1, 0, 2, { sourcePath: '/media/one.mp4' }),
+        clip('b', V1, 2, 2, { sourcePath: '/media/one.mp4', trimStart: 5 }),
+        clip('c', V1, 5, 2, { sourcePath: '/media/two.mp4' }),
+      ],
+      playheadPosition: 1,
+    });
+    render(<ViewerPanel />);
+    const first = screen.getByTestId('viewer-video') as HTMLVideoElement;
+    const at = (playhead: number) => {
+      act(() => useEditorStore.setState({ playheadPosition: playhead }));
+      const video = screen.getByTestId('viewer-video') as HTMLVideoElement;
+      return {
+        same: video === first,
+        shown: !video.hidden,
+        file: video.getAttribute('src')?.split('/').pop(),
+        time: video.currentTime,
+        none: screen.queryByText('No clip at playhead') !== null,
+      };
+    };
+    expect(at(1)).toEqual({ same: true, shown: true, file: 'one.mp4', time: 1, none: false });
+    // The second part of the same file: no new load, only a seek to its own point.
+    expect(at(3)).toEqual({ same: true, shown: true, file: 'one.mp4', time: 6, none: false });
+    // A gap hides the element and keeps its file.
+    expect(at(4.5)).toMatchObject({ same: true, shown: false, file: 'one.mp4', none: true });
+    expect(at(6)).toEqual({ same: true, shown: true, file: 'two.mp4', time: 1, none: false });
+  });
+});
