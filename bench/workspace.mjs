@@ -4,7 +4,11 @@
 // the renderer main thread's tasks (target: none over 16 ms). On a loaded machine the wall
 // times count the time the thread waited for a core; its CPU time is the page's own work.
 // The pointer is driven through the protocol's input events, so no helper script of the test
-// driver runs in the page while it is measured.
+// driver runs in the page while it is measured. The video clips are real files (four short
+// ones, in turn), so a scrub across cuts makes the viewer load and decode as it would for a user.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { exitIfPortTaken, launchChromium, mainThreadTracer, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
@@ -12,6 +16,18 @@ const CLIPS = 500;
 const TRACKS = ['V1', 'V2', 'V3', 'V4', 'A1', 'A2', 'A3', 'A4'];
 
 const FRAME_MS = 16;
+const TAKES = 4;
+
+/** The clips' media in the stand-in's outputs folder: four 3 s videos of 640x360 with sound. */
+function writeTakes(dataDir) {
+  const outputs = join(dataDir, 'outputs');
+  mkdirSync(outputs, { recursive: true });
+  for (let n = 0; n < TAKES; n++) {
+    execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `testsrc2=s=640x360:r=30:d=3`,
+      '-f', 'lavfi', '-i', `sine=frequency=${300 + 100 * n}:duration=3`, '-vf', `hue=h=${90 * n}`,
+      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', join(outputs, `take${n}.mp4`)]);
+  }
+}
 // A gap between animation frames longer than this missed a beat.
 const DROPPED_GAP_MS = 1.5 * (1000 / 60);
 
@@ -25,7 +41,7 @@ function document500() {
   TRACKS.forEach((id, trackIndex) => {
     for (let i = 0; i < perTrack; i++) {
       clips.push({
-        id: `c${trackIndex}_${i}`, assetId: null, sourcePath: `/media/${id}_${i}.mp4`, type: id.startsWith('A') ? 'audio' : 'video',
+        id: `c${trackIndex}_${i}`, assetId: null, sourcePath: `/media/take${i % TAKES}.mp4`, type: id.startsWith('A') ? 'audio' : 'video',
         trackIndex, startTime: i * 2.5, duration: 2, trimStart: 0, trimEnd: 0, speed: 1, reversed: false, muted: false, volume: 1,
         flipH: false, flipV: false, opacity: 100, fadeIn: 0, fadeOut: 0,
         transitionIn: { type: 'none', duration: 0.5 }, transitionOut: { type: 'none', duration: 0.5 },
@@ -98,6 +114,7 @@ const profile = tempDir('workspace-profile');
 let server;
 let ctx;
 try {
+  writeTakes(data);
   server = await startPelmar(data, 0.01);
   const created = await (await fetch(`${origin}/api/fiskarel/projects`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ name: 'Bench 500', data: null }) })).json();
   await fetch(`${origin}/api/fiskarel/projects/${created.id}`, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ data: document500() }) });

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { useToastCornerIn } from '../../../shell/feedback';
 import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/icons';
 import { colorCorrectionToCssFilter, defaultTitleStyle, sourceTimeAt, type EditorClip } from '../../model';
@@ -45,8 +45,8 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
   const src = path === null ? null : localMediaUrl(path);
   const moving = clip?.type === 'video' ? clip : null;
   // A gap or a still keeps the last file in the element, so the next cut of it needs no load.
-  const lastVideoSrc = useRef<string | undefined>(undefined);
-  if (moving && src !== null) lastVideoSrc.current = src;
+  const [videoSrc, setVideoSrc] = useState<string>();
+  if (moving && src !== null && src !== videoSrc) setVideoSrc(src);
   const look: CSSProperties | undefined = clip
     ? { filter: colorCorrectionToCssFilter(clip.colorCorrection) || 'none', opacity: (clip.opacity ?? 100) / 100 }
     : undefined;
@@ -89,7 +89,7 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
       <video
         ref={video}
         className={styles.media}
-        src={lastVideoSrc.current}
+        src={videoSrc}
         style={moving ? look : undefined}
         hidden={!moving}
         muted
