@@ -1,25 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { emptyHistory, pushUndo, redo, undo, undoLimit } from './history';
-import { copyClips, pasteClips } from './operations/clipboard';
-import {
-  addClip,
-  duplicateClips,
-  moveClip,
-  removeClip,
-  setTransition,
-  slideClip,
-  slipClip,
-  splitClip,
-  trimClipEnd,
-  trimClipStart,
-  updateClip,
-} from './operations/clips';
-import { addAsset, addClipFromAsset, removeAsset } from './operations/placement';
-import { rippleDelete } from './operations/ripple';
-import { pruneSelection, selectClip } from './operations/selection';
-import { replaceSubtitles } from './operations/subtitles';
-import { addTakeToAsset, deleteTakeFromAsset, setAssetActiveTake } from './operations/takes';
-import { addTrack, updateTrack } from './operations/tracks';
+import * as model from './index';
 import type { EditorAsset, EditState } from './records';
 import { A1, V1, V2, clip, deepFreeze, linked, sequentialIds, timeline } from './testing/fixtures';
 
@@ -57,43 +38,43 @@ describe('undo history', () => {
     const subtitles = [{ id: 's', start: 0, end: 1, text: 'hi' }];
     return deepFreeze(timeline([v, a, clip('w', V1, 6, 2), clip('t', V2, 1, 2, { type: 'text' })], { assets: [asset], subtitles }));
   };
-  const board = copyClips({ ...frozen(), selectedClipIds: new Set(['v', 'w']) })!;
+  const board = model.copyClips({ ...frozen(), selectedClipIds: new Set(['v', 'w']) })!;
   const edits: [string, (s: EditState) => EditState][] = [
-    ['move', (s) => moveClip(s, 'v', 2, V2)],
-    ['trim start', (s) => trimClipStart(s, 'v', 1)],
-    ['trim end', (s) => trimClipEnd(s, 'w', 7)],
-    ['slip', (s) => slipClip(s, 'v', 0.5)],
-    ['slide', (s) => slideClip(s, 'w', -1)],
-    ['split', (s) => splitClip(s, 'v', 2)],
-    ['duplicate', (s) => duplicateClips(s, ['v', 'w']).state],
-    ['update', (s) => updateClip(s, 'v', { volume: 0.5, colorCorrection: { ...s.clips[0].colorCorrection, contrast: 10 } })],
-    ['transition', (s) => setTransition(s, 'v', 'out', { type: 'dissolve', duration: 1 })],
-    ['add', (s) => addClip(s, clip('n', V1, 9, 1)).state],
-    ['remove', (s) => removeClip(s, 'v')],
-    ['ripple delete', (s) => rippleDelete(s, ['v'])],
-    ['paste', (s) => pasteClips(s, board, 10)],
-    ['place from the pool', (s) => addClipFromAsset(s, { path: '/media/new.mp4', type: 'video', duration: 3 }, 'V1', 12).state],
-    ['add track', (s) => addTrack(s, 'audio')],
-    ['mute track', (s) => updateTrack(s, 'A1', { muted: true })],
-    ['add asset', (s) => addAsset(s, { ...s.assets[0], path: '/media/b.mp4' }).state],
-    ['remove asset', (s) => removeAsset(s, 'as')],
-    ['add take', (s) => addTakeToAsset(s, 'as', { url: '/t3.mp4', path: '/t3.mp4' })],
-    ['pick take', (s) => setAssetActiveTake(s, 'as', 1)],
-    ['delete take', (s) => deleteTakeFromAsset(s, 'as', 0)],
-    ['subtitles', (s) => replaceSubtitles(s, [{ id: 'x', start: 2, end: 3, text: 'new' }])],
+    ['move', (s) => model.moveClip(s, 'v', 2, V2)],
+    ['trim start', (s) => model.trimClipStart(s, 'v', 1)],
+    ['trim end', (s) => model.trimClipEnd(s, 'w', 7)],
+    ['slip', (s) => model.slipClip(s, 'v', 0.5)],
+    ['slide', (s) => model.slideClip(s, 'w', -1)],
+    ['split', (s) => model.splitClip(s, 'v', 2)],
+    ['duplicate', (s) => model.duplicateClips(s, ['v', 'w']).state],
+    ['update', (s) => model.updateClip(s, 'v', { volume: 0.5, colorCorrection: { ...s.clips[0].colorCorrection, contrast: 10 } })],
+    ['transition', (s) => model.setTransition(s, 'v', 'out', { type: 'dissolve', duration: 1 })],
+    ['add', (s) => model.addClip(s, clip('n', V1, 9, 1)).state],
+    ['remove', (s) => model.removeClip(s, 'v')],
+    ['ripple delete', (s) => model.rippleDelete(s, ['v'])],
+    ['paste', (s) => model.pasteClips(s, board, 10)],
+    ['place from the pool', (s) => model.addClipFromAsset(s, { path: '/media/new.mp4', type: 'video', duration: 3 }, 'V1', 12).state],
+    ['add track', (s) => model.addTrack(s, 'audio')],
+    ['mute track', (s) => model.updateTrack(s, 'A1', { muted: true })],
+    ['add asset', (s) => model.addAsset(s, { ...s.assets[0], path: '/media/b.mp4' }).state],
+    ['remove asset', (s) => model.removeAsset(s, 'as')],
+    ['add take', (s) => model.addTakeToAsset(s, 'as', { url: '/t3.mp4', path: '/t3.mp4' })],
+    ['pick take', (s) => model.setAssetActiveTake(s, 'as', 1)],
+    ['delete take', (s) => model.deleteTakeFromAsset(s, 'as', 0)],
+    ['subtitles', (s) => model.replaceSubtitles(s, [{ id: 'x', start: 2, end: 3, text: 'new' }])],
   ];
   it.each(edits)('%s leaves the timeline it was given as it was, so the snapshot before it stays true', (_, edit) => {
     const before = frozen();
     const history = pushUndo(emptyHistory(), before);
     const after = edit(before);
     expect(after).not.toEqual(before);
-    expect(undo(after, history)!.state).toEqual(pruneSelection(before));
+    expect(undo(after, history)!.state).toEqual(model.pruneSelection(before));
   });
 
   it('undo and redo leave no selected or inspected clip that does not exist', () => {
     const before = timeline([clip('c', V1, 0, 4)]);
     const history = pushUndo(emptyHistory(), before);
-    const cut = selectClip(splitClip(before, 'c', 2, sequentialIds()), 'clip-n1');
+    const cut = model.selectClip(model.splitClip(before, 'c', 2, sequentialIds()), 'clip-n1');
     expect(cut.inspectedClipId).toBe('clip-n1');
 
     const undone = undo(cut, history)!;
@@ -101,7 +82,7 @@ describe('undo history', () => {
     expect(undone.state.inspectedClipId).toBeNull();
 
     // Selecting the surviving clip, then redoing: the selection stays valid.
-    const redone = redo(selectClip(undone.state, 'c'), undone.history)!;
+    const redone = redo(model.selectClip(undone.state, 'c'), undone.history)!;
     expect(redone.state.selectedClipIds).toEqual(new Set(['c']));
     expect(redone.state.clips.map((c) => c.id)).toEqual(['c', 'clip-n1']);
   });
