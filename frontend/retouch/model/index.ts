@@ -7,6 +7,7 @@ export * from './fill';
 export * from './film';
 export * from './frame';
 export * from './frameScheduler';
+export * from './heldPictures';
 export * from './history';
 export * from './instruction';
 export * from './latest';

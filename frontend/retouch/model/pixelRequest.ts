@@ -32,7 +32,16 @@ export interface PngRequest {
   op: 'png';
 }
 
-export type PixelRequest = PictureRequest | WandRequest | PngRequest;
+/** Encoded image bytes (a server answer) decoded into a picture; it takes no picture in. */
+export interface DecodeRequest {
+  op: 'decode';
+  base64: string;
+}
+
+export type PixelRequest = PictureRequest | WandRequest | PngRequest | DecodeRequest;
+
+/** Requests a newer one of their kind never takes the place of: each one's answer is wanted. */
+export const KEPT_OPS: readonly PixelRequest['op'][] = ['png', 'decode'];
 
 /** What a request answers: a picture, the wand's mask bytes, or the PNG's base64 text. */
 export type PixelResultOf<R extends PixelRequest> = R extends WandRequest ? Uint8Array : R extends PngRequest ? string : Picture;
@@ -69,13 +78,28 @@ export function runPixelRequest(request: PictureRequest, image: PixelBuffer, can
 export const runWandRequest = (r: WandRequest, image: PixelBuffer) =>
   magicWandSelect(image, r.x, r.y, r.tolerance, r.contiguous, r.previous, r.mode);
 
-/** A request as it crosses to the worker: the picture goes as pixels (an ImageBitmap in the page). */
+/** A request with the picture it works on (an ImageBitmap in the page; none for a decode). */
 export interface PixelMessage {
   id: number;
-  image: Picture;
+  image?: Picture;
   request: PixelRequest;
   /** Where a table request's .cube text is served. */
   lutUrl?: string;
 }
 
 export type PixelReply = { id: number; result: PixelResult } | { id: number; error: string };
+
+/**
+ * A request as it crosses to the worker. The worker keeps the pixels of the pictures it
+ * was sent or made, by key, so a picture it holds goes as its key alone: copying a large
+ * bitmap into the message would hold the page's main thread.
+ */
+export interface WorkerMessage extends PixelMessage {
+  /** The key of the picture worked on; `image` comes too when the worker may not hold it. */
+  key?: number;
+  /** The key the worker keeps a picture it answers under. */
+  resultKey: number;
+}
+
+/** The worker's answer; `missing` asks for the message again with its picture (it let the pixels go). */
+export type WorkerReply = PixelReply | { id: number; missing: true };

@@ -89,7 +89,7 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       try {
         const { image_b64 } = await request();
         if (!loads.isCurrent(ticket)) return;
-        const image = await deps.io.fromBase64(image_b64);
+        const image = await deps.jobs.decode(image_b64);
         if (!loads.isCurrent(ticket)) return;
         deps.filmRenders.invalidate();
         const { history, historyIndex, loadEpoch } = loadPicture(get(), image);

@@ -88,7 +88,7 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
     /** The answer's picture as a new history entry, with the fields the operation changes. */
     async function land(ticket: OperationTicket, result: RetouchResult, patch: (r: RetouchResult) => Partial<RetouchState>) {
       if (!isSamePicture(ticket, get())) return;
-      const picture = await deps.io.fromBase64(result.result_b64);
+      const picture = await deps.jobs.decode(result.result_b64);
       const s = get();
       if (!isSamePicture(ticket, s)) return;
       deps.filmRenders.invalidate();

@@ -1,8 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import type { Picture, PixelMessage, PixelReply } from '../model';
+import type { Picture, PixelMessage, PixelReply, WorkerMessage, WorkerReply } from '../model';
 import { FILM_DEFAULTS, TONE_DEFAULTS } from '../model';
-import { createPixelJobs, type PixelPort } from './pixelJobs';
+import { createPixelJobs, workerPixelPort, type PixelPort, type WorkerLike } from './pixelJobs';
 
 /** A port whose answers the test gives by hand; `stops` counts the running requests it stopped. */
 function manualPort() {
@@ -89,5 +89,56 @@ describe('pixel jobs', () => {
     // The tone Apply waiting behind it goes next.
     expect(posted.map((m) => m.request.op)).toEqual(['film', 'tone']);
     void tone;
+  });
+});
+
+/** A worker that holds the pictures it was sent or made, as the real one does, and can be told to let them go. */
+function fakeWorker() {
+  const sent: WorkerMessage[] = [];
+  const held = new Set<number>();
+  let listener: (event: MessageEvent<WorkerReply>) => void = () => undefined;
+  const worker: WorkerLike = {
+    postMessage(m) {
+      sent.push(m);
+      if (m.key !== undefined && !held.has(m.key)) {
+        if (!m.image) return listener({ data: { id: m.id, missing: true } } as MessageEvent<WorkerReply>);
+        held.add(m.key);
+      }
+      held.add(m.resultKey);
+      listener({ data: { id: m.id, result: pic(`R${m.resultKey}`) } } as MessageEvent<WorkerReply>);
+    },
+    addEventListener: (_type, l) => (listener = l),
+    terminate: () => undefined,
+  };
+  return { worker, sent, forget: () => held.clear() };
+}
+
+describe('worker port', () => {
+  it('sends a picture the worker holds by key alone, and sends it along when the worker let it go or was replaced', async () => {
+    const workers: ReturnType<typeof fakeWorker>[] = [];
+    const port = workerPixelPort(() => {
+      workers.push(fakeWorker());
+      return workers[workers.length - 1].worker;
+    });
+    const jobs = createPixelJobs(port, (key) => key);
+    const tone = { op: 'tone' as const, tone: { ...TONE_DEFAULTS, brightness: 10 } };
+    const withPicture = () => workers[workers.length - 1].sent.map((m) => m.image !== undefined);
+
+    const decoded = await jobs.decode('AAA');
+    const toned = await jobs.run(decoded, tone);
+    await jobs.run(toned!, tone);
+    // A picture made elsewhere (a paint stroke) goes with its pixels once.
+    await jobs.run(P0, tone);
+    await jobs.run(P0, tone);
+    expect(withPicture()).toEqual([false, false, false, true, false]);
+
+    // Asked again for a picture it let go, the port sends it along; the answer comes once.
+    workers[0].forget();
+    await jobs.png(decoded);
+    expect(withPicture().slice(5)).toEqual([false, true]);
+
+    port.stop!();
+    await jobs.run(toned!, tone);
+    expect(withPicture()).toEqual([true]);
   });
 });

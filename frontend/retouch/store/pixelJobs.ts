@@ -1,9 +1,10 @@
 // Pixel requests sent to the module worker one at a time. A newer request of the same
 // kind takes the place of one still waiting or running (that one answers null; a running
 // one is stopped where the port can), so a slider drag renders the latest values, not
-// every step. PNG encodings are never dropped. Without workers (Node tests) the same
-// requests run in this thread through the picture codec.
+// every step. PNG encodings and decodes are never dropped. Without workers (Node tests)
+// the same requests run in this thread through the picture codec.
 import {
+  KEPT_OPS,
   createLutLoader,
   runPixelRequest,
   runWandRequest,
@@ -13,6 +14,8 @@ import {
   type PixelRequest,
   type PixelResult,
   type PixelResultOf,
+  type WorkerMessage,
+  type WorkerReply,
 } from '../model';
 import type { PictureIO } from './pictureIO';
 
@@ -21,6 +24,8 @@ export interface PixelJobs {
   run<R extends PixelRequest>(image: Picture, request: R): Promise<PixelResultOf<R> | null>;
   /** The picture's PNG as base64, for when it leaves the page. */
   png(image: Picture): Promise<string>;
+  /** A picture from encoded image bytes (a server answer); rejects with "Failed to load image". */
+  decode(base64: string): Promise<Picture>;
   /** Drops a waiting or running request of this kind (a Reset while a render runs). */
   drop(op: PixelRequest['op']): void;
 }
@@ -56,7 +61,7 @@ export function createPixelJobs(port: PixelPort, lutUrl: (key: string) => string
     pump();
   });
   const drop = (op: PixelRequest['op']) => {
-    if (op === 'png') return;
+    if (KEPT_OPS.includes(op)) return;
     for (let i = waiting.length - 1; i >= 0; i--) if (waiting[i].message.request.op === op) waiting.splice(i, 1)[0].settle(null);
     if (running?.message.request.op === op) {
       const stale = running;
@@ -66,7 +71,7 @@ export function createPixelJobs(port: PixelPort, lutUrl: (key: string) => string
       pump();
     }
   };
-  const send = (image: Picture, request: PixelRequest) =>
+  const send = (image: Picture | undefined, request: PixelRequest) =>
     new Promise<PixelResult | null>((resolve, reject) => {
       drop(request.op);
       const message: PixelMessage = { id: ++nextId, image, request };
@@ -85,26 +90,75 @@ export function createPixelJobs(port: PixelPort, lutUrl: (key: string) => string
   return {
     run: (image, request) => send(image, request) as Promise<never>,
     png: (image) => send(image, { op: 'png' }) as Promise<string>,
+    decode: (base64) => send(undefined, { op: 'decode', base64 }) as Promise<Picture>,
     drop,
   };
 }
 
-export function workerPixelPort(): PixelPort {
+/** What the port needs of a worker (a fake one in tests). */
+export interface WorkerLike {
+  postMessage(message: WorkerMessage): void;
+  addEventListener(type: 'message', listener: (event: MessageEvent<WorkerReply>) => void): void;
+  terminate(): void;
+}
+
+const startPixelWorker = (): WorkerLike => new Worker(new URL('../worker/pixelWorker.ts', import.meta.url), { type: 'module' });
+
+/**
+ * The module worker. A picture the worker made or was sent goes by key alone; only one it
+ * may not hold is copied into the message. Asked again for one it let go, the port sends
+ * the picture along.
+ */
+export function workerPixelPort(start: () => WorkerLike = startPixelWorker): PixelPort {
   let handle: (reply: PixelReply) => void = () => undefined;
-  const start = () => {
-    const w = new Worker(new URL('../worker/pixelWorker.ts', import.meta.url), { type: 'module' });
-    w.addEventListener('message', (e: MessageEvent<PixelReply>) => handle(e.data));
+  const keys = new WeakMap<object, number>();
+  let nextKey = 0;
+  // The keys the running worker was given or made; it may have let some go since.
+  let held = new Set<number>();
+  // The request in the worker (the jobs send one at a time) and the picture it works on.
+  let current: { message: WorkerMessage; image?: Picture } | null = null;
+  const keyOf = (picture: object) => {
+    let key = keys.get(picture);
+    if (key === undefined) keys.set(picture, (key = ++nextKey));
+    return key;
+  };
+  const send = (message: WorkerMessage, image: Picture | undefined) => {
+    if (message.key !== undefined) held.add(message.key);
+    worker.postMessage({ ...message, image });
+  };
+  const onReply = ({ data: reply }: MessageEvent<WorkerReply>) => {
+    if (!current || reply.id !== current.message.id) return;
+    if ('missing' in reply) {
+      send(current.message, current.image);
+      return;
+    }
+    const { resultKey } = current.message;
+    current = null;
+    if ('result' in reply && typeof reply.result === 'object' && !(reply.result instanceof Uint8Array)) {
+      keys.set(reply.result, resultKey);
+      held.add(resultKey);
+    }
+    handle(reply);
+  };
+  const begin = () => {
+    const w = start();
+    w.addEventListener('message', onReply);
     return w;
   };
-  let worker = start();
+  let worker = begin();
   return {
-    // The picture is copied to the worker; the history keeps its own.
-    post: (message) => worker.postMessage(message),
+    post({ image, ...rest }) {
+      const message: WorkerMessage = { ...rest, resultKey: ++nextKey, key: image && keyOf(image) };
+      current = { message, image };
+      send(message, message.key !== undefined && held.has(message.key) ? undefined : image);
+    },
     onReply: (h) => (handle = h),
-    // A request can't be interrupted inside the worker: a fresh worker takes its place.
+    // A request can't be interrupted inside the worker: a fresh worker, holding nothing, takes its place.
     stop() {
       worker.terminate();
-      worker = start();
+      current = null;
+      held = new Set();
+      worker = begin();
     },
   };
 }
@@ -114,6 +168,8 @@ export function inlinePixelPort(io: PictureIO, fetchText: (key: string) => Promi
   const luts = createLutLoader(fetchText);
   let handle: (reply: PixelReply) => void = () => undefined;
   async function answer({ image, request }: PixelMessage): Promise<PixelResult> {
+    if (request.op === 'decode') return io.fromBase64(request.base64);
+    if (!image) throw new Error(`No picture for ${request.op}`);
     if (request.op === 'png') return io.toBase64(image);
     const pixels = await io.pixels(image);
     if (request.op === 'wand') return runWandRequest(request, pixels);

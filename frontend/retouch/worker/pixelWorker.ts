@@ -1,23 +1,28 @@
-// The module worker that does the retouch editor's pixel work: it reads the picture's
-// pixels, runs the request through the model's functions and hands back a new picture,
-// a mask or, when the picture leaves the page, its PNG, so none of it holds the page's
-// main thread. Tables are fetched and parsed here too, once per key.
+// The module worker that does the retouch editor's pixel work: it decodes server answers,
+// runs requests through the model's functions and hands back a new picture, a mask or,
+// when the picture leaves the page, its PNG, so none of it holds the page's main thread.
+// It keeps the pixels of the pictures it was sent or made, so the page sends those by key.
+// Tables are fetched and parsed here too, once per key.
+import { createHeldPictures } from '../model/heldPictures';
 import { createLutLoader } from '../model/lutLoader';
 import {
   runPixelRequest,
   runWandRequest,
   type CanvasPasses,
-  type PixelMessage,
-  type PixelReply,
   type PixelResult,
+  type WorkerMessage,
+  type WorkerReply,
 } from '../model/pixelRequest';
 import type { PixelBuffer } from '../model/pixels';
 
 interface WorkerScope {
-  onmessage: ((event: MessageEvent<PixelMessage & { image: ImageBitmap }>) => void) | null;
-  postMessage(reply: PixelReply, transfer?: Transferable[]): void;
+  onmessage: ((event: MessageEvent<WorkerMessage>) => void) | null;
+  postMessage(reply: WorkerReply, transfer?: Transferable[]): void;
 }
 const scope = self as unknown as WorkerScope;
+
+// A film look holds its base and its latest render; a few 12-megapixel pictures fit.
+const held = createHeldPictures(256 * 2 ** 20);
 
 // Keyed by the table's address.
 const luts = createLutLoader(async (url) => {
@@ -66,11 +71,36 @@ const canvas: CanvasPasses = {
   blur: (layer, radiusPx) => canvas.filtered(layer, `blur(${radiusPx}px)`).data,
 };
 
-function bitmapCanvas(bitmap: ImageBitmap) {
+function bitmapPixels(bitmap: ImageBitmap) {
   const ctx = context(bitmap.width, bitmap.height);
   ctx.drawImage(bitmap, 0, 0);
   bitmap.close();
-  return ctx;
+  return pixelsOf(ctx, ctx.canvas.width, ctx.canvas.height);
+}
+
+async function decoded(base64: string): Promise<PixelBuffer> {
+  try {
+    // The type is sniffed from the bytes.
+    return bitmapPixels(await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob()));
+  } catch {
+    throw new Error('Failed to load image');
+  }
+}
+
+/** The pixels a message works on: held, or sent along (then held from now on); null: ask again. */
+function sourceOf({ key, image }: WorkerMessage): PixelBuffer | null {
+  const kept = key === undefined ? undefined : held.get(key);
+  if (kept) return kept;
+  if (!image) return null;
+  const pixels = bitmapPixels(image as ImageBitmap);
+  if (key !== undefined) held.put(key, pixels);
+  return pixels;
+}
+
+/** A new picture: held under its key and handed to the page as a bitmap. */
+function answered(pixels: PixelBuffer, key: number) {
+  held.put(key, pixels);
+  return drawn(pixels).canvas.transferToImageBitmap();
 }
 
 async function base64Png(ctx: OffscreenCanvasRenderingContext2D): Promise<string> {
@@ -84,18 +114,26 @@ async function base64Png(ctx: OffscreenCanvasRenderingContext2D): Promise<string
   return url.slice(url.indexOf(',') + 1);
 }
 
-async function answer({ image, request, lutUrl }: PixelMessage & { image: ImageBitmap }): Promise<PixelResult> {
-  const ctx = bitmapCanvas(image);
-  if (request.op === 'png') return base64Png(ctx);
-  const pixels = pixelsOf(ctx, ctx.canvas.width, ctx.canvas.height);
-  if (request.op === 'wand') return runWandRequest(request, pixels);
+async function answer(message: WorkerMessage): Promise<PixelResult | null> {
+  const { request, lutUrl, resultKey } = message;
+  if (request.op === 'decode') return answered(await decoded(request.base64), resultKey);
+  const source = sourceOf(message);
+  if (!source) return null;
+  if (request.op === 'png') return base64Png(drawn(source));
+  if (request.op === 'wand') return runWandRequest(request, source);
   const table = request.op === 'lut' ? await luts.load(lutUrl ?? '') : undefined;
-  return drawn(runPixelRequest(request, pixels, canvas, table)).canvas.transferToImageBitmap();
+  // The passes change their input; the held pixels stay as they were.
+  const input = { data: source.data.slice(), width: source.width, height: source.height };
+  return answered(runPixelRequest(request, input, canvas, table), resultKey);
 }
 
 scope.onmessage = async ({ data }) => {
   try {
     const result = await answer(data);
+    if (result === null) {
+      scope.postMessage({ id: data.id, missing: true });
+      return;
+    }
     const transfer = result instanceof ImageBitmap ? [result] : result instanceof Uint8Array ? [result.buffer as ArrayBuffer] : [];
     scope.postMessage({ id: data.id, result }, transfer);
   } catch (err) {
