@@ -71,19 +71,41 @@ export function launchChromium(profile, viewport) {
 
 export const removeAll = (...dirs) => dirs.forEach((d) => rmSync(d, { recursive: true, force: true }));
 
+/** The page renderer's main-thread top-level tasks in a trace: wall and thread (CPU) time in ms. */
+export function mainTasks(events) {
+  const mains = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+    .map((e) => `${e.pid}:${e.tid}`));
+  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && mains.has(`${e.pid}:${e.tid}`))
+    .sort((a, b) => a.ts - b.ts);
+  const lengths = [];
+  let end = -Infinity;
+  for (const t of tasks) {
+    if (t.ts >= end) {
+      lengths.push({ ms: t.dur / 1000, cpuMs: (t.tdur ?? t.dur) / 1000 });
+      end = t.ts + t.dur;
+    }
+  }
+  return lengths;
+}
+
 /**
  * Tracing of the page's renderer main thread: `start()`, then `stop()` resolves with the time
  * its top-level tasks took in ms, or `stopTasks()` with each task's wall time and thread (CPU)
  * time in ms; on a loaded machine the thread time is the one that shows the page's own work
- * (nested tasks counted once, inside their parent).
+ * (nested tasks counted once, inside their parent). `stopEvents()` gives the whole trace, of
+ * the main thread and of `extra` categories (e.g. the compositor's "viz").
  */
-export function mainThreadTracer(cdp) {
+export function mainThreadTracer(cdp, extra = []) {
   const tracer = {
-    start: () => cdp.send('Tracing.start', { categories: 'toplevel,devtools.timeline', transferMode: 'ReturnAsStream' }),
+    start: () =>
+      cdp.send('Tracing.start', { categories: ['toplevel', 'devtools.timeline', ...extra].join(','), transferMode: 'ReturnAsStream' }),
     async stop() {
       return (await tracer.stopTasks()).reduce((sum, task) => sum + task.ms, 0);
     },
     async stopTasks() {
+      return mainTasks(await tracer.stopEvents());
+    },
+    async stopEvents() {
       const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
       await cdp.send('Tracing.end');
       const { stream } = await complete;
@@ -95,20 +117,7 @@ export function mainThreadTracer(cdp) {
       }
       await cdp.send('IO.close', { handle: stream });
       const parsed = JSON.parse(text);
-      const events = parsed.traceEvents ?? parsed;
-      const mains = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
-        .map((e) => `${e.pid}:${e.tid}`));
-      const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && mains.has(`${e.pid}:${e.tid}`))
-        .sort((a, b) => a.ts - b.ts);
-      const lengths = [];
-      let end = -Infinity;
-      for (const t of tasks) {
-        if (t.ts >= end) {
-          lengths.push({ ms: t.dur / 1000, cpuMs: (t.tdur ?? t.dur) / 1000 });
-          end = t.ts + t.dur;
-        }
-      }
-      return lengths;
+      return parsed.traceEvents ?? parsed;
     },
   };
   return tracer;

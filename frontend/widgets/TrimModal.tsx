@@ -15,7 +15,7 @@ import {
   trimBounds,
   type TrimSelection,
 } from './trimMath';
-import { dialogFrame, useBackdropBlur, useEscapeKey } from '../shell/dialogs';
+import { BackdropBlur, dialogFrame, useEscapeKey } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -55,7 +55,6 @@ export function TrimModal({
   const playingRef = useRef(false);
   // Escape cancels the dialog alone, not the panel that opened it.
   useEscapeKey(onCancel, open);
-  const blurred = useBackdropBlur(open);
 
   const stopLoop = useCallback(() => {
     if (frameRef.current !== null) cancelAnimationFrame(frameRef.current);
@@ -187,12 +186,12 @@ export function TrimModal({
       {open && (
         <m.div
           className={`${dialogFrame.backdrop} ${styles.overlay}`}
-          data-blurred={blurred || undefined}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
           transition={{ duration: 0.2 }}
         >
+          <BackdropBlur open={open} />
           <m.div
             className={`${dialogFrame.box} ${styles.dialog}`}
             role="dialog"

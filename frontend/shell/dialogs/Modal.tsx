@@ -3,7 +3,8 @@ import { useEffect, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
-import { DIALOG_OPENING_MS, useBackdropBlur } from './useBackdropBlur';
+import { BackdropBlur } from './BackdropBlur';
+import { DIALOG_OPENING_MS } from './useBackdropBlur';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
 
@@ -19,7 +20,6 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
-  const blurred = useBackdropBlur(open);
   useEffect(() => {
     if (!open) return;
     const token = {};
@@ -44,7 +44,6 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
       {open && (
         <m.div
           className={`${frame.backdrop} ${styles.backdrop}`}
-          data-blurred={blurred || undefined}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
@@ -53,6 +52,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
             if (event.target === event.currentTarget) onClose();
           }}
         >
+          <BackdropBlur open={open} />
           <m.div
             role="dialog"
             aria-modal="true"

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Modal } from './Modal';
 import { Tooltip } from './Tooltip';
 import { tooltipAnchor } from './tooltipAnchor';
-import { DIALOG_OPENING_MS } from './useBackdropBlur';
+import { BLUR_BANDS, DIALOG_OPENING_MS } from './useBackdropBlur';
 import { useEscapeKey } from './useEscapeKey';
 
 describe('Modal', () => {
@@ -62,17 +62,25 @@ describe('Modal', () => {
 describe('Modal backdrop blur', () => {
   afterEach(() => vi.useRealTimers());
 
-  it('opens on the plain overlay, blurs once the opening has run, and starts plain again on the next opening', () => {
+  it('opens on the plain overlay, blurs band by band once the opening has run, and starts plain again on the next opening', () => {
     vi.useFakeTimers();
     const { rerender } = render(<Modal open onClose={vi.fn()} title="Settings" />);
-    const backdrop = () => screen.getByRole('dialog').parentElement!;
-    expect(backdrop()).not.toHaveAttribute('data-blurred');
+    const blurred = () =>
+      [...screen.getByRole('dialog').parentElement!.querySelectorAll('[aria-hidden="true"]')].map((band) =>
+        band.hasAttribute('data-blurred'),
+      );
+    expect(blurred()).toEqual(Array(BLUR_BANDS).fill(false));
     act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS));
-    expect(backdrop()).toHaveAttribute('data-blurred');
+    expect(blurred().filter(Boolean)).toHaveLength(1);
+    // One more band each frame, never two in one.
+    act(() => vi.advanceTimersToNextFrame());
+    expect(blurred().filter(Boolean)).toHaveLength(2);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(blurred()).toEqual(Array(BLUR_BANDS).fill(true));
 
     rerender(<Modal open={false} onClose={vi.fn()} title="Settings" />);
     rerender(<Modal open onClose={vi.fn()} title="Settings" />);
-    expect(backdrop()).not.toHaveAttribute('data-blurred');
+    expect(blurred()).toEqual(Array(BLUR_BANDS).fill(false));
   });
 });
 

@@ -2,5 +2,5 @@ export { Modal, type ModalProps } from './Modal';
 export { default as dialogFrame } from './dialogFrame.module.css';
 export { Tooltip, TOOLTIP_DELAY_MS, type TooltipProps } from './Tooltip';
 export { tooltipAnchor, type TooltipPosition } from './tooltipAnchor';
-export { useBackdropBlur } from './useBackdropBlur';
+export { BackdropBlur } from './BackdropBlur';
 export { useEscapeKey } from './useEscapeKey';

@@ -3,21 +3,31 @@ import { useEffect, useState } from 'react';
 /** How long a dialog takes to open: its box grows and fades in over this time. */
 export const DIALOG_OPENING_MS = 300;
 
+/** The backdrop blurs in this many bands, one more each frame. */
+export const BLUR_BANDS = 4;
+
 /**
- * Whether an open dialog's backdrop blurs what lies under it. Blurring the whole window
- * costs more than a frame where the page is drawn without a graphics card, and a blurred
- * layer that fades is blurred again on every frame of the fade; so the dialog opens on
- * the plain overlay colour and the blur comes in once the opening has run.
+ * How many bands of an open dialog's backdrop blur what lies under them. Blurring the
+ * whole window costs more than a frame where the page is drawn without a graphics card,
+ * and a blurred layer that fades is blurred again on every frame of the fade; so the
+ * dialog opens on the plain overlay colour, and once the opening has run the blur comes
+ * in a band a frame, each frame blurring a part of the window only.
  */
-export function useBackdropBlur(open: boolean): boolean {
-  const [blurred, setBlurred] = useState(false);
+export function useBackdropBlur(open: boolean): number {
+  const [bands, setBands] = useState(0);
   useEffect(() => {
     if (!open) return;
-    const timer = setTimeout(() => setBlurred(true), DIALOG_OPENING_MS);
+    let frame = 0;
+    const step = (n: number) => {
+      setBands(n);
+      if (n < BLUR_BANDS) frame = requestAnimationFrame(() => step(n + 1));
+    };
+    const timer = setTimeout(() => step(1), DIALOG_OPENING_MS);
     return () => {
       clearTimeout(timer);
-      setBlurred(false);
+      cancelAnimationFrame(frame);
+      setBands(0);
     };
   }, [open]);
-  return open && blurred;
+  return open ? bands : 0;
 }
