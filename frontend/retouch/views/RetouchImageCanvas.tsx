@@ -279,7 +279,9 @@ export function RetouchImageCanvas() {
           ref={strokeRef}
           className={styles.layer}
           data-testid="retouch-stroke"
-          style={{ opacity: s.paintOpacity / 100, filter: s.tone || undefined }}
+          // Shown only while painting: a canvas on screen is copied out to the compositor at
+          // each frame that changes a layer, which at 12 megapixels holds the page.
+          style={{ opacity: s.paintOpacity / 100, filter: s.tone || undefined, display: s.toolMode === 'paint' ? undefined : 'none' }}
         />
         <canvas
           ref={maskRef}
