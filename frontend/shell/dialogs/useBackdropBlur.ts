@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 export const DIALOG_OPENING_MS = 300;
 
 /** The backdrop blurs in this many bands, one more each frame. */
-export const BLUR_BANDS = 4;
+export const BLUR_BANDS = 8;
 
 /**
  * How many bands of an open dialog's backdrop blur what lies under them. Blurring the
