@@ -131,7 +131,7 @@ try {
       await timed(() => page.getByRole('button', { name: /Undo/ }).click());
     }
   });
-  console.log(`table preset in the editor (12 MP, in the worker, bitmap in and out): ${ms(tables)}`);
+  console.log(`table preset in the editor (12 MP, in the worker, which holds the picture; a bitmap back): ${ms(tables)}`);
 
   await page.getByRole('button', { name: /Film Enhancement/ }).click();
   const film = [];
