@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Retouch pixel work on a 12-megapixel picture in Chromium: applyLut3D beside ffmpeg's
+# Retouch pixel work on a 12-megapixel picture in Chromium: the table pass beside ffmpeg's
 # lut3d on one thread, a film-look render, a tone Apply, the heap after 20 history steps.
 set -euo pipefail
 cd "$(dirname "$0")/../frontend"

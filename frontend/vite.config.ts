@@ -2,10 +2,15 @@ import { join } from 'node:path';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fixedFonts } from './build/fixedFonts.ts';
+import { lutKernel } from './build/lutKernel.ts';
 import { CONDITION_MS, HOOK_MS, PAGE_TEST_MS, POLL_INTERVAL_MS } from './test/deadlines.ts';
 
 export default defineConfig({
-  plugins: [react(), fixedFonts(join(import.meta.dirname, 'fonts'))],
+  plugins: [
+    react(),
+    fixedFonts(join(import.meta.dirname, 'fonts')),
+    lutKernel(join(import.meta.dirname, 'retouch/model/lut3d.c'), join(import.meta.dirname, 'retouch/model/lut3d.wasm')),
+  ],
   // Absolute asset paths: the page is served at "/" by the host and by the server alike.
   base: '/',
   publicDir: false,

@@ -5,8 +5,8 @@
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format-14}  # the version the settings were tuned against
 FLAKE8_VERSION=5.0.4  # Debian 12's, like black: another version may find other things
 
-# The host's C++: tracked files and new ones git does not ignore.
+# The host's C++ and the page's C kernels: tracked files and new ones git does not ignore.
 cxx_files() {
-  git ls-files --cached --others --exclude-standard -- src tests/host |
-    grep -E '\.(cpp|cc|h|hpp)$' | while read -r f; do [ -f "$f" ] && echo "$f"; done
+  git ls-files --cached --others --exclude-standard -- src tests/host frontend |
+    grep -E '\.(cpp|cc|c|h|hpp)$' | while read -r f; do [ -f "$f" ] && echo "$f"; done
 }

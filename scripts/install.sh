@@ -11,6 +11,7 @@ APT_PACKAGES=(
   chromium ffmpeg gstreamer1.0-libav gstreamer1.0-plugins-good
   python3 brotli hyperfine
   clang-format-14 black flake8
+  clang-14 lld-14
   g++-mingw-w64-x86-64 wine64
 )
 

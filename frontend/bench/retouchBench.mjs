@@ -1,9 +1,10 @@
-// The retouch editor's pixel work on a 12-megapixel picture in Chromium: applyLut3D's
-// throughput beside ffmpeg's lut3d (8-bit, one thread) on the same picture and table,
-// table presets, film-look renders and tone Applies through the editor (each until the
-// canvas draws the new picture) with the longest main-thread task from a trace, and the
-// page's JS heap after 20 history steps. Medians over RUNS runs.
-import { mkdtempSync, writeFileSync } from 'node:fs';
+// The retouch editor's pixel work on a 12-megapixel picture in Chromium: the table pass's
+// throughput (the WebAssembly kernel the worker runs, and applyLut3D) beside ffmpeg's
+// lut3d (8-bit, one thread) on the same picture and table, table presets, film-look
+// renders and tone Applies through the editor (each until the canvas draws the new
+// picture) with the longest main-thread task from a trace, and the page's JS heap after
+// 20 history steps. Medians over RUNS runs.
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { exitIfPortTaken, launchChromium, mainThreadTracer, origin, removeAll, startPelmar, tempDir } from '../../bench/browserBench.mjs';
@@ -27,10 +28,14 @@ try {
   writeFileSync(rawPath, picture(parkMillerRandom));
 
   const page = browser.pages()[0] ?? (await browser.newPage());
-  const sources = modelSources();
-  await page.route(`${origin}/__bench/*`, (route) =>
-    route.fulfill({ contentType: 'text/javascript', body: sources[route.request().url().split('/').pop()] }),
-  );
+  const sources = modelSources(['cube', 'lut3d', 'lut3dWasm', 'random']);
+  const kernel = readFileSync(join(import.meta.dirname, '..', 'retouch', 'model', 'lut3d.wasm'));
+  await page.route(`${origin}/__bench/*`, (route) => {
+    const name = route.request().url().split('/').pop();
+    return name === 'lut3d.wasm'
+      ? route.fulfill({ contentType: 'application/wasm', body: kernel })
+      : route.fulfill({ contentType: 'text/javascript', body: sources[name] });
+  });
   // The moment the editor's canvas draws a picture it was handed.
   await page.addInitScript(() => {
     const draw = CanvasRenderingContext2D.prototype.drawImage;
@@ -47,6 +52,9 @@ try {
     async ({ cube, makePicture, width, height }) => {
       const { parseCubeLut } = await import('/__bench/cube.mjs');
       const { applyLut3D } = await import('/__bench/lut3d.mjs');
+      const { lut3dWasmPass } = await import('/__bench/lut3dWasm.mjs');
+      const wasmPass = await lut3dWasmPass(await (await fetch('/__bench/lut3d.wasm')).arrayBuffer());
+      if (!wasmPass) throw new Error('The WebAssembly table pass did not load');
       const { parkMillerRandom } = await import('/__bench/random.mjs');
       const rgb = new Function('parkMillerRandom', 'WIDTH', 'HEIGHT', `return (${makePicture})(parkMillerRandom)`)(
         parkMillerRandom,
@@ -57,10 +65,11 @@ try {
       for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) rgba.set([rgb[i], rgb[i + 1], rgb[i + 2], 255], j);
       const lut = parseCubeLut(cube);
       applyLut3D(rgba.slice(), lut);
-      window.__lutPass = () => {
+      wasmPass(rgba.slice(), lut);
+      window.__lutPass = (wasm) => {
         const pixels = rgba.slice();
         const t0 = performance.now();
-        applyLut3D(pixels, lut);
+        (wasm ? wasmPass : applyLut3D)(pixels, lut);
         return performance.now() - t0;
       };
       // The same pixels as the editor's picture, for the timings below.
@@ -78,18 +87,23 @@ try {
     { cube, makePicture: picture.toString(), width: WIDTH, height: HEIGHT },
   );
   // Interleaved, so a change in the machine's load falls on both sides alike.
+  // The worker runs the WebAssembly pass; applyLut3D is where the engine lacks it.
+  const wasmTimes = [];
   const lutTimes = [];
   const tool = [];
   for (let i = 0; i < RUNS; i++) {
-    lutTimes.push(await page.evaluate(() => window.__lutPass()));
+    wasmTimes.push(await page.evaluate(() => window.__lutPass(true)));
     tool.push((ffmpegSeconds(rawPath, `lut3d=file=${cubePath}:interp=trilinear`) - ffmpegSeconds(rawPath, 'null')) * 1000);
+    lutTimes.push(await page.evaluate(() => window.__lutPass(false)));
   }
   const mp = (WIDTH * HEIGHT) / 1e6;
-  const oursRate = mp / (median(lutTimes) / 1000);
-  const toolRate = mp / (median(tool) / 1000);
-  console.log(`applyLut3D in Chromium (${WIDTH}x${HEIGHT}, size 33): ${ms(lutTimes)}, ${oursRate.toFixed(1)} MP/s`);
+  const rate = (times) => mp / (median(times) / 1000);
+  const toolRate = rate(tool);
+  console.log(`table pass, WebAssembly, in Chromium (${WIDTH}x${HEIGHT}, size 33): ${ms(wasmTimes)}, ${rate(wasmTimes).toFixed(1)} MP/s`);
+  console.log(`applyLut3D in Chromium: ${ms(lutTimes)}, ${rate(lutTimes).toFixed(1)} MP/s`);
   console.log(`ffmpeg lut3d (8-bit, trilinear, 1 thread): ${ms(tool)}, ${toolRate.toFixed(1)} MP/s`);
-  console.log(`ratio applyLut3D / ffmpeg: ${(oursRate / toolRate).toFixed(2)}`);
+  console.log(`ratio WebAssembly pass / ffmpeg: ${(rate(wasmTimes) / toolRate).toFixed(2)}`);
+  console.log(`ratio applyLut3D / ffmpeg: ${(rate(lutTimes) / toolRate).toFixed(2)}`);
 
   await page.getByRole('button', { name: 'Download', exact: true }).waitFor({ timeout: 120000 });
   const cdp = await page.context().newCDPSession(page);

@@ -5,6 +5,9 @@ import type { ParsedCubeLut } from './cube';
 
 export type CubeTable = Pick<ParsedCubeLut, 'size' | 'table'>;
 
+/** A table pass: applyLut3D, or a faster one that gives the same bytes. */
+export type LutPass = (pixels: Uint8ClampedArray, lut: CubeTable) => Uint8ClampedArray;
+
 /** Tables up to this size get the red step precomputed (256·N²·3 doubles, 6.7 MB at 33). */
 export const PRECOMPUTED_RED_MAX_SIZE = 48;
 

@@ -2,8 +2,7 @@
 // functions run in the worker and, in tests, in the same thread.
 import { floodFill, magicWandSelect, type WandMode } from './fill';
 import { renderFilmPasses, type BlurLayer, type FilmValues } from './film';
-import type { CubeTable } from './lut3d';
-import { applyLut3D } from './lut3d';
+import { applyLut3D, type CubeTable, type LutPass } from './lut3d';
 import type { Picture } from './picture';
 import type { PixelBuffer } from './pixels';
 import type { MaskSelection } from './selection';
@@ -55,12 +54,21 @@ export interface CanvasPasses {
   blur: BlurLayer;
 }
 
-/** Runs one picture request on decoded pixels; a table request gets its parsed table handed in. */
-export function runPixelRequest(request: PictureRequest, image: PixelBuffer, canvas: CanvasPasses, table?: CubeTable): PixelBuffer {
+/**
+ * Runs one picture request on decoded pixels; a table request gets its parsed table handed
+ * in, and the table pass to run it with where a faster one than applyLut3D is at hand.
+ */
+export function runPixelRequest(
+  request: PictureRequest,
+  image: PixelBuffer,
+  canvas: CanvasPasses,
+  table?: CubeTable,
+  lutPass: LutPass = applyLut3D,
+): PixelBuffer {
   switch (request.op) {
     case 'lut':
       if (!table) throw new Error(`No table for ${request.lutKey}`);
-      applyLut3D(image.data, table);
+      lutPass(image.data, table);
       return image;
     case 'tone': {
       const filter = toneCanvasFilter(request.tone);

@@ -2,8 +2,11 @@
 // runs requests through the model's functions and hands back a new picture, a mask or,
 // when the picture leaves the page, its PNG, so none of it holds the page's main thread.
 // It keeps the pixels of the pictures it was sent or made, so the page sends those by key.
-// Tables are fetched and parsed here too, once per key.
+// Tables are fetched and parsed here too, once per key, and applied by the WebAssembly
+// kernel where the engine runs it.
 import { createHeldPictures } from '../model/heldPictures';
+import { lut3dWasmPass } from '../model/lut3dWasm';
+import lutKernelUrl from '../model/lut3d.wasm?url';
 import { createLutLoader } from '../model/lutLoader';
 import {
   runPixelRequest,
@@ -36,6 +39,12 @@ const luts = createLutLoader(async (url) => {
   }
   return answer.text();
 });
+// Without the kernel (no WebAssembly SIMD, or the module failed to load) applyLut3D runs.
+const lutPass = fetch(lutKernelUrl)
+  .then((answer) => answer.arrayBuffer())
+  .then(lut3dWasmPass)
+  .catch(() => null);
+
 function context(width: number, height: number) {
   const ctx = new OffscreenCanvas(width, height).getContext('2d', { willReadFrequently: true });
   if (!ctx) throw new Error('No 2-D context in the worker');
@@ -124,7 +133,7 @@ async function answer(message: WorkerMessage): Promise<PixelResult | null> {
   const table = request.op === 'lut' ? await luts.load(lutUrl ?? '') : undefined;
   // The passes change their input; the held pixels stay as they were.
   const input = { data: source.data.slice(), width: source.width, height: source.height };
-  return answered(runPixelRequest(request, input, canvas, table), resultKey);
+  return answered(runPixelRequest(request, input, canvas, table, (await lutPass) ?? undefined), resultKey);
 }
 
 scope.onmessage = async ({ data }) => {
