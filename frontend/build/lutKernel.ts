@@ -14,7 +14,7 @@ export function compileLutKernel(source: string, output: string) {
     execFileSync('clang-14', [...FLAGS, ...EXPORTS.map((name) => `-Wl,--export=${name}`), '-o', output, source], { stdio: 'pipe' });
   } catch (err) {
     const stderr = (err as { stderr?: Buffer }).stderr?.toString() ?? String(err);
-    throw new Error(`The table kernel did not compile (clang-14 and lld-14 come with scripts/install.sh):\n${stderr}`);
+    throw new Error(`The table kernel did not compile (clang-14 and lld-14 come with scripts/install.sh):\n${stderr}`, { cause: err });
   }
 }
 
