@@ -2,13 +2,32 @@
 // takes the keyboard's focus, and toasts cover neither each other nor a control.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { waitUntil } from '../test/deadlines';
+import { seedOutputs, writeCharacterLibrary } from './fixtureFiles';
 import { openStudio, saveScreenshot, submitImageJob } from './harness';
 import { studioLifecycle } from './studioLifecycle';
 
 const PRIMARY = '[data-testid="right-panel-content"] button:has-text("✦")';
 
-const studio = studioLifecycle({ pelmar: { warmupSeconds: 0.5 }, viewport: { width: 1280, height: 720 } });
+// Lists long enough to fill their views: the gallery's grid, the character library.
+const studio = studioLifecycle({
+  pelmar: () => {
+    const dataDir = mkdtempSync(join(tmpdir(), 'pelmar-reach-e2e-'));
+    seedOutputs(
+      dataDir,
+      Array.from({ length: 40 }, (_, i) => ({ filename: `r${i}.png`, type: 'image', mode: 'image', prompt: `seeded ${i}` })),
+    );
+    writeCharacterLibrary(
+      dataDir,
+      Array.from({ length: 12 }, (_, i) => ({ id: `c${i}`, name: `Character ${i}` })),
+    );
+    return { dataDir, warmupSeconds: 0.5 };
+  },
+  viewport: { width: 1280, height: 720 },
+});
 
 /** Rail label, and whether the mode's panel has a primary action at its foot. */
 const MODES = [
@@ -134,13 +153,26 @@ describe('every mode at 1280×720', () => {
 
 const FAILURES = 4;
 
-/** Every mode by its rail entry, then the editor's project list and its workspace. */
+/** The whole style catalogue in the view, page after page. */
+async function loadWholeCatalogue(page: Page) {
+  const catalogue = page.getByTestId('catalogue');
+  await catalogue.locator('article').first().waitFor();
+  const more = catalogue.getByRole('button', { name: 'Load More' });
+  while (await more.isVisible()) {
+    const shown = await catalogue.locator('article').count();
+    await more.click();
+    await waitUntil('the next page of styles', async () => (await catalogue.locator('article').count()) > shown || undefined);
+  }
+}
+
+/** Every mode by its rail entry (Styles with its whole catalogue), then the editor's project list and its workspace. */
 const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
   ...MODES.map(([label]): [string, (page: Page) => Promise<void>] => [
     label,
     async (page) => {
       await page.getByRole('button', { name: label, exact: true }).first().click();
       await page.locator('header h1').waitFor();
+      if (label === 'Styles') await loadWholeCatalogue(page);
     },
   ]),
   [
@@ -167,43 +199,73 @@ function toastsAtRest(): boolean {
   });
 }
 
-/** Toasts that meet each other or a control outside the column, a column over its bound, described. */
+/**
+ * Toasts that meet each other or a control outside the column, a column over its bound,
+ * described. Lists that scroll are stepped through from top to end, so a card's control
+ * that some scroll position brings under the column is found too.
+ */
 function toastOverlaps(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
+    const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     const column = document.querySelector('[data-testid="toasts"]')!.getBoundingClientRect();
     const toasts = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')];
+    const clip = (a: DOMRect, b: DOMRect) =>
+      new DOMRect(
+        Math.max(a.left, b.left),
+        Math.max(a.top, b.top),
+        Math.min(a.right, b.right) - Math.max(a.left, b.left),
+        Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top),
+      );
     // What shows of each toast: the column clips the older ones at its top.
-    const boxes = toasts
-      .map((t) => t.getBoundingClientRect())
-      .map(
-        (b) => new DOMRect(b.left, Math.max(b.top, column.top), b.width, Math.min(b.bottom, column.bottom) - Math.max(b.top, column.top)),
-      )
-      .filter((b) => b.height > 0);
+    const boxes = toasts.map((t) => clip(t.getBoundingClientRect(), column)).filter((b) => b.height > 0);
     const meet = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    const found: string[] = [];
-    if (column.height > innerHeight * 0.35 + 1) found.push(`the column is ${Math.round(column.height)} px tall`);
+    const found = new Set<string>();
+    if (column.height > innerHeight * 0.35 + 1) found.add(`the column is ${Math.round(column.height)} px tall`);
     for (const box of boxes)
-      if (box.top < 0 || box.bottom > innerHeight || box.left < 0 || box.right > innerWidth) found.push('a toast is out of view');
-    boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => meet(a, b) && found.push('two toasts overlap')));
-    // A card in a list that scrolls (the styles catalogue, the gallery) can be scrolled out from
-    // under the column; every other control must stay clear of it.
-    const scrolls = (el: Element) => {
-      for (let up = el.parentElement; up; up = up.parentElement) {
-        const { overflowY } = getComputedStyle(up);
-        if ((overflowY === 'auto' || overflowY === 'scroll') && up.scrollHeight > up.clientHeight + 1) return true;
+      if (box.top < 0 || box.bottom > innerHeight || box.left < 0 || box.right > innerWidth) found.add('a toast is out of view');
+    boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => meet(a, b) && found.add('two toasts overlap')));
+
+    /** The part of a control the user sees: its box cut by every ancestor that clips (a list that scrolls). */
+    const shownPart = (el: Element) => {
+      let box = clip(el.getBoundingClientRect(), new DOMRect(0, 0, innerWidth, innerHeight));
+      for (let up = el.parentElement; up && box.width > 0 && box.height > 0; up = up.parentElement) {
+        const { overflowX, overflowY } = getComputedStyle(up);
+        if (overflowX !== 'visible' || overflowY !== 'visible') box = clip(box, up.getBoundingClientRect());
       }
-      return false;
+      return box;
     };
-    const controls = [...document.querySelectorAll('button, input, select, textarea, [contenteditable="true"], [role="tab"]')].filter(
-      (el) => !el.closest('[data-testid="toasts"]') && el.getBoundingClientRect().width > 0 && !scrolls(el),
-    );
-    for (const control of controls) {
-      const box = control.getBoundingClientRect();
-      if (boxes.some((t) => meet(t, box)))
-        found.push(
-          `a toast covers ${control.tagName.toLowerCase()} "${control.textContent?.trim().slice(0, 30) || control.getAttribute('aria-label')}" at ${Math.round(box.left)},${Math.round(box.top)} ${Math.round(box.width)}x${Math.round(box.height)}`,
-        );
+    const look = () => {
+      const controls = document.querySelectorAll(
+        'button, input, select, textarea, [contenteditable="true"], [role="tab"], [role="button"]',
+      );
+      for (const control of controls) {
+        if (control.closest('[data-testid="toasts"]')) continue;
+        if (!boxes.some((t) => meet(t, control.getBoundingClientRect()))) continue;
+        const box = shownPart(control);
+        if (box.width > 0 && box.height > 0 && boxes.some((t) => meet(t, box)))
+          found.add(
+            `a toast covers ${control.tagName.toLowerCase()} "${control.textContent?.trim().slice(0, 30) || control.getAttribute('aria-label')}"`,
+          );
+      }
+    };
+    look();
+    const scrollers = [...document.querySelectorAll('*')].filter((el) => {
+      const { overflowY } = getComputedStyle(el);
+      return (
+        (overflowY === 'auto' || overflowY === 'scroll') && el.scrollHeight > el.clientHeight + 1 && !el.closest('[data-testid="toasts"]')
+      );
+    });
+    for (const scroller of scrollers) {
+      const start = scroller.scrollTop;
+      for (let top = 0; ; top += scroller.clientHeight / 3) {
+        scroller.scrollTop = top;
+        // Cards out of view are laid out, and a list's rows drawn, once they come in view.
+        await frames();
+        look();
+        if (top >= scroller.scrollHeight - scroller.clientHeight) break;
+      }
+      scroller.scrollTop = start;
     }
-    return found;
+    return [...found];
   });
 }

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { ToastLaneFrame } from '../shell/feedback';
 import { useStore } from 'zustand';
 import type { CatalogueStyle } from '../shell/api/types';
 import { CatalogueSection, CatalogueToolbar } from './CatalogueSection';
@@ -36,11 +37,13 @@ export function StylesView() {
 
   return (
     <StylesContext.Provider value={store}>
-      <div className={styles.view} data-testid="styles-view">
-        <CatalogueToolbar />
-        <InstalledSection onRemove={(style) => setPendingRemoval({ key: style.key, name: style.name })} />
-        <CatalogueSection onDownload={setPendingDownload} />
-      </div>
+      <ToastLaneFrame>
+        <div className={styles.view} data-testid="styles-view">
+          <CatalogueToolbar />
+          <InstalledSection onRemove={(style) => setPendingRemoval({ key: style.key, name: style.name })} />
+          <CatalogueSection onDownload={setPendingDownload} />
+        </div>
+      </ToastLaneFrame>
       {installedDetail && (
         <InstalledDetail
           style={installedDetail}

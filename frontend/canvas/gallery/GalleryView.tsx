@@ -1,5 +1,6 @@
 import { startTransition, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { OutputRecord } from '../../shell/api/types';
+import { ToastLaneFrame } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import {
@@ -106,63 +107,65 @@ export function GalleryView() {
   const favSet = new Set(favorites);
 
   return (
-    <main ref={attachScroller} className={styles.gallery} data-testid="gallery-view">
-      <div className={styles.toolbar}>
-        <button
-          type="button"
-          className={`${styles.favButton} ${filters.favoritesOnly ? styles.favButtonOn : ''}`}
-          aria-pressed={filters.favoritesOnly}
-          onClick={() => changeFilter({ favoritesOnly: !filters.favoritesOnly })}
-        >
-          <StarIcon filled={filters.favoritesOnly} />
-          {t('gallery.favorites')}
-        </button>
-        <FilterSelect label="Type" value={reconciled.type} options={typeFilterOptions} onChange={(type) => changeFilter({ type })} />
-        <FilterSelect
-          label="Category"
-          value={reconciled.category}
-          options={categoryFilterOptions()}
-          onChange={(category) => changeFilter({ category })}
-        />
-        {models.length > 0 && (
-          <FilterSelect
-            label="Model"
-            value={reconciled.model}
-            options={[{ value: 'all', label: 'All Models' }, ...models.map((m) => ({ value: m, label: m }))]}
-            onChange={(model) => changeFilter({ model })}
-          />
-        )}
-        {styleKeys.length > 0 && (
-          <FilterSelect
-            label="Style"
-            value={reconciled.style}
-            options={[{ value: 'all', label: 'All Styles' }, ...styleKeys.map((s) => ({ value: s, label: s }))]}
-            onChange={(style) => changeFilter({ style })}
-          />
-        )}
-        <span className={styles.count} data-testid="gallery-count">
-          {countLabel(filtered.length)}
-        </span>
-      </div>
-      {filtered.length === 0 ? (
-        <p className={styles.emptyText}>No outputs match your filters.</p>
-      ) : (
-        <VirtualGrid
-          items={shown}
-          scroller={scroller}
-          onSized={restoreScroll}
-          renderItem={(o) => (
-            <GalleryCard key={o.filename} output={o} isFav={favSet.has(o.filename)} onToggleFav={toggleFavorite} onOpen={onOpen} />
-          )}
-        />
-      )}
-      {hasMore(visibleCount, filtered.length) && (
-        <div className={styles.moreRow}>
-          <button type="button" className={styles.moreButton} onClick={loadMore}>
-            {t('gallery.loadMore')}
+    <ToastLaneFrame>
+      <main ref={attachScroller} className={styles.gallery} data-testid="gallery-view">
+        <div className={styles.toolbar}>
+          <button
+            type="button"
+            className={`${styles.favButton} ${filters.favoritesOnly ? styles.favButtonOn : ''}`}
+            aria-pressed={filters.favoritesOnly}
+            onClick={() => changeFilter({ favoritesOnly: !filters.favoritesOnly })}
+          >
+            <StarIcon filled={filters.favoritesOnly} />
+            {t('gallery.favorites')}
           </button>
+          <FilterSelect label="Type" value={reconciled.type} options={typeFilterOptions} onChange={(type) => changeFilter({ type })} />
+          <FilterSelect
+            label="Category"
+            value={reconciled.category}
+            options={categoryFilterOptions()}
+            onChange={(category) => changeFilter({ category })}
+          />
+          {models.length > 0 && (
+            <FilterSelect
+              label="Model"
+              value={reconciled.model}
+              options={[{ value: 'all', label: 'All Models' }, ...models.map((m) => ({ value: m, label: m }))]}
+              onChange={(model) => changeFilter({ model })}
+            />
+          )}
+          {styleKeys.length > 0 && (
+            <FilterSelect
+              label="Style"
+              value={reconciled.style}
+              options={[{ value: 'all', label: 'All Styles' }, ...styleKeys.map((s) => ({ value: s, label: s }))]}
+              onChange={(style) => changeFilter({ style })}
+            />
+          )}
+          <span className={styles.count} data-testid="gallery-count">
+            {countLabel(filtered.length)}
+          </span>
         </div>
-      )}
-    </main>
+        {filtered.length === 0 ? (
+          <p className={styles.emptyText}>No outputs match your filters.</p>
+        ) : (
+          <VirtualGrid
+            items={shown}
+            scroller={scroller}
+            onSized={restoreScroll}
+            renderItem={(o) => (
+              <GalleryCard key={o.filename} output={o} isFav={favSet.has(o.filename)} onToggleFav={toggleFavorite} onOpen={onOpen} />
+            )}
+          />
+        )}
+        {hasMore(visibleCount, filtered.length) && (
+          <div className={styles.moreRow}>
+            <button type="button" className={styles.moreButton} onClick={loadMore}>
+              {t('gallery.loadMore')}
+            </button>
+          </div>
+        )}
+      </main>
+    </ToastLaneFrame>
   );
 }

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { ToastLaneFrame } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
 import { useCharacterStore } from '../characterStore';
 import { CharacterCard } from './CharacterCard';
@@ -66,7 +67,7 @@ export function CharacterLibrary({ inOrbek = false, footer }: { inOrbek?: boolea
     return <UploadReview key={`${wizard.phase}\u0000${wizard.vlmDescription ?? ''}`} wizard={wizard} />;
   if (inOrbek && wizard && !wizard.uploadMode && wizard.phase !== 'done') return <SynopsisWizard wizard={wizard} />;
 
-  return (
+  const library = (
     <div className={`${styles.library} ${inOrbek ? '' : styles.standalone}`}>
       <div className={styles.header}>
         <h2 className={styles.title}>{inOrbek ? 'Select Characters' : 'Characters'}</h2>
@@ -133,4 +134,6 @@ export function CharacterLibrary({ inOrbek = false, footer }: { inOrbek?: boolea
       )}
     </div>
   );
+  // On its own the library is one scrolling list of cards; inside a storyboard the stage scrolls.
+  return inOrbek ? library : <ToastLaneFrame>{library}</ToastLaneFrame>;
 }

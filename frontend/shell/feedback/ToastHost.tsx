@@ -1,7 +1,7 @@
 import { AnimatePresence, m } from '../motion';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { MAX_TOASTS, TOAST_LIFETIME_MS, registerToastReceiver, type Toast, type ToastType } from './toast';
-import { columnPlacement, useToastCorner } from './toastCorner';
+import { columnPlacement, useColumnHeight, useToastCorner } from './toastCorner';
 import styles from './ToastHost.module.css';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
@@ -10,6 +10,8 @@ export function ToastHost() {
   const [toasts, setToasts] = useState<Toast[]>([]);
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
   const corner = useToastCorner((s) => s.box);
+  const column = useRef<HTMLDivElement>(null);
+  useColumnHeight(column);
 
   const remove = useCallback((id: string) => {
     const timer = timers.current.get(id);
@@ -39,6 +41,7 @@ export function ToastHost() {
 
   return (
     <div
+      ref={column}
       className={styles.container}
       style={corner ? columnPlacement(corner, window.innerHeight) : undefined}
       aria-live="polite"

@@ -2,3 +2,4 @@ export { showToast, type Toast, type ToastType } from './toast';
 export { friendlyError, friendlyJobError, ServerReason, ERROR_WORDINGS, FALLBACK_WORDING } from './friendlyError';
 export { ToastHost } from './ToastHost';
 export { useToastCornerIn } from './toastCorner';
+export { ToastLaneFrame } from './ToastLaneFrame';
