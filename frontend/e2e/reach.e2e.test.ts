@@ -1,6 +1,6 @@
-// A pass over every mode at 1280×720: the primary action is in view, every visible control
-// takes the keyboard's focus, and toasts cover neither each other nor a control.
-import { describe, expect, it } from 'vitest';
+// A pass over every mode at 1280×720 and 1024×640: the primary action is in view, every visible
+// control takes the keyboard's focus, and toasts cover neither each other nor a control.
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -78,7 +78,14 @@ function measure(page: Page): Promise<Reach> {
   });
 }
 
-describe('every mode at 1280×720', () => {
+const VIEWPORTS = [
+  { width: 1280, height: 720 },
+  { width: 1024, height: 640 },
+];
+
+describe.each(VIEWPORTS)('every mode at $width×$height', (viewport) => {
+  beforeEach(() => studio.browser.page.setViewportSize(viewport));
+
   it('keeps the primary action in view and every control within the keyboard', async () => {
     const { page } = studio.browser;
     await openStudio(page);
@@ -98,7 +105,7 @@ describe('every mode at 1280×720', () => {
           );
       }
       for (const control of reach.unreachable) problems.push(`${label}: ${control} is not reachable by Tab`);
-      await saveScreenshot(page, `reach-${label.toLowerCase()}`);
+      await saveScreenshot(page, `reach-${viewport.width}-${label.toLowerCase()}`);
     }
     expect(problems).toEqual([]);
   });
@@ -120,7 +127,7 @@ describe('every mode at 1280×720', () => {
       .poll(() => page.getByTestId('toasts').getByRole('status').count(), { message: 'at least two submit toasts are shown' })
       .toBeGreaterThanOrEqual(2);
     const overlaps = await toastOverlaps(page);
-    await saveScreenshot(page, 'reach-toasts');
+    await saveScreenshot(page, `reach-${viewport.width}-toasts`);
     expect(overlaps).toEqual([]);
   });
 
@@ -137,7 +144,7 @@ describe('every mode at 1280×720', () => {
       await waitUntil(`${FAILURES} failure toasts in ${name}`, async () => (await toasts.count()) >= FAILURES || undefined);
       await waitUntil(`the toasts in ${name} to settle`, async () => (await page.evaluate(toastsAtRest)) || undefined);
       for (const problem of await toastOverlaps(page)) problems.push(`${name}: ${problem}`);
-      await saveScreenshot(page, `reach-toasts-${name.toLowerCase().replace(/\W+/g, '-')}`);
+      await saveScreenshot(page, `reach-${viewport.width}-toasts-${name.toLowerCase().replace(/\W+/g, '-')}`);
       // The column shows the newest few; the older ones are clipped at its top, so no pointer reaches them.
       // All at once: a dismissed toast leaves the list, so locators by position would move.
       await page.evaluate(() =>

@@ -1,7 +1,7 @@
 // The editor's canvas: the project list until a project is open, then the pool, viewer,
 // right-hand tabs and timeline in a grid whose sizes the user drags.
 import { useEffect, useState, type CSSProperties } from 'react';
-import { showToast } from '../../shell/feedback';
+import { showToast, ToastLaneFrame } from '../../shell/feedback';
 import { EditorExportPanel } from '../export/EditorExportPanel';
 import { EditorProjectList } from '../projects/EditorProjectList';
 import { useEditorStore } from '../store/editorStore';
@@ -31,9 +31,11 @@ export function EditorWorkspace() {
   useEditorShortcuts();
   if (!open) {
     return (
-      <div className={styles.projects}>
-        <EditorProjectList />
-      </div>
+      <ToastLaneFrame>
+        <div className={styles.projects}>
+          <EditorProjectList />
+        </div>
+      </ToastLaneFrame>
     );
   }
   return <WorkspaceGrid />;
