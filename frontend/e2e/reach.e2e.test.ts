@@ -172,7 +172,10 @@ async function loadWholeCatalogue(page: Page) {
   }
 }
 
-/** Every mode by its rail entry (Styles with its whole catalogue), then the editor's project list and its workspace. */
+/**
+ * Every mode by its rail entry (Styles with its whole catalogue), an output's detail in the
+ * gallery, then the editor's project list and its workspace.
+ */
 const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
   ...MODES.map(([label]): [string, (page: Page) => Promise<void>] => [
     label,
@@ -182,6 +185,14 @@ const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
       if (label === 'Styles') await loadWholeCatalogue(page);
     },
   ]),
+  [
+    // An output of the gallery, with outputs before and after it.
+    'Gallery detail',
+    async (page) => {
+      await page.getByTestId('gallery-view').locator('[data-filename]').nth(1).click();
+      await page.getByTestId('gallery-detail').waitFor();
+    },
+  ],
   [
     'Editor projects',
     async (page) => {

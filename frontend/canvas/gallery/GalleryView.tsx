@@ -89,15 +89,17 @@ export function GalleryView() {
     const n = neighbours(pos, filtered.length);
     const go = (i: number | null) => (i === null ? undefined : () => setOpen({ record: filtered[i], index: i }));
     return (
-      <GalleryDetail
-        key={current.filename}
-        output={current}
-        onClose={() => setOpen(null)}
-        onPrev={go(n.prev)}
-        onNext={go(n.next)}
-        isFav={favorites.includes(current.filename)}
-        onToggleFav={() => toggleFavorite(current.filename)}
-      />
+      <ToastLaneFrame>
+        <GalleryDetail
+          key={current.filename}
+          output={current}
+          onClose={() => setOpen(null)}
+          onPrev={go(n.prev)}
+          onNext={go(n.next)}
+          isFav={favorites.includes(current.filename)}
+          onToggleFav={() => toggleFavorite(current.filename)}
+        />
+      </ToastLaneFrame>
     );
   }
 
