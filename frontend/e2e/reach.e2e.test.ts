@@ -174,7 +174,8 @@ async function loadWholeCatalogue(page: Page) {
 
 /**
  * Every mode by its rail entry (Styles with its whole catalogue), an output's detail in the
- * gallery, then the editor's project list and its workspace.
+ * gallery, the settings dialog over it, a storyboard's synopses, then the editor's project
+ * list and its workspace.
  */
 const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
   ...MODES.map(([label]): [string, (page: Page) => Promise<void>] => [
@@ -191,6 +192,28 @@ const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
     async (page) => {
       await page.getByTestId('gallery-view').locator('[data-filename]').nth(1).click();
       await page.getByTestId('gallery-detail').waitFor();
+    },
+  ],
+  [
+    'Settings dialog',
+    async (page) => {
+      await page.getByRole('button', { name: 'Settings', exact: true }).first().click();
+      await page.getByTestId('settings-dialog').waitFor();
+    },
+  ],
+  [
+    'Storyboard synopses',
+    async (page) => {
+      await page.keyboard.press('Escape');
+      await page.getByTestId('settings-dialog').waitFor({ state: 'detached' });
+      await page.getByRole('button', { name: 'Storyboard', exact: true }).first().click();
+      await page.getByRole('button', { name: /New AI Project/ }).click();
+      await page.locator('main textarea').first().fill('A lighthouse keeper finds a message in a bottle.');
+      await page.getByRole('button', { name: 'Continue', exact: true }).click();
+      await page.getByRole('button', { name: '30s', exact: true }).click();
+      await page.getByRole('button', { name: 'Continue', exact: true }).click();
+      await page.getByRole('button', { name: 'Generate Synopses' }).click();
+      await page.getByRole('button', { name: 'Regenerate All' }).waitFor();
     },
   ],
   [
@@ -252,6 +275,13 @@ function toastOverlaps(page: Page): Promise<string[]> {
       }
       return box;
     };
+    /** The pointer would reach it but for the toasts: no dialog's backdrop or other layer over it. */
+    const inUse = (control: Element, box: DOMRect) => {
+      const top = document
+        .elementsFromPoint(box.left + box.width / 2, box.top + box.height / 2)
+        .find((el) => !el.closest('[data-testid="toasts"]'));
+      return top !== undefined && (top === control || control.contains(top));
+    };
     const look = () => {
       const controls = document.querySelectorAll(
         'button, input, select, textarea, [contenteditable="true"], [role="tab"], [role="button"]',
@@ -260,7 +290,7 @@ function toastOverlaps(page: Page): Promise<string[]> {
         if (control.closest('[data-testid="toasts"]')) continue;
         if (!boxes.some((t) => meet(t, control.getBoundingClientRect()))) continue;
         const box = shownPart(control);
-        if (box.width > 0 && box.height > 0 && boxes.some((t) => meet(t, box)))
+        if (box.width > 0 && box.height > 0 && boxes.some((t) => meet(t, box)) && inUse(control, box))
           found.add(
             `a toast covers ${control.tagName.toLowerCase()} "${control.textContent?.trim().slice(0, 30) || control.getAttribute('aria-label')}"`,
           );

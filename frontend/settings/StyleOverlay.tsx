@@ -1,6 +1,7 @@
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { useEscapeKey } from '../shell/dialogs';
+import { useToastsBeside } from '../shell/feedback';
 import styles from './StylesView.module.css';
 
 /** A full-window layer closed by a click outside its box, its "×" or Escape. */
@@ -16,6 +17,9 @@ export function StyleOverlay({
   children: ReactNode;
 }) {
   useEscapeKey(onClose);
+  const [box, setBox] = useState<HTMLElement | null>(null);
+  // Toasts stand beside the box, clear of its controls.
+  useToastsBeside(box);
   return createPortal(
     <div
       className={styles.overlay}
@@ -23,7 +27,7 @@ export function StyleOverlay({
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div role="dialog" aria-label={label} className={wide ? `${styles.overlayBox} ${styles.detailBox}` : styles.overlayBox}>
+      <div ref={setBox} role="dialog" aria-label={label} className={wide ? `${styles.overlayBox} ${styles.detailBox}` : styles.overlayBox}>
         <button type="button" className={styles.overlayClose} aria-label="Close" onClick={onClose}>
           ×
         </button>

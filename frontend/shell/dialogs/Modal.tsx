@@ -1,5 +1,6 @@
 import { AnimatePresence, m } from '../motion';
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
+import { useToastsBeside } from '../feedback';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
@@ -20,6 +21,9 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
+  const [box, setBox] = useState<HTMLElement | null>(null);
+  // Toasts stand beside the dialog, clear of its controls.
+  useToastsBeside(box);
   useEffect(() => {
     if (!open) return;
     const token = {};
@@ -54,6 +58,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
         >
           <BackdropBlur open={open} />
           <m.div
+            ref={setBox}
             role="dialog"
             aria-modal="true"
             aria-label={title}

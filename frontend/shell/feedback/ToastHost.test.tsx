@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useRef } from 'react';
+import { useRef, useState } from 'react';
 import { showToast } from './toast';
-import { useToastCornerIn } from './toastCorner';
+import { useToastCornerIn, useToastsBeside } from './toastCorner';
 import { ToastHost } from './ToastHost';
 
 beforeEach(() => vi.useFakeTimers());
@@ -96,5 +96,35 @@ describe('the column', () => {
     expect(parseFloat(column.style.maxHeight)).toBeLessThanOrEqual(316 - 32);
     rerender(<ToastHost />);
     expect(column.style.left).toBe('');
+  });
+
+  function Dialog() {
+    const [box, setBox] = useState<HTMLElement | null>(null);
+    useToastsBeside(box);
+    return <div ref={setBox} data-testid="dialog" />;
+  }
+
+  it("stands beside an open dialog, in the wider strip, and goes back to the view's corner when it closes", () => {
+    // The viewer, then a 480 px dialog left of the window's middle: the strip on its right is wider.
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      return this.dataset.testid === 'dialog' ? new DOMRect(200, 64, 480, 512) : new DOMRect(400, 52, 624, 316);
+    });
+    vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockReturnValue(480);
+    const { rerender } = render(
+      <>
+        <ToastHost />
+        <Viewer />
+        <Dialog />
+      </>,
+    );
+    const column = screen.getByTestId('toasts');
+    expect(column.style).toMatchObject({ left: `${680 + 16}px`, bottom: '16px', maxWidth: `${innerWidth - 680 - 32}px` });
+    rerender(
+      <>
+        <ToastHost />
+        <Viewer />
+      </>,
+    );
+    expect(column.style).toMatchObject({ left: '416px', maxWidth: '592px' });
   });
 });

@@ -1,7 +1,7 @@
 import { AnimatePresence, m } from '../motion';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { MAX_TOASTS, TOAST_LIFETIME_MS, registerToastReceiver, type Toast, type ToastType } from './toast';
-import { columnPlacement, useColumnHeight, useToastCorner } from './toastCorner';
+import { columnPlacement, cornerInUse, useColumnHeight, useToastCorner } from './toastCorner';
 import styles from './ToastHost.module.css';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
@@ -9,7 +9,7 @@ const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
 export function ToastHost() {
   const [toasts, setToasts] = useState<Toast[]>([]);
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
-  const corner = useToastCorner((s) => s.box);
+  const corner = useToastCorner(cornerInUse);
   const column = useRef<HTMLDivElement>(null);
   useColumnHeight(column);
 

@@ -1,7 +1,8 @@
 // A view whose lower left holds controls (the editor's timeline) offers a quieter corner for
 // the toast column: the area it marks, such as the editor's viewer. Without one the column
 // keeps to the canvas's lower left. A view that is one scrolling grid of cards has no quiet
-// corner: it keeps a lane at its foot clear for the column instead.
+// corner: it keeps a lane at its foot clear for the column instead. An open dialog sends the
+// column beside itself. The latest marked corner is the one in use.
 import { useEffect, useState, type RefObject } from 'react';
 import { create } from 'zustand';
 import { registerStoreReset } from '../stores/storeReset';
@@ -13,13 +14,23 @@ export interface CornerBox {
   height: number;
 }
 
+interface MarkedCorner {
+  /** Who marked it. */
+  owner: object;
+  box: CornerBox;
+}
+
 interface ToastCornerState {
-  box: CornerBox | null;
+  /** Oldest first; the last one is in use. */
+  corners: MarkedCorner[];
   /** The column's height as drawn: 0 while no toast shows. */
   column: number;
 }
 
-export const useToastCorner = registerStoreReset(create<ToastCornerState>()(() => ({ box: null, column: 0 })));
+export const useToastCorner = registerStoreReset(create<ToastCornerState>()(() => ({ corners: [], column: 0 })));
+
+/** The corner in use, or null for the canvas's lower left. */
+export const cornerInUse = (s: ToastCornerState): CornerBox | null => s.corners[s.corners.length - 1]?.box ?? null;
 
 const INSET = 16;
 
@@ -33,11 +44,30 @@ export function columnPlacement(box: CornerBox, viewportHeight: number) {
   };
 }
 
-function watchCorner(el: HTMLElement): () => void {
-  const measure = () => {
-    const r = el.getBoundingClientRect();
-    useToastCorner.setState({ box: { left: r.left, bottom: r.bottom, width: r.width, height: r.height } });
-  };
+const boxOf = (el: HTMLElement): CornerBox => {
+  const r = el.getBoundingClientRect();
+  return { left: r.left, bottom: r.bottom, width: r.width, height: r.height };
+};
+
+/** The wider of the window's strips left and right of the element, full height. */
+export function besideBox(el: HTMLElement): CornerBox {
+  // The dialog may still be scaling in: its centre and its own width don't change with that.
+  const r = el.getBoundingClientRect();
+  const centre = (r.left + r.right) / 2;
+  const left = Math.max(0, centre - el.offsetWidth / 2);
+  const right = Math.min(innerWidth, centre + el.offsetWidth / 2);
+  return left >= innerWidth - right
+    ? { left: 0, bottom: innerHeight, width: left, height: innerHeight }
+    : { left: right, bottom: innerHeight, width: innerWidth - right, height: innerHeight };
+}
+
+function watchCorner(el: HTMLElement, owner: object, measureBox: (el: HTMLElement) => CornerBox): () => void {
+  const measure = () =>
+    useToastCorner.setState((s) => {
+      const corner = { owner, box: measureBox(el) };
+      const at = s.corners.findIndex((c) => c.owner === owner);
+      return { corners: at < 0 ? [...s.corners, corner] : s.corners.map((c, i) => (i === at ? corner : c)) };
+    });
   measure();
   const resize = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
   resize?.observe(el);
@@ -45,13 +75,18 @@ function watchCorner(el: HTMLElement): () => void {
   return () => {
     resize?.disconnect();
     window.removeEventListener('resize', measure);
-    useToastCorner.setState({ box: null });
+    useToastCorner.setState((s) => ({ corners: s.corners.filter((c) => c.owner !== owner) }));
   };
 }
 
 /** Marks the element as the toast column's corner while it is mounted. */
 export function useToastCornerIn(ref: RefObject<HTMLElement | null>): void {
-  useEffect(() => (ref.current ? watchCorner(ref.current) : undefined), [ref]);
+  useEffect(() => (ref.current ? watchCorner(ref.current, {}, boxOf) : undefined), [ref]);
+}
+
+/** Sends the column beside the element (an open dialog) while it is mounted. */
+export function useToastsBeside(el: HTMLElement | null): void {
+  useEffect(() => (el ? watchCorner(el, {}, besideBox) : undefined), [el]);
 }
 
 /** Keeps the store's column height that of the drawn column (the host's container). */
@@ -67,12 +102,15 @@ export function useColumnHeight(ref: RefObject<HTMLElement | null>): void {
 
 /**
  * A ref for a frame that becomes the column's corner, and the height to keep clear at its
- * foot while toasts show: the column with its insets. The frame may come and go (a detail
- * shown instead of the list it holds).
+ * foot while toasts stand there: the column with its insets. The frame may come and go (a
+ * detail shown instead of the list it holds).
  */
 export function useToastLane(): readonly [(frame: HTMLElement | null) => void, number] {
   const [frame, setFrame] = useState<HTMLElement | null>(null);
-  useEffect(() => (frame ? watchCorner(frame) : undefined), [frame]);
-  const lane = useToastCorner((s) => (frame !== null && s.column > 0 ? Math.ceil(s.column) + 2 * INSET : 0));
+  const [owner] = useState(() => ({}));
+  useEffect(() => (frame ? watchCorner(frame, owner, boxOf) : undefined), [frame, owner]);
+  const lane = useToastCorner((s) =>
+    s.corners[s.corners.length - 1]?.owner === owner && s.column > 0 ? Math.ceil(s.column) + 2 * INSET : 0,
+  );
   return [setFrame, lane];
 }

@@ -1,5 +1,6 @@
 import { Component, useEffect, type ErrorInfo, type ReactNode } from 'react';
 import { CharacterLibrary, useCharacterStore } from '../../characters';
+import { ToastLaneFrame } from '../../shell/feedback';
 import { connectStoryboardEvents, disconnectStoryboardEvents } from '../jobListener';
 import type { StoryboardStage } from '../model/records';
 import { listensForJobs, loadingKey, offersCharacterFooter, showsStageDots, stageDots } from '../model/stages';
@@ -205,35 +206,37 @@ function StoryboardFrame() {
   }, [listening]);
 
   return (
-    <div className={styles.canvas} data-stage={stage}>
-      {stage !== 'project-list' && (
-        <div className={styles.bar}>
-          <button
-            type="button"
-            className={styles.back}
-            title="Back to projects"
-            onClick={() => {
-              reset();
-              void init();
-            }}
-          >
-            ‹ Projects
-          </button>
-          <span className={styles.stageName}>{STAGE_LABELS[stage]}</span>
-        </div>
-      )}
-      <StageDots />
-      {error && (
-        <div className={styles.error} role="alert">
-          <span>{error}</span>
-          <button type="button" aria-label="Dismiss" onClick={clearError}>
-            x
-          </button>
-        </div>
-      )}
-      <StageSection />
-      {loading && <LoadingOverlay loadingKey={loadingKey(stage)} />}
-    </div>
+    <ToastLaneFrame>
+      <div className={styles.canvas} data-stage={stage}>
+        {stage !== 'project-list' && (
+          <div className={styles.bar}>
+            <button
+              type="button"
+              className={styles.back}
+              title="Back to projects"
+              onClick={() => {
+                reset();
+                void init();
+              }}
+            >
+              ‹ Projects
+            </button>
+            <span className={styles.stageName}>{STAGE_LABELS[stage]}</span>
+          </div>
+        )}
+        <StageDots />
+        {error && (
+          <div className={styles.error} role="alert">
+            <span>{error}</span>
+            <button type="button" aria-label="Dismiss" onClick={clearError}>
+              x
+            </button>
+          </div>
+        )}
+        <StageSection />
+        {loading && <LoadingOverlay loadingKey={loadingKey(stage)} />}
+      </div>
+    </ToastLaneFrame>
   );
 }
 
