@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { useEscapeKey } from '../shell/dialogs';
 import { useToastsBeside } from '../shell/feedback';
@@ -17,9 +17,7 @@ export function StyleOverlay({
   children: ReactNode;
 }) {
   useEscapeKey(onClose);
-  const [box, setBox] = useState<HTMLElement | null>(null);
-  // Toasts stand beside the box, clear of its controls.
-  useToastsBeside(box);
+  const besideToasts = useToastsBeside();
   return createPortal(
     <div
       className={styles.overlay}
@@ -27,7 +25,12 @@ export function StyleOverlay({
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div ref={setBox} role="dialog" aria-label={label} className={wide ? `${styles.overlayBox} ${styles.detailBox}` : styles.overlayBox}>
+      <div
+        ref={besideToasts}
+        role="dialog"
+        aria-label={label}
+        className={wide ? `${styles.overlayBox} ${styles.detailBox}` : styles.overlayBox}
+      >
         <button type="button" className={styles.overlayClose} aria-label="Close" onClick={onClose}>
           ×
         </button>

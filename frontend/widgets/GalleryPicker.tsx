@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { outputUrl } from '../shell/api/client';
 import type { OutputRecord } from '../shell/api/types';
 import { useEscapeKey } from '../shell/dialogs';
+import { useToastsBeside } from '../shell/feedback';
 import styles from './GalleryPicker.module.css';
 
 export const galleryPickerPageSize = 15;
@@ -36,6 +37,7 @@ export function GalleryPicker({ open, title, items, mediaType, selectedFilename,
   const [shown, setShown] = useState(galleryPickerPageSize);
   // Escape closes the picker alone, not the panel it was opened from.
   useEscapeKey(onClose, open);
+  const besideToasts = useToastsBeside();
   if (!open) return null;
 
   const choose = (item: OutputRecord) => {
@@ -46,7 +48,7 @@ export function GalleryPicker({ open, title, items, mediaType, selectedFilename,
 
   return (
     <div className={styles.overlay} onClick={onClose} data-testid="gallery-picker">
-      <div className={styles.dialog} role="dialog" aria-label={title} onClick={(e) => e.stopPropagation()}>
+      <div ref={besideToasts} className={styles.dialog} role="dialog" aria-label={title} onClick={(e) => e.stopPropagation()}>
         <div className={styles.header}>
           <span className={styles.title}>{title}</span>
           <button type="button" className={styles.close} onClick={onClose}>

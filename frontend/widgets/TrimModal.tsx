@@ -16,6 +16,7 @@ import {
   type TrimSelection,
 } from './trimMath';
 import { BackdropBlur, dialogFrame, useEscapeKey } from '../shell/dialogs';
+import { useToastsBeside } from '../shell/feedback';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -44,6 +45,7 @@ export function TrimModal({
 }: TrimModalProps) {
   const bounds = useMemo(() => trimBounds(videoDuration, maxClip, minDuration), [videoDuration, maxClip, minDuration]);
   const [sel, setSel] = useState<TrimSelection>(() => initialSelection(bounds));
+  const besideToasts = useToastsBeside();
   const [startText, setStartText] = useState('0.0');
   const [endText, setEndText] = useState(formatTenths(bounds.spanT));
   const [playing, setPlaying] = useState(false);
@@ -193,6 +195,7 @@ export function TrimModal({
         >
           <BackdropBlur open={open} />
           <m.div
+            ref={besideToasts}
             className={`${dialogFrame.box} ${styles.dialog}`}
             role="dialog"
             aria-label={title}

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { ToastLaneFrame } from '../../shell/feedback';
+import { ToastLaneFrame, useToastsBeside } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
 import { useCharacterStore } from '../characterStore';
 import { CharacterCard } from './CharacterCard';
@@ -9,6 +9,7 @@ import { SynopsisWizard, UploadReview } from './WizardViews';
 
 export function DeleteCharacterDialog({ name, onConfirm, onCancel }: { name: string; onConfirm: () => void; onCancel: () => void }) {
   const { t } = useI18n();
+  const besideToasts = useToastsBeside();
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onCancel();
     window.addEventListener('keydown', onKey);
@@ -16,7 +17,7 @@ export function DeleteCharacterDialog({ name, onConfirm, onCancel }: { name: str
   }, [onCancel]);
   return (
     <div className={styles.backdrop} onClick={onCancel}>
-      <div className={styles.dialog} role="dialog" aria-label="Delete Character" onClick={(e) => e.stopPropagation()}>
+      <div ref={besideToasts} className={styles.dialog} role="dialog" aria-label="Delete Character" onClick={(e) => e.stopPropagation()}>
         <strong>Delete Character</strong>
         <span>Delete “{name}”? This will remove the character and all reference images. This action cannot be undone.</span>
         <div className={styles.row}>

@@ -1,5 +1,5 @@
 import { AnimatePresence, m } from '../motion';
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { useToastsBeside } from '../feedback';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
@@ -21,9 +21,7 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
-  const [box, setBox] = useState<HTMLElement | null>(null);
-  // Toasts stand beside the dialog, clear of its controls.
-  useToastsBeside(box);
+  const besideToasts = useToastsBeside();
   useEffect(() => {
     if (!open) return;
     const token = {};
@@ -58,7 +56,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
         >
           <BackdropBlur open={open} />
           <m.div
-            ref={setBox}
+            ref={besideToasts}
             role="dialog"
             aria-modal="true"
             aria-label={title}

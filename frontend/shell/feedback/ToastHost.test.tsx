@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useRef, useState } from 'react';
+import { useRef } from 'react';
 import { showToast } from './toast';
 import { useToastCornerIn, useToastsBeside } from './toastCorner';
 import { ToastHost } from './ToastHost';
@@ -99,9 +99,8 @@ describe('the column', () => {
   });
 
   function Dialog() {
-    const [box, setBox] = useState<HTMLElement | null>(null);
-    useToastsBeside(box);
-    return <div ref={setBox} data-testid="dialog" />;
+    const besideToasts = useToastsBeside();
+    return <div ref={besideToasts} data-testid="dialog" />;
   }
 
   it("stands beside an open dialog, in the wider strip, and goes back to the view's corner when it closes", () => {

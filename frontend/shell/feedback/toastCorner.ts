@@ -84,9 +84,11 @@ export function useToastCornerIn(ref: RefObject<HTMLElement | null>): void {
   useEffect(() => (ref.current ? watchCorner(ref.current, {}, boxOf) : undefined), [ref]);
 }
 
-/** Sends the column beside the element (an open dialog) while it is mounted. */
-export function useToastsBeside(el: HTMLElement | null): void {
-  useEffect(() => (el ? watchCorner(el, {}, besideBox) : undefined), [el]);
+/** A ref for an open dialog's box: while it is mounted the column stands beside it, clear of its controls. */
+export function useToastsBeside(): (box: HTMLElement | null) => void {
+  const [box, setBox] = useState<HTMLElement | null>(null);
+  useEffect(() => (box ? watchCorner(box, {}, besideBox) : undefined), [box]);
+  return setBox;
 }
 
 /** Keeps the store's column height that of the drawn column (the host's container). */
