@@ -174,7 +174,7 @@ async function loadWholeCatalogue(page: Page) {
 
 /**
  * Every mode by its rail entry (Styles with its whole catalogue), an output's detail in the
- * gallery, the settings dialog over it, a storyboard's synopses, then the editor's project
+ * gallery, the gallery picker, the settings dialog, a storyboard's synopses, then the editor's project
  * list and its workspace.
  */
 const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
@@ -195,8 +195,21 @@ const SCREENS: readonly [string, (page: Page) => Promise<void>][] = [
     },
   ],
   [
+    // A dialog holding a grid of outputs.
+    'Gallery picker',
+    async (page) => {
+      await page.getByRole('button', { name: 'Enhance', exact: true }).first().click();
+      const panel = page.getByTestId('right-panel-content');
+      await panel.getByRole('tab', { name: 'Image', exact: true }).click();
+      await panel.getByRole('button', { name: 'From Gallery' }).click();
+      await page.getByTestId('gallery-picker').waitFor();
+    },
+  ],
+  [
     'Settings dialog',
     async (page) => {
+      await page.keyboard.press('Escape');
+      await page.getByTestId('gallery-picker').waitFor({ state: 'detached' });
       await page.getByRole('button', { name: 'Settings', exact: true }).first().click();
       await page.getByTestId('settings-dialog').waitFor();
     },
