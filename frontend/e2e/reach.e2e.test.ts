@@ -165,10 +165,11 @@ async function loadWholeCatalogue(page: Page) {
   const catalogue = page.getByTestId('catalogue');
   await catalogue.locator('article').first().waitFor();
   const more = catalogue.getByRole('button', { name: 'Load More' });
-  while (await more.isVisible()) {
-    const shown = await catalogue.locator('article').count();
-    await more.click();
-    await waitUntil('the next page of styles', async () => (await catalogue.locator('article').count()) > shown || undefined);
+  // Bounded, so a catalogue that kept offering more could not hold the test.
+  for (let pages = 0; pages < 40 && (await more.isVisible()); pages++) {
+    // Each click asks for one page; the button is back (or gone, after the last) once it is in.
+    await Promise.all([page.waitForResponse((res) => res.url().includes('/api/civitai/search')), more.click()]);
+    await catalogue.getByRole('button', { name: 'Loading...' }).waitFor({ state: 'detached' });
   }
 }
 
