@@ -207,15 +207,39 @@ describe('retouch pixel worker in Chromium', () => {
     await tool(page, 'Adjust').click();
     await page.getByRole('button', { name: /Film Enhancement/ }).click();
     const before = await shownSketch(page);
-    // The glow passes blur the whole picture: a render of seconds.
+    // What the page sends its pixel worker waits until the click has been answered, so the
+    // render is still to come however fast the worker or slow the machine. A render on the
+    // page's own thread would send nothing, and would land before the click was answered.
+    await page.evaluate(() => {
+      const held: (() => void)[] = [];
+      const send = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (this: Worker, ...args: unknown[]) {
+        held.push(() => (send as (...a: unknown[]) => void).apply(this, args));
+      };
+      Object.assign(window, {
+        __heldForWorker: () => held.length,
+        __releaseWorker: () => {
+          Worker.prototype.postMessage = send;
+          held.splice(0).forEach((post) => post());
+        },
+      });
+    });
+    type Held = { __heldForWorker: () => number; __releaseWorker: () => void };
+    // The glow passes blur the whole picture.
     await page.getByRole('slider', { name: 'Vignette' }).fill('70');
     await page.getByRole('slider', { name: 'Halation' }).fill('40');
     await tool(page, 'Paint').click();
     await expect
       .poll(() => tool(page, 'Paint').getAttribute('aria-pressed'), { timeout: CONDITION_MS, message: 'the Paint tool shows as chosen' })
       .toBe('true');
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as Held).__heldForWorker()), {
+        message: "the film look's render has gone to the worker",
+      })
+      .toBeGreaterThan(0);
     // The click was answered before the render landed.
     expect(await shownSketch(page)).toBe(before);
+    await page.evaluate(() => (window as unknown as Held).__releaseWorker());
     await expect.poll(() => shownSketch(page), { timeout: 120_000, message: 'the film look lands on the canvas' }).not.toBe(before);
   });
 });
