@@ -1,5 +1,6 @@
 """The editor's render against a plain ffmpeg concat of the same clips (a 60 s timeline of 12
-clips, medians of 5), and ffmpeg's peak memory for a 500-clip timeline drawn in parts."""
+clips, medians of 5), and ffmpeg's peak memory for timelines of 24, 100 and 500 clips (a V1 of
+more than 24 is drawn in parts, so the peak stays flat in the number of clips)."""
 import json
 import os
 import resource
@@ -98,6 +99,7 @@ def main() -> None:
         with tempfile.TemporaryDirectory() as tmp:
             peak_of(int(sys.argv[2]), Path(tmp))
         return
+    print(f"load average at the start: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     with tempfile.TemporaryDirectory() as tmp:
         folder = Path(tmp)
         clips = make_clips(folder, 12, 5.0)
@@ -108,10 +110,15 @@ def main() -> None:
             concats.append(timed(lambda: run_concat(clips, folder)))
     r, c = statistics.median(renders), statistics.median(concats)
     print(f"render of 12 clips, 60 s at {W}x{H} {FPS} fps: median {r:.2f} s; plain concat {c:.2f} s; ratio {r / c:.2f}")
-    started = time.perf_counter()
-    out = subprocess.run([sys.executable, __file__, "peak", "500"], check=True, capture_output=True, text=True).stdout
-    peak = json.loads(out.strip().splitlines()[-1])["peak_mib"]
-    print(f"500-clip render (200 s): ffmpeg peak {peak:.0f} MiB, {time.perf_counter() - started:.0f} s")
+    for count in (24, 100, 500):
+        started = time.perf_counter()
+        args = [sys.executable, __file__, "peak", str(count)]
+        out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
+        peak = json.loads(out.strip().splitlines()[-1])["peak_mib"]
+        print(
+            f"{count}-clip render ({count * 0.4:.0f} s at {W}x{H} {FPS} fps): ffmpeg peak {peak:.0f} MiB, "
+            f"{time.perf_counter() - started:.0f} s"
+        )
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")
 
 

@@ -75,6 +75,7 @@ class Config:
     picture_limits: PictureLimits = PictureLimits()  # pictures larger than this are refused unread
     max_pending_jobs: int = 100  # waiting jobs; more are refused with 429
     max_media_processes: int = DEFAULT_MAX_PROCESSES  # ffmpeg and ffprobe children at once
+    request_turns: int = 1  # requests worked on at once (pelmar/turns.py); those that wait count not
     # Megapixels all ffmpeg children hold at once; a call waits for its share.
     megapixels_in_flight: int = field(default_factory=default_budget_megapixels)
 
@@ -94,6 +95,7 @@ class Config:
             ),
             max_pending_jobs=_env_int("PELMAR_MAX_PENDING_JOBS", 100),
             max_media_processes=_env_int("PELMAR_MAX_FFMPEG", DEFAULT_MAX_PROCESSES),
+            request_turns=_env_int("PELMAR_REQUEST_TURNS", 1),
             megapixels_in_flight=_env_int("PELMAR_MEGAPIXELS_IN_FLIGHT", default_budget_megapixels()),
         )
         env_dir = os.environ.get("PELMAR_DATA_DIR", "").strip()

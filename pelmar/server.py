@@ -10,6 +10,7 @@ from http.server import ThreadingHTTPServer
 from . import logline
 from .app import App, allowed_hosts, allowed_origins
 from .config import Config
+from .turns import Turns
 from .web.connections import ConnectionGate, within_file_limit
 from .web.handler import StudioHandler
 
@@ -29,6 +30,8 @@ class StudioServer(ThreadingHTTPServer):
         self.allowed_origins = allowed_origins(port, host)
         self.head_seconds = app.config.head_seconds
         self.connections = ConnectionGate(within_file_limit(app.config.max_connections), app.hub.client_count, app.log)
+        self.turns = Turns(app.config.request_turns)
+        self.light_paths = app.router.light_paths()
         self._handed = set()
         self._handed_lock = threading.Lock()
 

@@ -4,6 +4,7 @@ with their finished item."""
 import time
 
 from ..errors import HttpError
+from ..turns import step_aside
 from .queue import FINISHED
 
 POLL_SECONDS = 0.05
@@ -11,6 +12,7 @@ POLL_SECONDS = 0.05
 
 def finished_item(queue, job_id: str) -> dict:
     """The job's last item once it completed; a failure or a cancel is raised as the answer."""
+    step_aside()  # the wait holds no request turn
     while True:
         item = queue.get(job_id)
         if item is None:

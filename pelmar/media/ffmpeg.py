@@ -17,6 +17,7 @@ from contextlib import contextmanager
 from pathlib import Path
 from typing import Callable, Iterator, List, Optional, Tuple
 
+from ..turns import step_aside
 from . import camera, pixel_bounds
 from .gate import FairGate
 from .media_error import MediaBusy, MediaError, MediaTooLarge  # noqa: F401 (callers name them here)
@@ -84,7 +85,8 @@ def _run(args: List[str], timeout: float, work: Optional[PixelWork] = None) -> T
 
 @contextmanager
 def _place() -> Iterator[None]:
-    """One of the places for a child, waited for in turn."""
+    """One of the places for a child, waited for in turn (a request's turn goes meanwhile)."""
+    step_aside()
     gate = _gate
     if not gate.acquire(timeout=GATE_WAIT_SECONDS):
         raise MediaBusy("The media workers are busy; try again in a moment")

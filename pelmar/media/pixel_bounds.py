@@ -10,6 +10,7 @@ from contextlib import contextmanager
 from dataclasses import dataclass
 from typing import Iterator, Optional, Tuple
 
+from ..turns import step_aside
 from .gate import FairGate
 from .media_error import MediaBusy, MediaTooLarge
 
@@ -100,6 +101,7 @@ def held(work: Optional[PixelWork]) -> Iterator[None]:
             f"The work needs {work.megapixels} megapixels at once; this server works on at most "
             f"{budget.places} megapixels at a time"
         )
+    step_aside()  # a request's turn goes to the next while this one waits
     if not budget.acquire(WAIT_SECONDS, work.megapixels):
         raise MediaBusy("The server is busy with other large pictures; try again in a moment")
     try:

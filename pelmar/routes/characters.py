@@ -1,5 +1,7 @@
 """The character library: the list, the reference pictures, and the records' own fields
 (created, renamed, tagged, described, deleted)."""
+import json
+
 from ..errors import HttpError
 from ..store import confine
 from ..store.characters import (
@@ -11,7 +13,7 @@ from ..store.characters import (
 )
 from ..media.kinds import media_type
 from ..store.names import check_name, new_id
-from ..web.router import DELETE, GET, POST, PUT, FileResponse
+from ..web.router import DELETE, GET, POST, PUT, BytesResponse, FileResponse
 from ..web.files import content_type_for
 from . import fields
 
@@ -19,7 +21,14 @@ MAX_TAGS = 64
 
 
 def list_characters(app, req):
-    return {"characters": [public_character(r) for r in app.characters.values()]}
+    """The list's JSON, made again only after a change of the records."""
+    kept = app.area_state("character list", dict)
+    version = app.characters.version  # read first: a change meanwhile leaves the text marked old
+    made = kept.get("list")
+    if made is None or made[0] != version:
+        listed = {"characters": [public_character(r) for r in app.characters.values()]}
+        made = kept["list"] = (version, json.dumps(listed, separators=(",", ":")).encode("utf-8"))
+    return BytesResponse(made[1], "application/json")
 
 
 def reference_file(app, req):

@@ -196,7 +196,7 @@ def velunt_presets(app, req):
 
 
 ROUTES = (
-    GET("/api/queue", list_queue),
+    GET("/api/queue", list_queue, light=True),  # the list's JSON as made at its last change
     DELETE("/api/queue/{id}", cancel),
     POST("/api/queue/image", queue_image),
     POST("/api/queue/video", queue_video),

@@ -8,6 +8,7 @@ import threading
 
 from ..media import ffmpeg
 from ..errors import HttpError
+from ..turns import step_aside
 from ..web.router import GET, NO_BODY, POST
 from . import fields
 
@@ -142,6 +143,7 @@ def pick(app, req):
     if not lock.acquire(blocking=False):
         raise HttpError(409, "A folder chooser is already open")
     try:
+        step_aside()  # the user takes their time: no turn is held meanwhile
         path = (app.pick_folder or default_pick_folder)()
     finally:
         lock.release()
@@ -166,8 +168,8 @@ def unload(app, req):
 
 
 ROUTES = (
-    GET("/api/app-status", app_status),
-    GET("/api/gpu-status", gpu_status),
+    GET("/api/app-status", app_status, light=True),
+    GET("/api/gpu-status", gpu_status, light=True),
     POST("/api/vram/flush", vram_flush, body=NO_BODY),
     GET("/api/system/check-deps", check_deps, side_effects=True),  # runs ffmpeg
     GET("/api/settings", get_settings),

@@ -1,11 +1,10 @@
 """The character library's records, their reference pictures, and the shape every mode reads
 them in."""
-import copy
 import re
-import threading
 from pathlib import Path
 from typing import Callable, List, Optional
 
+from ..errors import HttpError
 from . import confine
 from .files import atomic_write_bytes
 from .names import SAFE_NAME, new_id
@@ -31,8 +30,6 @@ _FIELDS = (
 REF_NUMBERS = {"front": 1, "back": 2, "profile": 3, "closeup": 4, "three_quarter": 5}
 REF_TYPES = {n: t for t, n in REF_NUMBERS.items()}
 _NOT_HANDLE = re.compile(r"[^a-z0-9_]")
-# Read-change-write steps on one record (a reference added while the name changes) one at a time.
-_WRITING = threading.Lock()
 
 
 def character_library(db: Database, log) -> Collection:
@@ -96,14 +93,13 @@ def with_reference(references: List[dict], ref: dict) -> List[dict]:
 
 
 def change_character(records: Collection, character_id: str, edit: Callable[[dict], None]) -> dict:
-    """Runs `edit` on a copy of the record and stores it; an unknown id is not found (404)."""
-    with _WRITING:
-        record = copy.deepcopy(records.get(RecordResource(records, "Character not found").find(character_id)))
-        edit(record)
-        records.put(character_id, record)
-        return record
+    """Runs `edit` on a copy of the record and stores it (a reference added while the name
+    changes keeps both); an unknown id is not found (404)."""
+    try:
+        return records.change(RecordResource(records, "Character not found").find(character_id), edit)
+    except KeyError:  # deleted meanwhile
+        raise HttpError(404, "Character not found")
 
 
 def delete_character(records: Collection, character_id: str) -> dict:
-    with _WRITING:
-        return RecordResource(records, "Character not found").delete(character_id)
+    return RecordResource(records, "Character not found").delete(character_id)

@@ -1,24 +1,31 @@
 """The server's records in one SQLite database, <data>/records.db: one row per record, in
 WAL mode, so readers never wait on a writer and a write touches only its own rows.
 
-Every statement is parameterised. Writers take turns under one lock and keep their
-transactions short; readers borrow a connection from a small pool. A commit is in the
-write-ahead log before it returns, so a kill of the server loses no answered change (the log
-is flushed to the disk at each checkpoint, not at every commit: a power cut may lose the last
-moments, never the database's consistency), and a full disk rolls the transaction back and
-answers 507 like every other write."""
+Every statement is parameterised. Readers borrow a connection from a small pool and take no
+lock of ours. Every write is a step (a function of a connection) run by one writer thread:
+it takes all the steps waiting, runs them in order in one transaction, each within a
+savepoint of its own (a step that raises is undone alone, and its caller gets the error),
+and commits them together (group commit), so a hundred waiting writes cost one commit and no
+writer waits on another for the database's lock. A write returns once its commit is in the
+write-ahead log, so a kill of the server loses no answered change (the log is flushed to the
+disk at each checkpoint, not at every commit: a power cut may lose the last moments, never the
+database's consistency), and a full disk rolls the write back and answers 507 like every
+other write."""
 import sqlite3
 import threading
 import time
 from contextlib import contextmanager
 from pathlib import Path
-from typing import Callable, Iterator, List, Optional
+from typing import Any, Callable, Iterator, List, Optional
 
+from ..errors import HttpError
+from ..turns import step_aside
 from .files import DiskFull
 
 FILE = "records.db"
 _POOL = 32  # idle connections kept: opening one under load costs more than the query
 _BUSY_MS = 30_000
+_BATCH = 256  # the most writes one commit takes
 
 _SCHEMA = """
 CREATE TABLE IF NOT EXISTS entries (
@@ -82,13 +89,48 @@ def _is_full(err: sqlite3.Error) -> bool:
     return code is not None and code & 0xFF == sqlite3.SQLITE_FULL or "disk is full" in str(err)
 
 
+class Write:
+    """A step handed to the writer. `wait()` answers the step's value once its commit is in
+    the log, or raises what went wrong."""
+
+    __slots__ = ("what", "step", "then", "after", "value", "error", "done")
+
+    def __init__(self, what: str, step, then, after: Optional["Write"]):
+        self.what = what
+        self.step = step
+        self.then = then
+        self.after = after
+        self.value = None
+        self.error: Optional[BaseException] = None
+        self.done = threading.Event()
+
+    def wait(self):
+        if not self.done.is_set():
+            step_aside()  # the wait for the commit holds no request turn
+            self.done.wait()
+        if self.error is not None:
+            raise self.error
+        return self.value
+
+
+def _following(err: BaseException, what: str) -> BaseException:
+    """The error of a write whose change was made on top of one that failed."""
+    if isinstance(err, DiskFull):
+        return DiskFull(what)
+    if isinstance(err, HttpError):
+        return HttpError(err.status, err.detail)
+    return RuntimeError(f"{what} was not saved: the change before it failed ({err})")
+
+
 class Database:
     def __init__(self, data_dir: Path, log: Callable[[str, str], None]):
         self.path = Path(data_dir) / FILE
         self._log = log
         self._idle: List[sqlite3.Connection] = []
         self._idle_lock = threading.Lock()
-        self._writing = threading.Lock()
+        self._waiting: List[Write] = []
+        self._wake = threading.Condition(threading.Lock())
+        self._closing = False
         self._clear_planted_links()
         try:
             self._prepare()
@@ -96,6 +138,9 @@ class Database:
             self.close()
             self._set_aside(err)
             self._prepare()
+        self._writer_conn = self._open()
+        self._writer = threading.Thread(target=self._write_steps, name="pelmar-records", daemon=True)
+        self._writer.start()
 
     # --- opening --------------------------------------------------------------------------------
 
@@ -118,7 +163,7 @@ class Database:
                 place.rename(aside.with_name(aside.name + suffix))
 
     def _prepare(self) -> None:
-        with self._writing, self._connection() as conn:
+        with self._connection() as conn:
             try:
                 conn.execute("PRAGMA journal_mode=WAL")  # kept in the file for every later connection
                 conn.executescript(_SCHEMA)
@@ -160,24 +205,126 @@ class Database:
         with self._connection() as conn:
             return conn.execute(sql, params).fetchone()
 
-    @contextmanager
-    def write(self, what: str) -> Iterator[sqlite3.Connection]:
-        """One short transaction: committed when the block ends, rolled back when it raises.
-        A full disk answers 507 naming `what`."""
-        with self._writing, self._connection() as conn:
+    def submit(
+        self,
+        what: str,
+        step: Callable[[sqlite3.Connection], Any],
+        then: Optional[Callable[[Any], None]] = None,
+        after: Optional[Write] = None,
+    ) -> Write:
+        """Hands `step` to the writer, to run on its connection within the next commit, and
+        returns at once; the answer's `wait()` gives the step's value once that commit is in
+        the log. When the step raises, its changes are undone and `wait()` raises the error;
+        a full disk answers 507 naming `what`. `then(value)` runs in the writer after the
+        commit, before `wait()` returns, in the order of the commits (for what is kept in
+        memory of the rows). With `after`, a write this change was made on top of, the step
+        does not run when that one failed, and fails alike. A step touches the database only
+        (it may run again when a later step of its batch breaks the transaction)."""
+        if threading.current_thread() is self._writer:
+            raise RuntimeError("a write step cannot wait for another write")
+        job = Write(what, step, then, after)
+        with self._wake:
+            if self._closing:
+                raise sqlite3.ProgrammingError("the records database is closed")
+            self._waiting.append(job)
+            self._wake.notify()
+        return job
+
+    def write(self, what: str, step: Callable[[sqlite3.Connection], Any], then=None, after=None):
+        """`submit`, and the wait for its commit."""
+        return self.submit(what, step, then, after).wait()
+
+    def _write_steps(self) -> None:
+        while True:
+            with self._wake:
+                while not self._waiting and not self._closing:
+                    self._wake.wait()
+                if not self._waiting:
+                    return
+                batch, self._waiting = self._waiting[:_BATCH], self._waiting[_BATCH:]
+            try:
+                self._commit(batch)
+                for job in batch:
+                    if job.error is None and job.then is not None:
+                        try:
+                            job.then(job.value)
+                        except Exception as err:  # memory of the rows: the commit stands
+                            self._log("error", f"after saving {job.what}: {err!r}")
+            except BaseException as err:  # a fault of ours: no caller is left waiting
+                self._roll_back(self._writer_conn)
+                for job in batch:
+                    if job.error is None:
+                        job.error = RuntimeError(f"{job.what} was not saved: {err!r}")
+            finally:
+                for job in batch:
+                    job.step = job.then = job.after = None  # a chain of writes is not kept alive
+                    job.done.set()
+
+    def _commit(self, batch: List[Write]) -> None:
+        """Runs the steps in one transaction and commits them. A step that raises is rolled
+        back to its savepoint (a step alone, with the transaction); one whose error ended the
+        whole transaction (SQLite may roll back on a full disk) is left out and the others
+        run again in a new one."""
+        conn = self._writer_conn
+        while batch:
+            alone = len(batch) == 1
+            broken = None
             try:
                 conn.execute("BEGIN IMMEDIATE")
-                yield conn
-                conn.execute("COMMIT")
-            except BaseException as err:
-                if conn.in_transaction:
+            except sqlite3.Error as err:
+                for job in batch:
+                    job.error = self._translated(err, job.what)
+                return
+            for job in batch:
+                job.value, job.error = None, None
+                if job.after is not None and job.after.error is not None:
+                    job.error = _following(job.after.error, job.what)
+                    continue
+                try:
+                    if not alone:
+                        conn.execute("SAVEPOINT step")
+                    job.value = job.step(conn)
+                    if not alone:
+                        conn.execute("RELEASE step")
+                except BaseException as err:
+                    job.error = self._translated(err, job.what)
+                    if alone or not conn.in_transaction:
+                        broken = job
+                        break
                     try:
-                        conn.execute("ROLLBACK")
+                        conn.execute("ROLLBACK TO step")
+                        conn.execute("RELEASE step")
                     except sqlite3.Error:
-                        pass
-                if isinstance(err, sqlite3.Error) and _is_full(err):
-                    raise DiskFull(what) from err
-                raise
+                        broken = job
+                        break
+            if broken is not None:
+                self._roll_back(conn)
+                batch = [job for job in batch if job is not broken]
+                continue
+            try:
+                conn.execute("COMMIT")
+            except sqlite3.Error as err:
+                self._roll_back(conn)
+                for job in batch:
+                    if job.error is None:
+                        job.error = self._translated(err, job.what)
+            return
+
+    @staticmethod
+    def _roll_back(conn: sqlite3.Connection) -> None:
+        if conn.in_transaction:
+            try:
+                conn.execute("ROLLBACK")
+            except sqlite3.Error:
+                pass
+
+    @staticmethod
+    def _translated(err: BaseException, what: str) -> BaseException:
+        if isinstance(err, sqlite3.Error) and _is_full(err):
+            full = DiskFull(what)
+            full.__cause__ = err
+            return full
+        return err
 
     def import_once(self, source: str, load: Callable[[], Optional[Callable[[sqlite3.Connection], None]]]) -> None:
         """Runs the import of an older record file once: `load` reads the file and gives the
@@ -186,14 +333,26 @@ class Database:
         if self.row("SELECT 1 FROM imported WHERE source = ?", (source,)):
             return
         step = load()
-        with self.write(f"the records of {source}") as db:
+
+        def once(db: sqlite3.Connection) -> None:
             if db.execute("SELECT 1 FROM imported WHERE source = ?", (source,)).fetchone():
                 return
             if step is not None:
                 step(db)
             db.execute("INSERT INTO imported (source) VALUES (?)", (source,))
 
+        self.write(f"the records of {source}", once)
+
     def close(self) -> None:
+        """Ends the writer once the writes that wait are committed, and closes the connections."""
+        writer = getattr(self, "_writer", None)
+        if writer is not None:
+            with self._wake:
+                self._closing = True
+                self._wake.notify()
+            if writer is not threading.current_thread():
+                writer.join()
+            self._writer_conn.close()
         with self._idle_lock:
             idle, self._idle = self._idle, []
         for conn in idle:

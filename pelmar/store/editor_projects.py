@@ -5,7 +5,6 @@ import datetime
 import json
 import math
 import re
-import threading
 from typing import Optional
 
 from ..errors import HttpError
@@ -73,7 +72,6 @@ class EditorProjects:
     def __init__(self, db: Database, log):
         self._db = db
         self._log = log
-        self._lock = threading.Lock()
         self._listing = ListCache()
         import_json_file(db, db.path.parent, f"{FOLDER}/projects.json", log, self._import_rows)
 
@@ -137,7 +135,8 @@ class EditorProjects:
         project_id = new_id("proj_")
         stamp = now_text()
         encoded = _encoded(document)
-        with self._lock, self._db.write("the project") as conn:
+
+        def insert(conn) -> None:  # the count and the new row in one step: no other write comes between
             (count,) = conn.execute("SELECT count(*) FROM editor_projects").fetchone()
             if count >= MAX_PROJECTS:
                 raise HttpError(409, f"The studio keeps at most {MAX_PROJECTS} editor projects; delete one first")
@@ -146,6 +145,8 @@ class EditorProjects:
                 " VALUES (?, ?, ?, ?, ?, ?, ?)",
                 (project_id, name, stamp, stamp, *encoded),
             )
+
+        self._db.write("the project", insert)
         self._listing.changed()
         return self.get(project_id)
 
@@ -155,27 +156,26 @@ class EditorProjects:
         self._find(project_id)
         encoded = _encoded(document) if document is not None else None
         stamp = now_text()
-        with self._lock, self._db.write("the project") as conn:
-            sets, params = ["updated_at = ?"], [stamp]
-            if name is not None:
-                sets.append("name = ?")
-                params.append(name)
-            if encoded is not None:
-                sets += ["document = ?", "duration = ?", "clip_count = ?"]
-                params += list(encoded)
-            # The column names are ours; every value goes as a parameter.
-            found = conn.execute(
-                f"UPDATE editor_projects SET {', '.join(sets)} WHERE id = ? RETURNING id, name, created_at, updated_at",
-                (*params, project_id),
-            ).fetchall()
-            if not found:
-                raise HttpError(404, "Project not found")
+        sets, params = ["updated_at = ?"], [stamp]
+        if name is not None:
+            sets.append("name = ?")
+            params.append(name)
+        if encoded is not None:
+            sets += ["document = ?", "duration = ?", "clip_count = ?"]
+            params += list(encoded)
+        # The column names are ours; every value goes as a parameter.
+        sql = f"UPDATE editor_projects SET {', '.join(sets)} WHERE id = ? RETURNING id, name, created_at, updated_at"
+        found = self._db.write("the project", lambda conn: conn.execute(sql, (*params, project_id)).fetchall())
+        if not found:
+            raise HttpError(404, "Project not found")
         self._listing.changed()
         return dict(zip(("id", "name", "created_at", "updated_at"), found[0]))
 
     def delete(self, project_id: str) -> None:
         self._find(project_id)
-        with self._lock, self._db.write("the project") as conn:
-            if conn.execute("DELETE FROM editor_projects WHERE id = ?", (project_id,)).rowcount == 0:
-                raise HttpError(404, "Project not found")
+        gone = self._db.write(
+            "the project", lambda conn: conn.execute("DELETE FROM editor_projects WHERE id = ?", (project_id,)).rowcount
+        )
+        if not gone:
+            raise HttpError(404, "Project not found")
         self._listing.changed()

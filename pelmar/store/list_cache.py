@@ -18,11 +18,16 @@ class ListCache:
             self._text = None
 
     def text(self, make: Callable[[], Any]) -> bytes:
+        """The JSON text of what `make` gives."""
+        return self.made(lambda: json.dumps(make(), separators=(",", ":")).encode("utf-8"))
+
+    def made(self, make: Callable[[], bytes]) -> bytes:
+        """The text `make` gives, kept until the next change."""
         with self._lock:
             text, version = self._text, self._version
         if text is not None:
             return text
-        text = json.dumps(make(), separators=(",", ":")).encode("utf-8")
+        text = make()
         with self._lock:
             if self._version == version:  # no change came while it was made
                 self._text = text

@@ -176,13 +176,12 @@ class OutputLibrary:
                 log_path = confine.within(self.folder, LOGS, log_name_for(name))
                 atomic_write_bytes(log_path, ("\n".join(log_lines) + "\n").encode("utf-8"), what=name)
                 made["log_file"] = log_path.name
-            with self._db.write(name) as conn:
-                conn.execute(_UPSERT, _row_of(made))
+            row = _row_of(made)
+            self._db.write(name, lambda conn: conn.execute(_UPSERT, row))
             try:
                 move_file(source, target, what=name)
             except BaseException:
-                with self._db.write(name) as conn:
-                    conn.execute("DELETE FROM outputs WHERE filename = ?", (name,))
+                self._db.write(name, lambda conn: conn.execute("DELETE FROM outputs WHERE filename = ?", (name,)))
                 raise
         except BaseException:
             if log_path is not None:

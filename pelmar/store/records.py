@@ -1,10 +1,11 @@
 """Small persistent collections (saved voices, installed styles, style strengths, models,
 characters), and the page's requests on one record of them."""
+import copy
 import json
 import re
 import threading
 from pathlib import Path
-from typing import Optional
+from typing import Callable, Optional
 
 from ..errors import HttpError
 from . import confine
@@ -41,26 +42,33 @@ def import_json_file(db: Database, root: Path, relative: str, log, rows) -> None
 class Collection:
     """A small collection of records by key, one database row each, kept in memory as well
     (only this server writes them). Rows that do not pass `valid` are skipped with a log line.
-    A change reaches memory only once it is committed. An older JSON file of the collection
-    (`legacy`, relative to the data folder) is imported once."""
+    A change reaches memory only once it is committed, in the order of the commits. Readers
+    take no lock: the records in memory are a mapping replaced whole at each commit, never
+    changed in place, so a reader never waits on a write. Writers of one collection take
+    turns only to hand their change to the database (a change of a record is made on the
+    newest one handed, committed or not), never for the commit itself. An older JSON file of
+    the collection (`legacy`, relative to the data folder) is imported once."""
 
     def __init__(self, db: Database, name: str, log, valid: Check = any_record, legacy: Optional[str] = None):
         self._db = db
         self._name = name
-        self._lock = threading.RLock()
+        self._lock = threading.Lock()  # writers, to hand their changes over in order
+        self._handed = {}  # key: (newest value handed, or _GONE; its write) while not all are committed
         if legacy is not None:
             import_json_file(db, db.path.parent, legacy, log, self._import_rows)
         source = Path(legacy or name).name
-        self._data = {}
+        data = {}
         for key, body in db.rows("SELECT key, body FROM entries WHERE collection = ? ORDER BY rowid", (name,)):
             try:
                 value = json.loads(body)
             except ValueError:
                 value = _DAMAGED
             if value is not _DAMAGED and valid(value):
-                self._data[key] = value
+                data[key] = value
             else:
                 log("warning", f"skipping damaged entry {key!r} in {source}")
+        self._data = data
+        self.version = 0  # counts the commits, for what readers make of the records and keep
 
     def _import_rows(self, conn, raw: dict) -> None:
         for key, value in raw.items():
@@ -69,49 +77,95 @@ class Collection:
                 (self._name, str(key), encode(value)),
             )
 
-    def _store(self, key, value) -> None:
-        body = encode(value)
-        if len(body) > MAX_RECORD_BYTES:
-            raise TooLarge("The record", MAX_RECORD_BYTES)
-        with self._db.write(f"the {self._name}") as conn:
-            conn.execute(
-                _UPSERT,
-                (self._name, key, body),
-            )
-        self._data[key] = value
+    # --- readers: the committed records ---------------------------------------------------------
 
     def get(self, key, default=None):
-        with self._lock:
-            return self._data.get(key, default)
+        return self._data.get(key, default)
 
     def values(self):
-        with self._lock:
-            return list(self._data.values())
+        return list(self._data.values())
 
     def items(self):
-        with self._lock:
-            return list(self._data.items())
+        return list(self._data.items())
 
     def __contains__(self, key) -> bool:
+        return key in self._data
+
+    # --- writers ----------------------------------------------------------------------------------
+
+    def _committed(self, key, value) -> None:
+        """In the writer, after the commit: the records in memory as the database has them."""
+        data = dict(self._data)
+        if value is _GONE:
+            data.pop(key, None)
+        else:
+            data[key] = value
+        self._data = data
+        self.version += 1
+
+    def _hand(self, key, make: Callable[[object], object], made_on_newest: bool = True):
+        """Hands the change of one record to the database and waits for its commit: `make`
+        gets the newest value (None when there is none) and gives the new one (or _GONE). A
+        change made on the newest fails when the write of that one fails."""
         with self._lock:
-            return key in self._data
+            newest, before = self._handed.get(key, (self._data.get(key), None))
+            value = make(None if newest is _GONE else newest)
+            if value is _GONE:
+                sql, params = "DELETE FROM entries WHERE collection = ? AND key = ?", (self._name, key)
+            else:
+                body = encode(value)
+                if len(body) > MAX_RECORD_BYTES:
+                    raise TooLarge("The record", MAX_RECORD_BYTES)
+                sql, params = _UPSERT, (self._name, key, body)
+            write = self._db.submit(
+                f"the {self._name}",
+                lambda conn: conn.execute(sql, params),
+                then=lambda _: self._committed(key, value),
+                after=before if made_on_newest else None,
+            )
+            self._handed[key] = (value, write)
+        try:
+            write.wait()
+        finally:
+            with self._lock:
+                if self._handed.get(key, (None, None))[1] is write:
+                    del self._handed[key]  # the newest is committed (or failed): memory is the database
+        return newest
 
     def put(self, key, value) -> None:
-        with self._lock:
-            self._store(key, value)
+        self._hand(key, lambda _: value, made_on_newest=False)
+
+    def change(self, key, edit: Callable[[dict], None]) -> dict:
+        """Runs `edit` on a copy of the newest record and stores it; KeyError when there is
+        none. Answers the stored record."""
+        made = []
+
+        def step(newest):
+            if newest is None:
+                raise KeyError(key)
+            record = copy.deepcopy(newest)
+            edit(record)
+            made.append(record)
+            return record
+
+        self._hand(key, step)
+        return made[0]
 
     def update(self, key, changes: dict) -> None:
-        """Changes some fields of an entry, read and written under one lock."""
-        with self._lock:
-            self._store(key, {**self._data[key], **changes})
+        """Changes some fields of an entry."""
+        self._hand(key, lambda newest: {**_existing(key, newest), **changes})
 
     def pop(self, key):
-        with self._lock:
-            with self._db.write(f"the {self._name}") as conn:
-                conn.execute("DELETE FROM entries WHERE collection = ? AND key = ?", (self._name, key))
-            return self._data.pop(key, None)
+        return self._hand(key, lambda _: _GONE, made_on_newest=False)
 
 
+def _existing(key, value):
+    if value is None:
+        raise KeyError(key)
+    return value
+
+
+_GONE = object()
 _DAMAGED = object()
 # A changed record keeps its row, and so its place in the collection's order.
 _UPSERT = (
@@ -144,7 +198,10 @@ class RecordResource:
         return key
 
     def patch(self, key: str, **changes) -> None:
-        self.records.update(self.find(key), changes)
+        try:
+            self.records.update(self.find(key), changes)
+        except KeyError:  # deleted meanwhile
+            raise HttpError(404, self._missing)
 
     def rename(self, key: str, name: str) -> None:
         self.patch(key, name=name)

@@ -204,15 +204,28 @@ def drop_take(shot: dict, kind: str, take_id: str) -> bool:
 class Projects:
     """The stored projects: a row per project (the list's fields as columns, the rest as JSON)
     and a row per shot, so an edit of one shot writes that shot's row and the project's.
-    Every change is read, made and written under one lock, so a finishing job and a page
-    request never overwrite each other's edits."""
+    The changes of one project take turns (a finishing job and a page request never overwrite
+    each other's edits), each made on the newest state handed to the database, committed or
+    not, so a change waits for the one before it to be made, not to be committed; changes of
+    other projects go on meanwhile. Readers get what is committed. A change made on one that
+    then failed fails too. The list's fields of every project are kept in memory (read from
+    their columns at start, replaced after each commit), with each entry's JSON text, so the
+    list is made again after a change without reading the database."""
 
     def __init__(self, db: Database, log):
         self._db = db
         self._log = log
-        self._lock = threading.RLock()
+        self._locks = tuple(threading.RLock() for _ in range(_LOCK_STRIPES))
         self._listing = ListCache()
+        self._listed_lock = threading.Lock()
+        self._listed: Dict[str, tuple] = {}  # id: (updated_at, order of creation, JSON text)
+        self._made = 0
+        self._handed: Dict[str, _Handed] = {}  # projects whose newest change is not committed yet
         import_json_file(db, db.path.parent, LEGACY, log, self._import_rows)
+        self._load_summaries()
+
+    def _lock_of(self, project_id: str) -> threading.RLock:
+        return self._locks[hash(project_id) % _LOCK_STRIPES]
 
     # --- rows -----------------------------------------------------------------------------------
 
@@ -226,25 +239,36 @@ class Projects:
                     if not isinstance(shot.get("shot_id"), str):
                         shot["shot_id"] = new_id("shot_")
                 try:
-                    _write(conn, project, _encoded(project), {})
+                    _run(conn, _statements(project, _encoded(project), {})[0])
                 except HttpError as err:  # over a bound: left in the old file
                     self._log("warning", f"not importing {key!r}: {err.detail}")
             else:
                 self._log("warning", f"skipping damaged entry {key!r} in {Path(LEGACY).name}")
 
     def _read(self, project_id: str) -> Tuple[dict, Dict[str, tuple]]:
-        """The project and, by shot id, the (position, text) of each shot row as read."""
+        """The project as committed and, by shot id, the (position, text) of each shot row."""
         row = self._db.row("SELECT body FROM storyboard_projects WHERE id = ?", (project_id,))
-        project = _parsed(row[0]) if row else None
+        shot_rows = self._db.rows(
+            "SELECT shot_id, position, body FROM storyboard_shots WHERE project_id = ? ORDER BY position",
+            (project_id,),
+        )
+        return self._from_rows(project_id, row[0] if row else None, shot_rows)
+
+    def _newest(self, project_id: str) -> Tuple[dict, Dict[str, tuple]]:
+        """As `_read`, with the changes handed to the database and not yet committed."""
+        handed = self._handed.get(project_id)
+        if handed is None:
+            return self._read(project_id)
+        return self._from_rows(project_id, handed.body, handed.shot_rows)
+
+    def _from_rows(self, project_id: str, body: Optional[str], shot_rows) -> Tuple[dict, Dict[str, tuple]]:
+        project = _parsed(body) if body is not None else None
         if project is None:
-            if row:
+            if body is not None:
                 self._skip(f"project {project_id!r}")
             raise HttpError(404, "Project not found")
         shots, seen = [], {}
-        for shot_id, position, body in self._db.rows(
-            "SELECT shot_id, position, body FROM storyboard_shots WHERE project_id = ? ORDER BY position",
-            (project_id,),
-        ):
+        for shot_id, position, body in shot_rows:
             shot = _parsed(body)
             if shot is None or shot.get("shot_id") != shot_id:
                 self._skip(f"shot {shot_id!r} of {project_id!r}")
@@ -256,59 +280,117 @@ class Projects:
 
     # --- the page's requests ----------------------------------------------------------------
 
-    def summaries(self) -> List[dict]:
-        """The list's fields of every project, newest first, read from their columns alone."""
-        out = []
-        for row in self._db.rows(
-            f"SELECT {', '.join(SUMMARY_COLUMNS)} FROM storyboard_projects ORDER BY updated_at DESC"
-        ):
+    def _load_summaries(self) -> None:
+        listed = {}
+        for row in self._db.rows(f"SELECT {', '.join(SUMMARY_COLUMNS)} FROM storyboard_projects ORDER BY rowid"):
             item = dict(zip(SUMMARY_COLUMNS, row))
             if SUMMARY(item):
-                out.append(item)
+                self._made += 1
+                listed[item["id"]] = (item["updated_at"] or "", self._made, _summary_text(item))
             else:
                 self._skip(f"project {item.get('id')!r}")
-        return out
+        self._listed = listed
+
+    def _listed_as(self, item: dict) -> None:
+        """The list's entry of a project as just committed."""
+        with self._listed_lock:
+            listed = dict(self._listed)
+            old = listed.pop(item["id"], None)
+            if SUMMARY(item):
+                if old is None:
+                    self._made += 1
+                listed[item["id"]] = (item["updated_at"] or "", old[1] if old else self._made, _summary_text(item))
+            else:
+                self._skip(f"project {item.get('id')!r}")
+            self._listed = listed
+        self._listing.changed()
+
+    def _unlisted(self, project_id: str) -> None:
+        with self._listed_lock:
+            listed = dict(self._listed)
+            listed.pop(project_id, None)
+            self._listed = listed
+        self._listing.changed()
 
     def listing_json(self) -> bytes:
-        """{"projects": the summaries} as JSON text, made again only after a change."""
-        return self._listing.text(lambda: {"projects": self.summaries()})
+        """{"projects": the summaries, newest first} as JSON text, made again only after a change."""
+
+        def make() -> bytes:
+            entries = sorted(self._listed.values(), key=lambda e: e[1])  # equal times: the older first
+            entries.sort(key=lambda e: e[0], reverse=True)
+            return b'{"projects":[' + b",".join(e[2] for e in entries) + b"]}"
+
+        return self._listing.made(make)
 
     def get(self, project_id: str) -> dict:
         return self._read(project_id)[0]
 
     def add(self, project: dict) -> None:
         encoded = _encoded(project)
-        with self._lock:
-            with self._db.write("the project") as conn:
-                (count,) = conn.execute("SELECT count(*) FROM storyboard_projects").fetchone()
-                if count >= MAX_PROJECTS:
-                    raise HttpError(
-                        409, f"The studio keeps at most {MAX_PROJECTS} storyboard projects; delete one first"
-                    )
-                _write(conn, project, encoded, {})
-            self._listing.changed()
+        statements, _ = _statements(project, encoded, {})
+        entry = summary(project)
+
+        def insert(conn) -> None:  # the count and the new rows in one step: no other write comes between
+            (count,) = conn.execute("SELECT count(*) FROM storyboard_projects").fetchone()
+            if count >= MAX_PROJECTS:
+                raise HttpError(409, f"The studio keeps at most {MAX_PROJECTS} storyboard projects; delete one first")
+            _run(conn, statements)
+
+        self._db.write("the project", insert, then=lambda _: self._listed_as(entry))
+
+    def _hand(self, project_id: str, step, then, body: Optional[str], shot_rows: list):
+        """Hands a change of the project to the database (under the project's lock) and keeps
+        the state it leaves as the project's newest until it is committed."""
+        handed = self._handed.get(project_id)
+        write = self._db.submit("the project", step, then=then, after=handed.write if handed else None)
+        if handed is None:
+            handed = self._handed[project_id] = _Handed()
+        handed.body, handed.shot_rows, handed.write = body, shot_rows, write
+        handed.count += 1
+        return handed, write
+
+    def _committed(self, project_id: str, handed: "_Handed", write) -> None:
+        """Waits for the commit of a handed change; the newest state is forgotten once it is
+        committed, or when a change failed (those made on it fail too)."""
+        try:
+            write.wait()
+        finally:
+            with self._lock_of(project_id):
+                handed.count -= 1
+                if (handed.count == 0 or write.error is not None) and self._handed.get(project_id) is handed:
+                    del self._handed[project_id]
 
     def change(self, project_id: str, edit: Callable[[dict], object]):
         """Runs `edit` on a copy of the project and stores the rows it changed; a failing edit
         stores nothing."""
-        with self._lock:
-            project, seen = self._read(project_id)
+        with self._lock_of(project_id):
+            project, seen = self._newest(project_id)
             result = edit(project)
             project["updated_at"] = now_text()
             encoded = _encoded(project)
-            with self._db.write("the project") as conn:
-                _write(conn, project, encoded, seen)
-            self._listing.changed()
-            return result
+            statements, shot_rows = _statements(project, encoded, seen)
+            entry = summary(project)
+            handed, write = self._hand(
+                project_id,
+                lambda conn: _run(conn, statements),
+                lambda _: self._listed_as(entry),
+                encoded[0],
+                shot_rows,
+            )
+        self._committed(project_id, handed, write)
+        return result
 
     def delete(self, project_id: str) -> dict:
-        with self._lock:
-            project = self.get(project_id)
-            with self._db.write("the project") as conn:
+        with self._lock_of(project_id):
+            project = self._newest(project_id)[0]
+
+            def remove(conn) -> None:
                 conn.execute("DELETE FROM storyboard_shots WHERE project_id = ?", (project_id,))
                 conn.execute("DELETE FROM storyboard_projects WHERE id = ?", (project_id,))
-            self._listing.changed()
-            return project
+
+            handed, write = self._hand(project_id, remove, lambda _: self._unlisted(project_id), None, [])
+        self._committed(project_id, handed, write)
+        return project
 
     def find_take(self, kind: str, take_id: str) -> Optional[Tuple[str, str]]:
         """(project id, shot id) of a take; take ids are unique across every project."""
@@ -324,6 +406,7 @@ class Projects:
 
 
 LEGACY = "orbek/projects.json"
+_LOCK_STRIPES = 64  # projects share a lock only when their ids fall on the same one
 MAX_PROJECTS = 1000
 MAX_SHOTS = 500
 MAX_PROJECT_BYTES = 16 * 1024 * 1024
@@ -340,6 +423,10 @@ SUMMARY_COLUMNS = (
     "shot_count",
 )
 SUMMARY = record(id=text, name=text, mode=text, stage=text, shot_count=lambda n: isinstance(n, int))
+
+
+def _summary_text(item: dict) -> bytes:
+    return json.dumps(item, separators=(",", ":")).encode("utf-8")
 
 
 def _parsed(body) -> Optional[dict]:
@@ -363,28 +450,54 @@ def _encoded(project: dict) -> Tuple[str, List[str]]:
     return body, shot_texts
 
 
-def _write(conn, project: dict, encoded: Tuple[str, List[str]], seen: Dict[str, tuple]) -> None:
-    """Writes the project's row, the shot rows that changed or moved, and drops the shots
-    that are gone."""
+def _statements(project: dict, encoded: Tuple[str, List[str]], seen: Dict[str, tuple]):
+    """The statements that write the project's row, the shot rows that changed or moved,
+    and drop the shots that are gone; and the (shot id, position, text) of its shot rows
+    after them."""
     body, shot_texts = encoded
     fields = summary(project)
-    conn.execute(
-        "INSERT INTO storyboard_projects (id, name, concept, mode, medium, status, stage, created_at, updated_at,"
-        " shot_count, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
-        " name = excluded.name, concept = excluded.concept, mode = excluded.mode, medium = excluded.medium,"
-        " status = excluded.status, stage = excluded.stage, created_at = excluded.created_at,"
-        " updated_at = excluded.updated_at, shot_count = excluded.shot_count, body = excluded.body",
-        (*(fields[c] for c in SUMMARY_COLUMNS), body),
-    )
-    kept = set()
+    statements = [
+        (
+            "INSERT INTO storyboard_projects (id, name, concept, mode, medium, status, stage, created_at, updated_at,"
+            " shot_count, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
+            " name = excluded.name, concept = excluded.concept, mode = excluded.mode, medium = excluded.medium,"
+            " status = excluded.status, stage = excluded.stage, created_at = excluded.created_at,"
+            " updated_at = excluded.updated_at, shot_count = excluded.shot_count, body = excluded.body",
+            (*(fields[c] for c in SUMMARY_COLUMNS), body),
+        )
+    ]
+    kept, rows = set(), []
     for position, (shot, text_) in enumerate(zip(project.get("shots") or [], shot_texts)):
         shot_id = shot.get("shot_id")
         kept.add(shot_id)
+        rows.append((shot_id, position, text_))
         if seen.get(shot_id) != (position, text_):
-            conn.execute(
-                "INSERT INTO storyboard_shots (project_id, shot_id, position, body) VALUES (?, ?, ?, ?)"
-                " ON CONFLICT (project_id, shot_id) DO UPDATE SET position = excluded.position, body = excluded.body",
-                (project["id"], shot_id, position, text_),
+            statements.append(
+                (
+                    "INSERT INTO storyboard_shots (project_id, shot_id, position, body) VALUES (?, ?, ?, ?)"
+                    " ON CONFLICT (project_id, shot_id) DO UPDATE SET position = excluded.position,"
+                    " body = excluded.body",
+                    (project["id"], shot_id, position, text_),
+                )
             )
     for gone in set(seen) - kept:
-        conn.execute("DELETE FROM storyboard_shots WHERE project_id = ? AND shot_id = ?", (project["id"], gone))
+        statements.append(("DELETE FROM storyboard_shots WHERE project_id = ? AND shot_id = ?", (project["id"], gone)))
+    return statements, rows
+
+
+def _run(conn, statements) -> None:
+    for sql, params in statements:
+        conn.execute(sql, params)
+
+
+class _Handed:
+    """A project's newest state handed to the database: its row text (None once deleted),
+    its shot rows, and the write that makes it."""
+
+    __slots__ = ("body", "shot_rows", "write", "count")
+
+    def __init__(self):
+        self.body = None
+        self.shot_rows = []
+        self.write = None
+        self.count = 0  # its changes not yet committed

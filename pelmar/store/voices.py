@@ -2,6 +2,7 @@
 copies kept for saved voices, all in the voices folder of the data folder."""
 import os
 import re
+import stat
 import tempfile
 import threading
 from pathlib import Path
@@ -26,24 +27,42 @@ def is_wav(path: Path) -> bool:
         return False
 
 
+def _signature(path: Path) -> Optional[tuple]:
+    """What tells a plain file from any other file in its place, or None."""
+    try:
+        st = os.lstat(path)
+    except OSError:
+        return None
+    return (st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns) if stat.S_ISREG(st.st_mode) else None
+
+
 class VoiceFiles:
     def __init__(self, data_dir: Path):
         self._root = data_dir
         self.folder = data_dir / FOLDER
         self._making = threading.Lock()  # concurrent first calls wait for the one making a preset
+        # The preset recordings found whole, by the file they were: the same file is not read
+        # again; any other in its place (changed, damaged, a link) is checked as at first.
+        self._whole = {}
 
     def find(self, name: str) -> Optional[Path]:
         return confine.existing_file(self._root, FOLDER, name)
 
     def preset(self, preset_id: str, make: Callable[[Path], None]) -> str:
         """The preset's recording as the page names it; `make` writes it to the path given."""
-        target = confine.within(self._root, FOLDER, f"preset_{preset_id}.wav")
-        if is_wav(target):
-            return f"{FOLDER}/{target.name}"
-        with self._making:
-            if not is_wav(target):
-                self._make(preset_id, target, make)
-        return f"{FOLDER}/{target.name}"
+        name = f"preset_{preset_id}.wav"
+        known = self._whole.get(name)
+        if known is not None and _signature(self.folder / name) == known:
+            return f"{FOLDER}/{name}"
+        target = confine.within(self._root, FOLDER, name)
+        if not is_wav(target):
+            with self._making:
+                if not is_wav(target):
+                    self._make(preset_id, target, make)
+        found = _signature(target)
+        if is_wav(target) and _signature(target) == found:  # the file read whole is the one known
+            self._whole[name] = found
+        return f"{FOLDER}/{name}"
 
     @staticmethod
     def _make(preset_id: str, target: Path, make: Callable[[Path], None]) -> None:

@@ -18,6 +18,7 @@ from pelmar.store import editor_projects
 from pelmar.tests.support import LiveServer, make_video, multipart, records_db, wait_for
 
 FPS = 24
+MIB = 1024 * 1024
 
 
 def probe(path: Path) -> dict:
@@ -519,6 +520,25 @@ class RenderTest(EditorCase):
         self.assertEqual(self.srv.post(f"/api/fiskarel/export/{running}/cancel").status, 409)
         names = [o["filename"] for o in self.ok(self.srv.get("/api/outputs"))["outputs"]]
         self.assertFalse({"long.mp4", "later.mp4"} & set(names))
+        wait_for(lambda: not list((self.srv.data_dir / "tmp").glob("job-*")), what="the render's folder to go")
+        self.assertEqual(ffmpeg_children(), [])
+
+    def test_a_render_over_its_memory_bound_fails_with_the_reason(self):
+        # A bound that lets ffmpeg start (its libraries take about 270 MiB) but not hold the
+        # frames of a full-HD film through its graph and encoder.
+        clips = [clip(self.path("vid_clip_a.mp4"), 0.0, 1.0), clip(self.path("img_still.png"), 0, 1.0)]
+        with mock.patch.object(pixel_bounds, "FLOOR_BYTES", 300 * MIB), mock.patch.object(
+            pixel_bounds, "BYTES_PER_PIXEL", 0
+        ), mock.patch.object(pixel_bounds, "INPUT_BYTES", 0):
+            body = {"manifest": manifest(clips, width=1920, height=1080), "output_path": "bounded.mp4"}
+            final, _ = self.finish(self.export(body)["job_id"])
+        self.assertEqual(final["status"], "error", final)
+        self.assertRegex(
+            final["error"], r"^The work needed more than the 300 MiB of memory this server gives one operation"
+        )
+        self.assertNotIn("ffmpeg", final["error"], "the reason, not ffmpeg's own text")
+        names = [o["filename"] for o in self.ok(self.srv.get("/api/outputs"))["outputs"]]
+        self.assertNotIn("bounded.mp4", names, "nothing kept")
         wait_for(lambda: not list((self.srv.data_dir / "tmp").glob("job-*")), what="the render's folder to go")
         self.assertEqual(ffmpeg_children(), [])
 

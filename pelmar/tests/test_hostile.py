@@ -23,6 +23,7 @@ from pelmar.catalog.catalogues import RESTYLE_STYLES, VOICE_PRESETS
 from pelmar.media import ffmpeg
 from pelmar.media.picture import picture_png
 from pelmar.server import parse_args
+from pelmar.web import handler as handler_module
 from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
 from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video, multipart, wait_for
 
@@ -1221,6 +1222,33 @@ def closed_after(sock: socket.socket, trickle: bytes = b"", limit: float = 10.0)
     return time.monotonic() - started
 
 
+def send_body(sock: socket.socket, head: bytes, size: int):
+    """Sends a request head and `size` bytes of body, as a plain client sends all of its
+    request before it reads the answer; the error that stopped it (the server closed), if any."""
+    chunk = b"x" * 65536
+    try:
+        sock.sendall(head)
+        while size > 0:
+            sock.sendall(chunk[: min(size, len(chunk))])
+            size -= min(size, len(chunk))
+    except OSError as err:
+        return err
+    return None
+
+
+def answer_on(sock: socket.socket):
+    """The next answer read off a connection: (status, headers, JSON body), or the error that
+    came instead of it (a connection reset)."""
+    reader = sock.makefile("rb")
+    try:
+        answer = http.client.HTTPResponse(sock)
+        answer.fp = reader
+        answer.begin()
+        return answer.status, {k.lower(): v for k, v in answer.getheaders()}, json.loads(answer.read())
+    except (OSError, http.client.HTTPException) as err:
+        return err
+
+
 class ConnectionBoundsTest(unittest.TestCase):
     """Idle and trickling clients cannot hold the server: a bound on open connections and a
     deadline for each request head (both small here)."""
@@ -1246,6 +1274,55 @@ class ConnectionBoundsTest(unittest.TestCase):
                 took = closed_after(sock, trickle)
                 self.assertGreater(took, 0.3)
                 self.assertLess(took, 2.0, "closed at the deadline, however the bytes trickle")
+        self.assertEqual(srv.get("/api/app-status").status, 200)
+
+    def test_a_refused_body_on_a_kept_alive_connection_is_answered_not_reset(self):
+        """A body the server will not read (over what it reads away, or chunked) is answered
+        with its reason and "Connection: close" while the client is still sending; then the
+        server reads and drops what still comes until the client is done, so the client sends
+        its whole request and reads the answer, and the close never resets the connection. A
+        refused body it reads away leaves the connection open for the next request."""
+        mib = 1024 * 1024
+        read_away = 4 * mib  # what the server reads of a refused body (its bound, small here)
+        bound = mock.patch.object(handler_module, "_DRAIN_LIMIT", read_away)
+        bound.start()
+        self.addCleanup(bound.stop)
+        srv = LiveServer(max_upload_bytes=mib)
+        self.addCleanup(srv.close)
+        host = srv.host_header
+
+        def head(path, length=None, chunked=False):
+            framing = "Transfer-Encoding: chunked" if chunked else f"Content-Length: {length}"
+            return (
+                f"POST {path} HTTP/1.1\r\nHost: {host}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+                f"Content-Type: application/json\r\n{framing}\r\n\r\n"
+            ).encode()
+
+        over = read_away + 8 * mib
+        # (label, request head, body bytes sent, status, words of the reason, connection kept)
+        rows = [
+            ("over what is read away", head("/api/settings", over), over, 413, "2 MiB", False),
+            ("far over it", head("/api/queue/image", 40 * mib), 40 * mib, 413, "2 MiB", False),
+            ("chunked", head("/api/settings", chunked=True), 2 * mib, 411, "Content-Length", False),
+            ("read away", head("/api/settings", 3 * mib), 3 * mib, 413, "2 MiB", True),
+        ]
+        for label, request, size, status, reason, kept in rows:
+            with self.subTest(label):
+                sock = srv.connect()
+                self.addCleanup(sock.close)
+                sock.sendall(f"GET /api/app-status HTTP/1.1\r\nHost: {host}\r\n\r\n".encode())
+                self.assertEqual(answer_on(sock)[0], 200, "the connection is a kept-alive one")
+                self.assertIsNone(send_body(sock, request, size), "the whole request is taken")
+                got = answer_on(sock)
+                self.assertIsInstance(got, tuple, f"the answer, not {got!r}")
+                self.assertEqual(got[0], status)
+                self.assertIn(reason, got[2]["detail"])
+                if not kept:
+                    self.assertEqual(got[1].get("connection"), "close")
+                    self.assertEqual(sock.recv(1), b"", "then the server's end is closed, not reset")
+                else:
+                    sock.sendall(f"GET /api/app-status HTTP/1.1\r\nHost: {host}\r\n\r\n".encode())
+                    self.assertEqual(answer_on(sock)[0], 200, "the connection serves the next request")
         self.assertEqual(srv.get("/api/app-status").status, 200)
 
     def test_connections_over_the_limit_are_answered_busy(self):

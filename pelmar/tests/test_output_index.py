@@ -214,7 +214,7 @@ class OutputIndexTest(unittest.TestCase):
             names = [r[0] for r in db.execute("SELECT filename FROM outputs")]
         self.assertEqual(names, ["img_kept.png"], "the record went with it")
 
-        def full(what):
+        def full(what, step):
             raise sqlite3.OperationalError("database or disk is full")
 
         with mock.patch.object(self.db, "write", full):

@@ -3,6 +3,7 @@ damaged record is skipped with a log line instead of stopping the start, a kill 
 disk never leaves a half-made file listed, and deleted outputs wait in the desktop's trash."""
 import base64
 import errno
+import http.client
 import json
 import os
 import re
@@ -263,6 +264,55 @@ class RestartTest(unittest.TestCase):
         self.assertIn("skipping damaged entry 'voice_y'", log)
         self.assertRegex(log, r'"GET /api/outputs" 200', "--verbose logs one line per request")
         self.assertNotIn("Traceback", log)
+
+    def test_every_answered_write_survives_a_kill(self):
+        """Writes from many clients at once (committed together, changes of one project made on
+        the one before, not yet committed): the server is killed among them, and every write
+        it answered is there after the restart."""
+        server = ServerProcess(self.data, self.log)
+        project = server.call("POST", "/api/orbek/projects", {"name": "Busy", "mode": "manual"})["id"]
+        answered = {"shots": [], "characters": []}
+        lock = threading.Lock()
+        stop = threading.Event()
+
+        def keep(kind, value):
+            with lock:
+                answered[kind].append(value)
+
+        def client(n):
+            for k in range(1000):
+                if stop.is_set():
+                    return
+                try:
+                    prompt = f"shot {n}.{k}"
+                    path = f"/api/orbek/projects/{project}/shots"
+                    if server.answer("POST", path, {"prompt": prompt, "insert_after": 0})[0] == 200:
+                        keep("shots", prompt)
+                    status, made = server.answer("POST", "/api/orbek/characters", {"name": f"Hero {n}.{k}"})
+                    if status == 200:
+                        keep("characters", made["character_id"])
+                except (OSError, http.client.HTTPException, ValueError):  # the kill cut it off
+                    return
+
+        clients = [threading.Thread(target=client, args=(n,)) for n in range(8)]
+        for thread in clients:
+            thread.start()
+        wait_for(lambda: len(answered["shots"]) >= 40, what="writes to be answered")
+        server.proc.kill()
+        server.proc.wait(timeout=DEADLINE)
+        server._log_file.close()
+        stop.set()
+        for thread in clients:
+            thread.join(DEADLINE)
+        again = ServerProcess(self.data, self.log)
+        try:
+            shots = again.call("GET", f"/api/orbek/projects/{project}")["shots"]
+            characters = again.call("GET", "/api/orbek/characters")["characters"]
+        finally:
+            again.stop()
+        self.assertLessEqual(set(answered["shots"]), {s["image_prompt"] for s in shots})
+        self.assertEqual([s["shot_number"] for s in shots], list(range(1, len(shots) + 1)))
+        self.assertLessEqual(set(answered["characters"]), {c["character_id"] for c in characters})
 
     def test_ffmpeg_children_die_with_a_killed_server(self):
         fake = FakeFfmpeg(self.root / "fake-ffmpeg", seconds=60)

@@ -2,10 +2,13 @@
 take. Without them every idle or trickling client holds a thread for as long as it likes."""
 import io
 import json
+import select
 import socket
 import threading
 import time
 from typing import Callable
+
+from ..turns import holding, step_aside
 
 # Connections over the limit are answered by a few short-lived threads; beyond these they
 # are closed at once.
@@ -35,6 +38,13 @@ def within_file_limit(wanted: int) -> int:
     return max(2, min(wanted, (soft - _FD_RESERVE) // 2))
 
 
+def _ready(sock: socket.socket) -> bool:
+    """Whether a read would find bytes (or the end) at once."""
+    poller = select.poll()
+    poller.register(sock, select.POLLIN)
+    return bool(poller.poll(0))
+
+
 class HeadDeadlineReader(io.RawIOBase):
     """The read side of one connection. While a request head is awaited, each read waits
     only for what is left of one deadline for the whole head, so a client that sends a
@@ -57,6 +67,8 @@ class HeadDeadlineReader(io.RawIOBase):
         self._sock.settimeout(self._idle)  # also the time-out of the answer's writes
 
     def readinto(self, buffer) -> int:
+        if holding() and not _ready(self._sock):
+            step_aside()  # no turn is held while the client takes its time
         if self._deadline is not None:
             left = self._deadline - time.monotonic()
             if left <= 0:

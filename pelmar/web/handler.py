@@ -1,6 +1,7 @@
 """The HTTP front door: guards, CORS, body rules, routing, the built page and logging."""
 import io
 import json
+import socket
 import time
 import traceback
 from http.server import BaseHTTPRequestHandler
@@ -11,6 +12,7 @@ from urllib.parse import parse_qs, unquote, urlsplit
 from .. import logline
 from . import multipart
 from ..store.files import size_text
+from ..turns import step_aside
 from .connections import HeadDeadlineReader
 from .files import content_type_for, send_file
 from .router import (
@@ -35,6 +37,11 @@ CLIENT_VALUE = "studio"
 # Where a request may come from, by its fetch metadata: our own page, or no page at all.
 _OWN_SITES = ("same-origin", "none")
 _DRAIN_LIMIT = 64 * 1024 * 1024
+_ONE_WRITE = 256 * 1024  # answers up to this size go out with their headers in one write
+# After answering a request whose body it did not read, the server reads and drops what still
+# comes for at most this long, or until the client has sent nothing for the second figure.
+_LINGER_SECONDS = 30
+_LINGER_QUIET_SECONDS = 5
 
 
 class StudioHandler(BaseHTTPRequestHandler):
@@ -49,6 +56,7 @@ class StudioHandler(BaseHTTPRequestHandler):
 
     def setup(self) -> None:
         super().setup()
+        self._linger = False
         self.rfile.close()  # the base class's reader; ours keeps the head's deadline
         self._reader = HeadDeadlineReader(self.connection, self.timeout)
         self.rfile = io.BufferedReader(self._reader)
@@ -56,7 +64,70 @@ class StudioHandler(BaseHTTPRequestHandler):
     def handle_one_request(self) -> None:
         # The deadline also bounds the wait for the next request on a kept-alive connection.
         self._reader.start_head(self.server.head_seconds)
-        super().handle_one_request()
+        self._body_read = None  # not known until the request is handled
+        self._header_table = None
+        self._said_close = False
+        try:
+            super().handle_one_request()
+        finally:
+            self.server.turns.give_up()
+
+    def finish(self) -> None:
+        super().finish()
+        if self._linger:
+            self._read_to_the_end()
+
+    def _read_to_the_end(self) -> None:
+        """After an answer to a request whose body was not read: our end of the connection is
+        closed (the client sees the answer end), and what the client still sends is read and
+        dropped until it is done, within bounds. Closing with unread bytes would reset the
+        connection, and the client would see the reset instead of the answer."""
+        sock = self.connection
+        try:
+            sock.shutdown(socket.SHUT_WR)
+            end = time.monotonic() + _LINGER_SECONDS
+            buffer = bytearray(256 * 1024)
+            while time.monotonic() < end:
+                sock.settimeout(max(0.01, min(_LINGER_QUIET_SECONDS, end - time.monotonic())))
+                if not sock.recv_into(buffer):
+                    return  # the client is done
+        except OSError:  # gone, or quiet for too long
+            return
+
+    def _body_pending(self) -> bool:
+        """Whether the client may still be sending a body that was not read."""
+        if self._body_read is not False:
+            return False
+        if self.header("Transfer-Encoding"):
+            return True
+        return self.header("Content-Length", "0") not in ("", "0")
+
+    def send_header(self, keyword, value) -> None:
+        if keyword.lower() == "connection":
+            self._said_close = self._said_close or value.lower() == "close"
+        super().send_header(keyword, value)
+
+    def end_headers(self) -> None:
+        self._say_close()
+        super().end_headers()
+
+    def _say_close(self) -> None:
+        """An answer after which the connection ends says so."""
+        if self.close_connection and not self._said_close and self.request_version != "HTTP/0.9":
+            self.send_header("Connection", "close")
+
+    def parse_request(self) -> bool:
+        # The request line is in: its work, from the headers to the answer, runs in a turn,
+        # unless it is a light read (pelmar/turns.py).
+        words = self.raw_requestline.split(None, 2)
+        light = (
+            len(words) >= 2
+            and words[0] in (b"GET", b"HEAD")
+            and words[1].split(b"?", 1)[0].decode("latin-1") in self.server.light_paths
+        )
+        if not light:
+            self.server.turns.take()
+        return super().parse_request()
 
     def version_string(self) -> str:
         return self.server_version
@@ -86,6 +157,16 @@ class StudioHandler(BaseHTTPRequestHandler):
     @property
     def app(self):
         return self.server.app
+
+    def header(self, name: str, default=None):
+        """A header of the request (its first value), looked up in one table made per request."""
+        found = self._header_table
+        if found is None:
+            found = {}
+            for key, value in self.headers.items():
+                found.setdefault(key.lower(), value)
+            self._header_table = found
+        return found.get(name.lower(), default)
 
     def _handle(self) -> None:
         self._reader.end_head()
@@ -126,8 +207,9 @@ class StudioHandler(BaseHTTPRequestHandler):
             except OSError:
                 self.close_connection = True
         finally:
-            if not self._body_read and self.headers.get("Content-Length", "0") not in ("", "0"):
+            if self._body_pending():
                 self.close_connection = True
+                self._linger = True
             if self.app.config.verbose:
                 ms = (time.monotonic() - started) * 1000
                 # Method and path only: bodies and query strings may carry private text.
@@ -136,11 +218,11 @@ class StudioHandler(BaseHTTPRequestHandler):
     # --- guards -------------------------------------------------------------------------------
 
     def _guard(self) -> None:
-        host = (self.headers.get("Host") or "").strip().lower()
+        host = (self.header("Host") or "").strip().lower()
         if host not in self.server.allowed_hosts:
             # A foreign Host means a DNS-rebinding page or a misaddressed client.
             raise HttpError(403, "Host not allowed")
-        origin = self.headers.get("Origin")
+        origin = self.header("Origin")
         if origin is not None:
             if origin not in self.server.allowed_origins:
                 raise HttpError(403, "Origin not allowed")
@@ -154,10 +236,10 @@ class StudioHandler(BaseHTTPRequestHandler):
         the client's header, which no tag can set."""
         if not route.side_effects:
             return
-        site = (self.headers.get("Sec-Fetch-Site") or "").strip().lower()
+        site = (self.header("Sec-Fetch-Site") or "").strip().lower()
         if site and site not in _OWN_SITES and self._cors_origin is None:
             raise HttpError(403, "Cross-site request refused")
-        if route.method == "GET" and not route.by_tag and self.headers.get(CLIENT_HEADER) != CLIENT_VALUE:
+        if route.method == "GET" and not route.by_tag and self.header(CLIENT_HEADER) != CLIENT_VALUE:
             raise HttpError(403, f"Refused: the studio's own requests carry the {CLIENT_HEADER} header")
 
     def cors_headers(self) -> None:
@@ -184,10 +266,22 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.cors_headers()
-        self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(body)
+        self._end_with(body)
         return status
+
+    def _end_with(self, body: bytes) -> None:
+        """Ends the headers and sends the body (none for HEAD): with the headers in one write
+        when it is small, so an answer costs one send, not two."""
+        if self.command == "HEAD":
+            body = b""
+        if len(body) <= _ONE_WRITE and self.request_version != "HTTP/0.9" and hasattr(self, "_headers_buffer"):
+            self._say_close()
+            self._headers_buffer += (b"\r\n", body)
+            self.flush_headers()
+            return
+        self.end_headers()
+        if body:
+            self.wfile.write(body)
 
     def send_error(self, code, message=None, explain=None) -> None:
         """Faults the base class finds in a request line or its headers: answered with a
@@ -196,13 +290,12 @@ class StudioHandler(BaseHTTPRequestHandler):
         phrase = self.responses.get(code, ("Error",))[0]
         body = json.dumps({"detail": message or phrase}).encode("utf-8")
         self.close_connection = True
+        self._linger = True  # what follows the request's head is not known: it is read away
         self.send_response(code, phrase)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
-        self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(body)
+        self._end_with(body)
         self.app.log("warning", f"refused a malformed request: {code} {phrase}")
 
     def send_error_json(self, status: int, detail: str) -> int:
@@ -215,15 +308,19 @@ class StudioHandler(BaseHTTPRequestHandler):
     def _drain_body(self) -> None:
         """Reads a refused body away (within bounds), so the client sees the answer rather
         than a connection reset while it is still sending."""
+        if self.header("Transfer-Encoding"):
+            return  # no length to read it by: the connection ends after the answer
         try:
-            length = int(self.headers.get("Content-Length", "0") or "0")
+            length = int(self.header("Content-Length", "0") or "0")
         except ValueError:
             return
         if length <= 0:
             self._body_read = True
             return
-        if self.headers.get("Transfer-Encoding") or length > max(_DRAIN_LIMIT, self.app.config.max_upload_bytes):
+        if length > max(_DRAIN_LIMIT, self.app.config.max_upload_bytes):
             return
+        if length > _ONE_WRITE:
+            step_aside()
         deadline = time.monotonic() + 15
         try:
             while length > 0 and time.monotonic() < deadline:
@@ -243,9 +340,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
         self.cors_headers()
-        self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(data)
+        self._end_with(data)
         return status
 
     def send_file_response(self, path: Path, content_type: str, cache_control: str) -> int:
@@ -258,9 +353,9 @@ class StudioHandler(BaseHTTPRequestHandler):
     # --- bodies -------------------------------------------------------------------------------
 
     def _content_length(self) -> int:
-        if self.headers.get("Transfer-Encoding"):
+        if self.header("Transfer-Encoding"):
             raise HttpError(411, "Chunked bodies are not accepted; send Content-Length")
-        raw = self.headers.get("Content-Length", "0") or "0"
+        raw = self.header("Content-Length", "0") or "0"
         try:
             length = int(raw)
         except ValueError:
@@ -273,6 +368,8 @@ class StudioHandler(BaseHTTPRequestHandler):
         length = self._content_length()
         if length > limit:
             raise HttpError(413, too_large)  # the answer drains the body first
+        if length > _ONE_WRITE:
+            step_aside()  # a large body may take long to come
         data = self.rfile.read(length) if length else b""
         self._body_read = True
         if len(data) != length:
@@ -285,13 +382,15 @@ class StudioHandler(BaseHTTPRequestHandler):
             if length:
                 self.rfile.read(length)
             self._body_read = True
+        else:
+            self.close_connection = True  # the answer says so; the body is read away after it
 
     def _api(self, path: str) -> int:
         route, params = self.app.router.match(self.command, path)
         self._refuse_foreign_caller(route)
         query = {k: v[0] for k, v in parse_qs(urlsplit(self.path).query, keep_blank_values=True).items()}
         req = Request(self.command, path, query, self.headers, params)
-        content_type = self.headers.get("Content-Type", "")
+        content_type = self.header("Content-Type", "")
         main_type = content_type.split(";")[0].strip().lower()
         if route.body == JSON_BODY:
             if main_type != "application/json":
@@ -314,8 +413,10 @@ class StudioHandler(BaseHTTPRequestHandler):
         if isinstance(result, BytesResponse):
             return self.send_bytes(result.data, result.content_type, result.status, result.attachment)
         if isinstance(result, FileResponse):
+            step_aside()  # a file may take long to send
             return self.send_file_response(result.path, result.content_type, result.cache_control)
         if isinstance(result, StreamResponse):
+            step_aside()
             self.close_connection = True
             result.run(self)
             return 200

@@ -93,6 +93,8 @@ class Route:
     by_tag: bool = False
     # The largest JSON body read, in bytes; None for the upload limit of multipart routes.
     max_body: Optional[int] = None
+    # A short read of what is in memory: answered without waiting for a turn (pelmar/turns.py).
+    light: bool = False
 
 
 @dataclass(frozen=True)
@@ -106,13 +108,16 @@ class Endpoint:
     side_effects: Optional[bool] = None
     by_tag: bool = False
     max_body: Optional[int] = None
+    light: bool = False
 
 
-def GET(template: str, handler, side_effects: bool = False, by_tag: bool = False) -> Endpoint:
+def GET(template: str, handler, side_effects: bool = False, by_tag: bool = False, light: bool = False) -> Endpoint:
     """A read; `side_effects` marks one that runs the folder chooser or ffmpeg, or holds a
     stream open. Such a read answers only the page's own client (its header), unless `by_tag`
-    marks one the page reaches with a plain tag."""
-    return Endpoint("GET", template, handler, side_effects=side_effects or by_tag, by_tag=by_tag)
+    marks one the page reaches with a plain tag. `light` marks a short read of what is in
+    memory (no file, no database, no lock a writer holds, no parameter in its path), answered
+    without waiting for a turn."""
+    return Endpoint("GET", template, handler, side_effects=side_effects or by_tag, by_tag=by_tag, light=light)
 
 
 def POST(template: str, handler, body: Optional[str] = None, max_body: Optional[int] = None) -> Endpoint:
@@ -142,9 +147,18 @@ def _compile(template: str) -> "re.Pattern[str]":
     return re.compile("^" + pattern + re.escape(template[pos:]) + "$")
 
 
+def _area(path: str) -> str:
+    """The first two pieces of a path ("/api/orbek"): routes are looked up among those of theirs."""
+    return "/".join(path.split("/", 3)[:3])
+
+
 class Router:
     def __init__(self) -> None:
         self._routes: List[Route] = []
+        # By the area of their template, in the order added; templates with a parameter in it
+        # are tried for every path.
+        self._by_area: Dict[str, List[Tuple[int, Route]]] = {}
+        self._anywhere: List[Tuple[int, Route]] = []
 
     def add(
         self,
@@ -155,6 +169,7 @@ class Router:
         side_effects: Optional[bool] = None,
         by_tag: bool = False,
         max_body: Optional[int] = None,
+        light: bool = False,
     ) -> None:
         if body is None:
             body = JSON_BODY if method in ("POST", "PUT", "PATCH") else NO_BODY
@@ -162,23 +177,37 @@ class Router:
             side_effects = method != "GET"
         if max_body is None and body == JSON_BODY:
             max_body = SMALL_BODY
-        route = Route(method, template, handler, body, _compile(template), side_effects, by_tag, max_body)
+        if light and (method != "GET" or "{" in template):
+            raise ValueError(f"{template}: only a GET of a fixed path can be light")
+        route = Route(method, template, handler, body, _compile(template), side_effects, by_tag, max_body, light)
+        entry = (len(self._routes), route)
         self._routes.append(route)
+        area = _area(template)
+        if "{" in area:
+            self._anywhere.append(entry)
+        else:
+            self._by_area.setdefault(area, []).append(entry)
 
     def add_table(self, table, app) -> None:
         """An area's route table, each handler given the app."""
         for row in table:
             handler = partial(row.handler, app)
-            self.add(row.method, row.template, handler, row.body, row.side_effects, row.by_tag, row.max_body)
+            self.add(row.method, row.template, handler, row.body, row.side_effects, row.by_tag, row.max_body, row.light)
 
     def routes(self) -> List[Route]:
         return list(self._routes)
+
+    def light_paths(self) -> frozenset:
+        return frozenset(route.template for route in self._routes if route.light)
 
     def match(self, method: str, raw_path: str) -> Tuple[Route, Dict[str, str]]:
         """Finds the route; path pieces are matched raw and percent-decoded afterwards,
         so an encoded "/" stays inside its piece."""
         allowed = []
-        for route in self._routes:
+        candidates = self._by_area.get(_area(raw_path), [])
+        if self._anywhere:
+            candidates = sorted(candidates + self._anywhere, key=lambda entry: entry[0])
+        for _, route in candidates:
             m = route.regex.match(raw_path)
             if not m:
                 continue
@@ -197,6 +226,8 @@ class Router:
 # No body the page sends comes near this; far deeper ones overflow the parser's stack.
 MAX_JSON_DEPTH = 64
 _SURROGATE = re.compile(r"[\ud800-\udfff]")
+# The only way JSON text in UTF-8 holds a surrogate: an escape of one (\uD800 to \uDFFF).
+_SURROGATE_ESCAPE = re.compile(r"\\u[dD][89a-fA-F]")
 
 
 class _NotFinite(ValueError):
@@ -230,9 +261,16 @@ def _check_values(value: Any) -> None:
             stack.extend((child, depth + 1) for child in children)
 
 
+def _may_hold_faults(text: str) -> bool:
+    """Whether the text may nest too deeply or hold an escaped surrogate; when not (fewer
+    brackets than the depth allowed, no such escape), its parsed value needs no walk."""
+    return text.count("[") + text.count("{") >= MAX_JSON_DEPTH or _SURROGATE_ESCAPE.search(text) is not None
+
+
 def parse_json_object(raw: bytes) -> Dict[str, Any]:
     try:
-        value = json.loads(raw.decode("utf-8"), parse_constant=_refuse_constant, parse_float=_finite_float)
+        text = raw.decode("utf-8")
+        value = json.loads(text, parse_constant=_refuse_constant, parse_float=_finite_float)
     except _NotFinite:
         raise HttpError(400, "Numbers in the request body must be finite")
     except RecursionError:
@@ -241,5 +279,6 @@ def parse_json_object(raw: bytes) -> Dict[str, Any]:
         raise HttpError(400, "Request body is not valid JSON")
     if not isinstance(value, dict):
         raise HttpError(400, "Request body must be a JSON object")
-    _check_values(value)
+    if _may_hold_faults(text):
+        _check_values(value)
     return value
