@@ -220,7 +220,10 @@ export function waitForJob(id: string, ms = JOB_MS): Promise<QueueEntry> {
   return waitUntil(
     `job ${id} completes`,
     async () => {
-      const res = await fetch(`${ORIGIN}/api/queue`);
+      // A test that held its thread (a synchronous ffprobe) may come back to a kept-alive
+      // connection the server has since closed; like a browser, the poll asks again.
+      const res = await fetch(`${ORIGIN}/api/queue`).catch(() => undefined);
+      if (!res) return undefined;
       const item = ((await res.json()) as { items: QueueEntry[] }).items.find((i) => i.id === id);
       if (item && (item.status === 'failed' || item.status === 'cancelled')) {
         throw new Error(`job ${id} ended ${item.status}: ${item.error ?? ''}`);
