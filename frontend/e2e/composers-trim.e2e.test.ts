@@ -129,8 +129,10 @@ describe('trim dialog over an uploaded video in Chromium', () => {
     expect(wrapped, 'the preview wrapped back to the start').toBe(true);
     expect(Math.min(...samples)).toBeGreaterThanOrEqual(1.95);
     expect(Math.max(...samples)).toBeLessThan(3.1 + stall);
+    // Held by its handle: Confirm closes the dialog, and the element may be gone by the check.
+    const preview = await video.elementHandle();
     await page.getByRole('button', { name: 'Confirm' }).click();
-    expect(await video.evaluate((v: HTMLVideoElement) => v.paused)).toBe(true);
+    expect(await preview!.evaluate((v: HTMLVideoElement) => v.paused)).toBe(true);
     await expect.poll(() => page.getByTestId('confirmed').textContent(), { message: 'the confirmed stretch is 2-3' }).toBe('2-3');
   });
 });

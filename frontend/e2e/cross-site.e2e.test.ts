@@ -70,11 +70,13 @@ describe('requests that pages of other sites make', () => {
       { url: `${ORIGIN}/api/settings/pick-folder`, headers: CLIENT_HEADERS },
     );
     expect(fetched).toBe('refused');
-    const log = server.log.join('').slice(before);
-    expect(log).toMatch(/"GET \/api\/settings\/pick-folder" 403 /);
-    expect(log).toMatch(/"GET \/api\/harnoval\/voice\/speakers" 403 /);
+    // The server writes a request's line once it has answered it: the last may come late.
+    const log = () => server.log.join('').slice(before);
+    const logged = (line: RegExp, what: string) => expect.poll(log, { message: `the server has logged ${what}` }).toMatch(line);
+    await logged(/"GET \/api\/settings\/pick-folder" 403 /, "the chooser's refused GET");
+    await logged(/"GET \/api\/harnoval\/voice\/speakers" 403 /, "the voice presets' refused GET");
     // The pre-flight is refused by the origin rule; the chooser's GET never follows it.
-    expect(log).toMatch(/"OPTIONS \/api\/settings\/pick-folder" 403 /);
-    expect(log.match(/"GET \/api\/settings\/pick-folder"/g)).toHaveLength(1);
+    await logged(/"OPTIONS \/api\/settings\/pick-folder" 403 /, 'the refused pre-flight');
+    expect(log().match(/"GET \/api\/settings\/pick-folder"/g)).toHaveLength(1);
   });
 });
