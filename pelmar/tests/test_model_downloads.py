@@ -9,7 +9,12 @@ MISSING = frozenset({"klein_9b", "lora_ink", "lora_film_grain"})
 
 class ModelDownloadTest(unittest.TestCase):
     def setUp(self):
-        self.srv = LiveServer(missing_models=MISSING, failing_downloads=frozenset({"lora_ink"}), step_seconds=0.03)
+        self.serve(step_seconds=0.03)
+
+    def serve(self, step_seconds):
+        self.srv = LiveServer(
+            missing_models=MISSING, failing_downloads=frozenset({"lora_ink"}), step_seconds=step_seconds
+        )
         self.addCleanup(self.srv.close)
         self.events = self.srv.events()
         self.addCleanup(self.events.close)
@@ -46,6 +51,9 @@ class ModelDownloadTest(unittest.TestCase):
         self.assertIn("download of Ink Wash LoRA failed", self.events.log_messages())
 
     def test_inventory_by_tier_and_repeated_or_unknown_requests(self):
+        # Slow steps: the repeated request must come while the first download still runs,
+        # however busy the machine.
+        self.serve(step_seconds=2.5)
         before = self.status()
         self.assertEqual(before["tiers"]["style"], {"installed": 0, "total": 2, "installed_mb": 0, "total_mb": 400})
         self.assertEqual({m["tier"] for m in before["models"]}, {"starter", "feature", "style"})
