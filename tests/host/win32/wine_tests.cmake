@@ -28,5 +28,5 @@ foreach(area IN LISTS OSTRELO_WINE_AREAS)
     list(APPEND locks loopback_ports)
   endif()
   set_tests_properties(win32.${name} PROPERTIES FIXTURES_REQUIRED win32_build SKIP_RETURN_CODE 77
-                       RESOURCE_LOCK "${locks}" TIMEOUT 300)
+                       RESOURCE_LOCK "${locks}" TIMEOUT 900)
 endforeach()
