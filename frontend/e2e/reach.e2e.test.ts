@@ -126,8 +126,36 @@ describe.each(VIEWPORTS)('every mode at $width×$height', (viewport) => {
     await expect
       .poll(() => page.getByTestId('toasts').getByRole('status').count(), { message: 'at least two submit toasts are shown' })
       .toBeGreaterThanOrEqual(2);
+    await waitUntil('the toasts to settle', async () => (await page.evaluate(toastsAtRest)) || undefined);
     const overlaps = await toastOverlaps(page);
     await saveScreenshot(page, `reach-${viewport.width}-toasts`);
+    expect(overlaps).toEqual([]);
+  });
+
+  it("keeps a finished picture's actions clear of a full column, at every scroll of the canvas", async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    await page.getByRole('button', { name: 'Imagine', exact: true }).first().click();
+    const toasts = page.getByTestId('toasts').getByRole('status');
+    for (let i = 0; i < FAILURES; i++) await submitImageJob(page, `[[fail:check ${i} before the picture]]`);
+    await waitUntil(`${FAILURES} failure toasts`, async () => (await toasts.count()) >= FAILURES || undefined);
+    // The canvas follows the new job to its picture, under the lasting failures.
+    await page.getByRole('textbox', { name: 'Prompt' }).first().click();
+    await page.keyboard.type('a lighthouse at dusk');
+    await page.locator(PRIMARY).click();
+    await page.getByTestId('output-canvas').getByRole('toolbar', { name: 'Output actions' }).waitFor();
+    await waitUntil(
+      'only the lasting toasts, at rest',
+      async () => ((await toasts.count()) === FAILURES && (await page.evaluate(toastsAtRest))) || undefined,
+    );
+    const overlaps = await toastOverlaps(page);
+    await saveScreenshot(page, `reach-${viewport.width}-toasts-picture`);
+    await page.evaluate(() =>
+      document
+        .querySelectorAll('[data-testid="toasts"] [role="status"]')
+        .forEach((t) => t.dispatchEvent(new MouseEvent('click', { bubbles: true }))),
+    );
+    await waitUntil('the toasts to go', async () => (await toasts.count()) === 0 || undefined);
     expect(overlaps).toEqual([]);
   });
 
@@ -263,13 +291,13 @@ function toastsAtRest(): boolean {
 /**
  * Toasts that meet each other or a control outside the column, a column over its bound,
  * described. Lists that scroll are stepped through from top to end, so a card's control
- * that some scroll position brings under the column is found too.
+ * that some scroll position brings under the column is found too. A toast that comes or goes
+ * meanwhile moves the column a frame before the views make room: what is found is looked at
+ * again once the layout has caught up, and only what stays is reported.
  */
 function toastOverlaps(page: Page): Promise<string[]> {
   return page.evaluate(async () => {
     const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-    const column = document.querySelector('[data-testid="toasts"]')!.getBoundingClientRect();
-    const toasts = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')];
     const clip = (a: DOMRect, b: DOMRect) =>
       new DOMRect(
         Math.max(a.left, b.left),
@@ -277,14 +305,7 @@ function toastOverlaps(page: Page): Promise<string[]> {
         Math.min(a.right, b.right) - Math.max(a.left, b.left),
         Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top),
       );
-    // What shows of each toast: the column clips the older ones at its top.
-    const boxes = toasts.map((t) => clip(t.getBoundingClientRect(), column)).filter((b) => b.height > 0);
     const meet = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    const found = new Set<string>();
-    if (column.height > innerHeight * 0.35 + 1) found.add(`the column is ${Math.round(column.height)} px tall`);
-    for (const box of boxes)
-      if (box.top < 0 || box.bottom > innerHeight || box.left < 0 || box.right > innerWidth) found.add('a toast is out of view');
-    boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => meet(a, b) && found.add('two toasts overlap')));
 
     /** The part of a control the user sees: its box cut by every ancestor that clips (a list that scrolls). */
     const shownPart = (el: Element) => {
@@ -302,15 +323,23 @@ function toastOverlaps(page: Page): Promise<string[]> {
         .find((el) => !el.closest('[data-testid="toasts"]'));
       return top !== undefined && (top === control || control.contains(top));
     };
-    const look = () => {
+    /** What is wrong as the page stands now. */
+    const problems = () => {
+      const found = new Set<string>();
+      const column = document.querySelector('[data-testid="toasts"]')!.getBoundingClientRect();
+      // What shows of each toast: the column clips the older ones at its top.
+      const boxes = [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')]
+        .map((t) => clip(t.getBoundingClientRect(), column))
+        .filter((b) => b.height > 0);
+      if (column.height > innerHeight * 0.35 + 1) found.add(`the column is ${Math.round(column.height)} px tall`);
+      for (const box of boxes)
+        if (box.top < 0 || box.bottom > innerHeight || box.left < 0 || box.right > innerWidth) found.add('a toast is out of view');
+      boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => meet(a, b) && found.add('two toasts overlap')));
       const controls = document.querySelectorAll(
         'button, input, select, textarea, [contenteditable="true"], [role="tab"], [role="button"]',
       );
       for (const control of controls) {
         if (control.closest('[data-testid="toasts"]')) continue;
-        // Not yet held to this either: the action row under the output canvas's picture,
-        // which a full column reaches at 1024×640 even at rest.
-        if (control.closest('[role="toolbar"][aria-label="Output actions"]')) continue;
         if (!boxes.some((t) => meet(t, control.getBoundingClientRect()))) continue;
         const box = shownPart(control);
         if (box.width > 0 && box.height > 0 && boxes.some((t) => meet(t, box)) && inUse(control, box))
@@ -318,18 +347,21 @@ function toastOverlaps(page: Page): Promise<string[]> {
             `a toast covers ${control.tagName.toLowerCase()} "${control.textContent?.trim().slice(0, 30) || control.getAttribute('aria-label')}"`,
           );
       }
+      return found;
     };
-    look();
-    // Not yet held to this: the output canvas, whose picture's actions scroll up under the
-    // column when a tall picture's prompt is scrolled into view. At rest they stand below it.
-    const stillOpen = '[data-testid="output-canvas"]';
+    const reported = new Set<string>();
+    const look = async () => {
+      const first = problems();
+      if (first.size === 0) return;
+      await frames();
+      await frames();
+      for (const problem of problems()) if (first.has(problem)) reported.add(problem);
+    };
+    await look();
     const scrollers = [...document.querySelectorAll('*')].filter((el) => {
       const { overflowY } = getComputedStyle(el);
       return (
-        (overflowY === 'auto' || overflowY === 'scroll') &&
-        el.scrollHeight > el.clientHeight + 1 &&
-        !el.closest('[data-testid="toasts"]') &&
-        !el.matches(stillOpen)
+        (overflowY === 'auto' || overflowY === 'scroll') && el.scrollHeight > el.clientHeight + 1 && !el.closest('[data-testid="toasts"]')
       );
     });
     for (const scroller of scrollers) {
@@ -338,11 +370,11 @@ function toastOverlaps(page: Page): Promise<string[]> {
         scroller.scrollTop = top;
         // Cards out of view are laid out, and a list's rows drawn, once they come in view.
         await frames();
-        look();
+        await look();
         if (top >= scroller.scrollHeight - scroller.clientHeight) break;
       }
       scroller.scrollTop = start;
     }
-    return [...found];
+    return [...reported];
   });
 }

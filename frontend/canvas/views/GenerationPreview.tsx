@@ -18,7 +18,7 @@ export function GenerationPreview({ item }: { item: QueueItem }) {
   return (
     <div
       className={styles.previewBox}
-      style={{ aspectRatio: String(ratio), width: `min(480px, calc(60vh * ${ratio}))` }}
+      style={{ aspectRatio: String(ratio), width: `min(480px, calc(max(200px, 60vh - var(--toast-lane, 0px)) * ${ratio}))` }}
       data-testid="generation-preview"
     >
       {shown ? (

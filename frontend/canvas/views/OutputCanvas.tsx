@@ -2,7 +2,7 @@ import { AnimatePresence, m } from '../../shell/motion';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { cancelQueueItem, outputUrl, uploadImage, uploadVideo } from '../../shell/api/client';
 import type { QueueItem, StudioMode } from '../../shell/api/types';
-import { friendlyError, friendlyJobError, showToast } from '../../shell/feedback';
+import { friendlyError, friendlyJobError, showToast, ToastLaneFrame } from '../../shell/feedback';
 import { modeConfig } from '../../shell/layout/modeConfig';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { mediaKindOfName } from '../model/media';
@@ -85,18 +85,22 @@ export function OutputCanvas() {
     content = <EmptyView mode={mode} />;
   }
 
+  // Toasts stand in the canvas's lower left; the canvas ends above them, so a waiting job's Stop
+  // or a picture's actions never sit under one.
   return (
-    <main className={styles.canvas} data-testid="output-canvas" data-view={view.kind} {...(takesDrops ? drop : {})}>
-      <div className={styles.column}>{content}</div>
-      {takesDrops && dragOver && (
-        <div className={styles.dropOverlay}>
-          <div className={styles.dropFrame}>
-            <DropIcon size={40} />
-            <span>{modeConfig(mode).drop?.hint}</span>
+    <ToastLaneFrame>
+      <main className={styles.canvas} data-testid="output-canvas" data-view={view.kind} {...(takesDrops ? drop : {})}>
+        <div className={styles.column}>{content}</div>
+        {takesDrops && dragOver && (
+          <div className={styles.dropOverlay}>
+            <div className={styles.dropFrame}>
+              <DropIcon size={40} />
+              <span>{modeConfig(mode).drop?.hint}</span>
+            </div>
           </div>
-        </div>
-      )}
-    </main>
+        )}
+      </main>
+    </ToastLaneFrame>
   );
 }
 
