@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Modal } from './Modal';
 import { Tooltip } from './Tooltip';
 import { tooltipAnchor } from './tooltipAnchor';
-import { BLUR_BANDS, DIALOG_OPENING_MS } from './useBackdropBlur';
+import { DIALOG_OPENING_MS } from './useBackdropBlur';
 import { useEscapeKey } from './useEscapeKey';
 
 describe('Modal', () => {
@@ -60,27 +60,42 @@ describe('Modal', () => {
 });
 
 describe('Modal backdrop blur', () => {
-  afterEach(() => vi.useRealTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    delete (window as { webkit?: unknown }).webkit;
+  });
+
+  const blurred = () =>
+    [...screen.getByRole('dialog').parentElement!.querySelectorAll('[aria-hidden="true"]')].map((band) =>
+      band.hasAttribute('data-blurred'),
+    );
 
   it('opens on the plain overlay, blurs band by band once the opening has run, and starts plain again on the next opening', () => {
     vi.useFakeTimers();
     const { rerender } = render(<Modal open onClose={vi.fn()} title="Settings" />);
-    const blurred = () =>
-      [...screen.getByRole('dialog').parentElement!.querySelectorAll('[aria-hidden="true"]')].map((band) =>
-        band.hasAttribute('data-blurred'),
-      );
-    expect(blurred()).toEqual(Array(BLUR_BANDS).fill(false));
+    expect(blurred()).toEqual(Array(8).fill(false));
     act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS));
     expect(blurred().filter(Boolean)).toHaveLength(1);
     // One more band each frame, never two in one.
     act(() => vi.advanceTimersToNextFrame());
     expect(blurred().filter(Boolean)).toHaveLength(2);
     act(() => vi.advanceTimersByTime(1000));
-    expect(blurred()).toEqual(Array(BLUR_BANDS).fill(true));
+    expect(blurred()).toEqual(Array(8).fill(true));
 
     rerender(<Modal open={false} onClose={vi.fn()} title="Settings" />);
     rerender(<Modal open onClose={vi.fn()} title="Settings" />);
-    expect(blurred()).toEqual(Array(BLUR_BANDS).fill(false));
+    expect(blurred()).toEqual(Array(8).fill(false));
+  });
+
+  it('in the desktop window, blurs the whole backdrop as one layer at once once the opening has run', () => {
+    (window as { webkit?: unknown }).webkit = { messageHandlers: { ostrelo: {} } };
+    vi.useFakeTimers();
+    render(<Modal open onClose={vi.fn()} title="Settings" />);
+    expect(blurred()).toEqual([false]);
+    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS - 1));
+    expect(blurred()).toEqual([false]);
+    act(() => vi.advanceTimersByTime(1));
+    expect(blurred()).toEqual([true]);
   });
 });
 

@@ -3,8 +3,15 @@ import { useEffect, useState } from 'react';
 /** How long a dialog takes to open: its box grows and fades in over this time. */
 export const DIALOG_OPENING_MS = 300;
 
-/** The backdrop blurs in this many bands, one more each frame. */
-export const BLUR_BANDS = 8;
+/**
+ * How many bands the backdrop blurs in, one more each frame. The desktop window's engine
+ * blurs every blurred layer afresh on each frame that changes anything, so there each band
+ * would add its cost to every later band's frame: it blurs the backdrop as one layer, once.
+ */
+export function blurBands(): number {
+  const host = (window as { webkit?: { messageHandlers?: Record<string, unknown> } }).webkit;
+  return host?.messageHandlers?.ostrelo !== undefined ? 1 : 8;
+}
 
 /**
  * How many bands of an open dialog's backdrop blur what lies under them. Blurring the
@@ -13,14 +20,14 @@ export const BLUR_BANDS = 8;
  * dialog opens on the plain overlay colour, and once the opening has run the blur comes
  * in a band a frame, each frame blurring a part of the window only.
  */
-export function useBackdropBlur(open: boolean): number {
+export function useBackdropBlur(open: boolean, count: number): number {
   const [bands, setBands] = useState(0);
   useEffect(() => {
     if (!open) return;
     let frame = 0;
     const step = (n: number) => {
       setBands(n);
-      if (n < BLUR_BANDS) frame = requestAnimationFrame(() => step(n + 1));
+      if (n < count) frame = requestAnimationFrame(() => step(n + 1));
     };
     const timer = setTimeout(() => step(1), DIALOG_OPENING_MS);
     return () => {
@@ -28,6 +35,6 @@ export function useBackdropBlur(open: boolean): number {
       cancelAnimationFrame(frame);
       setBands(0);
     };
-  }, [open]);
+  }, [open, count]);
   return open ? bands : 0;
 }

@@ -8,6 +8,8 @@
 //                                                    what that frame posts back to it
 //   OSTRELO_PROBE_COLLECT=1                          each page also asks the bridge again once the
 //                                                    script engine has run a full collection
+//   OSTRELO_PROBE_SCRIPT=FILE                        each page, once reported, also runs FILE (the body
+//                                                    of an async function) and reports its answer
 // SIGUSR1 closes the window as the user would; SIGUSR2 presses the button of the host's notice.
 #include <glib-unix.h>
 #include <glib.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -172,7 +175,22 @@ private:
                     m_resized = true;
                     resize_if_asked();
                 }
+                run_script_if_asked(uri);
             });
+        });
+    }
+
+    // Benchmarks drive the page this way: the program itself takes no script from outside.
+    void run_script_if_asked(const std::string& uri) {
+        const char* path = std::getenv("OSTRELO_PROBE_SCRIPT");
+        if (path == nullptr || *path == '\0') return;
+        std::ostringstream body;
+        body << std::ifstream(path).rdbuf();
+        m_probe->call_js(body.str(), [this, uri](Result<std::string> answer) {
+            write({{"event", "script"},
+                   {"uri", uri},
+                   {"answer", answer ? nlohmann::json::parse(answer.value(), nullptr, false)
+                                     : nlohmann::json{{"js_error", answer.error().message}}}});
         });
     }
 
