@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+from host_studio import make_studio, studio_env
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PELMAR = os.path.join(HERE, "..", "pelmar")
 PAGE_SCRIPT = os.path.join(HERE, "host_dialog_page.js")
@@ -75,26 +77,17 @@ def one_launch(probe, mode_env):
     tmp = tempfile.mkdtemp(prefix="ostrelo-dialog-bench-")
     proc = None
     try:
-        root = os.path.join(tmp, "studio")
-        os.makedirs(os.path.join(root, "bin"))
-        binary = os.path.join(root, "bin", "ostrelo")
-        shutil.copy2(probe, binary)
-        os.symlink(os.path.realpath(PELMAR), os.path.join(root, "pelmar"))
+        binary = make_studio(tmp, probe, PELMAR, link=True)
         script = os.path.join(tmp, "page.js")
         options = {"runs": RUNS, "watchMs": WATCH_MS, "holdMs": HOLD_MS, "looks": LOOKS, "held": ["blur", "plain"]}
         with open(PAGE_SCRIPT, encoding="utf-8") as src, open(script, "w", encoding="utf-8") as out:
             out.write(f"const options = {json.dumps(options)};\n")
             out.write(src.read())
         report = os.path.join(tmp, "report.jsonl")
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "OSTRELO_PROBE", "PELMAR_", "WEBKIT_"))}
-        for name in ("data", "cache", "config", "home", "pelmar-data"):
-            os.makedirs(os.path.join(tmp, name))
-        env.update(
+        os.makedirs(os.path.join(tmp, "pelmar-data"))
+        env = studio_env(
+            tmp,
             {
-                "HOME": os.path.join(tmp, "home"),
-                "XDG_DATA_HOME": os.path.join(tmp, "data"),
-                "XDG_CACHE_HOME": os.path.join(tmp, "cache"),
-                "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
                 "LANGUAGE": "en",
                 "OSTRELO_PROBE_REPORT": report,
                 "OSTRELO_PROBE_RESIZE": f"{WIDTH}x{HEIGHT}",
@@ -102,7 +95,7 @@ def one_launch(probe, mode_env):
                 "PELMAR_DATA_DIR": os.path.join(tmp, "pelmar-data"),
                 "PELMAR_WARMUP_SECONDS": "0",
                 **mode_env,
-            }
+            },
         )
         stderr = os.path.join(tmp, "host-stderr.txt")
         with open(stderr, "wb") as err:

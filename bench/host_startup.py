@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from host_studio import make_studio, studio_env
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAKE_PELMAR = os.path.join(HERE, "..", "tests", "host", "fixtures", "fake_pelmar", "pelmar")
 
@@ -48,26 +50,16 @@ def comm(pid):
 def one_run(probe):
     tmp = tempfile.mkdtemp(prefix="ostrelo-bench-")
     try:
-        root = os.path.join(tmp, "studio")
-        os.makedirs(os.path.join(root, "bin"))
-        binary = os.path.join(root, "bin", "ostrelo")
-        shutil.copy2(probe, binary)
-        shutil.copytree(FAKE_PELMAR, os.path.join(root, "pelmar"))
+        binary = make_studio(tmp, probe, FAKE_PELMAR)
         report = os.path.join(tmp, "report.jsonl")
-        env = dict(os.environ)
-        for name in ("data", "cache", "config", "home"):
-            os.makedirs(os.path.join(tmp, name))
-        env.update(
+        env = studio_env(
+            tmp,
             {
-                "HOME": os.path.join(tmp, "home"),
-                "XDG_DATA_HOME": os.path.join(tmp, "data"),
-                "XDG_CACHE_HOME": os.path.join(tmp, "cache"),
-                "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
                 "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
                 "OSTRELO_PROBE_REPORT": report,
                 "FAKE_PELMAR_MODE": "quiet",
                 "OSTRELO_PROBE_ATTEMPTS": "1000",
-            }
+            },
         )
         started = time.time() * 1000
         proc = subprocess.Popen(
