@@ -71,7 +71,7 @@ export function launchChromium(profile, viewport) {
 
 export const removeAll = (...dirs) => dirs.forEach((d) => rmSync(d, { recursive: true, force: true }));
 
-/** The page renderer's main-thread top-level tasks in a trace: wall and thread (CPU) time in ms. */
+/** The page renderer's main-thread top-level tasks in a trace: start (trace clock, µs), wall and thread (CPU) time in ms. */
 export function mainTasks(events) {
   const mains = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
     .map((e) => `${e.pid}:${e.tid}`));
@@ -81,7 +81,7 @@ export function mainTasks(events) {
   let end = -Infinity;
   for (const t of tasks) {
     if (t.ts >= end) {
-      lengths.push({ ms: t.dur / 1000, cpuMs: (t.tdur ?? t.dur) / 1000 });
+      lengths.push({ ts: t.ts, ms: t.dur / 1000, cpuMs: (t.tdur ?? t.dur) / 1000 });
       end = t.ts + t.dur;
     }
   }

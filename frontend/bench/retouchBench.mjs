@@ -1,13 +1,22 @@
 // The retouch editor's pixel work on a 12-megapixel picture in Chromium: the table pass's
 // throughput (the WebAssembly kernel the worker runs, and applyLut3D) beside ffmpeg's
 // lut3d (8-bit, one thread) on the same picture and table, table presets, film-look
-// renders and tone Applies through the editor (each until the canvas draws the new
-// picture) with the longest main-thread task from a trace, and the page's JS heap after
-// 20 history steps. Medians over RUNS runs.
+// renders and tone Applies through the editor (each until the canvas on screen draws the
+// new picture) with the longest main-thread task of each from a trace, and the page's JS
+// heap after 20 history steps. Medians over RUNS runs.
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { exitIfPortTaken, launchChromium, mainThreadTracer, origin, removeAll, startPelmar, tempDir } from '../../bench/browserBench.mjs';
+import {
+  exitIfPortTaken,
+  launchChromium,
+  mainTasks,
+  mainThreadTracer,
+  origin,
+  removeAll,
+  startPelmar,
+  tempDir,
+} from '../../bench/browserBench.mjs';
 import { HEIGHT, WIDTH, ffmpegSeconds, loadModel, lookCube, median, modelSources, picture } from './lutShared.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
@@ -36,11 +45,12 @@ try {
       ? route.fulfill({ contentType: 'application/wasm', body: kernel })
       : route.fulfill({ contentType: 'text/javascript', body: sources[name] });
   });
-  // The moment the editor's canvas draws a picture it was handed.
+  // The moment the editor's canvases draw a picture they were handed (the first of them).
   await page.addInitScript(() => {
     const draw = CanvasRenderingContext2D.prototype.drawImage;
+    const editor = ['retouch-image', 'retouch-view'];
     CanvasRenderingContext2D.prototype.drawImage = function (source, ...rest) {
-      if (source instanceof ImageBitmap && this.canvas.dataset.testid === 'retouch-image') window.__drawn?.(performance.now());
+      if (source instanceof ImageBitmap && editor.includes(this.canvas.dataset.testid)) window.__drawn?.(performance.now());
       return draw.call(this, source, ...rest);
     };
   });
@@ -108,7 +118,7 @@ try {
   await page.getByRole('button', { name: 'Download', exact: true }).waitFor({ timeout: 120000 });
   const cdp = await page.context().newCDPSession(page);
   const tracer = mainThreadTracer(cdp);
-  /** Milliseconds from `act` to the canvas drawing the next picture. */
+  /** Milliseconds from `act` to the canvas drawing the next picture; it answers once that frame is on screen. */
   async function timed(act) {
     await page.evaluate(() => {
       const t0 = performance.now();
@@ -120,48 +130,61 @@ try {
       });
     });
     await act();
-    return page.evaluate(() => window.__benchNext);
+    return page.evaluate(async () => {
+      const t = await window.__benchNext;
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      return t;
+    });
   }
-  /** Runs `phase` under a trace and prints the longest top-level task of the page's main thread. */
-  async function traced(what, phase) {
+  /**
+   * Runs `op(i)` `count` times under a trace, answering what each answers, and prints the
+   * longest top-level task of the page's main thread during each: median and max.
+   */
+  async function traced(what, count, op) {
     await tracer.start();
-    await phase();
-    const tasks = await tracer.stopTasks();
-    const longest = (key) => Math.max(0, ...tasks.map((t) => t[key])).toFixed(0);
-    const over = tasks.filter((t) => t.ms > 50).length;
+    const answers = [];
+    for (let i = 0; i < count; i++) {
+      await page.evaluate(() => console.timeStamp('bench-op'));
+      answers.push(await op(i));
+    }
+    const events = await tracer.stopEvents();
+    const tasks = mainTasks(events);
+    const starts = events
+      .filter((e) => e.name === 'TimeStamp' && e.args?.data?.message === 'bench-op')
+      .map((e) => e.ts)
+      .sort((a, b) => a - b);
+    const longest = (key) =>
+      starts.map((from, i) => Math.max(0, ...tasks.filter((t) => t.ts >= from && t.ts < (starts[i + 1] ?? Infinity)).map((t) => t[key])));
+    const wall = longest('ms');
     console.log(
-      `  longest main-thread task during ${what} (trace): ${longest('ms')} ms wall, ${longest('cpuMs')} ms thread time; ${over} tasks over 50 ms`,
+      `  longest main-thread task of each ${what} (trace, ${wall.length}): median ${median(wall).toFixed(0)} ms, ` +
+        `max ${Math.max(...wall).toFixed(0)} ms wall (max ${Math.max(...longest('cpuMs')).toFixed(0)} ms thread time); ` +
+        `${wall.filter((ms) => ms > 50).length} over 50 ms`,
     );
+    return answers;
   }
 
   await page.getByTestId('retouch-panel').getByRole('button', { name: 'Adjust', exact: true }).click();
   await page.getByRole('button', { name: /Color Grade/ }).click();
   const presets = ['Warm Sunset', 'Faded Film'];
   await page.getByRole('button', { name: presets[0], exact: true }).waitFor({ timeout: 60000 });
-  const tables = [];
-  await traced('the table presets', async () => {
-    for (let i = 0; i < RUNS; i++) {
-      tables.push(await timed(() => page.getByRole('button', { name: presets[i % 2], exact: true }).click()));
-      await timed(() => page.getByRole('button', { name: /Undo/ }).click());
-    }
+  const tables = await traced('table preset and its Undo', RUNS, async (i) => {
+    const t = await timed(() => page.getByRole('button', { name: presets[i % 2], exact: true }).click());
+    await timed(() => page.getByRole('button', { name: /Undo/ }).click());
+    return t;
   });
   console.log(`table preset in the editor (12 MP, in the worker, which holds the picture; a bitmap back): ${ms(tables)}`);
 
   await page.getByRole('button', { name: /Film Enhancement/ }).click();
-  const film = [];
-  await traced('the film look renders', async () => {
-    for (let i = 0; i < RUNS; i++)
-      film.push(await timed(() => page.getByRole('slider', { name: 'Vignette' }).fill(String(40 + (i % 2) * 20))));
-  });
+  const film = await traced('film look render', RUNS, (i) =>
+    timed(() => page.getByRole('slider', { name: 'Vignette' }).fill(String(40 + (i % 2) * 20))),
+  );
   console.log(`film look render (vignette, 12 MP, in the worker): ${ms(film)}`);
 
-  const tone = [];
-  await traced('tone Apply', async () => {
-    for (let i = 0; i < Math.max(RUNS, 20); i++) {
-      await page.getByRole('slider', { name: 'Brightness' }).fill(String(i % 2 ? 5 : -5));
-      const t = await timed(() => page.getByTestId('retouch-context-adjust').getByRole('button', { name: 'Apply', exact: true }).click());
-      if (i < RUNS) tone.push(t);
-    }
+  // More Applies than runs: about one in twenty used to hold the page at its commit.
+  const tone = await traced('tone Apply', Math.max(RUNS, 20), async (i) => {
+    await page.getByRole('slider', { name: 'Brightness' }).fill(String(i % 2 ? 5 : -5));
+    return timed(() => page.getByTestId('retouch-context-adjust').getByRole('button', { name: 'Apply', exact: true }).click());
   });
   console.log(`tone Apply (brightness, 12 MP, in the worker): ${ms(tone)}`);
 

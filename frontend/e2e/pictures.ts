@@ -101,11 +101,11 @@ export function decodePng(png: Uint8Array): Pixels {
   return { width, height, data };
 }
 
-/** The PNG bytes of a data: URL. */
-function dataUrlBytes(url: string): Buffer {
+/** The pixels of a PNG data: URL. */
+export function dataUrlPixels(url: string): Pixels {
   const comma = url.indexOf(',');
   if (!url.startsWith('data:image/png;base64,') || comma < 0) throw new Error(`not a PNG data URL: ${url.slice(0, 40)}`);
-  return Buffer.from(url.slice(comma + 1), 'base64');
+  return decodePng(Buffer.from(url.slice(comma + 1), 'base64'));
 }
 
 /**
@@ -121,7 +121,7 @@ export async function readPixels(element: Locator): Promise<Pixels> {
     scratch.getContext('2d')!.drawImage(el, 0, 0);
     return scratch.toDataURL('image/png');
   });
-  return decodePng(dataUrlBytes(url));
+  return dataUrlPixels(url);
 }
 
 /** One pixel's RGBA. */

@@ -23,6 +23,7 @@ import { toolMachineFor, type ToolEffect } from '../tools';
 import { stampMask, stampPaint } from './brushPainter';
 import { CropOverlay } from './CropOverlay';
 import { FloatingOverlayBox } from './FloatingOverlayBox';
+import { PictureCanvas } from './PictureCanvas';
 import { ReframePreview } from './ReframePreview';
 import styles from './Retouch.module.css';
 
@@ -50,8 +51,14 @@ export function RetouchImageCanvas() {
     })),
   );
   const wrapRef = useRef<HTMLDivElement>(null);
+  // The picture at its own size, which the paint tools draw on and a stroke is read from.
+  // It is on screen only while they are chosen: the browser copies a canvas on screen whole
+  // at each frame that changes it, which at 12 megapixels holds the page for tens of ms.
+  // Otherwise a canvas at the screen's size shows the picture.
   const imageRef = useRef<HTMLCanvasElement>(null);
   const maskRef = useRef<HTMLCanvasElement>(null);
+  // Whether the mask canvas holds any stamp: clearing it when empty would be such a copy too.
+  const maskInked = useRef(false);
   // A paint stroke is drawn here at full strength and composited once at its opacity, so
   // overlapping stamps never add up past it.
   const strokeRef = useRef<HTMLCanvasElement>(null);
@@ -96,9 +103,10 @@ export function RetouchImageCanvas() {
 
   // An ended mask (clear, undo, edit, new picture) leaves the mask canvas empty.
   useEffect(() => {
-    if (s.maskDataUrl) return;
+    if (s.maskDataUrl || !maskInked.current) return;
     const m = maskRef.current;
     m?.getContext('2d')?.clearRect(0, 0, m.width, m.height);
+    maskInked.current = false;
   }, [s.maskDataUrl, s.currentImage]);
 
   const ratio = natural && display ? natural.width / display.width : 1;
@@ -116,6 +124,7 @@ export function RetouchImageCanvas() {
           const ctx = maskRef.current!.getContext('2d')!;
           const rgb = accentOf(wrapRef.current);
           for (const at of e.at) stampMask(ctx, at, r, st.brushMode === 'restore', rgb);
+          maskInked.current = true;
         } else {
           const erase = st.toolMode === 'eraser';
           const ctx = (erase ? imageRef : strokeRef).current!.getContext('2d')!;
@@ -223,6 +232,8 @@ export function RetouchImageCanvas() {
           h: Math.abs(marquee.to.y - marquee.from.y),
         };
   const reframing = s.toolMode === 'reframe' && s.reframeTargetAr !== null && ready;
+  const onImage = s.toolMode === 'paint' || s.toolMode === 'eraser';
+  const pictureFilter = reframing ? 'blur(6px) brightness(0.6)' : s.showingSource ? undefined : s.tone || undefined;
   const brushCircle = showsBrushCircle(s.toolMode, hover !== null);
 
   return (
@@ -269,11 +280,21 @@ export function RetouchImageCanvas() {
           perform(machine.leave());
         }}
       >
+        {shown && display && (
+          <PictureCanvas
+            picture={shown}
+            longest={Math.round(Math.max(display.width, display.height) * devicePixelRatio)}
+            className={styles.layer}
+            data-testid="retouch-view"
+            style={{ filter: pictureFilter, display: onImage ? 'none' : undefined }}
+          />
+        )}
         <canvas
           ref={imageRef}
           className={styles.layer}
           data-testid="retouch-image"
-          style={{ filter: reframing ? 'blur(6px) brightness(0.6)' : s.showingSource ? undefined : s.tone || undefined }}
+          // Hidden, not taken out: it keeps its box, which pointer positions are read against.
+          style={{ filter: pictureFilter, visibility: onImage ? undefined : 'hidden' }}
         />
         <canvas
           ref={strokeRef}
