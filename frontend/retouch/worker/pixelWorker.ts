@@ -53,7 +53,9 @@ function context(width: number, height: number) {
 
 function drawn(image: PixelBuffer) {
   const ctx = context(image.width, image.height);
-  ctx.putImageData(new ImageData(new Uint8ClampedArray(image.data), image.width, image.height), 0, 0);
+  // The canvas copies the pixels in; copying them first as well would leave 48 MB more
+  // garbage a 12-megapixel picture, and the collector then competes with the page's thread.
+  ctx.putImageData(new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height), 0, 0);
   return ctx;
 }
 
