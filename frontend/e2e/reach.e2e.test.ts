@@ -144,9 +144,16 @@ describe.each(VIEWPORTS)('every mode at $width×$height', (viewport) => {
     await page.keyboard.type('a lighthouse at dusk');
     await page.locator(PRIMARY).click();
     await page.getByTestId('output-canvas').getByRole('toolbar', { name: 'Output actions' }).waitFor();
+    // The column holds five: the job's own toasts push out the oldest failure while they show.
     await waitUntil(
-      'only the lasting toasts, at rest',
-      async () => ((await toasts.count()) === FAILURES && (await page.evaluate(toastsAtRest))) || undefined,
+      'only the lasting failures, at rest',
+      async () =>
+        ((await toasts.count()) > 0 &&
+          (await page.evaluate(() =>
+            [...document.querySelectorAll('[data-testid="toasts"] [role="status"]')].every((t) => t.getAttribute('data-type') === 'error'),
+          )) &&
+          (await page.evaluate(toastsAtRest))) ||
+        undefined,
     );
     const overlaps = await toastOverlaps(page);
     await saveScreenshot(page, `reach-${viewport.width}-toasts-picture`);
