@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { makeVideo, solidPng } from './fixtureFiles';
 import { saveScreenshot } from './harness';
@@ -22,6 +22,10 @@ const V1_Y = 90;
 const px = (seconds: number) => seconds * 80;
 
 const clips = (page: Page) => page.locator('[data-testid="timeline-clip"]');
+
+/** Where each clip is drawn: its left edge in the track area, in whole pixels. */
+const drawnLefts = (clip: Locator) =>
+  clip.evaluateAll((els) => els.map((e) => Math.round(e.getBoundingClientRect().left - e.parentElement!.getBoundingClientRect().left)));
 
 async function openNewProject(page: Page) {
   await page.getByTestId('open-editor').click();
@@ -104,8 +108,8 @@ describe('editor workspace in Chromium', () => {
     await dragFromPool(page, 'still', 4);
     await expect.poll(() => clips(page).count(), { message: 'the clip, its sound and the still are on the timeline' }).toBe(3);
     const still = clips(page).filter({ hasText: 'still' });
-    const left = async () => Number.parseFloat((await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1]);
-    expect(await left()).toBeCloseTo(px(4), 0);
+    const left = async () => (await drawnLefts(still))[0];
+    expect(await left()).toBe(px(4));
 
     // Trim the video's right end 1 s shorter, then ripple-delete the video: the still moves to 0.
     const box = (await page.getByTestId('timeline-area').boundingBox())!;
@@ -121,7 +125,7 @@ describe('editor workspace in Chromium', () => {
     await clickArea(page, 1);
     await page.keyboard.press('Delete');
     await expect.poll(() => clips(page).count(), { message: 'ripple delete has left the still alone' }).toBe(1);
-    await expect.poll(left, { message: "the still has moved up to the gap's start" }).toBeCloseTo(px(1), 0);
+    await expect.poll(left, { message: "the still has moved up to the gap's start" }).toBe(px(1));
 
     // The picture under the playhead follows a scrub of the ruler while paused.
     await page.keyboard.press('Control+z');
@@ -258,9 +262,7 @@ describe('editor workspace in Chromium', () => {
     await saveScreenshot(page, 'editor-storyboard');
     await page.getByTestId('editor-workspace').getByRole('button', { name: 'Timeline', exact: true }).click();
     const still = clips(page).filter({ hasText: 'still' });
-    await expect
-      .poll(async () => (await still.getAttribute('style'))!.match(/left: ([\d.]+)px/)![1], { message: 'the still leads the strip from 0' })
-      .toBe('0');
+    await expect.poll(() => drawnLefts(still), { message: 'the still leads the strip from 0' }).toEqual([0]);
   });
 
   it('fills a gap with a generated clip and makes a retake', async () => {
@@ -307,14 +309,8 @@ describe('editor workspace in Chromium', () => {
     await page.mouse.move(box.x + px(3) + 2, box.y + V1_Y, { steps: 5 });
     await page.mouse.up();
     await expect
-      .poll(
-        () =>
-          clips(page)
-            .filter({ hasText: 'clip' })
-            .evaluateAll((els) => els.map((e) => e.getAttribute('style'))),
-        { message: 'the trimmed clip stands at 3 s' },
-      )
-      .toContainEqual(expect.stringContaining(`left: ${px(3)}px`));
+      .poll(() => drawnLefts(clips(page).filter({ hasText: 'clip' })), { message: 'the trimmed clip stands at 3 s' })
+      .toContain(px(3));
 
     // Looping, so a busy machine gets lap after lap to sample the clip while it plays.
     await page.getByRole('button', { name: 'Loop' }).click();

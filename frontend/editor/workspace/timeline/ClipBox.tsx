@@ -12,12 +12,14 @@ interface Props {
   zoomLevel: number;
   scrollOffset: number;
   selected: boolean;
+  /** Being moved by a drag: it gets a layer of its own, so each step repaints nothing. */
+  lifted: boolean;
   labelColor: string | null;
 }
 
 const oneDecimal = (n: number) => n.toFixed(1);
 
-export const ClipBox = memo(function ClipBox({ clip, asset, top, height, zoomLevel, scrollOffset, selected, labelColor }: Props) {
+export const ClipBox = memo(function ClipBox({ clip, asset, top, height, zoomLevel, scrollOffset, selected, lifted, labelColor }: Props) {
   const view = { zoomLevel, scrollOffset };
   const width = clipWidthPx(clip.duration, view.zoomLevel);
   const label = clip.type === 'text' ? clip.textStyle?.text.slice(0, 20) || 'Text' : asset?.name || 'Untitled';
@@ -33,8 +35,9 @@ export const ClipBox = memo(function ClipBox({ clip, asset, top, height, zoomLev
       data-clip-id={clip.id}
       data-testid="timeline-clip"
       style={{
-        left: timeToX(clip.startTime, view),
-        top: top + 2,
+        // Placed by a transform, so a move needs no layout of the clip or what it holds.
+        transform: `translate(${timeToX(clip.startTime, view)}px, ${top + 2}px)`,
+        willChange: lifted ? 'transform' : undefined,
         width,
         height: height - 4,
         ...(labelColor ? { borderColor: labelColor, background: `color-mix(in srgb, ${labelColor} 25%, var(--surface-raised))` } : null),

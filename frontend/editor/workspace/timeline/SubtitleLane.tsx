@@ -1,9 +1,10 @@
 // The subtitles under the tracks: one box per cue at its times, drawn with the tracks' scale.
+import { memo } from 'react';
 import { useEditorStore } from '../../store/editorStore';
 import { timeToX } from './geometry';
 import styles from './Timeline.module.css';
 
-export function SubtitleLane() {
+export const SubtitleLane = memo(function SubtitleLane() {
   const subtitles = useEditorStore((s) => s.subtitles);
   const zoomLevel = useEditorStore((s) => s.zoomLevel);
   const scrollOffset = useEditorStore((s) => s.scrollOffset);
@@ -26,4 +27,4 @@ export function SubtitleLane() {
       </div>
     </div>
   );
-}
+});

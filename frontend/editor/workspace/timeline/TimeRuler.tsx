@@ -1,6 +1,6 @@
 // The time ruler: ticks at the zoom's step and the playhead's mark; a press seeks, and dragging
 // scrubs. It follows the view and the timeline's length, not every edit of the clips.
-import type { PointerEvent as ReactPointerEvent } from 'react';
+import { memo, type PointerEvent as ReactPointerEvent } from 'react';
 import { useEditorStore } from '../../store/editorStore';
 import { contentSeconds, formatRulerTime, rulerTicks, timeToX, xToTime } from './geometry';
 import { PlayheadMark } from './Playhead';
@@ -23,7 +23,7 @@ function scrubRuler(e: ReactPointerEvent<HTMLDivElement>) {
   window.addEventListener('pointerup', up);
 }
 
-export function TimeRuler() {
+export const TimeRuler = memo(function TimeRuler() {
   const zoomLevel = useEditorStore((s) => s.zoomLevel);
   const scrollOffset = useEditorStore((s) => s.scrollOffset);
   const seconds = useEditorStore((s) => contentSeconds(s.clips));
@@ -42,4 +42,4 @@ export function TimeRuler() {
       <PlayheadMark />
     </div>
   );
-}
+});

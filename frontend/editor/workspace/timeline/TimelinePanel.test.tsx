@@ -1,6 +1,6 @@
-import { act, render } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { V1, clip } from '../../model/testing/fixtures';
+import { A1, V1, clip, linked } from '../../model/testing/fixtures';
 import { useEditorStore } from '../../store/editorStore';
 import { TimelinePanel } from './TimelinePanel';
 
@@ -25,5 +25,25 @@ describe('the timeline panel on a long timeline', () => {
     render(<TimelinePanel />);
     act(() => useEditorStore.getState().setPlayheadPosition(3));
     expect(document.querySelector('[data-testid="timeline-playhead"]')).toHaveStyle({ transform: 'translateX(200px)' });
+  });
+});
+
+describe('a clip moved on the timeline', () => {
+  // 80 px/s, rows of 60 px: V1 60-120, A1 120-180. v is 2..6 on V1, its sound a under it.
+  const [v, a] = linked(clip('v', V1, 2, 4), clip('a', A1, 2, 4));
+  const box = (id: string) => document.querySelector<HTMLElement>(`[data-clip-id="${id}"]`)!;
+  const layered = () => ['v', 'a', 'n'].filter((id) => box(id).style.willChange === 'transform');
+
+  it('rides on a layer with its linked sound while the pointer holds it, placed by a transform', () => {
+    useEditorStore.setState({ clips: [v, a, clip('n', V1, 10, 2)], zoomLevel: 80, scrollOffset: 40, snapEnabled: false });
+    render(<TimelinePanel />);
+    expect(box('v').style.transform).toBe('translate(120px, 62px)');
+    fireEvent.pointerDown(screen.getByTestId('timeline-area'), { clientX: 4 * 80 - 40, clientY: 90, button: 0 });
+    expect(layered()).toEqual(['v', 'a']);
+    act(() => void fireEvent.pointerMove(window, { clientX: 5 * 80 - 40, clientY: 90 }));
+    expect([box('v').style.transform, box('a').style.transform]).toEqual(['translate(200px, 62px)', 'translate(200px, 122px)']);
+    act(() => void fireEvent.pointerUp(window));
+    expect(layered()).toEqual([]);
+    expect(useEditorStore.getState().clips.map((c) => c.startTime)).toEqual([3, 3, 10]);
   });
 });

@@ -16,7 +16,7 @@ import { MEDIA_DRAG_TYPE } from '../pool/mediaGroups';
 import { ClipBox } from './ClipBox';
 import { dropFiles, dropPoolItem } from './drops';
 import { clipsInView, contentSeconds, hitTest, timeToX, trackIndexAt, trackTops, videoAudioSeams, xToTime } from './geometry';
-import { dragTo, moveGhost, pressTrackArea, release, type Gesture } from './gestures';
+import { dragTo, liftedClips, moveGhost, pressTrackArea, release, type Gesture } from './gestures';
 import { PlayheadLine } from './Playhead';
 import { SubtitleLane } from './SubtitleLane';
 import { TimelineContextMenu, type MenuAt } from './TimelineContextMenu';
@@ -36,6 +36,8 @@ interface Ghost {
   height: number;
   valid: boolean;
 }
+
+const ghostStyle = ({ x, y, width, height }: Ghost) => ({ transform: `translate(${x}px, ${y}px)`, width, height });
 
 const uploadOne = async (file: File) => {
   const {
@@ -64,6 +66,7 @@ export function TimelinePanel() {
   const [dropOver, setDropOver] = useState(false);
   const [bladeX, setBladeX] = useState<number | null>(null);
   const [menu, setMenu] = useState<MenuAt | null>(null);
+  const [lifted, setLifted] = useState<ReadonlySet<string>>(new Set());
   const areaWidth = useWidth(area);
 
   const view = { zoomLevel, scrollOffset };
@@ -106,6 +109,7 @@ export function TimelinePanel() {
       const g = gesture.current;
       gesture.current = null;
       setMoveGhost(null);
+      setLifted(new Set());
       if (g) release(useEditorStore, g);
     };
     window.addEventListener('pointermove', move);
@@ -125,6 +129,7 @@ export function TimelinePanel() {
     if (e.button !== 0) return;
     const { x, y } = local(e.clientX, e.clientY);
     gesture.current = pressTrackArea(useEditorStore, { x, y, shiftKey: e.shiftKey, button: e.button });
+    setLifted(liftedClips(gesture.current, editor().clips));
   };
 
   const onContextMenu = (e: ReactMouseEvent) => {
@@ -185,6 +190,8 @@ export function TimelinePanel() {
 
   return (
     <div className={styles.panel} data-testid="timeline">
+      {/* Toolbar, ruler, headers, subtitle lane and playhead take no props and follow the store
+          themselves, so a drag step's redraw of the panel passes them by. */}
       <TimelineToolbar />
       <div className={styles.rulerRow}>
         <div className={styles.corner} />
@@ -237,6 +244,7 @@ export function TimelinePanel() {
                 zoomLevel={zoomLevel}
                 scrollOffset={scrollOffset}
                 selected={selected.has(clip.id)}
+                lifted={lifted.has(clip.id)}
                 labelColor={color}
               />
             );
@@ -245,19 +253,8 @@ export function TimelinePanel() {
           {inPoint !== null && <div className={styles.markLine} style={{ left: timeToX(inPoint, view) }} />}
           {outPoint !== null && <div className={styles.dimRight} style={{ left: timeToX(outPoint, view) }} />}
           {outPoint !== null && <div className={styles.markLine} style={{ left: timeToX(outPoint, view) }} />}
-          {moveGhostBox && (
-            <div
-              className={moveGhostBox.valid ? styles.ghost : styles.ghostInvalid}
-              style={{ left: moveGhostBox.x, top: moveGhostBox.y, width: moveGhostBox.width, height: moveGhostBox.height }}
-            />
-          )}
-          {dropGhost && (
-            <div
-              className={styles.ghost}
-              data-testid="drop-ghost"
-              style={{ left: dropGhost.x, top: dropGhost.y, width: dropGhost.width, height: dropGhost.height }}
-            />
-          )}
+          {moveGhostBox && <div className={moveGhostBox.valid ? styles.ghost : styles.ghostInvalid} style={ghostStyle(moveGhostBox)} />}
+          {dropGhost && <div className={styles.ghost} data-testid="drop-ghost" style={ghostStyle(dropGhost)} />}
           {lasso && (
             <div
               className={styles.lasso}

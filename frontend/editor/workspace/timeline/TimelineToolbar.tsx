@@ -1,11 +1,11 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { useEscapeKey } from '../../../shell/dialogs';
 import { useEditorStore } from '../../store/editorStore';
 import { ToolIcon } from './ToolIcon';
 import { primaryTools, trimTools } from './tools';
 import styles from './Timeline.module.css';
 
-export function TimelineToolbar() {
+export const TimelineToolbar = memo(function TimelineToolbar() {
   const tool = useEditorStore((s) => s.activeTool);
   const snap = useEditorStore((s) => s.snapEnabled);
   const zoom = useEditorStore((s) => s.zoomLevel);
@@ -81,4 +81,4 @@ export function TimelineToolbar() {
       />
     </div>
   );
-}
+});

@@ -1,5 +1,6 @@
 // The track headers beside the lanes: name, mute, solo and lock; drawn again only when the
 // tracks change, not on every edit of the clips.
+import { memo } from 'react';
 import { useEditorStore } from '../../store/editorStore';
 import { videoAudioSeams } from './geometry';
 import styles from './Timeline.module.css';
@@ -12,7 +13,7 @@ const FLAGS = [
   { title: 'Lock', label: '🔒', on: 'locked', onClass: 'lockOn', set: 'setTrackLocked' },
 ] as const;
 
-export function TrackHeaders() {
+export const TrackHeaders = memo(function TrackHeaders() {
   const tracks = useEditorStore((s) => s.tracks);
   const separators = videoAudioSeams(tracks);
   return (
@@ -52,4 +53,4 @@ export function TrackHeaders() {
       </div>
     </div>
   );
-}
+});

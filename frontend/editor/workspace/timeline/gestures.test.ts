@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { A1, V1, clip, linked } from '../../model/testing/fixtures';
 import { createEditorStore } from '../../store/editorStore';
 import type { EditorTool } from '../../store/editorState';
-import { dragTo, pressTrackArea, release } from './gestures';
+import { dragTo, liftedClips, pressTrackArea, release } from './gestures';
 
 // 80 px/s; rows of 60 px: V2 0-60, V1 60-120, A1 120-180, A2 180-240.
 const px = (seconds: number) => seconds * 80;
@@ -131,6 +131,21 @@ describe('the rule a drag applies', () => {
     }
     drag(store, x, V1_Y, [-0.5]);
     expect(new Set(called)).toEqual(new Set([action]));
+  });
+});
+
+describe('the clips a drag lifts onto a layer of their own', () => {
+  it.each([
+    ['a move: the clip and its linked sound', 'select', px(4), ['a', 'v']],
+    ['a slide: the clip alone', 'slide', px(4), ['v']],
+    ['a trim: none', 'select', px(6) - 2, []],
+    ['a slip: none', 'slip', px(4), []],
+    ['a lasso: none', 'select', px(8), []],
+    ['a blade cut: none', 'blade', px(4), []],
+  ] as const)('%s', (_name, tool, x, expected) => {
+    const store = makeStore(tool, false);
+    const gesture = pressTrackArea(store, { x, y: V1_Y, shiftKey: false, button: 0 });
+    expect([...liftedClips(gesture, store.getState().clips)].sort()).toEqual(expected);
   });
 });
 

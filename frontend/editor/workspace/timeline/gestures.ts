@@ -1,6 +1,7 @@
 // The timeline's pointer gestures over the editor store: a press picks the tool's drag, moves
 // apply it through the store's actions, a release ends it. No React here, so each tool's
 // behaviour can be driven press by press in tests.
+import { collectLinkedClips, type EditorClip } from '../../model';
 import type { EditorState } from '../../store/editorState';
 import { dragForPress, dragTarget, pressTarget, rippleFollowers, sameTarget, snapperFor, type DragOrigin, type DragTarget } from './drag';
 import { hitTest, trackIndexAt, xToTime } from './geometry';
@@ -82,6 +83,16 @@ export function pressTrackArea(store: EditorStoreApi, press: PointerPress): Gest
     clip.id,
   );
   return { kind: 'drag', origin, startX: press.x, snap, applied: pressTarget(origin), undoTaken: false };
+}
+
+const noClips: ReadonlySet<string> = new Set();
+
+/** The clips a gesture moves whole as the pointer goes: a move carries the clip's link group. */
+export function liftedClips(gesture: Gesture | null, clips: readonly EditorClip[]): ReadonlySet<string> {
+  if (gesture?.kind !== 'drag') return noClips;
+  const { kind, clip } = gesture.origin;
+  if (kind === 'move') return collectLinkedClips([clip.id], clips);
+  return kind === 'slide' ? new Set([clip.id]) : noClips;
 }
 
 /** The pointer moved to (x, y) of the track area while the gesture runs. */

@@ -208,7 +208,7 @@ export function ViewerPanel() {
         <Subtitles playhead={playhead} />
       </div>
       <div className={styles.scrub} onPointerDown={scrub} data-testid="viewer-scrub">
-        <div className={styles.fill} style={{ width: `${(Math.min(playhead, total) / total) * 100}%` }} />
+        <div className={styles.fill} style={{ transform: `scaleX(${Math.min(playhead, total) / total})` }} />
       </div>
       <div className={styles.transport}>
         {button('Go to start', <ToStartIcon />, () => editor().setPlayheadPosition(0))}
