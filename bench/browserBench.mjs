@@ -71,10 +71,13 @@ export function launchChromium(profile, viewport) {
 
 export const removeAll = (...dirs) => dirs.forEach((d) => rmSync(d, { recursive: true, force: true }));
 
+/** The "pid:tid" of every thread in a trace that carries the name (e.g. the renderer's main thread). */
+export const threadsNamed = (events, name) =>
+  new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === name).map((e) => `${e.pid}:${e.tid}`));
+
 /** The page renderer's main-thread top-level tasks in a trace: start (trace clock, µs), wall and thread (CPU) time in ms. */
 export function mainTasks(events) {
-  const mains = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
-    .map((e) => `${e.pid}:${e.tid}`));
+  const mains = threadsNamed(events, 'CrRendererMain');
   const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && mains.has(`${e.pid}:${e.tid}`))
     .sort((a, b) => a.ts - b.ts);
   const lengths = [];

@@ -2,14 +2,16 @@
 // While the pointer moves, two views of the same gesture: the gaps between animation frames
 // (they sit on the 60 Hz beat, so a gap over one beat is a dropped frame) and, from a trace,
 // the renderer main thread's tasks (target: none over 16 ms). On a loaded machine the wall
-// times count the time the thread waited for a core; its CPU time is the page's own work.
+// times count the time the thread waited for a core; its CPU time is the page's own work. The
+// same trace splits a frame's CPU into the browser's phases (script, style, layout, paint,
+// layerizing, hit tests) and shows what the other threads (decoding, compositing) took beside it.
 // The pointer is driven through the protocol's input events, so no helper script of the test
 // driver runs in the page while it is measured. The video clips are real files (four short
 // ones, in turn), so a scrub across cuts makes the viewer load and decode as it would for a user.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { exitIfPortTaken, launchChromium, mainThreadTracer, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
+import { exitIfPortTaken, launchChromium, mainTasks, mainThreadTracer, median, origin, removeAll, startPelmar, tempDir, threadsNamed } from './browserBench.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const CLIPS = 500;
@@ -57,6 +59,52 @@ function document500() {
   };
 }
 
+// What a frame of the renderer's main thread spends its CPU on, by the trace's own events. They
+// nest (a hit test may first lay out), so the phases do not add up to the frame.
+const PHASES = {
+  FunctionCall: 'script',
+  UpdateLayoutTree: 'style',
+  Layout: 'layout',
+  PrePaint: 'pre-paint',
+  Paint: 'paint',
+  Layerize: 'layerize',
+  HitTest: 'hit test',
+  MinorGC: 'garbage collection',
+  MajorGC: 'garbage collection',
+};
+
+/** CPU ms per phase over the trace, outermost events only; the objects laid out and restyled. */
+function phaseTimes(events) {
+  const mains = threadsNamed(events, 'CrRendererMain');
+  const ms = Object.fromEntries(Object.values(PHASES).map((p) => [p, 0]));
+  const until = {};
+  let layoutObjects = 0;
+  let restyled = 0;
+  for (const e of events.filter((x) => x.ph === 'X' && PHASES[x.name] && mains.has(`${x.pid}:${x.tid}`)).sort((a, b) => a.ts - b.ts)) {
+    if (e.name === 'Layout') layoutObjects = Math.max(layoutObjects, e.args?.beginData?.totalObjects ?? 0);
+    if (e.name === 'UpdateLayoutTree') restyled += e.args?.elementCount ?? 0;
+    if (e.ts < (until[e.name] ?? -Infinity)) continue;
+    until[e.name] = e.ts + e.dur;
+    ms[PHASES[e.name]] += (e.tdur ?? e.dur) / 1000;
+  }
+  return { ms, layoutObjects, restyled, threads: threadTimes(events) };
+}
+
+/** CPU ms of each other browser thread's top-level tasks (decoding, compositing, drawing). */
+function threadTimes(events) {
+  const names = new Map(events.filter((e) => e.ph === 'M' && e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args?.name]));
+  const ms = {};
+  const until = {};
+  for (const e of events.filter((x) => x.ph === 'X' && x.name === 'ThreadControllerImpl::RunTask').sort((a, b) => a.ts - b.ts)) {
+    const key = `${e.pid}:${e.tid}`;
+    const name = names.get(key);
+    if (!name || name === 'CrRendererMain' || e.ts < (until[key] ?? -Infinity)) continue;
+    until[key] = e.ts + e.dur;
+    ms[name] = (ms[name] ?? 0) + (e.tdur ?? e.dur) / 1000;
+  }
+  return ms;
+}
+
 /** Frame gaps and main-thread task lengths while `gesture` runs, in the page's own clock. */
 async function frameTimes(page, tracer, gesture) {
   await page.evaluate(() => {
@@ -72,19 +120,27 @@ async function frameTimes(page, tracer, gesture) {
   });
   await tracer.start();
   await gesture();
-  const tasks = await tracer.stopTasks();
+  const events = await tracer.stopEvents();
   const gaps = await page.evaluate(() => {
     window.__recording = false;
     return window.__frames.slice(1);
   });
-  return { gaps, tasks };
+  return { gaps, tasks: mainTasks(events), phases: phaseTimes(events) };
 }
 
 /** Per-run figures of one gesture, reported as medians over the runs. */
 function gestureFigures(name) {
   const runs = { longestFrame: [], medianFrame: [], droppedFrames: [], longestTask: [], tasksOver: [], longestCpu: [], cpuOver: [] };
+  const perFrame = { all: [], ...Object.fromEntries(Object.values(PHASES).map((p) => [p, []])) };
+  const counts = { layoutObjects: [], restyled: [] };
+  const threads = {};
   return {
-    add({ gaps, tasks }) {
+    add({ gaps, tasks, phases }) {
+      for (const [thread, ms] of Object.entries(phases.threads)) (threads[thread] ??= []).push(ms / gaps.length);
+      perFrame.all.push(tasks.reduce((sum, t) => sum + t.cpuMs, 0) / gaps.length);
+      for (const [phase, ms] of Object.entries(phases.ms)) perFrame[phase].push(ms / gaps.length);
+      counts.layoutObjects.push(phases.layoutObjects);
+      counts.restyled.push(phases.restyled / gaps.length);
       const wall = tasks.map((t) => t.ms);
       const cpu = tasks.map((t) => t.cpuMs);
       runs.longestFrame.push(Math.max(...gaps));
@@ -103,6 +159,11 @@ function gestureFigures(name) {
       report(`${name}, main-thread tasks over ${FRAME_MS} ms (wall)`, runs.tasksOver, 'tasks');
       report(`${name}, longest main-thread task (CPU)`, runs.longestCpu);
       report(`${name}, main-thread tasks over ${FRAME_MS} ms (CPU)`, runs.cpuOver, 'tasks');
+      const phases = Object.entries(perFrame).map(([phase, xs]) => `${phase} ${median(xs).toFixed(2)}`);
+      console.log(`${name}, main-thread CPU per frame by phase (ms, medians): ${phases.join(', ')}`);
+      const busiest = Object.entries(threads).map(([thread, xs]) => [thread, median(xs)]).sort((a, b) => b[1] - a[1]).slice(0, 4);
+      console.log(`${name}, other threads' CPU per frame (ms, medians): ${busiest.map(([t, ms]) => `${t} ${ms.toFixed(2)}`).join(', ')}`);
+      console.log(`${name}, elements restyled per frame: median ${median(counts.restyled).toFixed(1)}; layout objects in the page: ${median(counts.layoutObjects)}`);
     },
   };
 }
