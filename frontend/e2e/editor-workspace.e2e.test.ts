@@ -280,6 +280,8 @@ describe('editor workspace in Chromium', () => {
     await expect.poll(() => clips(page).count(), { message: 'the generated clip fills the gap' }).toBeGreaterThan(3);
     await saveScreenshot(page, 'editor-gap-filled');
 
+    // A retake works on the saved project: the filled gap's save comes first.
+    await page.getByText(/^Saved /).waitFor();
     await clickArea(page, 1);
     await page.getByRole('tab', { name: 'Effects' }).click();
     await page.getByPlaceholder('Describe what to generate...').fill('the same shot, at night');
