@@ -109,11 +109,15 @@ export function createProjectSlice(ctx: SliceContext): ProjectActions {
 
   return {
     async init() {
+      // A project opened or made while the list loads keeps the page: the list's late answer
+      // must not send the user back to it.
+      const shown = get().currentProject;
+      const toList = () => (get().currentProject === shown ? { currentStage: 'project-list' as const } : {});
       try {
         const [projects, durations] = await Promise.all([api.fetchOrbekProjects(), api.fetchOrbekDurations()]);
-        set({ projects, durations, currentStage: 'project-list' });
+        set({ projects, durations, ...toList() });
       } catch (err) {
-        set({ currentStage: 'project-list' });
+        set(toList());
         fail(err);
       }
     },

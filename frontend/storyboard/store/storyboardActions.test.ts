@@ -261,6 +261,23 @@ describe('page and server in step', () => {
   });
 
   it.each([
+    ['answers', { json: [] }],
+    ['fails', { status: 500, json: { detail: 'store busy' } }],
+  ] as const)('a project made while the list loads stays open when the list %s late', async (_, reply) => {
+    let answer: (reply: { status?: number; json: unknown }) => void = () => undefined;
+    server.route('GET /api/orbek/projects', () => new Promise((done) => (answer = done)));
+    server.route('POST /api/orbek/projects', { json: { ...base, id: 'n', stage: 'concept' } });
+    const store = createStoryboardStore();
+    const listing = store.getState().init();
+    await store.getState().createProject();
+    expect(store.getState().currentStage).toBe('concept');
+    answer(reply);
+    await listing;
+    expect(store.getState().currentStage).toBe('concept');
+    expect(store.getState().currentProject?.id).toBe('n');
+  });
+
+  it.each([
     [false, 'klein-9b'],
     [true, 'z-image'],
   ])('a new AI project with characters off %s starts on %s, so the concept can continue', async (skip, model) => {
