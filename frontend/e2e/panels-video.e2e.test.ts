@@ -10,7 +10,7 @@ import { describe, expect, it } from 'vitest';
 import { makeVideo, seedOutputs } from './fixtureFiles';
 import { ORIGIN, saveScreenshot, toast, waitForJob } from './harness';
 import { studioLifecycle } from './studioLifecycle';
-import { JOB_MS } from '../test/deadlines';
+import { JOB_MS, waitUntil } from '../test/deadlines';
 
 const scratch = mkdtempSync(join(tmpdir(), 'panels-video-'));
 const studio = studioLifecycle({
@@ -57,7 +57,22 @@ async function probe(url: string): Promise<Probe> {
 }
 
 /** An Animate job's finished video on the canvas, to send on from there. */
+/** Until the server runs no job: a job that starts running takes a canvas that shows a finished one. */
+function queueIdle(): Promise<true> {
+  return waitUntil(
+    'the jobs of earlier cases to end',
+    async () => {
+      const res = await fetch(`${ORIGIN}/api/queue`).catch(() => undefined);
+      if (!res) return undefined;
+      const { items } = (await res.json()) as { items: { status: string }[] };
+      return items.every((i) => ['complete', 'failed', 'cancelled'].includes(i.status)) || undefined;
+    },
+    JOB_MS,
+  );
+}
+
 async function videoOnCanvas(page: Page): Promise<string> {
+  await queueIdle();
   await rail(page, 'video');
   const id = await page.evaluate(async () => {
     const res = await fetch('/api/queue/video', {

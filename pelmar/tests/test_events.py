@@ -49,7 +49,8 @@ class EventStreamTest(unittest.TestCase):
         wait_for(lambda: self.srv.app.hub.client_count() == 1, what="the stalled client to be dropped")
 
     def test_readiness_event_after_warm_up(self):
-        srv = LiveServer(warmup_seconds=0.3)
+        # Long enough that the first answers come before it ends, however busy the machine.
+        srv = LiveServer(warmup_seconds=8.0)
         self.addCleanup(srv.close)
         reader = srv.events()
         self.addCleanup(reader.close)

@@ -123,18 +123,21 @@ def ffprobe(path: Path, entry: str) -> str:
     return done.stdout.strip().splitlines()[0] if done.stdout.strip() else ""
 
 
+WARM_UP_SEEN = 8.0
+
+
 class ServerProcess:
     """The server as its own process; `prelude` is Python run before it starts (a test's seam)."""
 
     def __init__(self, data_dir: Path, log: Path, env=None, prelude: str = ""):
-        env = dict(
-            os.environ,
-            PELMAR_DATA_DIR=str(data_dir),
-            PELMAR_WARMUP_SECONDS="0.3",
-            PELMAR_STEP_SECONDS="0.01",
-            XDG_DATA_HOME=str(log.parent / "xdg"),
+        env = {
+            **os.environ,
+            "PELMAR_DATA_DIR": str(data_dir),
+            "PELMAR_WARMUP_SECONDS": "0.3",
+            "PELMAR_STEP_SECONDS": "0.01",
+            "XDG_DATA_HOME": str(log.parent / "xdg"),
             **(env or {}),
-        )
+        }
         self.log = log
         offset = log.stat().st_size if log.exists() else 0
         self._log_file = open(log, "ab")
@@ -210,7 +213,8 @@ class RestartTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root, True)
 
     def test_outputs_settings_styles_and_uploads_survive_and_damage_is_skipped(self):
-        first = ServerProcess(self.data, self.log)
+        # A warm-up long enough to be seen from here even when a busy machine is slow to start us.
+        first = ServerProcess(self.data, self.log, env={"PELMAR_WARMUP_SECONDS": str(WARM_UP_SEEN)})
         try:
             self.assertFalse(first.call("GET", "/api/app-status")["ready"], "warming up at first")
             wait_for(lambda: first.call("GET", "/api/app-status")["ready"], what="readiness")
