@@ -157,12 +157,7 @@ describe.each(VIEWPORTS)('every mode at $width×$height', (viewport) => {
     );
     const overlaps = await toastOverlaps(page);
     await saveScreenshot(page, `reach-${viewport.width}-toasts-picture`);
-    await page.evaluate(() =>
-      document
-        .querySelectorAll('[data-testid="toasts"] [role="status"]')
-        .forEach((t) => t.dispatchEvent(new MouseEvent('click', { bubbles: true }))),
-    );
-    await waitUntil('the toasts to go', async () => (await toasts.count()) === 0 || undefined);
+    await dismissToasts(page, 'the toasts to go');
     expect(overlaps).toEqual([]);
   });
 
@@ -181,19 +176,24 @@ describe.each(VIEWPORTS)('every mode at $width×$height', (viewport) => {
       for (const problem of await toastOverlaps(page)) problems.push(`${name}: ${problem}`);
       await saveScreenshot(page, `reach-${viewport.width}-toasts-${name.toLowerCase().replace(/\W+/g, '-')}`);
       // The column shows the newest few; the older ones are clipped at its top, so no pointer reaches them.
-      // All at once: a dismissed toast leaves the list, so locators by position would move.
-      await page.evaluate(() =>
-        document
-          .querySelectorAll('[data-testid="toasts"] [role="status"]')
-          .forEach((t) => t.dispatchEvent(new MouseEvent('click', { bubbles: true }))),
-      );
-      await waitUntil(`the toasts in ${name} to go`, async () => (await toasts.count()) === 0 || undefined);
+      await dismissToasts(page, `the toasts in ${name} to go`);
     }
     expect(problems).toEqual([]);
   });
 });
 
 const FAILURES = 4;
+
+/** Closes every toast and waits until none shows. */
+async function dismissToasts(page: Page, what: string) {
+  // All at once: a dismissed toast leaves the list, so locators by position would move.
+  await page.evaluate(() =>
+    document
+      .querySelectorAll('[data-testid="toasts"] [role="status"]')
+      .forEach((t) => t.dispatchEvent(new MouseEvent('click', { bubbles: true }))),
+  );
+  await waitUntil(what, async () => (await page.getByTestId('toasts').getByRole('status').count()) === 0 || undefined);
+}
 
 /** The whole style catalogue in the view, page after page. */
 async function loadWholeCatalogue(page: Page) {
