@@ -26,7 +26,7 @@ format: install
 	bash scripts/format.sh
 
 bench: build
-	bash scripts/bench.sh
+	bash scripts/bench.sh $(NAME)
 
 clean:
 	rm -rf build frontend/dist test-results

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark script under bench/ (medians over several runs; not part of make test).
+# Runs the benchmark scripts under bench/ (medians over several runs; not part of make test):
+# every one, or only those named, e.g. `make bench NAME=render` or NAME="render retouch".
 # The browser and window benches serve the page on port 8000, so the whole run goes into a
 # private network namespace with its own loopback where the system allows one: no other
 # program on the machine can take the port from them or answer in their place.
@@ -8,13 +9,20 @@ cd "$(dirname "$0")/.."
 if [ -z "${OSTRELO_BENCH_NETNS:-}" ]; then
   for flags in -rn -n; do
     if unshare "$flags" true 2>/dev/null; then
-      exec unshare "$flags" env OSTRELO_BENCH_NETNS=1 bash -c 'ip link set lo up && exec bash "$0"' "$PWD/scripts/bench.sh"
+      exec unshare "$flags" env OSTRELO_BENCH_NETNS=1 bash -c 'ip link set lo up && exec bash "$0" "$@"' "$PWD/scripts/bench.sh" "$@"
     fi
   done
   echo "bench: no private network namespace here; running on the shared loopback" >&2
 fi
-for b in bench/*.sh; do
-  [ -e "$b" ] || continue
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for b in bench/*.sh; do names+=("$(basename "$b" .sh)"); done
+fi
+for name in "${names[@]}"; do
+  b="bench/$name.sh"
+  [ -f "$b" ] || { echo "bench: no bench named '$name' (bench/*.sh)" >&2; exit 2; }
   echo "=== $b"
+  started=$SECONDS
   bash "$b"
+  echo "=== $b took $((SECONDS - started)) s"
 done
