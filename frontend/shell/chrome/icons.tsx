@@ -161,6 +161,14 @@ export const LoopIcon = ({ size = 14 }: IconProps) => (
   </Icon>
 );
 
+/** A padlock: a track closed to edits. */
+export const LockIcon = ({ size = 12 }: IconProps) => (
+  <Icon size={size}>
+    <rect x="4.5" y="9" width="11" height="8" rx="1.5" />
+    <path d="M7 9V6.5a3 3 0 0 1 6 0V9" />
+  </Icon>
+);
+
 /** The timeline editor: clips laid on two tracks under a playhead. */
 export const EditorIcon = ({ size = 16 }: IconProps) => (
   <Icon size={size}>

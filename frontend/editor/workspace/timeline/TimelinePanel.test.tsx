@@ -47,3 +47,15 @@ describe('a clip moved on the timeline', () => {
     expect(useEditorStore.getState().clips.map((c) => c.startTime)).toEqual([3, 3, 10]);
   });
 });
+
+describe('the track headers', () => {
+  it("draw the lock as a picture, not a character a machine's fonts may lack", () => {
+    render(<TimelinePanel />);
+    const locks = screen.getAllByTitle('Lock');
+    expect(locks).toHaveLength(useEditorStore.getState().tracks.length);
+    for (const lock of locks) {
+      expect(lock.textContent).toBe('');
+      expect(lock.querySelector('svg path, svg rect')).not.toBeNull();
+    }
+  });
+});

@@ -1,6 +1,7 @@
 // The track headers beside the lanes: name, mute, solo and lock; drawn again only when the
 // tracks change, not on every edit of the clips.
 import { memo } from 'react';
+import { LockIcon } from '../../../shell/chrome/icons';
 import { useEditorStore } from '../../store/editorStore';
 import { videoAudioSeams } from './geometry';
 import styles from './Timeline.module.css';
@@ -10,7 +11,8 @@ const editor = () => useEditorStore.getState();
 const FLAGS = [
   { title: 'Mute', label: 'M', on: 'muted', onClass: 'flagOn', set: 'setTrackMuted' },
   { title: 'Solo', label: 'S', on: 'solo', onClass: 'flagOn', set: 'setTrackSolo' },
-  { title: 'Lock', label: '🔒', on: 'locked', onClass: 'lockOn', set: 'setTrackLocked' },
+  // Drawn, not a glyph: a machine without an emoji font showed a thin bar.
+  { title: 'Lock', label: <LockIcon />, on: 'locked', onClass: 'lockOn', set: 'setTrackLocked' },
 ] as const;
 
 export const TrackHeaders = memo(function TrackHeaders() {
