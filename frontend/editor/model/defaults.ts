@@ -13,6 +13,13 @@ import type {
 
 export const defaultTrackHeight = 60;
 
+/** The timeline's bars around its tracks (view bar, toolbar, ruler, scroll bar and borders), in pixels. */
+export const timelineChromeHeight = 97;
+/** The subtitle lane under the tracks: it adds its height to the timeline's, taking no track's room. */
+export const subtitleLaneHeight = 29;
+/** Tall enough for the default tracks: a new project shows all of them without scrolling. */
+export const defaultTimelineHeight = timelineChromeHeight + 4 * defaultTrackHeight;
+
 export function makeTrack(id: string, kind: TrackKind): EditorTrack {
   return { id, name: id, kind, muted: false, solo: false, locked: false, volume: 1, height: defaultTrackHeight };
 }

@@ -4,6 +4,7 @@ import { useEffect, useState, type CSSProperties } from 'react';
 import { showToast, ToastLaneFrame } from '../../shell/feedback';
 import { EditorExportPanel } from '../export/EditorExportPanel';
 import { EditorProjectList } from '../projects/EditorProjectList';
+import { subtitleLaneHeight } from '../model';
 import { useEditorStore } from '../store/editorStore';
 import { GapFillModal } from './gaps/GapFillModal';
 import { ClipInspector } from './inspector/ClipInspector';
@@ -47,6 +48,7 @@ function WorkspaceGrid() {
   const inspectorWidth = useEditorStore((s) => s.inspectorWidth);
   const timelineHeight = useEditorStore((s) => s.timelineHeight);
   const viewMode = useEditorStore((s) => s.timelineViewMode);
+  const hasSubtitles = useEditorStore((s) => s.subtitles.length > 0);
   const resizePool = useResizeDrag(
     'pool',
     () => editor().mediaPoolWidth,
@@ -66,6 +68,8 @@ function WorkspaceGrid() {
     '--media-pool-width': `${poolVisible ? poolWidth : 0}px`,
     '--inspector-width': `${inspectorWidth}px`,
     '--timeline-height': `${timelineHeight}px`,
+    // The subtitle lane adds its own height to the timeline's rather than taking the tracks'.
+    '--subtitle-lane-height': `${hasSubtitles && viewMode === 'timeline' ? subtitleLaneHeight : 0}px`,
   } as CSSProperties;
 
   return (

@@ -14,7 +14,7 @@ describe('workspace size clamps', () => {
     ['inspector', 44, 0, 212],
     ['inspector', -10_000, 0, 500],
     ['inspector', 10_000, 0, 180],
-    ['timeline', 0, -20, 300],
+    ['timeline', 0, -20, 357],
     ['timeline', 0, -10_000, 600],
     ['timeline', 0, 10_000, 120],
   ] as const)('%s dragged by (%i, %i) keeps %i', (edge, dx, dy, expected) => {

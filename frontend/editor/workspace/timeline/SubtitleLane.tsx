@@ -1,5 +1,6 @@
 // The subtitles under the tracks: one box per cue at its times, drawn with the tracks' scale.
 import { memo } from 'react';
+import { subtitleLaneHeight } from '../../model';
 import { useEditorStore } from '../../store/editorStore';
 import { timeToX } from './geometry';
 import styles from './Timeline.module.css';
@@ -11,7 +12,7 @@ export const SubtitleLane = memo(function SubtitleLane() {
   if (subtitles.length === 0) return null;
   const view = { zoomLevel, scrollOffset };
   return (
-    <div className={styles.subtitleRow} data-testid="subtitle-lane">
+    <div className={styles.subtitleRow} style={{ height: subtitleLaneHeight }} data-testid="subtitle-lane">
       <div className={styles.subtitleHeader}>Subtitles</div>
       <div className={styles.subtitleLane}>
         {subtitles.map((cue) => (

@@ -24,6 +24,7 @@ export const TrackHeaders = memo(function TrackHeaders() {
         <div
           key={track.id}
           className={track.kind === 'audio' ? `${styles.header} ${styles.headerAudio}` : styles.header}
+          data-track={track.id}
           style={{ height: track.height }}
         >
           <span className={styles.trackName}>{track.name}</span>
