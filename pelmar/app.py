@@ -150,7 +150,8 @@ class App:
             record = self.outputs.add_bytes(made, name, fields, log_lines)
         else:
             record = self.outputs.add(made, name, fields, log_lines)
-        self.hub.publish("output_ready", {"filename": name, "type": record["type"]})
+        # The whole record, as the listing has it: the page adds it without reading the list again.
+        self.hub.publish("output_ready", record)
         return record
 
     def area_state(self, area: str, make: Callable[[], object]):

@@ -1,5 +1,5 @@
 import { beforeAll, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
-import type { QueueItem, QueueStatus } from '../shell/api/types';
+import type { OutputRecord, QueueItem, QueueStatus } from '../shell/api/types';
 import { memoryStorage } from '../test/fakeStorage';
 import { createQueueStore, type QueueClient } from '../shell/stores/queueStore';
 import { createUiStore } from '../shell/stores/uiStore';
@@ -44,6 +44,19 @@ function beforeEachReset() {
 }
 
 const send = (type: string, data?: unknown) => handleServerMessage(JSON.stringify({ type, data }), deps);
+
+const output = (filename: string, prompt?: string): OutputRecord => ({ filename, type: 'image', mode: 'image', ...(prompt && { prompt }) });
+
+/** The stream's batcher with its flush in the test's hands. */
+function batched() {
+  let next: (() => void) | null = null;
+  const batcher = createItemBatcher(deps, (flush) => {
+    next = flush;
+    return () => (next = null);
+  });
+  const streamDeps = { ...deps, enqueueItem: batcher.enqueue, enqueueOutputsChanged: batcher.enqueueOutputsChanged };
+  return { streamDeps, flush: () => next?.() };
+}
 
 describe('item_updated: the canvas rule', () => {
   it.each<[string, { canvas?: QueueItem; selected?: string }, QueueItem, string | null]>([
@@ -247,23 +260,62 @@ describe('batched item updates', () => {
     expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
   });
 
-  it('a finished job and its output_ready in one batch read the outputs once', async () => {
-    let flush: (() => void) | null = null;
-    const batcher = createItemBatcher(deps, (next) => {
-      flush = next;
-      return () => (flush = null);
-    });
-    const streamDeps = { ...deps, enqueueItem: batcher.enqueue, enqueueOutputsChanged: batcher.enqueueOutputsChanged };
+  it('a finished job whose file was announced reads no list; the record goes first', () => {
+    queue.setState({ outputs: [output('old.png')] });
+    const { streamDeps, flush } = batched();
     // The server announces the file just before the job's last status.
-    handleServerMessage(JSON.stringify({ type: 'output_ready', data: { filename: 'a.png' } }), streamDeps);
-    handleServerMessage(JSON.stringify({ type: 'item_updated', data: item('a', 'complete') }), streamDeps);
+    handleServerMessage(JSON.stringify({ type: 'output_ready', data: output('a.png', 'a cat') }), streamDeps);
+    handleServerMessage(
+      JSON.stringify({ type: 'item_updated', data: item('a', 'complete', { image_url: '/api/outputs/a.png' }) }),
+      streamDeps,
+    );
+    flush();
     expect(api.fetchOutputs).not.toHaveBeenCalled();
-    flush!();
-    expect(api.fetchOutputs).toHaveBeenCalledTimes(1);
-    // An output_ready alone still reloads the list.
-    handleServerMessage(JSON.stringify({ type: 'output_ready', data: {} }), streamDeps);
-    flush!();
-    await vi.waitFor(() => expect(api.fetchOutputs).toHaveBeenCalledTimes(2));
+    expect(queue.getState().outputs.map((o) => [o.filename, o.prompt])).toEqual([
+      ['a.png', 'a cat'],
+      ['old.png', undefined],
+    ]);
+    // A job naming a file announced in an earlier batch reads nothing either.
+    handleServerMessage(
+      JSON.stringify({ type: 'item_updated', data: item('b', 'image_done', { image_url: '/api/outputs/a.png' }) }),
+      streamDeps,
+    );
+    flush();
+    expect(api.fetchOutputs).not.toHaveBeenCalled();
+  });
+
+  it.each<[string, [string, unknown][]]>([
+    ['an announcement without its record', [['output_ready', {}]]],
+    ['a finished job whose file was never announced', [['item_updated', item('a', 'complete', { image_url: '/api/outputs/x.png' })]]],
+    ['a finished job naming no file of ours', [['item_updated', item('a', 'complete', { video_url: 'http://elsewhere/v.mp4' })]]],
+    [
+      'both in one batch, with an announced file beside them',
+      [
+        ['output_ready', output('a.png')],
+        ['output_ready', { filename: 'b.png' }],
+        ['item_updated', item('a', 'complete', { image_url: '/api/outputs/x.png' })],
+      ],
+    ],
+  ])('%s reads the whole list, once', async (_name, messages) => {
+    const { streamDeps, flush } = batched();
+    for (const [type, data] of messages) handleServerMessage(JSON.stringify({ type, data }), streamDeps);
+    expect(api.fetchOutputs).not.toHaveBeenCalled();
+    flush();
+    await vi.waitFor(() => expect(api.fetchOutputs).toHaveBeenCalledTimes(1));
+  });
+
+  it('a list asked for before an announcement keeps the announced output', async () => {
+    let answer: (outputs: OutputRecord[]) => void = () => undefined;
+    (api.fetchOutputs as Mock).mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const refresh = queue.getState().refreshOutputs();
+    send('output_ready', output('new.png'));
+    answer([output('old.png')]);
+    await refresh;
+    expect(queue.getState().outputs.map((o) => o.filename)).toEqual(['new.png', 'old.png']);
+    // A later list holds it in its own place and takes nothing from before it was asked.
+    (api.fetchOutputs as Mock).mockResolvedValue([output('old.png')]);
+    await queue.getState().refreshOutputs();
+    expect(queue.getState().outputs.map((o) => o.filename)).toEqual(['old.png']);
   });
 
   it('an item enters with its file addresses resolved, once', () => {

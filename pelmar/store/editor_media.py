@@ -54,13 +54,23 @@ class EditorMedia:
 
     # --- the listing ------------------------------------------------------------------------
 
-    def _facts_of(self, path: Path) -> Tuple[float, int, int]:
-        """Duration, width and height (0 when unknown), probed once per version of the file."""
+    @staticmethod
+    def _version(path: Path, inode: Optional[int] = None):
+        """What tells one version of a file from the next: a listed output is replaced only
+        by a rename, which brings a new inode, so the listing's inode serves without a stat."""
+        if inode is not None:
+            return str(path), inode
         try:
             st = path.stat()
         except OSError:
+            return None
+        return str(path), st.st_mtime_ns, st.st_size
+
+    def _facts_of(self, path: Path, inode: Optional[int] = None) -> Tuple[float, int, int]:
+        """Duration, width and height (0 when unknown), probed once per version of the file."""
+        key = self._version(path, inode)
+        if key is None:
             return 0.0, 0, 0
-        key = (str(path), st.st_mtime_ns, st.st_size)
         with self._facts_lock:
             if key in self._facts:
                 return self._facts[key]
@@ -92,8 +102,8 @@ class EditorMedia:
         entry = self.imported.get(found.name)
         return os.path.splitext(entry["name"] if entry else found.name)[0]
 
-    def item(self, path: Path, name: str) -> dict:
-        duration, width, height = self._facts_of(path)
+    def item(self, path: Path, name: str, inode: Optional[int] = None) -> dict:
+        duration, width, height = self._facts_of(path, inode)
         return {
             "path": public_path(path),
             "name": name,
@@ -104,17 +114,24 @@ class EditorMedia:
         }
 
     def items(self) -> list:
+        # The outputs as listed: no file of them is looked at again, so a large library
+        # costs only the probes of its new files.
         found = [
-            (self._outputs.path_of(r["filename"]), r["filename"])
-            for r in self._outputs.list()
+            (path, r["filename"], inode)
+            for r, path, inode in self._outputs.listed_files()
             if r.get("type") in ("video", "image", "audio")
         ]
         for name, entry in self.imported.items():
-            found.append((self._imported_path(name), entry["name"]))
-        found = [(path, name) for path, name in found if path is not None]
-        # Probing is the slow part of a first listing; the ffmpeg gate bounds it.
-        with ThreadPoolExecutor(max_workers=4) as pool:
-            return list(pool.map(lambda pair: self.item(*pair), found))
+            path = self._imported_path(name)
+            if path is not None:
+                found.append((path, entry["name"], None))
+        with self._facts_lock:
+            unknown = [f for f in found if self._version(f[0], f[2]) not in self._facts]
+        if unknown:
+            # Probing is the slow part of a first listing; the ffmpeg gate bounds it.
+            with ThreadPoolExecutor(max_workers=4) as pool:
+                list(pool.map(lambda f: self._facts_of(f[0], f[2]), unknown))
+        return [self.item(*f) for f in found]
 
     # --- imports ----------------------------------------------------------------------------
 

@@ -333,7 +333,18 @@ class OutputLibrary:
             return self._current().text()
 
     def get(self, name: str) -> Optional[dict]:
-        return next((r for r in self.list() if r["filename"] == name), None)
+        """One listed record, found by its key."""
+        with self._lock:
+            entry = self._current().entries.get(name)
+        return entry.record if entry is not None else None
+
+    def listed_files(self) -> List[tuple]:
+        """(record, path, inode) of every listed output, newest first: the listing has found
+        each file complete and inside the folder, so no caller needs to look at it again."""
+        with self._lock:
+            index = self._current()
+            folder = self.folder
+            return [(r, folder / r["filename"], index.entries[r["filename"]].stamp) for r in index.records()]
 
     def _listable(self, entry: os.DirEntry, known: bool) -> bool:
         """A complete file of ours: links leading out of the folder and empty files (the

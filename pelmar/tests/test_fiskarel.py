@@ -256,6 +256,32 @@ class MediaTest(EditorCase):
         # The page shows media by the last path component under /api/outputs/.
         self.assertEqual(self.srv.get("/api/outputs/" + Path(video["path"]).name).status, 200)
 
+    def test_a_listing_looks_again_only_at_files_new_to_it(self):
+        outputs = self.srv.app.outputs
+        folder = str(outputs.folder)
+        outputs.add_bytes(picture_png("first", 1, 40, 30), "img_redone.png", {"mode": "image"})
+        self.assertEqual(self.listed()["img_redone.png"][1:], (40, 30))
+        looked = []
+
+        def counting(real):
+            def look(path, *args, **kwargs):
+                if os.path.dirname(os.fspath(path)) == folder:
+                    looked.append(os.path.basename(os.fspath(path)))
+                return real(path, *args, **kwargs)
+
+            return look
+
+        with mock.patch("os.stat", counting(os.stat)), mock.patch("os.lstat", counting(os.lstat)):
+            self.listed()
+        self.assertEqual(looked, [], "a listed output's file is not looked at again")
+        # A file put in the other's place is a new version: probed again.
+        outputs.add_bytes(picture_png("second", 1, 60, 20), "img_redone.png", {"mode": "image"})
+        self.assertEqual(self.listed()["img_redone.png"][1:], (60, 20))
+
+    def listed(self):
+        media = self.ok(self.srv.get("/api/fiskarel/media"))["media"]
+        return {m["name"]: (m["type"], m["width"], m["height"]) for m in media}
+
     def test_uploads_are_imported_under_names_of_ours(self):
         data = make_video(self.srv.root / "drop.mp4", seconds=1).read_bytes()
         raw, ctype = multipart(files={"files": ("..\\..\\evil/My Holiday.mp4", data, "video/mp4")})

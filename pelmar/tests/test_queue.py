@@ -76,7 +76,7 @@ class QueueLifeCycleTest(LiveJobsCase):
         self.assertEqual(self.srv.get(done["image_url"]).status, 404)
 
     def test_each_kept_output_is_listed_and_announced_once(self):
-        """Queued jobs and the retouch results answered at once both tell the page of their file."""
+        """Queued jobs and the retouch results answered at once both tell the page of their file and its record."""
         png = base64.b64encode(encode_png(16, 16, bytes(16 * 16 * 3))).decode()
         retouch = self.srv.post("/api/brisquel/save", {"image_b64": png, "instruction": "keep"})
         self.assertEqual(retouch.status, 200, retouch.body)
@@ -90,7 +90,8 @@ class QueueLifeCycleTest(LiveJobsCase):
         ):
             with self.subTest(name):
                 announced = [e["data"] for e in self.events.of_type("output_ready") if e["data"]["filename"] == name]
-                self.assertEqual(announced, [{"filename": name, "type": kind}])
+                # The whole record as listed, so the page need not read the list for it.
+                self.assertEqual(announced, [listed[name]])
                 self.assertEqual((listed[name]["type"], listed[name]["mode"]), (kind, mode))
 
     def test_video_job_gives_a_playable_mp4_with_ranges(self):

@@ -1,6 +1,6 @@
 // Shape checks for what the server sends, used where its records enter the page. A record
 // that fails them is dropped there, so no component meets a field of the wrong type.
-import { resolveServerUrl } from './config';
+import { API_BASE, resolveServerUrl } from './config';
 import type { OutputRecord, QueueItem } from './types';
 
 export type Check = (value: unknown) => boolean;
@@ -103,3 +103,18 @@ const isOutputRecordShape = shape({
 });
 
 export const isOutputRecord = (value: unknown): value is OutputRecord => isOutputRecordShape(value);
+
+const OUTPUTS_PATH = `${API_BASE}/outputs/`;
+
+/** The output file a job's result address names, or null for any other address. */
+export function outputNameOf(address: string | null | undefined): string | null {
+  if (!address) return null;
+  const url = resolveServerUrl(address);
+  if (!url.startsWith(OUTPUTS_PATH)) return null;
+  const name = url.slice(OUTPUTS_PATH.length).split(/[?#]/)[0];
+  return name && !name.includes('/') ? name : null;
+}
+
+/** The output files a finished job's result addresses name. */
+export const resultOutputNames = (item: QueueItem): string[] =>
+  FILE_ADDRESSES.map((field) => outputNameOf(item[field])).filter((name): name is string => name !== null);

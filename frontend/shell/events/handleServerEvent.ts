@@ -1,5 +1,6 @@
 // Turns one event-stream message into store updates, toasts and the memory alert.
-import type { CharacterReference, QueueItem, QueueStatus, ServerEvent } from '../api/types';
+import { isOutputRecord, resultOutputNames } from '../api/guards';
+import type { CharacterReference, OutputRecord, QueueItem, QueueStatus, ServerEvent } from '../api/types';
 import { friendlyJobError } from '../feedback/friendlyError';
 import { jobLabel } from '../layout/modeConfig';
 import type { ToastType } from '../feedback/toast';
@@ -9,7 +10,7 @@ import { parseServerEvent } from './parseServerEvent';
 import type { UiState } from '../stores/uiStore';
 
 export interface EventDeps {
-  queue: () => Pick<QueueState, 'items' | 'updateItems' | 'refreshOutputs' | 'clearGenerating' | 'syncItems'>;
+  queue: () => Pick<QueueState, 'items' | 'outputs' | 'updateItems' | 'addOutputs' | 'refreshOutputs' | 'clearGenerating' | 'syncItems'>;
   ui: () => Pick<
     UiState,
     | 'canvasItemId'
@@ -30,9 +31,20 @@ export interface EventDeps {
    * without it each item is applied as it comes.
    */
   enqueueItem?: (item: QueueItem) => void;
-  /** Folds an "output_ready" into the same batch, so a finished job reads the outputs once. */
-  enqueueOutputsChanged?: () => void;
+  /**
+   * Folds an "output_ready" into the same batch: its record when it carries one, else null
+   * (the outputs are read again once for the batch).
+   */
+  enqueueOutputsChanged?: (record: OutputRecord | null) => void;
 }
+
+/** What the "output_ready" messages of a run bring: the records they carry, and whether one came without. */
+export interface OutputsChange {
+  arrived: readonly OutputRecord[];
+  reread: boolean;
+}
+
+const NO_OUTPUTS: OutputsChange = { arrived: [], reread: false };
 
 /** Canvas statuses that leave the canvas free for a new job. */
 const CANVAS_FREE: ReadonlySet<QueueStatus> = new Set(['complete', 'failed', 'pending']);
@@ -44,11 +56,14 @@ const ignore = () => undefined;
 /**
  * Applies "item_updated" items in arrival order with the rules of one event each (store
  * update, canvas rule, outcome), but writes the stores once for the whole run: a busy
- * server sends hundreds of updates a second. `outputsChanged` is an "output_ready" of the
- * same run; the outputs list is read at most once for all of it.
+ * server sends hundreds of updates a second. `outputs` are the "output_ready" messages of
+ * the same run. A finished job whose files are listed (the server announces each file just
+ * before the job's last status) needs no list: the whole list is read, at most once for the
+ * run, only for a job or an announcement that leaves the page without its record.
  */
-export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps, outputsChanged = false): void {
-  if (updates.length === 0 && !outputsChanged) return;
+export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps, outputs: OutputsChange = NO_OUTPUTS): void {
+  if (updates.length === 0 && outputs.arrived.length === 0 && !outputs.reread) return;
+  let reread = outputs.reread;
   const ui = deps.ui();
   const listed = deps.queue().items;
   // The newest status of each id seen so far in this run; the list itself is folded once, by the store.
@@ -70,7 +85,7 @@ export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps,
       canvasChanged = true;
     }
     if (isDone(status)) {
-      outputsChanged = true;
+      if (!reread && !resultListed(item, outputs.arrived, deps)) reread = true;
       outcomes.push(() => deps.toast(`${jobLabel(item, 'completion')} generation complete`, 'success'));
     } else if (status === 'failed') {
       const text = item.error || 'Generation failed';
@@ -82,8 +97,17 @@ export function applyItemUpdates(updates: readonly QueueItem[], deps: EventDeps,
 
   deps.queue().updateItems(updates);
   if (canvasChanged && canvasItemId !== null) ui.setCanvasItem(canvasItemId);
-  if (outputsChanged) deps.queue().refreshOutputs().catch(ignore);
+  deps.queue().addOutputs(outputs.arrived);
+  if (reread) deps.queue().refreshOutputs().catch(ignore);
   for (const outcome of outcomes) outcome();
+}
+
+/** Whether every file a finished job names is listed, or among the records just announced. */
+function resultListed(item: QueueItem, arrived: readonly OutputRecord[], deps: EventDeps): boolean {
+  const names = resultOutputNames(item);
+  if (names.length === 0) return false;
+  const listed = deps.queue().outputs;
+  return names.every((name) => arrived.some((r) => r.filename === name) || listed.some((r) => r.filename === name));
 }
 
 /** At most this often the stores take a run of item updates (10 a second). */
@@ -99,9 +123,15 @@ export function createItemBatcher(
   deps: EventDeps,
   schedule: FlushScheduler = frameOrTimer,
   now: () => number = () => performance.now(),
-): { enqueue: (item: QueueItem) => void; enqueueOutputsChanged: () => void; flush: () => void; dispose: () => void } {
+): {
+  enqueue: (item: QueueItem) => void;
+  enqueueOutputsChanged: (record: OutputRecord | null) => void;
+  flush: () => void;
+  dispose: () => void;
+} {
   let pending: QueueItem[] = [];
-  let outputsChanged = false;
+  let arrived: OutputRecord[] = [];
+  let reread = false;
   let cancel: (() => void) | null = null;
   let lastFlush = -Infinity;
   const flush = () => {
@@ -109,9 +139,10 @@ export function createItemBatcher(
     cancel = null;
     lastFlush = now();
     const batch = pending;
-    const outputs = outputsChanged;
+    const outputs = { arrived, reread };
     pending = [];
-    outputsChanged = false;
+    arrived = [];
+    reread = false;
     applyItemUpdates(batch, deps, outputs);
   };
   const wake = () => {
@@ -122,8 +153,9 @@ export function createItemBatcher(
       pending.push(item);
       wake();
     },
-    enqueueOutputsChanged() {
-      outputsChanged = true;
+    enqueueOutputsChanged(record) {
+      if (record) arrived.push(record);
+      else reread = true;
       wake();
     },
     flush,
@@ -131,7 +163,8 @@ export function createItemBatcher(
       cancel?.();
       cancel = null;
       pending = [];
-      outputsChanged = false;
+      arrived = [];
+      reread = false;
     },
   };
 }
@@ -157,10 +190,12 @@ function dispatch(event: ServerEvent, deps: EventDeps): void {
     case 'character_ref_added':
       deps.updateCharacterRef(event.data.character_id, event.data.ref);
       return;
-    case 'output_ready':
-      if (deps.enqueueOutputsChanged) deps.enqueueOutputsChanged();
-      else deps.queue().refreshOutputs().catch(ignore);
+    case 'output_ready': {
+      const record = isOutputRecord(event.data) ? event.data : null;
+      if (deps.enqueueOutputsChanged) deps.enqueueOutputsChanged(record);
+      else applyItemUpdates([], deps, record ? { arrived: [record], reread: false } : { arrived: [], reread: true });
       return;
+    }
     case 'model_download_progress':
       deps.ui().onModelDownloadProgress(event.data.key, event.data.percent);
       return;

@@ -19,6 +19,8 @@ export interface QueueState {
   syncItems(): Promise<void>;
   refreshStyles(model?: string): Promise<void>;
   refreshOutputs(): Promise<void>;
+  /** New outputs as their announcements carry them, in arrival order: each goes first (newest). */
+  addOutputs(records: readonly OutputRecord[]): void;
   updateItem(item: QueueItem): void;
   /** updateItem for each item in order, as one store update. */
   updateItems(items: readonly QueueItem[]): void;
@@ -89,6 +91,25 @@ function withLastPreview(previous: QueueItem, update: QueueItem): QueueItem {
 }
 
 /**
+ * `outputs` with `added` in front, newest (the last added) first; a file already listed
+ * moves to the front with its new record.
+ */
+export function withNewOutputs(outputs: readonly OutputRecord[], added: readonly OutputRecord[]): OutputRecord[] {
+  if (added.length === 0) return outputs as OutputRecord[];
+  const names = new Set<string>();
+  const front: OutputRecord[] = [];
+  for (let i = added.length - 1; i >= 0; i--) {
+    if (names.has(added[i].filename)) continue;
+    names.add(added[i].filename);
+    front.push(added[i]);
+  }
+  return [...front, ...outputs.filter((output) => !names.has(output.filename))];
+}
+
+/** Announced outputs kept for a list request that started before they came. */
+const ARRIVALS_KEPT = 100;
+
+/**
  * One request in flight and at most one queued behind it: calls made while a request
  * runs share the queued one, which starts once the running one has answered, so a burst
  * of refreshes costs two requests at most and the last answer is never older than the call.
@@ -133,14 +154,26 @@ export function oneInFlight<T>(request: () => Promise<T>, apply: (value: T) => v
 export function createQueueStore({ api, imageModel, setImageModel = () => undefined }: QueueStoreDeps) {
   const itemsGuard = latestOnly();
   const stylesGuard = latestOnly();
-  let refreshOutputs: ReturnType<typeof oneInFlight<OutputRecord[]>>;
+  let refreshOutputs: ReturnType<typeof oneInFlight<{ outputs: OutputRecord[]; since: number }>>;
+  // Outputs announced by the event stream, numbered: a list asked for before one came may lack it.
+  let arrivals: { seq: number; record: OutputRecord }[] = [];
+  let arrived = 0;
 
   const store = create<QueueState>()((set, get) => {
     // The one write path of the queue list.
     const writeItems = (items: QueueItem[]) => set({ items });
     refreshOutputs = oneInFlight(
-      () => api.fetchOutputs(),
-      (outputs) => set({ outputs }),
+      () => {
+        const since = arrived;
+        return api.fetchOutputs().then((outputs) => ({ outputs, since }));
+      },
+      ({ outputs, since }) =>
+        set({
+          outputs: withNewOutputs(
+            outputs,
+            arrivals.filter((a) => a.seq > since).map((a) => a.record),
+          ),
+        }),
     );
     return {
       items: [],
@@ -184,6 +217,12 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
       refreshOutputs,
       refreshStyles: (model) =>
         stylesGuard(api.fetchStyles(model), ({ styles, categories }) => set({ styles, styleCategories: categories })),
+      addOutputs(records) {
+        if (records.length === 0) return;
+        for (const record of records) arrivals.push({ seq: ++arrived, record });
+        if (arrivals.length > ARRIVALS_KEPT) arrivals = arrivals.slice(-ARRIVALS_KEPT);
+        set({ outputs: withNewOutputs(get().outputs, records) });
+      },
       updateItem(item) {
         writeItems(foldItems(get().items, [item]));
       },
@@ -211,6 +250,7 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
     itemsGuard.forget();
     stylesGuard.forget();
     refreshOutputs.forget();
+    arrivals = [];
   };
   return Object.assign(store, { forgetRequests });
 }
