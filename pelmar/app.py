@@ -191,6 +191,5 @@ class App:
     def close(self) -> None:
         self._ready_timer.cancel()
         self.queue.stop()
-        self.outputs.close()
         self.hub.close_all()
         self.db.close()

@@ -7,7 +7,8 @@ listed output, so a listing reads the rows of files new to it only; the library'
 and deletions update it directly. A change of the folder that the library did not make is met
 with a scan. In the seconds after a change, when a coarse clock may hide a later one, a listing
 first compares the folder's names and inodes (which need no stat) with what it saw, and scans
-only when they differ.
+only when they differ; so does the first listing after those seconds when the library itself
+made the last change. Nothing looks at the folder between listings.
 
 Older records, `.meta/<name>.json` beside the files, are imported once for each folder the
 outputs live in; the files are then left as they are."""
@@ -84,7 +85,7 @@ class OutputLibrary:
         # What the last scan saw, kept up by the library's own changes: the inode of every
         # entry of the folder.
         self._files_seen: Dict[str, int] = {}
-        self._settling: Optional[threading.Timer] = None  # the scan after own changes
+        self._unsettled = False  # an own change's clock tick has not been looked at since
         for sub in ((), (LOGS,)):
             if confine.is_inside(self.folder, self.folder.joinpath(*sub)):  # never through a planted link
                 clear_leftovers(self.folder.joinpath(*sub))
@@ -244,44 +245,26 @@ class OutputLibrary:
             self._index.reset(folder)
             self._dir_seen = None
         seen = self._dir_stamp(folder)
+        recent = seen is not None and time.time() - seen[1] / 1e9 <= SETTLE_SECONDS
         if seen is None or seen != self._dir_seen:
             self._scan(folder)
-        elif time.time() - seen[1] / 1e9 <= SETTLE_SECONDS and self._inodes(folder) != self._files_seen:
+        elif (recent or self._unsettled) and self._inodes(folder) != self._files_seen:
             self._scan(folder)
         # else the folder is unchanged and not changed just now: nothing to scan
+        if not recent:
+            self._unsettled = False  # whatever the clock hid around the last own change is seen now
         self._dir_seen = seen
         return self._index
 
     def _own_change(self) -> None:
         """After the library's own write or deletion (lock held): the index knows it already,
-        so the folder's new time counts as seen; a scan follows once things settle."""
+        so the folder's new time counts as seen. Another program's change in the same clock
+        tick would leave that time as it is, so the first listing once things settle looks
+        at the folder's names once more: a listing reads the whole folder's worth anyway,
+        and a new output costs no look at the folder."""
         if self._dir_seen is not None:
             self._dir_seen = self._dir_stamp(str(self.folder))
-        self._settle_soon()
-
-    def _settle_soon(self) -> None:
-        if self._settling is not None:
-            self._settling.cancel()  # a busy spell is scanned once, when it is over
-        self._settling = threading.Timer(SETTLE_SECONDS + 0.5, self._settle)
-        self._settling.daemon = True
-        self._settling.start()
-
-    def _settle(self) -> None:
-        with self._lock:
-            if self._settling is not threading.current_thread():
-                return  # cancelled while it waited for the lock
-            self._settling = None
-            self._dir_seen = None
-            try:
-                self._current()
-            except Exception as err:  # a folder gone or unreadable: the next listing tells
-                self._log("warning", f"cannot scan the outputs folder: {err}")
-
-    def close(self) -> None:
-        with self._lock:
-            if self._settling is not None:
-                self._settling.cancel()
-                self._settling = None
+        self._unsettled = True
 
     @staticmethod
     def _inodes(folder: str) -> Dict[str, int]:

@@ -30,7 +30,6 @@ class OutputIndexTest(unittest.TestCase):
         self.logged = []
         self.db = self.open_db()
         self.library = self.open_library()
-        self.addCleanup(self.library.close)
 
     def open_db(self):
         db = Database(self.root, lambda level, message: self.logged.append(message))
@@ -57,10 +56,7 @@ class OutputIndexTest(unittest.TestCase):
         return record
 
     def reopen(self):
-        self.library.close()
-        library = self.open_library()
-        self.addCleanup(library.close)
-        return library
+        return self.open_library()
 
     def plant(self, name):
         """An output written by some other program, not through the library."""
@@ -97,9 +93,7 @@ class OutputIndexTest(unittest.TestCase):
         self.assertEqual(self.listed(), [("img_c.png", "c"), ("img_a.png", "a")])
         self.assertFalse(self.library.delete("img_b.png"), "already gone")
         self.assertEqual(self.listed(), [("img_c.png", "c"), ("img_a.png", "a")])
-        self.library.close()
         again = self.open_library()
-        self.addCleanup(again.close)
         self.assertEqual(self.listed(again), [("img_c.png", "c"), ("img_a.png", "a")], "the same after a restart")
 
     def test_a_refresh_reads_only_the_records_of_new_files(self):
@@ -203,6 +197,24 @@ class OutputIndexTest(unittest.TestCase):
                     if path.is_file():
                         path.unlink()
 
+    def test_a_change_hidden_by_the_clock_is_seen_once_things_settle(self):
+        """Past the seconds a coarse clock may lag, the folder's time is trusted again, but the
+        first listing then still looks once at a folder the library itself changed last."""
+        self.add("img_old.png", "old", created=1.0)
+        self.listed()
+        self.library.add_bytes(PNG, "img_new.png", {"prompt": "new"})
+        mtime = os.stat(self.folder).st_mtime_ns
+        self.plant("img_planted.png")
+        os.utime(self.folder, ns=(mtime, mtime))
+        later = time.time() + outputs_module.SETTLE_SECONDS + 1
+        with mock.patch.object(outputs_module.time, "time", return_value=later):
+            self.assertIn(("img_planted.png", None), self.listed())
+            looks = []
+            real = OutputLibrary._inodes
+            with mock.patch.object(OutputLibrary, "_inodes", staticmethod(lambda f: looks.append(f) or real(f))):
+                self.library.list()
+            self.assertEqual(looks, [], "looked at once, then trusted")
+
     def test_a_full_disk_lists_no_half_output(self):
         self.add("img_kept.png", "kept", created=1.0)
         with mock.patch.object(outputs_module, "move_file", side_effect=OSError(28, "No space left on device")):
@@ -223,7 +235,6 @@ class OutputIndexTest(unittest.TestCase):
         self.assertEqual([p.name for p in self.folder.iterdir() if p.is_file()], ["img_kept.png"])
 
     def test_older_meta_records_are_imported_once(self):
-        self.library.close()
         self.db.close()
         shutil.rmtree(self.root)
         meta = self.folder / ".meta"
@@ -243,7 +254,6 @@ class OutputIndexTest(unittest.TestCase):
         (meta / "img_linked.png.json").symlink_to(outside)
         self.db = self.open_db()
         self.library = self.open_library()
-        self.addCleanup(self.library.close)
         listed = dict(self.listed())
         self.assertEqual(listed.pop("img_old.png"), "old")
         self.assertEqual(set(listed.values()), {None}, "damaged, misnamed and linked records are not taken")

@@ -1,0 +1,191 @@
+// A library that grows: at 1,000 and at 20,000 outputs (LIBRARY_SIZES), with the gallery open
+// in Chromium, each new output is an image job run on the real stand-in. For each: the time
+// from the job's end (its "complete" on the event stream) to its tile in the gallery, and the
+// server's CPU time for the whole output (job, announcement, the page's requests, the
+// library's own upkeep a few seconds on). Sizes take turns within each run; medians of
+// LIBRARY_RUNS runs of LIBRARY_OUTPUTS outputs, the larger size against the smaller.
+import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import {
+  exitIfPortTaken,
+  launchChromium,
+  median,
+  origin,
+  removeAll,
+  root,
+  startPelmar,
+  tempDir,
+  until,
+} from "./browserBench.mjs";
+
+const sizes = (process.env.LIBRARY_SIZES ?? "1000,20000")
+  .split(",")
+  .map(Number);
+const runs = Number(process.env.LIBRARY_RUNS ?? 5);
+const perRun = Number(process.env.LIBRARY_OUTPUTS ?? 3);
+// Longer than the library's scan after its own changes settle (2.5 s), so that counts too.
+const UPKEEP_MS = 3500;
+const TICKS_PER_SECOND = 100; // USER_HZ of /proc/<pid>/stat on Linux
+
+/** User and system CPU of a process so far, in ms. */
+function cpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8")
+    .split(") ")[1]
+    .split(" ");
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+}
+
+/** Follows the server's event stream; `ended(id)` resolves at the job's "complete" with its time and item. */
+async function followJobs() {
+  const ends = new Map();
+  const waiting = new Map();
+  const controller = new AbortController();
+  const answer = await fetch(`${origin}/api/events`, {
+    signal: controller.signal,
+  });
+  const reader = answer.body.getReader();
+  const decoder = new TextDecoder();
+  let buffer = "";
+  (async () => {
+    for (;;) {
+      const { value, done } = await reader.read().catch(() => ({ done: true }));
+      if (done) return;
+      buffer += decoder.decode(value, { stream: true });
+      let cut;
+      while ((cut = buffer.indexOf("\n\n")) >= 0) {
+        const block = buffer.slice(0, cut);
+        buffer = buffer.slice(cut + 2);
+        if (!block.startsWith("data: ")) continue;
+        const { type, data } = JSON.parse(block.slice(6));
+        if (type !== "item_updated" || data.status !== "complete") continue;
+        const end = { at: Date.now(), item: data };
+        ends.set(data.id, end);
+        waiting.get(data.id)?.(end);
+      }
+    }
+  })();
+  return {
+    ended: (id) =>
+      ends.has(id)
+        ? Promise.resolve(ends.get(id))
+        : new Promise((resolve) => waiting.set(id, resolve)),
+    stop: () => controller.abort(),
+  };
+}
+
+// In the page: notes the wall time of the frame after each tile first appears.
+const watchTiles = () => {
+  window.__tileSeen = {};
+  const note = (el) => {
+    const name = el.dataset?.filename;
+    if (name && !(name in window.__tileSeen)) {
+      window.__tileSeen[name] = null;
+      requestAnimationFrame(() => (window.__tileSeen[name] = Date.now()));
+    }
+  };
+  new MutationObserver((changes) => {
+    for (const change of changes)
+      for (const node of change.addedNodes)
+        if (node.nodeType === 1)
+          [node, ...node.querySelectorAll("[data-filename]")].forEach(note);
+  }).observe(document.body, { childList: true, subtree: true });
+};
+
+async function oneSize(dataDir) {
+  const profile = tempDir("library-profile");
+  const server = await startPelmar(dataDir, 0.02);
+  let ctx;
+  let events;
+  const latency = [];
+  const cpu = [];
+  try {
+    ctx = await launchChromium(profile, { width: 1600, height: 1000 });
+    const page = ctx.pages()[0] ?? (await ctx.newPage());
+    await page.addInitScript(() =>
+      sessionStorage.setItem("ostrelo_show_landing", "false"),
+    );
+    await page.goto(`${origin}/`);
+    const gallery = page.getByRole("button", { name: "Gallery", exact: true });
+    await gallery.waitFor({ state: "visible", timeout: 60000 });
+    await gallery.click();
+    await page.locator("[data-filename]").first().waitFor({ timeout: 60000 });
+    await page.evaluate(watchTiles);
+    events = await followJobs();
+    await page.waitForTimeout(UPKEEP_MS); // the start's own work done
+    for (let i = 0; i < perRun; i++) {
+      const before = cpuMs(server.pid);
+      const job = await (
+        await fetch(`${origin}/api/queue/image`, {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify({
+            prompt: `library bench ${i}`,
+            aspect_ratio: "1:1",
+            seed: i + 1,
+          }),
+        })
+      ).json();
+      const end = await events.ended(job.id);
+      const name = end.item.image_url.split("/").pop();
+      await until(
+        `the tile of ${name}`,
+        () => page.evaluate((n) => window.__tileSeen[n] != null, name),
+        30000,
+      );
+      latency.push(
+        (await page.evaluate((n) => window.__tileSeen[n], name)) - end.at,
+      );
+      await page.waitForTimeout(UPKEEP_MS);
+      cpu.push(cpuMs(server.pid) - before);
+    }
+  } finally {
+    events?.stop();
+    await ctx?.close();
+    server.kill("SIGTERM");
+    await new Promise((resolve) => server.once("exit", resolve));
+    removeAll(profile);
+  }
+  return { latency, cpu };
+}
+
+await exitIfPortTaken();
+const dirs = sizes.map((n) => {
+  const dir = tempDir(`library-${n}`);
+  spawnSync(
+    "python3",
+    [join(root, "bench", "gallery_seed.py"), dir, String(n)],
+    { stdio: "inherit" },
+  );
+  return dir;
+});
+const seen = sizes.map(() => ({ latency: [], cpu: [] }));
+try {
+  for (let run = 0; run < runs; run++) {
+    // Alternate which size goes first, so neither always meets a warmer machine.
+    const order = run % 2 ? [...sizes.keys()].reverse() : [...sizes.keys()];
+    for (const k of order) {
+      const { latency, cpu } = await oneSize(dirs[k]);
+      // One figure per run: the median of its outputs.
+      seen[k].latency.push(median(latency));
+      seen[k].cpu.push(median(cpu));
+    }
+  }
+} finally {
+  removeAll(...dirs);
+}
+const show = (xs) =>
+  `${median(xs).toFixed(0)} ms (runs: ${xs.map((x) => x.toFixed(0)).join(", ")})`;
+sizes.forEach((n, k) => {
+  console.log(
+    `library of ${n.toLocaleString("en-US")} outputs: job end to its tile ${show(seen[k].latency)}; server CPU per new output ${show(seen[k].cpu)}`,
+  );
+});
+const [small, large] = [0, sizes.length - 1];
+const ratio = (key) =>
+  (median(seen[large][key]) / median(seen[small][key])).toFixed(2);
+console.log(
+  `library ${sizes[large].toLocaleString("en-US")} against ${sizes[small].toLocaleString("en-US")} outputs (${runs} runs of ${perRun}, medians): ` +
+    `job end to tile ${median(seen[large].latency).toFixed(0)} vs ${median(seen[small].latency).toFixed(0)} ms, ${ratio("latency")}x; ` +
+    `server CPU per new output ${median(seen[large].cpu).toFixed(0)} vs ${median(seen[small].cpu).toFixed(0)} ms, ${ratio("cpu")}x`,
+);
