@@ -5,6 +5,8 @@ import type { StudioMode } from '../shell/api/types';
 import { switchModeFromRail } from '../shell/chrome/railSwitch';
 import { entryGroups, hasRightPanel, jobLabel, provideModes, type JobLabelKind } from '../shell/layout/modeConfig';
 import { MODES } from './modes';
+import english from '../locales/en.json';
+import { humanizeKey } from '../shell/format/labels';
 
 beforeAll(() => provideModes(MODES));
 
@@ -80,12 +82,12 @@ describe('job labels', () => {
     ['gallery', { mode: 'quimbel' }, 'Enhance'],
     ['gallery', { mode: 'quimbel_upscale' }, 'Upscale'],
     ['gallery', { mode: 'quimbel_interp' }, 'Interpolate'],
-    ['gallery', { mode: 'brisquel' }, 'Brisquel'],
+    ['gallery', { mode: 'brisquel' }, 'Retouch'],
     ['gallery', { mode: 'image' }, 'Image Gen'],
     ['gallery', {}, 'Image Gen'],
     // The info panel.
     ['info', { mode: 'video' }, 'Video (I2V)'],
-    ['info', { mode: 'velunt' }, 'Velunt'],
+    ['info', { mode: 'velunt' }, 'Retexture'],
     ['info', { mode: 'brisquel' }, 'Image'],
     ['info', { mode: 'harnoval' }, 'Image'],
     // The completion toast.
@@ -101,6 +103,15 @@ describe('job labels', () => {
     ['completion', { mode: 'harnoval', style: 'Pop' }, 'Audio'],
   ])('%s of %j reads %s', (kind, job, label) => {
     expect(jobLabel(job, kind, MODES)).toBe(label);
+  });
+
+  it('no label shows the code name of a mode, a word the studio shows nowhere else', () => {
+    const kinds: JobLabelKind[] = ['tag', 'gallery', 'info', 'completion'];
+    const texts = Object.values(english).join(' ').toLowerCase();
+    // Modes without labels run no jobs of their own.
+    const wireKeys = (Object.keys(MODES) as StudioMode[]).filter((mode) => MODES[mode].labels && !new RegExp(`\\b${mode}\\b`).test(texts));
+    const shown = wireKeys.flatMap((mode) => kinds.map((kind) => [mode, kind, jobLabel({ mode }, kind, MODES)]));
+    expect(shown.filter(([mode, , label]) => label === humanizeKey(mode))).toEqual([]);
   });
 
   it('the gallery filters by the modes that make outputs, in the rail order', () => {

@@ -84,7 +84,7 @@ export const MODES: ModeRegistry = {
     labels: {
       tag: 'Retexture',
       gallery: 'Retexture',
-      info: 'Velunt',
+      info: 'Retexture',
       completion: 'Retexture',
       filter: 'Retexture',
       subJobs: { lofte_edit: { tag: 'Edit', gallery: 'Contextual Edit', info: 'Contextual Edit', completion: 'Video edit' } },
@@ -98,7 +98,7 @@ export const MODES: ModeRegistry = {
     panel: RetouchPanel,
     collapsedStrip: RetouchToolStrip,
     unloadsOnLeave: ['unloadBrisquel', 'unloadSmartSelect'],
-    labels: { tag: 'Edit', gallery: 'Brisquel', info: 'Image', completion: 'Image', filter: 'Retouch' },
+    labels: { tag: 'Edit', gallery: 'Retouch', info: 'Image', completion: 'Image', filter: 'Retouch' },
   },
   harnoval: {
     category: 'refine',

@@ -136,7 +136,7 @@ describe('gallery in Chromium', () => {
     await expect
       .poll(() => detail.getAttribute('data-filename'), { message: 'two arrow keys back have moved the detail to g03.png' })
       .toBe('g03.png');
-    await detail.getByText('Brisquel').waitFor();
+    await detail.getByText('Retouch').waitFor();
     await saveScreenshot(page, 'gallery-detail');
     await page.keyboard.press('Escape');
     await page.getByTestId('gallery-view').waitFor();

@@ -10,9 +10,11 @@ export interface DetectedFacesProps {
   faces: DetectedFace[];
   target: number | null;
   sourceSlot: MediaSlot<string>;
+  /** The heading over the face to put in: each view words it its own way. */
+  sourceHeading: string;
 }
 
-export function DetectedFaces({ faces, target, sourceSlot }: DetectedFacesProps) {
+export function DetectedFaces({ faces, target, sourceSlot, sourceHeading }: DetectedFacesProps) {
   const s = useRetouchStore(
     useShallow((r) => ({
       faceSwapSwapAll: r.faceSwapSwapAll,
@@ -46,7 +48,7 @@ export function DetectedFaces({ faces, target, sourceSlot }: DetectedFacesProps)
           Swap all faces
         </label>
       )}
-      <span className={controls.heading}>Source Face</span>
+      <span className={controls.heading}>{sourceHeading}</span>
       {s.faceSwapSourceImage ? (
         <div className={styles.source}>
           <img src={s.faceSwapSourceImage} alt="Source face" />

@@ -90,6 +90,7 @@ describe('Animate face swap', () => {
     expect(screen.getByText('1 face found — select target:')).toBeInTheDocument();
     expect(screen.getByTitle('Face 3 (87%)')).toContainElement(screen.getByAltText('Face 3'));
     expect(screen.queryByLabelText('Swap all faces')).toBeNull();
+    expect(screen.getByText('Source Face')).toBeInTheDocument();
   });
 
   it('clearing the video and choosing another shows it without the old faces or preview', async () => {

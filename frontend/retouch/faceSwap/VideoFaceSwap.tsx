@@ -177,7 +177,7 @@ export function VideoFaceSwap() {
 
       <FaceSwapSettings />
 
-      <DetectedFaces faces={faces} target={target} sourceSlot={sourceSlot} />
+      <DetectedFaces faces={faces} target={target} sourceSlot={sourceSlot} sourceHeading="Source Face" />
 
       {s.faceSwapError && <p className={styles.error}>{s.faceSwapError}</p>}
 

@@ -50,7 +50,7 @@ export function FaceSwapSection() {
       <button className={styles.button} type="button" disabled={!s.hasImage || s.detecting} onClick={() => void s.detect()}>
         {s.detecting ? 'Detecting…' : 'Detect Faces'}
       </button>
-      <DetectedFaces faces={s.faces} target={s.target} sourceSlot={sourceSlot} />
+      <DetectedFaces faces={s.faces} target={s.target} sourceSlot={sourceSlot} sourceHeading="Source face:" />
       {s.faces.length > 0 && (
         <div className={styles.row}>
           <button className={styles.button} type="button" onClick={s.reset}>

@@ -2,8 +2,9 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { useQueueStore } from '../../shell/stores';
 import { installFakeServer } from '../../test/fakeServer';
-import { useRetouchStore } from '../store';
+import { RETOUCH_IMAGE_ORIGIN, useRetouchStore } from '../store';
 import { AdjustSection } from './AdjustSection';
+import { FaceSwapSection } from './FaceSwapSection';
 import { RestylePicker } from './RestylePicker';
 import { RetouchPanel } from './RetouchPanel';
 
@@ -59,5 +60,16 @@ describe('retouch panel pickers', () => {
     expect(screen.queryByTestId('retouch-tone-preview')).toBeNull();
     act(() => useRetouchStore.getState().setTone('brightness', 20));
     expect(screen.getAllByTestId('retouch-tone-preview')[0]).toHaveTextContent('until you Apply');
+  });
+
+  it('the face swap asks for the source face in its own words', () => {
+    const face = { index: 0, score: 0.9, thumbnail_b64: 'AAAA' };
+    useRetouchStore.setState({
+      currentImage: { width: 1, height: 1 },
+      faceSwapDetectedFaces: [face],
+      faceSwapFacesOrigin: RETOUCH_IMAGE_ORIGIN,
+    });
+    render(<FaceSwapSection />);
+    expect(screen.getByText('Source face:')).toBeInTheDocument();
   });
 });
