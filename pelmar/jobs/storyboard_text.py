@@ -98,6 +98,15 @@ def _topic(concept: str, limit: int = 90) -> str:
     return words[:limit].rsplit(" ", 1)[0] + "…"
 
 
+def _sentence(text: str) -> str:
+    """The concept as a sentence of its own: a capital first, one full stop at the end."""
+    text = text.rstrip(" .,;:-")
+    if not text:
+        return ""
+    text = text[0].upper() + text[1:]
+    return text if text.endswith(("!", "?", "…")) else text + "."
+
+
 def duration_options() -> List[dict]:
     return [{"seconds": s, "label": label, "shot_min": lo, "shot_max": hi} for s, label, lo, hi in DURATIONS]
 
@@ -129,7 +138,7 @@ def synopses(concept: str, duration: Optional[int], characters: List[dict], skip
             {
                 "id": new_id("syn_"),
                 "title": topic[:60],
-                "summary": f"{topic}: told through {names}, in about {duration or 30} seconds, {tone}.",
+                "summary": f"{_sentence(topic)} The story is told through {names} in about {duration or 30} seconds, {tone}.",
                 "tone_style": tone.capitalize(),
                 "key_moments": [_BEATS[i].capitalize() for i in beats],
                 "visual_approach": rng.choice(_APPROACHES).capitalize(),

@@ -153,6 +153,26 @@ class StagesTest(StoryboardCase):
         self.call("POST", "/generate/images", {"project_id": self.project(), "shot_numbers": None}, status=400)
 
 
+class SynopsisWordingTest(unittest.TestCase):
+    def test_a_summary_reads_as_sentences_whatever_the_concept_ends_with(self):
+        cases = [
+            ("a lighthouse keeper during a winter storm.", "A lighthouse keeper during a winter storm. The story"),
+            ("The heist goes wrong!", "The heist goes wrong! The story"),
+            ("a fox learns to fly: a fable", "A fox learns to fly: a fable. The story"),
+            ("  ", "An untitled story. The story"),
+            ("word " * 40, "Word word"),
+        ]
+        for concept, start in cases:
+            with self.subTest(concept=concept[:30]):
+                for synopsis in writer.synopses(concept, 30, [{"name": "Tobin"}], False):
+                    summary = synopsis["summary"]
+                    self.assertTrue(summary.startswith(start), summary)
+                    self.assertNotRegex(summary, r"[.!?…][.:,;]|\.\.")
+                    self.assertRegex(
+                        summary, r"[.!?…] The story is told through Tobin in about 30 seconds, [a-z -]+\.$"
+                    )
+
+
 class BreakdownLengthTest(unittest.TestCase):
     def test_shot_lengths_add_up_to_the_film_for_any_duration(self):
         # (film seconds, fewest shots, most shots)
