@@ -3,6 +3,7 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fixedFonts } from './build/fixedFonts.ts';
 import { lutKernel } from './build/lutKernel.ts';
+import { studioIcon } from './build/studioIcon.ts';
 import { CONDITION_MS, HOOK_MS, PAGE_TEST_MS, POLL_INTERVAL_MS } from './test/deadlines.ts';
 
 export default defineConfig({
@@ -10,6 +11,7 @@ export default defineConfig({
     react(),
     fixedFonts(join(import.meta.dirname, 'fonts')),
     lutKernel(join(import.meta.dirname, 'retouch/model/lut3d.c'), join(import.meta.dirname, 'retouch/model/lut3d.wasm')),
+    studioIcon(join(import.meta.dirname, '..', 'icons', '32x32.png')),
   ],
   // Absolute asset paths: the page is served at "/" by the host and by the server alike.
   base: '/',

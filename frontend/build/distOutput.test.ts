@@ -104,6 +104,15 @@ describe.skipIf(!built)(built ? 'build output (frontend/dist)' : 'build output: 
     expect(html).toContain('<div id="root"></div>');
   });
 
+  it("the page carries the studio's icon itself, so a browser asks for no /favicon.ico", () => {
+    const href = /<link rel="icon" type="image\/png" href="data:image\/png;base64,([^"]+)"/.exec(html)?.[1];
+    expect(href, 'an icon link in index.html').toBeDefined();
+    const icon = Buffer.from(href!, 'base64');
+    expect(icon.equals(readFileSync(join(import.meta.dirname, '..', '..', 'icons', '32x32.png')))).toBe(true);
+    // The PNG header's own size: the 32 px icon the desktop window shows too.
+    expect([icon.readUInt32BE(16), icon.readUInt32BE(20)]).toEqual([32, 32]);
+  });
+
   it('every script a script asks for is in the build, and every script is reached from the first one', () => {
     for (const script of scripts) {
       for (const wanted of referencedScripts(script).all) expect(all, `${script} asks for ${wanted}`).toContain(wanted);

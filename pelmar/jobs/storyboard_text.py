@@ -133,12 +133,13 @@ def synopses(concept: str, duration: Optional[int], characters: List[dict], skip
             )
         )
         names = " and ".join(c["name"] for c in cast) or "the camera"
+        seconds = duration or 30
         beats = sorted(rng.sample(range(len(_BEATS)), 4))
         out.append(
             {
                 "id": new_id("syn_"),
                 "title": topic[:60],
-                "summary": f"{_sentence(topic)} The story is told through {names} in about {duration or 30} seconds, {tone}.",
+                "summary": f"{_sentence(topic)} The story is told through {names} in about {seconds} seconds, {tone}.",
                 "tone_style": tone.capitalize(),
                 "key_moments": [_BEATS[i].capitalize() for i in beats],
                 "visual_approach": rng.choice(_APPROACHES).capitalize(),
