@@ -15,6 +15,7 @@ import {
 } from '../shell/chrome/icons';
 import { shownName } from '../shell/api/uploadNames';
 import { showToast } from '../shell/feedback';
+import { ownEntry } from '../shell/format';
 import type { CollapsedStripProps, ModeRegistry } from '../shell/layout/modeConfig';
 import { useUiStore } from '../shell/stores';
 // The drop's hand-over is a small store, kept out of the panel's chunk.
@@ -44,6 +45,14 @@ const RetouchToolStrip = (props: CollapsedStripProps) => (
 );
 
 const isLipSync = (job: { style?: string | null }) => job.style === 'Quality' || job.style === 'Fast';
+
+/** A voice or a video's sound runs through the sound statuses too; the shared table words them for music. */
+const SOUND_JOB_STATUSES: Readonly<Record<string, Readonly<Record<string, string>>>> = {
+  Voice: { audio_loading: 'Loading voice model...', audio_generating: 'Generating voice...' },
+  Foley: { audio_loading: 'Loading audio model...', audio_generating: 'Generating audio...' },
+};
+const soundJobStatus = (job: { style?: string | null }, status: string) =>
+  ownEntry(ownEntry(SOUND_JOB_STATUSES, job.style ?? '') ?? {}, status);
 
 export const MODES: ModeRegistry = {
   image: {
@@ -112,6 +121,7 @@ export const MODES: ModeRegistry = {
       gallery: (job) => (isLipSync(job) ? 'Lip Sync' : 'Music Gen'),
       info: 'Image',
       completion: (job) => (isLipSync(job) ? 'Lip sync' : 'Audio'),
+      status: soundJobStatus,
       filter: 'Sound Studio',
     },
   },

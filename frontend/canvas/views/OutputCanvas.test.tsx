@@ -161,6 +161,20 @@ describe('the followed item', () => {
   });
 });
 
+describe('the status names the running job', () => {
+  it.each([
+    ['a song', 'pop', 'audio_generating', 'Generating music...'],
+    ["a video's sound", 'Foley', 'audio_generating', 'Generating audio...'],
+    ["a video's sound", 'Foley', 'audio_loading', 'Loading audio model...'],
+    ['a voice', 'Voice', 'audio_generating', 'Generating voice...'],
+    ['a waiting voice', 'Voice', 'pending', 'Queued'],
+  ])('%s (%s, %s) reads %s', (_kind, style, status, text) => {
+    render(<OutputCanvas />);
+    follow({ id: 'snd-1', mode: 'harnoval', status, style, prompt: 'rain on a tin roof', progress: {} } as QueueItem);
+    expect(screen.getByText(text)).toBeInTheDocument();
+  });
+});
+
 describe('live updates', () => {
   it('redraws for the followed item only, not for the progress of other jobs', () => {
     let commits = 0;

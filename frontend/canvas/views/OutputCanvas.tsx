@@ -238,7 +238,7 @@ function ItemView({ item, mode, flash, infoOpen, setInfoOpen }: ItemViewProps) {
   return (
     <>
       <div className={styles.statusRow}>
-        <QueueStatusLabel status={item.status} />
+        <QueueStatusLabel item={item} />
         {generating && <span className={styles.pulse} aria-hidden />}
       </div>
       {progress && <GenerationProgress {...progress} />}

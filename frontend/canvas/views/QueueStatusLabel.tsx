@@ -1,6 +1,7 @@
-import { queueStatusText } from '../../shell/format';
+import type { QueueItem } from '../../shell/api/types';
+import { jobStatusText } from '../../shell/layout/modeConfig';
 import styles from './OutputCanvas.module.css';
 
-export function QueueStatusLabel({ status }: { status: string }) {
-  return <span className={styles.statusLabel}>{queueStatusText(status)}</span>;
+export function QueueStatusLabel({ item }: { item: Pick<QueueItem, 'mode' | 'status' | 'style'> }) {
+  return <span className={styles.statusLabel}>{jobStatusText(item)}</span>;
 }

@@ -6,6 +6,7 @@ import type * as client from '../api/client';
 import type { ModeCategory, StudioMode } from '../api/types';
 import type { IconProps } from '../chrome/icons';
 import { humanizeKey, ownEntry } from '../format/labels';
+import { queueStatusText } from '../format/jobVocabulary';
 
 export interface CollapsedStripProps {
   /** Opens the panel again (stores the new state). */
@@ -27,10 +28,12 @@ export interface JobLabels {
   info: JobLabel;
   /** The "<kind> generation complete" toast. */
   completion: JobLabel;
+  /** The canvas's wording of a running job's status, where a kind of job words it its own way. */
+  status?: (job: { style?: string | null }, status: string) => string | undefined;
   /** The gallery's category filter; absent: the mode is not offered there. */
   filter?: string;
   /** Job modes of the server that belong to this mode and read differently. */
-  subJobs?: Readonly<Record<string, Partial<Omit<JobLabels, 'filter' | 'subJobs'>>>>;
+  subJobs?: Readonly<Record<string, Partial<Omit<JobLabels, 'filter' | 'subJobs' | 'status'>>>>;
 }
 
 export type DropKind = 'video' | 'image';
@@ -123,7 +126,7 @@ export function entryGroups(modes: ModeRegistry = studioModes()): { category: Mo
   return CATEGORY_ORDER.map((category) => ({ category, entries: all.filter((e) => e.config.category === category) }));
 }
 
-export type JobLabelKind = Exclude<keyof JobLabels, 'filter' | 'subJobs'>;
+export type JobLabelKind = Exclude<keyof JobLabels, 'filter' | 'subJobs' | 'status'>;
 
 /**
  * A job's label by the server's mode name. A mode without labels reads as an image job,
@@ -138,6 +141,12 @@ export function jobLabel(job: { mode?: string; style?: string | null }, kind: Jo
   }
   const label = labels?.[kind] ?? (kind === 'tag' ? humanizeKey(mode) : modes.image.labels?.[kind]) ?? '';
   return typeof label === 'function' ? label(job) : label;
+}
+
+/** The canvas's wording of a job's status: its mode's own, else the shared table's. */
+export function jobStatusText(job: { mode?: string; status: string; style?: string | null }, modes: ModeRegistry = studioModes()): string {
+  const own = ownEntry(modes, job.mode ?? '')?.labels?.status?.(job, job.status);
+  return own ?? queueStatusText(job.status);
 }
 
 /** Modes offered by the gallery's category filter, in the registry's order. */
