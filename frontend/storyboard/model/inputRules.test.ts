@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { conceptGate, parseCustomDuration, parseShotDuration } from './inputRules';
+import { conceptGate, parseCustomDuration, shotDurationEdit } from './inputRules';
 
 describe('typed values', () => {
   it.each<[string, number | null]>([
@@ -19,19 +19,23 @@ describe('typed values', () => {
     expect(parseCustomDuration(text)).toBe(seconds);
   });
 
-  it.each<[string, number | null]>([
-    ['2.5', 2.5],
-    ['45', 45],
-    ['700', 600],
-    ['0.01', 0.1],
-    ['0', null],
-    ['-1', null],
-    ['abc', null],
-    ['3', null],
-    ['', null],
-    ['  ', null],
-  ])('shot length %j (now 3 s) saves %s', (text, seconds) => {
-    expect(parseShotDuration(text, 3)).toBe(seconds);
+  it.each<[string, number | null, string | null]>([
+    ['2.5', 2.5, null],
+    ['45', 45, null],
+    ['700', 600, '600 s is the most'],
+    ['0.01', 0.1, '0.1 s is the least'],
+    ['0', null, null],
+    ['-1', null, null],
+    ['abc', null, null],
+    ['3', null, null],
+    ['', null, null],
+    ['  ', null, null],
+  ])('shot length %j (now 3 s) saves %s', (text, save, note) => {
+    expect(shotDurationEdit(text, 3)).toEqual({ save, note });
+  });
+
+  it('a length beyond the most says so even when the shot already has the most', () => {
+    expect(shotDurationEdit('700', 600)).toEqual({ save: null, note: '600 s is the most' });
   });
 
   it.each<[string, boolean, 'z-image' | 'klein-9b', { needsKlein: boolean; canContinue: boolean }]>([

@@ -25,11 +25,22 @@ export function parseCustomDuration(text: string): number | null {
 export const SHOT_SECONDS_MIN = 0.1;
 export const SHOT_SECONDS_MAX = 600;
 
-/** A shot's new length: a number above 0, kept to what the server stores, that differs from the current one; else null. */
-export function parseShotDuration(text: string, current: number): number | null {
-  if (!text.trim()) return null;
-  const typed = Number(text);
-  if (!Number.isFinite(typed) || typed <= 0) return null;
+export interface ShotDurationEdit {
+  /** The length to save, or null when there is nothing to save. */
+  save: number | null;
+  /** Why the length saved is not the one typed (it was beyond what a shot holds). */
+  note: string | null;
+}
+
+/**
+ * A shot's new length: a number above 0, kept to what the server stores, saved when it
+ * differs from the current one. A length kept to a bound says so.
+ */
+export function shotDurationEdit(text: string, current: number): ShotDurationEdit {
+  const typed = text.trim() ? Number(text) : NaN;
+  if (!Number.isFinite(typed) || typed <= 0) return { save: null, note: null };
   const seconds = Math.min(SHOT_SECONDS_MAX, Math.max(SHOT_SECONDS_MIN, typed));
-  return seconds !== current ? seconds : null;
+  const note =
+    typed > SHOT_SECONDS_MAX ? `${SHOT_SECONDS_MAX} s is the most` : typed < SHOT_SECONDS_MIN ? `${SHOT_SECONDS_MIN} s is the least` : null;
+  return { save: seconds !== current ? seconds : null, note };
 }

@@ -21,9 +21,12 @@ export function DurationStep({
   generateLabel = 'Generate Synopses',
 }: DurationStepProps) {
   const [custom, setCustom] = useState('');
+  const [refused, setRefused] = useState(false);
   const isCustom = selected != null && !durations.some((d) => d.seconds === selected);
   const take = () => {
     const seconds = parseCustomDuration(custom);
+    // A length the film cannot have is not taken; the field keeps it and says why.
+    setRefused(seconds === null);
     if (seconds !== null) onSelect(seconds);
   };
   return (
@@ -55,6 +58,11 @@ export function DurationStep({
           onKeyDown={(e) => e.key === 'Enter' && take()}
           onBlur={() => custom && take()}
         />
+        {refused && (
+          <div className={styles.warning} role="status">
+            A custom length is {CUSTOM_DURATION_MIN} to {CUSTOM_DURATION_MAX} whole seconds
+          </div>
+        )}
       </div>
       {selected != null && (
         <div className={styles.footer}>

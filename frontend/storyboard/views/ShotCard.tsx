@@ -1,6 +1,6 @@
 import { memo, useState } from 'react';
 import { resolveServerUrl } from '../../shell/api/config';
-import { parseShotDuration } from '../model/inputRules';
+import { shotDurationEdit } from '../model/inputRules';
 import type { FrameMode, ImageTake, StoryboardShot, VideoMode, VideoTake } from '../model/records';
 import { carousel, CURRENT, shotPicture, shownTake, takesTooltip, videoButton, type ShotCardMode } from '../model/shotCard';
 import { stepPercent } from '../model/texts';
@@ -50,6 +50,7 @@ function ShotCardView(p: ShotCardProps) {
   const [motionDraft, setMotionDraft] = useState<string | null>(null);
   const [expanded, setExpanded] = useState(false);
   const [durationText, setDurationText] = useState<string | null>(null);
+  const [durationNote, setDurationNote] = useState<string | null>(null);
   const [typeText, setTypeText] = useState<string | null>(null);
   // The shown take belongs to the image it was chosen on; a new image shows itself.
   const [takeChoice, setTakeChoice] = useState({ url: shot.image_url, index: CURRENT });
@@ -71,8 +72,10 @@ function ShotCardView(p: ShotCardProps) {
   );
 
   const saveDuration = () => {
-    const seconds = durationText === null ? null : parseShotDuration(durationText, shot.recommended_duration);
-    if (seconds !== null) p.onDurationChange?.(n, seconds);
+    if (durationText === null) return;
+    const edit = shotDurationEdit(durationText, shot.recommended_duration);
+    if (edit.save !== null) p.onDurationChange?.(n, edit.save);
+    setDurationNote(edit.note);
     setDurationText(null);
   };
   const saveType = () => {
@@ -209,7 +212,10 @@ function ShotCardView(p: ShotCardProps) {
               className={styles.metaButton}
               title={p.onDurationChange ? 'Click to edit duration' : undefined}
               disabled={!p.onDurationChange}
-              onClick={() => setDurationText(String(shot.recommended_duration))}
+              onClick={() => {
+                setDurationNote(null);
+                setDurationText(String(shot.recommended_duration));
+              }}
             >
               {shot.recommended_duration}s
             </button>
@@ -235,6 +241,11 @@ function ShotCardView(p: ShotCardProps) {
             </span>
           ))}
         </div>
+        {durationNote && (
+          <div className={styles.note} role="status">
+            {durationNote}
+          </div>
+        )}
 
         {mode === 'storyboard' &&
           (promptDraft !== null ? (
