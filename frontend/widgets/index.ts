@@ -21,4 +21,5 @@ export { useTrimDialog, measureVideo, formatTrim, type Trim, type TrimTarget, ty
 export { TrimRow } from './TrimRow';
 export { useTrimmedVideo, type TrimmedVideo, type StoredUpload, type VideoSourceKind } from './slot/useTrimmedVideo';
 export { parseSeed, queuedCount, queuedCountLabel } from '../shell/format';
+export { useSeedField, type SeedField } from './useSeedField';
 export { isSubmitKey, takeSubmitKey } from './submitKey';

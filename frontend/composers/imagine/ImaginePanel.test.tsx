@@ -108,18 +108,38 @@ describe('Imagine panel', () => {
     expect(screen.getByTitle('Mira Vale')).toHaveAttribute('aria-pressed', 'false');
   });
 
-  it.each([
-    ['42', 42],
-    ['', undefined],
-    ['-5', undefined],
-  ])('a seed field of %j sends %j', async (seed, sent) => {
+  it.each<[string, string, number | undefined, string | null]>([
+    ['42', '42', 42, null],
+    ['', '', undefined, null],
+    ['0042', '42', 42, null],
+    // What the field cannot send is kept out as it is typed, with a word.
+    ['-5', '5', 5, 'A seed is a whole number from 0 to 9007199254740991'],
+    ['1e5', '15', 15, 'A seed is a whole number from 0 to 9007199254740991'],
+    ['9007199254740993', '9007199254740991', 9007199254740991, '9007199254740991 is the largest seed'],
+    ['99999999999999999999999', '9007199254740991', 9007199254740991, '9007199254740991 is the largest seed'],
+  ])('a seed typed as %j shows %j and sends %j', async (typed, shown, sent, note) => {
     await mount();
     await writeInBuilder('a cat');
-    if (seed) await userEvent.type(screen.getByLabelText('imagine.seed'), seed);
+    if (typed) await userEvent.type(screen.getByLabelText('imagine.seed'), typed);
+    expect(screen.getByLabelText('imagine.seed')).toHaveValue(shown);
+    expect(screen.queryByRole('status')?.textContent ?? null).toBe(note);
     await userEvent.click(screen.getByRole('button', { name: /imagine\.generate/ }));
     await screen.findByText('Added to queue');
     expect(jobBodies()[0].seed).toBe(sent);
-    expect((screen.getByLabelText('imagine.seed') as HTMLInputElement).value).toBe(seed);
+    expect(screen.getByLabelText('imagine.seed')).toHaveValue(shown);
+  });
+
+  it('a pasted seed that is not a whole number leaves the field as it was', async () => {
+    await mount();
+    const field = screen.getByLabelText('imagine.seed');
+    await userEvent.type(field, '7');
+    await userEvent.click(field);
+    await userEvent.paste('1.5');
+    expect(field).toHaveValue('7');
+    expect(screen.getByRole('status')).toHaveTextContent('A seed is a whole number');
+    await userEvent.click(screen.getByRole('button', { name: 'common.random' }));
+    expect(field).toHaveValue('');
+    expect(screen.queryByRole('status')).toBeNull();
   });
 
   it.each([

@@ -13,6 +13,7 @@ import {
   useQueueSubmit,
   useTrimmedVideo,
   UploadButton,
+  useSeedField,
 } from '../../widgets';
 import { fetchVeluntPresets } from '../../shell/api/client';
 import { shownName } from '../../shell/api/uploadNames';
@@ -56,6 +57,7 @@ export function RetexturePanel() {
   const [outputFps, setOutputFps] = useState(12);
   const [lockSeed, setLockSeed] = useState(true);
   const [seedText, setSeedText] = useState('42');
+  const seed = useSeedField(seedText, setSeedText);
   const [prompt, setPrompt] = useState('');
   const [enhancePrompt, setEnhancePrompt] = useState(false);
   const [reference, setReference] = useState<Reference | null>(null);
@@ -237,18 +239,16 @@ export function RetexturePanel() {
             <input type="checkbox" checked={lockSeed} onChange={(e) => setLockSeed(e.target.checked)} />
             <span className={styles.hint}>Lock seed</span>
             {lockSeed ? (
-              <input
-                type="number"
-                min={0}
-                className={styles.input}
-                aria-label="Seed"
-                value={seedText}
-                onChange={(e) => setSeedText(e.target.value)}
-              />
+              <input {...seed.input} className={styles.input} aria-label="Seed" />
             ) : (
               <span className={styles.hint}>varies per frame</span>
             )}
           </label>
+          {lockSeed && seed.note && (
+            <span className={controls.note} role="status">
+              {seed.note}
+            </span>
+          )}
         </div>
       )}
 

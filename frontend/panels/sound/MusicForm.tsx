@@ -1,5 +1,5 @@
 import { useState, type KeyboardEvent, type ReactNode } from 'react';
-import { controls, GalleryPicker, Toggle, UploadButton, RangeSlider } from '../../widgets';
+import { controls, GalleryPicker, Toggle, UploadButton, RangeSlider, useSeedField } from '../../widgets';
 import { uploadSoundAudio } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
@@ -37,6 +37,7 @@ const FALLBACK_LANGUAGES = [
 export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void }) {
   const { t } = useI18n();
   const s = useSoundStore();
+  const seed = useSeedField(s.seed, s.setSeed);
   const outputs = useQueueStore((q) => q.outputs);
   const [pickerOpen, setPickerOpen] = useState(false);
   const [uploading, setUploading] = useState(false);
@@ -222,15 +223,13 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
         </label>
         <label className={styles.row}>
           <span className={styles.hint}>{t('animate.seed')}</span>
-          <input
-            type="number"
-            className={styles.input}
-            min={0}
-            placeholder={t('animate.seed.placeholder')}
-            value={s.seed}
-            onChange={(e) => s.setSeed(e.target.value)}
-          />
+          <input {...seed.input} className={styles.input} placeholder={t('animate.seed.placeholder')} />
         </label>
+        {seed.note && (
+          <span className={controls.note} role="status">
+            {seed.note}
+          </span>
+        )}
       </Expander>
 
       <GalleryPicker
