@@ -1,6 +1,7 @@
 """The HTTP front door: guards, CORS, body rules, routing, the built page and logging."""
 import io
 import json
+import re
 import socket
 import time
 import traceback
@@ -42,6 +43,7 @@ _ONE_WRITE = 256 * 1024  # answers up to this size go out with their headers in 
 # comes for at most this long, or until the client has sent nothing for the second figure.
 _LINGER_SECONDS = 30
 _LINGER_QUIET_SECONDS = 5
+_DIGITS = re.compile(r"[0-9]+")  # a Content-Length is digits and nothing else (no sign, no blank)
 
 
 class StudioHandler(BaseHTTPRequestHandler):
@@ -127,7 +129,34 @@ class StudioHandler(BaseHTTPRequestHandler):
         )
         if not light:
             self.server.turns.take()
-        return super().parse_request()
+        if not super().parse_request():
+            return False
+        fault = self._framing_fault()
+        if fault is not None:
+            self.send_error(400, fault)  # closes the connection: where this body ends is not known
+            return False
+        return True
+
+    def _framing_fault(self) -> Optional[str]:
+        """Why the request's body cannot be told apart from what follows it, or None. A
+        length read one way here and another way by whatever else sees the bytes would let
+        the rest of a body run as a request of its own."""
+        if self.headers.defects:  # a header line that is no header (a blank before the colon)
+            return "Malformed request headers"
+        fields = self.headers.get_all("Content-Length") or []
+        if not fields:
+            return None
+        if self.headers.get("Transfer-Encoding") is not None:
+            return "Transfer-Encoding and Content-Length together"
+        values = {value.strip() for field in fields for value in field.split(",")}
+        if len(values) > 1:
+            return "Conflicting Content-Length values"
+        value = values.pop()
+        if not _DIGITS.fullmatch(value):
+            return "Bad Content-Length"
+        self.header("Content-Length")
+        self._header_table["content-length"] = value  # one value, however often it was repeated
+        return None
 
     def version_string(self) -> str:
         return self.server_version
@@ -288,6 +317,10 @@ class StudioHandler(BaseHTTPRequestHandler):
         "detail" like every other refusal, and logged with the standard phrase only (the
         request line may carry a query)."""
         phrase = self.responses.get(code, ("Error",))[0]
+        if self.request_version == "HTTP/0.9" and len(getattr(self, "raw_requestline", b"").split()) >= 3:
+            # The line named a version we do not take (HTTP/2.0): the answer still gets a
+            # status line, in ours; only a true HTTP/0.9 request gets the bare body.
+            self.request_version = self.protocol_version
         body = json.dumps({"detail": message or phrase}).encode("utf-8")
         self.close_connection = True
         self._linger = True  # what follows the request's head is not known: it is read away

@@ -1,0 +1,97 @@
+"""Where a request's body ends: a request whose framing can be read two ways is refused and
+its connection closed, so no part of its body ever runs as a request of its own."""
+import json
+import socket
+import unittest
+
+from pelmar.tests.support import LiveServer
+from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
+
+
+def read_all(sock: socket.socket) -> bytes:
+    """Everything the server sends until it closes its end."""
+    got = b""
+    while True:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return got
+        got += chunk
+
+
+class RequestFramingTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LiveServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.close()
+
+    def smuggled_projects(self):
+        listed = self.srv.get("/api/fiskarel/projects").json()["projects"]
+        return [p for p in listed if p["name"] == "SMUGGLED"]
+
+    def test_a_body_that_can_be_read_two_ways_is_refused_and_never_runs(self):
+        host = self.srv.host_header
+        hidden = json.dumps({"name": "SMUGGLED", "data": None})
+        # A whole second request, hidden in the first one's body.
+        second = (
+            f"POST /api/fiskarel/projects HTTP/1.1\r\nHost: {host}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+            f"Content-Type: application/json\r\nContent-Length: {len(hidden)}\r\n\r\n{hidden}"
+        )
+        body = "{}" + second
+        # (label, framing headers, words of the reason)
+        rows = [
+            ("two different lengths", f"Content-Length: 2\r\nContent-Length: {len(body)}", "Conflicting"),
+            ("two lengths in one field", f"Content-Length: 2, {len(body)}", "Conflicting"),
+            ("a length with a sign", "Content-Length: +2", "Bad Content-Length"),
+            ("a length with a blank inside", "Content-Length: 2 0", "Bad Content-Length"),
+            ("chunked beside a length", "Transfer-Encoding: chunked\r\nContent-Length: 2", "Transfer-Encoding"),
+            ("a blank before the colon", f"Content-Length : {len(body)}", "Malformed"),
+        ]
+        for label, framing, reason in rows:
+            with self.subTest(label):
+                sock = self.srv.connect()
+                self.addCleanup(sock.close)
+                sock.sendall(
+                    (
+                        f"POST /api/settings HTTP/1.1\r\nHost: {host}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+                        f"Content-Type: application/json\r\n{framing}\r\n\r\n{body}"
+                    ).encode()
+                )
+                answer = read_all(sock)  # the server closes: one answer and no more
+                self.assertTrue(answer.startswith(b"HTTP/1.1 400 "), answer[:200])
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer)
+                self.assertIn(b"Connection: close", answer)
+                self.assertIn(reason, json.loads(answer.partition(b"\r\n\r\n")[2])["detail"])
+                self.assertEqual(self.smuggled_projects(), [])
+        self.assertEqual(self.srv.get("/api/app-status").status, 200)
+
+    def test_a_length_repeated_with_one_value_is_taken(self):
+        sock = self.srv.connect()
+        self.addCleanup(sock.close)
+        body = json.dumps({"name": "Repeated", "data": None})
+        sock.sendall(
+            (
+                f"POST /api/fiskarel/projects HTTP/1.1\r\nHost: {self.srv.host_header}\r\n"
+                f"{CLIENT_HEADER}: {CLIENT_VALUE}\r\nContent-Type: application/json\r\n"
+                f"Content-Length: {len(body)}\r\nContent-Length: {len(body)}\r\nConnection: close\r\n\r\n{body}"
+            ).encode()
+        )
+        self.assertTrue(read_all(sock).startswith(b"HTTP/1.1 200 "))
+
+    def test_a_version_we_do_not_speak_gets_a_status_line(self):
+        # (request line, status)
+        rows = [("GET /api/app-status HTTP/2.0", 505), ("GET /api/app-status HTTP/1.x", 400)]
+        for line, status in rows:
+            with self.subTest(line):
+                sock = self.srv.connect()
+                self.addCleanup(sock.close)
+                sock.sendall(f"{line}\r\nHost: {self.srv.host_header}\r\n\r\n".encode())
+                head, _, body = read_all(sock).partition(b"\r\n\r\n")
+                self.assertTrue(head.startswith(f"HTTP/1.1 {status} ".encode()), head)
+                self.assertIn("detail", json.loads(body))
+
+
+if __name__ == "__main__":
+    unittest.main()
