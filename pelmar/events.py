@@ -68,6 +68,16 @@ class EventHub:
                 self._thread = threading.Thread(target=self._run, name="pelmar-events", daemon=True)
                 self._thread.start()
 
+    def make_room(self, most: int) -> int:
+        """Closes the oldest streams until fewer than `most` are open, so a new one always
+        finds a slot: a page's stream is never locked out by streams held open and idle.
+        Answers how many were closed."""
+        with self._lock:
+            oldest = list(self._clients.values())[: max(0, len(self._clients) - most + 1)]
+            for client in oldest:
+                self._drop(client)  # its page, if it is one, reconnects
+            return len(oldest)
+
     def client_count(self) -> int:
         with self._lock:
             return len(self._clients)

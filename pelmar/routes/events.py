@@ -1,15 +1,15 @@
 """GET /api/events: the server-sent event stream."""
 from functools import partial
 
-from ..errors import HttpError
 from ..events import encode_event
 from ..web.router import GET, StreamResponse
 
 
 def _start(app, handler):
-    # Streams count towards the connection limit; they may not take all of it.
-    if app.hub.client_count() >= handler.server.connections.max_streams:
-        raise HttpError(503, "Too many event streams are open")
+    # Streams count towards the connection limit and may not take all of it; when they hold
+    # every slot, the oldest gives way to the new one.
+    if app.hub.make_room(handler.server.connections.max_streams):
+        app.log("warning", "every event stream slot was taken: the oldest stream was closed")
     handler.send_response(200)
     handler.send_header("Content-Type", "text/event-stream")
     handler.send_header("Cache-Control", "no-cache")

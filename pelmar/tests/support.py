@@ -323,6 +323,10 @@ class EventReader:
             what=f"job {job_id} to reach {statuses}",
         )
 
+    def ended(self) -> bool:
+        """Whether the server closed the stream."""
+        return not self._thread.is_alive()
+
     def close(self):
         try:
             self.sock.shutdown(socket.SHUT_RDWR)

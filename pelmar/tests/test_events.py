@@ -13,6 +13,15 @@ def open_fds() -> int:
     return len(os.listdir("/proc/self/fd"))
 
 
+def read_to_end(sock: socket.socket) -> bytes:
+    got = b""
+    while True:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return got
+        got += chunk
+
+
 class EventStreamTest(unittest.TestCase):
     def setUp(self):
         self.srv = LiveServer(keepalive_seconds=0.2, event_backlog_bytes=256 * 1024)
@@ -47,6 +56,30 @@ class EventStreamTest(unittest.TestCase):
         item = self.srv.post("/api/queue/image", {"prompt": "still moving", "aspect_ratio": "1:1"}).json()
         self.assertEqual(reader.wait_status(item["id"], ("complete",))["status"], "complete")
         wait_for(lambda: self.srv.app.hub.client_count() == 1, what="the stalled client to be dropped")
+
+    def test_idle_streams_holding_every_slot_give_way_to_a_new_one(self):
+        """A local program holding every stream slot idle (128 at the default limit) cannot
+        lock the page out: the oldest stream is closed and the page's stream is served."""
+        srv = LiveServer()  # the default connection limit, so its number of stream slots
+        self.addCleanup(srv.close)
+        slots = srv.server.connections.max_streams
+        self.assertEqual(slots, 128)
+        idle = []
+        for _ in range(slots):
+            sock = srv.connect()
+            idle.append(sock)
+            self.addCleanup(sock.close)
+            sock.sendall(f"GET /api/events HTTP/1.1\r\nHost: {srv.host_header}\r\n\r\n".encode())
+            self.assertIn(b"200 OK", sock.recv(4096))
+        wait_for(lambda: srv.app.hub.client_count() == slots, what="every slot to be taken")
+        page = srv.events()
+        self.addCleanup(page.close)
+        item = srv.post("/api/queue/image", {"prompt": "after the crowd", "aspect_ratio": "1:1"}).json()
+        self.assertEqual(page.wait_status(item["id"], ("complete",))["status"], "complete")
+        idle[0].settimeout(DEADLINE)
+        self.assertEqual(read_to_end(idle[0])[-2:], b"\n\n", "the oldest stream was ended, cleanly")
+        self.assertEqual(srv.app.hub.client_count(), slots)
+        self.assertTrue([m for m in srv.app.logged if "the oldest stream was closed" in m])
 
     def test_readiness_event_after_warm_up(self):
         # Long enough that the first answers come before it ends, however busy the machine.

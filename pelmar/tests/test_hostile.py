@@ -1330,12 +1330,10 @@ class ConnectionBoundsTest(unittest.TestCase):
         self.addCleanup(srv.close)
         streams = [srv.events(), srv.events()]  # half the limit at most
         self.addCleanup(lambda: [s.close() for s in streams])
-        third = srv.connect()
+        third = srv.events()  # the oldest stream gives way to it
         self.addCleanup(third.close)
-        third.sendall(f"GET /api/events HTTP/1.1\r\nHost: {srv.host_header}\r\n\r\n".encode())
-        answer = http.client.HTTPResponse(third)
-        answer.begin()
-        self.assertEqual((answer.status, json.loads(answer.read())["detail"]), (503, "Too many event streams are open"))
+        wait_for(streams[0].ended, what="the oldest stream to be closed")
+        streams[0] = third
         self.assertEqual(srv.get("/api/queue").status, 200, "the page still finds room for its requests")
         # A connection counts until its thread has finished, a moment after its answer.
         wait_for(lambda: srv.server.connections.open_count() == 2, what="only the streams to be open")
