@@ -5,6 +5,7 @@ import re
 import socket
 import time
 import traceback
+from email.errors import MissingHeaderBodySeparatorDefect
 from http.server import BaseHTTPRequestHandler
 from pathlib import Path
 from typing import Optional
@@ -141,7 +142,9 @@ class StudioHandler(BaseHTTPRequestHandler):
         """Why the request's body cannot be told apart from what follows it, or None. A
         length read one way here and another way by whatever else sees the bytes would let
         the rest of a body run as a request of its own."""
-        if self.headers.defects:  # a header line that is no header (a blank before the colon)
+        if any(isinstance(d, MissingHeaderBodySeparatorDefect) for d in self.headers.defects):
+            # A line that is no header (a blank before its colon): the parser dropped it and
+            # every header after it, a length among them.
             return "Malformed request headers"
         fields = self.headers.get_all("Content-Length") or []
         if not fields:
