@@ -8,6 +8,7 @@ load."""
 import base64
 import http.client
 import json
+import multiprocessing
 import os
 import random
 import re
@@ -192,6 +193,13 @@ def rss_mb(pid: int) -> float:
     return kb / 1024
 
 
+def cpu_seconds(pid: int) -> float:
+    """User and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def children(pid: int) -> int:
     count = 0
     for entry in os.listdir("/proc"):
@@ -210,14 +218,12 @@ def p95(values):
     return values[max(0, int(len(values) * 0.95) - 1)] if values else float("nan")
 
 
-def mixed_load(port: int, pid: int, mix=MIX) -> dict:
+def _clients(port: int, choices, stop_at: float, seeds) -> tuple:
+    """One process's share of the clients: (latency ms, path) of each request, and statuses."""
     # As the page's client: the side-effect reads in the mix answer only its header.
     host = {"Host": f"127.0.0.1:{port}", "X-Ostrelo-Client": "studio"}
-    stop_at = time.monotonic() + LOAD_SECONDS
     lock = threading.Lock()
-    latencies, poll_latencies, statuses, failures = [], [], {}, []
-    most_children = [0]
-    choices = [row[1:] for row in mix for _ in range(row[0])]
+    latencies, statuses = [], {}
 
     def client(seed):
         rng = random.Random(seed)
@@ -239,7 +245,8 @@ def mixed_load(port: int, pid: int, mix=MIX) -> dict:
                     conn.close()
                     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
                 mine.append(((time.perf_counter() - started) * 1000, path))
-                mine_status[status] = mine_status.get(status, 0) + 1
+                key = (path, status)
+                mine_status[key] = mine_status.get(key, 0) + 1
         finally:
             conn.close()
             with lock:
@@ -247,10 +254,39 @@ def mixed_load(port: int, pid: int, mix=MIX) -> dict:
                 for k, v in mine_status.items():
                     statuses[k] = statuses.get(k, 0) + v
 
+    threads = [threading.Thread(target=client, args=(seed,), daemon=True) for seed in seeds]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(stop_at - time.monotonic() + 60)
+    return latencies, statuses
+
+
+def _clients_in_processes(port: int, choices, stop_at: float, processes: int) -> tuple:
+    """The clients spread over a few processes, so the load generator's own interpreter lock
+    is not what bounds the figures."""
+    seeds = list(range(LOAD_CLIENTS))
+    shares = [seeds[i::processes] for i in range(processes)]
+    with multiprocessing.get_context("fork").Pool(processes) as pool:
+        results = pool.starmap(_clients, [(port, choices, stop_at, share) for share in shares])
+    latencies, statuses = [], {}
+    for mine, mine_status in results:
+        latencies.extend(mine)
+        for k, v in mine_status.items():
+            statuses[k] = statuses.get(k, 0) + v
+    return latencies, statuses
+
+
+def mixed_load(port: int, pid: int, mix=MIX, seconds: float = LOAD_SECONDS, processes: int = 1) -> dict:
+    host = {"Host": f"127.0.0.1:{port}", "X-Ostrelo-Client": "studio"}
+    poll_latencies, failures = [], []
+    most_children = [0]
+    choices = [row[1:] for row in mix for _ in range(row[0])]
     # The page's readiness poll: one request a second on a connection it already holds.
     poll_conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
     poll_conn.request("GET", "/api/app-status", headers=host)
     poll_conn.getresponse().read()
+    stop_at = time.monotonic() + seconds
 
     def readiness_poll():
         conn = poll_conn
@@ -271,23 +307,31 @@ def mixed_load(port: int, pid: int, mix=MIX) -> dict:
         conn.close()
 
     rss_before = rss_mb(pid)
-    threads = [threading.Thread(target=client, args=(i,), daemon=True) for i in range(LOAD_CLIENTS)]
-    threads.append(threading.Thread(target=readiness_poll, daemon=True))
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join(LOAD_SECONDS + 60)
+    cpu_before = cpu_seconds(pid)
+    poller = threading.Thread(target=readiness_poll, daemon=True)
+    poller.start()
+    if processes > 1:
+        latencies, by_status = _clients_in_processes(port, choices, stop_at, processes)
+    else:
+        latencies, by_status = _clients(port, choices, stop_at, range(LOAD_CLIENTS))
+    poller.join(60)
+    cpu_used = cpu_seconds(pid) - cpu_before
     rss_after = rss_mb(pid)
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
     conn.request("GET", "/api/queue", headers=host)
     items = json.loads(conn.getresponse().read()).get("items", [])
     conn.close()
+    statuses, path_statuses = {}, {}
+    for (path, status), count in by_status.items():
+        statuses[status] = statuses.get(status, 0) + count
+        path_statuses.setdefault(path, {})[status] = count
     errors = sum(v for k, v in statuses.items() if not isinstance(k, int) or k >= 500)
     by_path = {}
     for ms, path in latencies:
         by_path.setdefault(path, []).append(ms)
     return {
         "requests": len(latencies),
+        "cpu_share": cpu_used / seconds,  # of one core
         "errors": errors,
         "refused_429": statuses.get(429, 0),
         "refused_413": statuses.get(413, 0),
@@ -301,6 +345,7 @@ def mixed_load(port: int, pid: int, mix=MIX) -> dict:
         "rss_before_mb": rss_before,
         "rss_after_mb": rss_after,
         "statuses": statuses,
+        "path_statuses": path_statuses,
     }
 
 
@@ -341,6 +386,13 @@ def report_mixed_load() -> None:
             f"{path} {statistics.median(r['path_p95_ms'].get(path, 0) for r in runs):.1f}"
             for path in sorted(runs[0]["path_p95_ms"])
         )
+    )
+    removal = "/api/brisquel/remove-bg"
+    removal_p95 = [r["path_p95_ms"].get(removal, 0) for r in runs]
+    removal_answers = [dict(sorted((str(k), v) for k, v in r["path_statuses"].get(removal, {}).items())) for r in runs]
+    print(
+        f"  background removal p95 {statistics.median(removal_p95):.0f} ms "
+        f"[{', '.join(f'{ms:.0f}' for ms in removal_p95)}], its answers {'; '.join(map(str, removal_answers))}"
     )
     print(
         f"  readiness poll p95 {median('poll_p95_ms'):.1f} ms, max {median('poll_max_ms'):.1f} ms "

@@ -1,32 +1,40 @@
-"""Load figures of the server's records: a mixed load of 200 clients for 60 s over every route
-family (queue, outputs, editor, storyboard, characters, voices, styles, settings, retouch),
-runs interleaved with a plain standard-library server answering the same requests, so the
-ratio of the two throughputs says what the server costs on this machine; client time-outs;
-the readiness poll's p95. Then the editor list with 100 documents of 200 clips, and a small
-edit after a 100 MB project was refused. Loopback only; medians of runs.
-BENCH_LOAD_SECONDS and BENCH_LOAD_RUNS shorten the mixed load."""
+"""Load figures of the server's records: a mixed load of 200 clients (spread over a few
+processes) over the studio's reads and writes (readiness, queue, outputs list and files,
+settings, styles, editor and storyboard lists and documents, characters, voices, the page and
+its scripts, small edits, image jobs, background removal), in runs interleaved with a plain
+ThreadingHTTPServer in a process of its own answering the very bytes pelmar answered for each
+request, so the ratio of the two throughputs says what pelmar costs on this machine; client
+time-outs; the p95 of the readiness poll and of the page's files. Then the editor list with
+100 documents of 200 clips, and a small edit after a 100 MB project was refused. Loopback only;
+medians of runs. BENCH_RECORDS_SECONDS (12) and BENCH_RECORDS_RUNS (5) set each run's length
+and the number of interleaved pairs: by default a minute of load on each side."""
 import http.client
 import http.server
 import json
 import os
+import re
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from pelmar_load import LOAD_CLIENTS, LOAD_SECONDS, SMALL_PNG, mixed_load, p95, start_server  # noqa: E402
+from pelmar_load import LOAD_CLIENTS, ROOT, SMALL_PNG, mixed_load, p95, start_server  # noqa: E402
 
-LOAD_RUNS = int(os.environ.get("BENCH_LOAD_RUNS", 3))
+LOAD_SECONDS = float(os.environ.get("BENCH_RECORDS_SECONDS", 12))
+LOAD_RUNS = int(os.environ.get("BENCH_RECORDS_RUNS", 5))
+LOAD_PROCESSES = 4
 EDITOR_DOCUMENTS = 100
 CLIPS = 200
 LIST_REQUESTS = 50
 EDITS = 20
 HUGE_MB = 100
+# The page's own files, as the goal names them.
+PAGE_FILES = re.compile(r"^/($|assets/)")
 
 
 def _document(clips: int) -> dict:
@@ -69,6 +77,24 @@ class Client:
         self.conn.close()
 
 
+def _finished_output(c: Client) -> str:
+    """The address of a finished picture, made by an image job."""
+    job = c.json("POST", "/api/queue/image", {"prompt": "seed", "aspect_ratio": "1:1"})["id"]
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        item = next(i for i in c.json("GET", "/api/queue")["items"] if i["id"] == job)
+        if item["status"] == "complete":
+            return item["image_url"]
+        time.sleep(0.2)
+    raise SystemExit("bench: the seed picture did not finish")
+
+
+def _page_files() -> list:
+    """The page and the script and style sheet it names first."""
+    index = (ROOT / "frontend" / "dist" / "index.html").read_text()
+    return ["/"] + re.findall(r'(?:src|href)="(/assets/[^"]+)"', index)
+
+
 def seed(port: int) -> dict:
     """A few records of every kind for the mix to read and change."""
     c = Client(port)
@@ -81,51 +107,75 @@ def seed(port: int) -> dict:
             c.json("POST", "/api/orbek/characters", {"name": f"Hero {i}", "description": "tall"})
         c.json("POST", "/api/harnoval/voice/save", {"name": "Deep", "type": "design", "voice_description": "low"})
         c.json("GET", "/api/harnoval/voice/speakers")  # makes the preset recordings once, before the load
-        return {"editor": editor, "story": story}
+        return {"editor": editor, "story": story, "output": _finished_output(c)}
     finally:
         c.close()
 
 
 def records_mix(ids: dict) -> list:
     editor, story = ids["editor"], ids["story"]
+    page, *scripts = _page_files()
     # (weight, method, path, body)
     return [
-        (10, "POST", "/api/queue/image", {"prompt": "load", "aspect_ratio": "1:1"}),
-        (10, "GET", "/api/queue", None),
         (10, "GET", "/api/app-status", None),
+        (10, "GET", "/api/queue", None),
         (6, "GET", "/api/outputs", None),
+        (6, "GET", ids["output"], None),
+        (4, "GET", "/api/settings", None),
+        (4, "GET", "/api/styles", None),
         (8, "GET", "/api/fiskarel/projects", None),
         (6, "GET", f"/api/fiskarel/projects/{editor}", None),
-        (6, "PUT", f"/api/fiskarel/projects/{editor}", {"data": _document(20)}),
         (8, "GET", "/api/orbek/projects", None),
         (6, "GET", f"/api/orbek/projects/{story}", None),
-        (4, "POST", "/api/orbek/projects", {"name": "Load", "mode": "ai"}),
-        (6, "PUT", f"/api/orbek/shots/{story}/2/prompt", {"prompt": "a new prompt"}),
         (6, "GET", "/api/orbek/characters", None),
-        (2, "POST", "/api/orbek/characters", {"name": "Extra", "description": "short"}),
         (4, "GET", "/api/harnoval/voice/speakers", None),
-        (4, "GET", "/api/styles", None),
+        (4, "GET", page, None),
+        *((6 // len(scripts) or 1, "GET", script, None) for script in scripts),
+        (6, "PUT", f"/api/fiskarel/projects/{editor}", {"data": _document(20)}),
+        (6, "PUT", f"/api/orbek/shots/{story}/2/prompt", {"prompt": "a new prompt"}),
         (2, "PATCH", "/api/styles/default/strength", {"strength": 1.5}),
-        (4, "GET", "/api/settings", None),
+        (6, "POST", "/api/queue/image", {"prompt": "load", "aspect_ratio": "1:1"}),
         (1, "POST", "/api/brisquel/remove-bg", {"image": SMALL_PNG}),
     ]
 
 
+def record_answers(port: int, mix) -> list:
+    """What pelmar answers to each request of the mix: the reference answers the same bytes."""
+    c = Client(port)
+    answers = []
+    try:
+        for _, method, path, body in mix:
+            data = json.dumps(body).encode() if body is not None else None
+            headers = {"Host": f"127.0.0.1:{port}", "X-Ostrelo-Client": "studio"}
+            if data is not None:
+                headers["Content-Type"] = "application/json"
+            c.conn.request(method, path, body=data, headers=headers)
+            resp = c.conn.getresponse()
+            answers.append(
+                [method, path, resp.status, resp.getheader("Content-Type", ""), resp.read().decode("latin-1")]
+            )
+    finally:
+        c.close()
+    return answers
+
+
 class _Reference(http.server.BaseHTTPRequestHandler):
-    """The plainest server the standard library makes: a small JSON answer to everything."""
+    """The plainest server the standard library makes, answering each request with the bytes
+    pelmar answered to it."""
 
     protocol_version = "HTTP/1.1"
-    BODY = b'{"ok":true}'
+    answers: dict = {}
 
     def _answer(self):
         length = int(self.headers.get("Content-Length") or 0)
         if length:
             self.rfile.read(length)
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(self.BODY)))
+        status, content_type, body = self.answers[(self.command, self.path)]
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(self.BODY)
+        self.wfile.write(body)
 
     do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = _answer
 
@@ -133,24 +183,43 @@ class _Reference(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def reference_run(mix) -> dict:
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Reference)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+class _ReferenceServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 128  # as pelmar's: 200 clients connect at once
+
+
+def serve_reference(answers_file: str) -> None:
+    """The reference server's own process: listens on a free port and says which."""
+    rows = json.loads(Path(answers_file).read_text())
+    _Reference.answers = {(m, p): (s, t, b.encode("latin-1")) for m, p, s, t, b in rows}
+    server = _ReferenceServer(("127.0.0.1", 0), _Reference)
+    print(f"listening on {server.server_address[1]}", flush=True)
+    server.serve_forever()
+
+
+def reference_run(mix, answers: list) -> dict:
+    with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
+        json.dump(answers, f)
     try:
-        return mixed_load(server.server_address[1], os.getpid(), mix)
+        proc = subprocess.Popen([sys.executable, __file__, "--reference", f.name], stdout=subprocess.PIPE, text=True)
+        try:
+            port = int(re.match(r"listening on (\d+)", proc.stdout.readline()).group(1))
+            return mixed_load(port, proc.pid, mix, LOAD_SECONDS, LOAD_PROCESSES)
+        finally:
+            proc.terminate()
+            proc.wait(10)
     finally:
-        server.shutdown()
-        server.server_close()
+        os.unlink(f.name)
 
 
-def pelmar_run() -> dict:
+def pelmar_run():
     tmp = Path(tempfile.mkdtemp(prefix="pelmar-bench-records-"))
     try:
         proc, port = start_server(tmp / "data", step_seconds="0.25")
         try:
             mix = records_mix(seed(port))
-            return mixed_load(port, proc.pid, mix), mix
+            answers = record_answers(port, mix)
+            return mixed_load(port, proc.pid, mix, LOAD_SECONDS, LOAD_PROCESSES), mix, answers
         finally:
             proc.terminate()
             proc.wait(10)
@@ -158,27 +227,59 @@ def pelmar_run() -> dict:
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def _page_p95(run: dict) -> float:
+    return max(ms for path, ms in run["path_p95_ms"].items() if PAGE_FILES.match(path))
+
+
+def _timeouts(run: dict) -> int:
+    return sum(v for k, v in run["statuses"].items() if k in ("timeout", "TimeoutError"))
+
+
+def _side(run: dict) -> str:
+    """One server's figures in a run: its requests, its CPU and the latencies of the goal."""
+    return (
+        f"{run['requests']} requests, {run['cpu_share']:.0%} of a core "
+        f"({run['cpu_share'] * LOAD_SECONDS * 1000 / max(1, run['requests']):.2f} ms a request), "
+        f"time-outs {_timeouts(run)}, /api/app-status p95 {run['path_p95_ms']['/api/app-status']:.0f} ms, "
+        f"page files p95 {_page_p95(run):.0f} ms"
+    )
+
+
+def _listed(values, fmt="{:.0f}") -> str:
+    return ", ".join(fmt.format(v) for v in values)
+
+
 def report_mixed_load() -> None:
-    ratios, timeouts, polls, errors = [], [], [], []
+    ratios, timeouts, polls, status_p95, page_p95, errors, pixel = [], [], [], [], [], [], []
     for _ in range(LOAD_RUNS):
-        ours, mix = pelmar_run()
-        ref = reference_run(mix)
+        ours, mix, answers = pelmar_run()
+        ref = reference_run(mix, answers)
         ratios.append(ours["requests"] / max(1, ref["requests"]))
-        timeouts.append(ours["statuses"].get("timeout", 0) + ours["statuses"].get("TimeoutError", 0))
+        timeouts.append(_timeouts(ours))
         polls.append(ours["poll_p95_ms"])
+        status_p95.append(ours["path_p95_ms"]["/api/app-status"])
+        page_p95.append(_page_p95(ours))
         errors.append(ours["errors"])
+        pixel.append(ours["path_p95_ms"].get("/api/brisquel/remove-bg", float("nan")))
+        print(f"  run: pelmar {_side(ours)}; reference {_side(ref)}")
         print(
-            f"  run: pelmar {ours['requests']} requests, reference {ref['requests']}; "
-            f"statuses {dict(sorted((str(k), v) for k, v in ours['statuses'].items()))}"
+            f"  pelmar's answers {dict(sorted((str(k), v) for k, v in ours['statuses'].items()))}; "
+            f"background removal {ours['path_statuses'].get('/api/brisquel/remove-bg', {})}"
         )
         slow = sorted(ours["path_p95_ms"].items(), key=lambda kv: -kv[1])[:5]
         print("  slowest p95: " + ", ".join(f"{path} {ms:.0f} ms" for path, ms in slow))
     print(
-        f"records mix, {LOAD_CLIENTS} clients for {LOAD_SECONDS:.0f} s, median of {LOAD_RUNS} runs: "
-        f"throughput {statistics.median(ratios):.2f} of the reference [{', '.join(f'{r:.2f}' for r in ratios)}], "
-        f"client time-outs {statistics.median(timeouts):.0f} [{', '.join(map(str, timeouts))}], "
-        f"errors {statistics.median(errors):.0f}, /api/app-status p95 {statistics.median(polls):.1f} ms "
-        f"[{', '.join(f'{p:.1f}' for p in polls)}]"
+        f"records mix, {LOAD_CLIENTS} clients, {LOAD_RUNS} interleaved runs of {LOAD_SECONDS:.0f} s a side, "
+        f"medians: client time-outs {statistics.median(timeouts):.0f} [{_listed(timeouts)}], "
+        f"errors {statistics.median(errors):.0f} [{_listed(errors)}], /api/app-status p95 "
+        f"{statistics.median(status_p95):.1f} ms [{_listed(status_p95, '{:.1f}')}] (readiness poll "
+        f"{statistics.median(polls):.1f} ms), the page's files p95 {statistics.median(page_p95):.1f} ms "
+        f"[{_listed(page_p95, '{:.1f}')}], background removal p95 {statistics.median(pixel):.0f} ms "
+        f"[{_listed(pixel)}]"
+    )
+    print(
+        f"records mix throughput: {statistics.median(ratios):.2f}x the reference in its own process "
+        f"[{_listed(ratios, '{:.2f}')}] (goal >= 0.5x)"
     )
 
 
@@ -242,4 +343,7 @@ def main() -> None:
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:2] == ["--reference"]:
+        serve_reference(sys.argv[2])
+    else:
+        main()
