@@ -30,7 +30,8 @@ class StudioServer(ThreadingHTTPServer):
         self.allowed_origins = allowed_origins(port, host)
         self.head_seconds = app.config.head_seconds
         self.connections = ConnectionGate(within_file_limit(app.config.max_connections), app.hub.client_count, app.log)
-        self.turns = Turns(app.config.request_turns)
+        self.turns = Turns(app.config.request_turns)  # the writes'
+        self.read_turns = Turns(app.config.read_turns)
         self.light_paths = app.router.light_paths()
         self._handed = set()
         self._handed_lock = threading.Lock()

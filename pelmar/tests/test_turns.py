@@ -4,6 +4,7 @@ import threading
 import time
 import unittest
 
+from pelmar.media.picture import picture_png
 from pelmar.tests.support import DEADLINE, LiveServer, wait_for
 from pelmar.turns import Turns, step_aside
 
@@ -68,56 +69,81 @@ class TurnsTest(unittest.TestCase):
 
 
 class ServerTurnsTest(unittest.TestCase):
-    def test_the_readiness_poll_takes_no_turn_and_other_requests_wait_for_one(self):
-        srv = LiveServer(request_turns=1)
-        self.addCleanup(srv.close)
-        turns = srv.server.turns
-        turns.stale = DEADLINE  # the turn held below counts for the whole test
-        turns.take()  # the only turn, held by this thread as by a request at work
-        released = []
-        self.addCleanup(lambda: released or turns.give_up())
-        answers = {}
+    def setUp(self):
+        self.srv = LiveServer(request_turns=1, read_turns=1)
+        self.addCleanup(self.srv.close)
+        self.picture = self.srv.app.outputs.add_bytes(picture_png("x", 1, 8, 8), "img_turns_1.png", {"mode": "image"})
 
-        def ask(path):
-            answers[path] = srv.get(path).status
+    def hold(self, turns: Turns) -> None:
+        """Holds the lane's only turn, as a request at work would, for the rest of the test."""
+        turns.stale = DEADLINE
+        turns.take()
+        self.addCleanup(turns.give_up)
 
-        waiting = threading.Thread(target=ask, args=("/api/settings",))
-        waiting.start()
-        wait_for(queued(turns, 1), what="the request to wait for a turn")
-        started = time.monotonic()
-        for path in ("/api/app-status", "/api/gpu-status", "/api/queue"):
-            with self.subTest(path):
-                self.assertEqual(srv.get(path).status, 200)
-        self.assertLess(time.monotonic() - started, DEADLINE / 4)
-        self.assertNotIn("/api/settings", answers, "still waiting for its turn")
-        turns.give_up()
-        released.append(True)
-        waiting.join(DEADLINE)
-        self.assertEqual(answers, {"/api/settings": 200})
+    def test_each_lane_waits_only_for_its_own_turns(self):
+        server = self.srv.server
+        write = ("PATCH", "/api/styles/default/strength", {"strength": 1.5})
+        read = ("GET", "/api/settings", None)
+        # (the lane held, the request that waits for it, those answered meanwhile)
+        rows = [
+            ("writes", server.turns, write, [read]),
+            ("reads", server.read_turns, read, [write]),
+        ]
+        free = [
+            ("GET", "/api/app-status", None),
+            ("GET", "/api/gpu-status", None),
+            ("GET", "/api/queue", None),
+            ("GET", "/", None),  # the page and its scripts
+            ("GET", "/assets/index-abc123.js", None),
+        ]
+        for lane, turns, waiting, answered in rows:
+            with self.subTest(lane):
+                self.hold(turns)
+                late = {}
+                asker = threading.Thread(target=lambda: late.setdefault("status", self.srv.request(*waiting).status))
+                asker.start()
+                wait_for(queued(turns, 1), what=f"{waiting[1]} to wait for a turn")
+                started = time.monotonic()
+                for method, path, body in answered + free:
+                    self.assertEqual(self.srv.request(method, path, body).status, 200, f"{method} {path}")
+                self.assertLess(time.monotonic() - started, DEADLINE / 4)
+                self.assertEqual(late, {}, "still waiting for its turn")
+                turns.give_up()
+                asker.join(DEADLINE)
+                self.assertEqual(late, {"status": 200})
+
+    def test_media_files_wait_for_no_write(self):
+        self.hold(self.srv.server.turns)
+        answer = self.srv.get(f"/api/outputs/{self.picture['filename']}")
+        self.assertEqual(answer.status, 200)
+        self.assertEqual(answer.body, picture_png("x", 1, 8, 8))
 
     def test_a_client_that_takes_its_time_holds_no_turn(self):
-        srv = LiveServer(request_turns=1, head_seconds=DEADLINE)
+        srv = LiveServer(request_turns=1, read_turns=1, head_seconds=DEADLINE)
         self.addCleanup(srv.close)
-        srv.server.turns.stale = DEADLINE  # only giving a turn up lets the next in
+        reads, writes = srv.server.read_turns, srv.server.turns
+        # (case, what the client sends before it goes quiet, its lane, a request of that lane)
         rows = [
-            ("a head sent in pieces", b"GET /api/settings HTTP/1.1\r\n", b"Host: "),
+            ("a head sent in pieces", b"GET /api/settings HTTP/1.1\r\n", b"Host: ", reads, ("GET", "/api/settings")),
             (
                 "a body sent in pieces",
                 f"POST /api/settings HTTP/1.1\r\nHost: {srv.host_header}\r\nContent-Type: application/json\r\n"
                 "Content-Length: 40\r\n\r\n".encode(),
                 b'{"output',
+                writes,
+                ("PATCH", "/api/styles/default/strength", {"strength": 1.5}),
             ),
         ]
-        turns = srv.server.turns
-        for label, head, more in rows:
+        for label, head, more, turns, (method, path, *body) in rows:
             with self.subTest(label):
+                turns.stale = DEADLINE  # only giving a turn up lets the next in
                 slow = srv.connect()
                 self.addCleanup(slow.close)
                 given = turns.given
                 slow.sendall(head + more)  # and then nothing for now
                 wait_for(lambda: turns.given > given and not turns._held, what="its turn to be taken and given up")
                 started = time.monotonic()
-                self.assertEqual(srv.get("/api/settings").status, 200)
+                self.assertEqual(srv.request(method, path, *body).status, 200)
                 self.assertLess(time.monotonic() - started, DEADLINE / 4)
                 slow.close()
 

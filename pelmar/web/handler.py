@@ -73,7 +73,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         try:
             super().handle_one_request()
         finally:
-            self.server.turns.give_up()
+            step_aside()
 
     def finish(self) -> None:
         super().finish()
@@ -120,16 +120,11 @@ class StudioHandler(BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
 
     def parse_request(self) -> bool:
-        # The request line is in: its work, from the headers to the answer, runs in a turn,
-        # unless it is a light read (pelmar/turns.py).
-        words = self.raw_requestline.split(None, 2)
-        light = (
-            len(words) >= 2
-            and words[0] in (b"GET", b"HEAD")
-            and words[1].split(b"?", 1)[0].decode("latin-1") in self.server.light_paths
-        )
-        if not light:
-            self.server.turns.take()
+        # The request line is in: its work, from the headers to the answer, runs in a turn of
+        # its lane, unless it takes none (pelmar/turns.py).
+        lane = self._lane(self.raw_requestline.split(None, 2))
+        if lane is not None:
+            lane.take()
         if not super().parse_request():
             return False
         fault = self._framing_fault()
@@ -160,6 +155,16 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.header("Content-Length")
         self._header_table["content-length"] = value  # one value, however often it was repeated
         return None
+
+    def _lane(self, words):
+        """Reads of the API take turns of their own, beside the writes' turns; the page's own
+        files and light reads take none."""
+        if len(words) < 2 or words[0] not in (b"GET", b"HEAD"):
+            return self.server.turns
+        path = words[1].split(b"?", 1)[0].decode("latin-1")
+        if path in self.server.light_paths or not (path == "/api" or path.startswith("/api/")):
+            return None
+        return self.server.read_turns
 
     def version_string(self) -> str:
         return self.server_version
