@@ -19,7 +19,7 @@ from typing import Callable, Iterator, List, Optional, Tuple
 
 from ..turns import step_aside
 from . import camera, pixel_bounds
-from .gate import FairGate
+from .gate import FairGate, waits_within  # noqa: F401 (callers name it here)
 from .media_error import MediaBusy, MediaError, MediaTooLarge  # noqa: F401 (callers name them here)
 from .picture_check import PictureError, picture_size
 from .pixel_bounds import PixelWork
@@ -90,10 +90,11 @@ def _place() -> Iterator[None]:
     gate = _gate
     if not gate.acquire(timeout=GATE_WAIT_SECONDS):
         raise MediaBusy("The media workers are busy; try again in a moment")
+    since = time.monotonic()
     try:
         yield
     finally:
-        gate.release()
+        gate.release(held_for=time.monotonic() - since)
 
 
 def _spawn(args: List[str], memory_limit: int, cwd: Optional[Path] = None) -> subprocess.Popen:

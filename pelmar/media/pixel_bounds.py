@@ -6,6 +6,7 @@ is refused at once when its work alone is over the budget."""
 import math
 import os
 import resource
+import time
 from contextlib import contextmanager
 from dataclasses import dataclass
 from typing import Iterator, Optional, Tuple
@@ -104,10 +105,11 @@ def held(work: Optional[PixelWork]) -> Iterator[None]:
     step_aside()  # a request's turn goes to the next while this one waits
     if not budget.acquire(WAIT_SECONDS, work.megapixels):
         raise MediaBusy("The server is busy with other large pictures; try again in a moment")
+    since = time.monotonic()
     try:
         yield
     finally:
-        budget.release(work.megapixels)
+        budget.release(work.megapixels, time.monotonic() - since)
 
 
 def limit_memory(limit: int) -> None:

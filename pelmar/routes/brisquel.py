@@ -24,6 +24,7 @@ MAX_REFERENCES = 8
 PICTURE_BODY = 128 * MIB
 BUILTIN_LUTS = {key: (label, size, fn) for key, label, size, fn in LUTS}
 CUBE_TYPE = "text/plain; charset=utf-8"
+MEDIA_WAIT_SECONDS = 5.0  # the most an operation waits for the media workers and the pixel budget
 
 
 def b64(data: bytes) -> str:
@@ -48,7 +49,8 @@ def _keep(app, png: bytes, submode: str, prompt: str = "") -> str:
 
 def _run_op(app, fn):
     try:
-        with retouch.Workspace(app.work_dir, app.config.picture_limits) as ws:
+        # Answered while the page waits: busy media workers refuse it rather than hold it.
+        with ffmpeg.waits_within(MEDIA_WAIT_SECONDS), retouch.Workspace(app.work_dir, app.config.picture_limits) as ws:
             return fn(ws)
     except (ffmpeg.MediaError, OSError) as err:
         full = disk_full(err)

@@ -89,7 +89,8 @@ class MegapixelBudgetTest(FakeFfmpegCase):
 
     def test_large_pictures_take_their_turn(self):
         before = len(self.fake.started())
-        answers = at_once([self.edit] * 4)
+        with mock.patch("pelmar.routes.brisquel.MEDIA_WAIT_SECONDS", DEADLINE):  # however slow the machine
+            answers = at_once([self.edit] * 4)
         self.assertNotIn(None, answers)
         self.assertTrue(all(a.status != 503 for a in answers), [a.body[:200] for a in answers])
         self.assertEqual(len(self.fake.started()) - before, 4, "every call ran")
@@ -120,6 +121,42 @@ class MegapixelBudgetTest(FakeFfmpegCase):
         self.assertEqual(answer.status, 503, answer.body[:300])
         self.assertIn("busy with other large pictures", answer.json()["detail"])
         self.assertEqual(len(slow.started()), 1, "the refused call started nothing")
+
+
+class BoundedWaitTest(FakeFfmpegCase):
+    """A picture operation the page waits for answers within its bound or is refused with the
+    reason, never held for the minutes the media workers may stay busy."""
+
+    CONFIG = {"max_media_processes": 1}
+    SECONDS = 5.0  # each run holds the only place this long
+    BOUND = 2.0
+
+    def ask(self, path, body):
+        started = time.monotonic()
+        answer = self.srv.post(path, body)
+        return answer, time.monotonic() - started
+
+    def test_a_busy_worker_refuses_the_operation_within_its_bound(self):
+        picture = b64(zero_png(64, 48))
+        edit = ("/api/brisquel/edit", {"image_b64": picture, "instruction": "warmer"})
+        removal = ("/api/brisquel/remove-bg", {"image": picture})
+        # (case, the refusal's time at least, at most): with nothing known of the holds yet it
+        # waits out its bound; once a hold of SECONDS is known, the line ahead is too long at once
+        rows = [("waits out its bound", self.BOUND, self.SECONDS), ("refused at once", 0, self.BOUND)]
+        with mock.patch("pelmar.routes.brisquel.MEDIA_WAIT_SECONDS", self.BOUND):
+            for case, least, most in rows:
+                with self.subTest(case):
+                    runs = len(self.fake.started())
+                    holder = threading.Thread(target=self.ask, args=edit)
+                    holder.start()
+                    wait_for(lambda: len(self.fake.started()) > runs, what="the edit's ffmpeg to start")
+                    answer, took = self.ask(*removal)
+                    self.assertEqual(answer.status, 503, answer.body[:300])
+                    self.assertEqual(answer.json()["detail"], "The media workers are busy; try again in a moment")
+                    self.assertGreaterEqual(took, least)
+                    self.assertLess(took, most)
+                    holder.join(DEADLINE)
+                    self.assertEqual(len(self.fake.started()), runs + 1, "the refused call started nothing")
 
 
 class ChildMemoryTest(LiveJobsCase):
