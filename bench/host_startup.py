@@ -1,13 +1,18 @@
-"""Benchmark: host start to first paint of the embedded page, and the host's resident memory.
-
-Runs the test build of the host (its probe reports what the window shows) several times in one
-Xvfb, in a temporary project root whose fake server never listens, and prints medians.
-    xvfb-run -a -s "-screen 0 1920x1200x24" python3 bench/host_startup.py build/tests/host/ostrelo_probe 5
+"""Benchmark: from launch to the landing page drawn, the desktop host with its own pelmar against
+a bare GTK 3 + WebKitGTK window (bench/bare_window.cpp) that opens the same page once the port
+listens, with pelmar started beside it. Both run the stand-in's default warm-up, on a fresh data
+folder each, interleaved (the order alternates); the landing's first frame is noted by the same
+document-start script in both (bench/landing_painted.js). Prints medians, the host's resident
+memory, and last the host, the reference and their ratio.
+    xvfb-run -a -s "-screen 0 1920x1200x24" python3 bench/host_startup.py \\
+        build/tests/host/ostrelo_probe build/bench/ostrelo_bare_window [runs]
+Runs: the third argument, else HOST_STARTUP_RUNS, else 5.
 """
 import json
 import os
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -17,7 +22,12 @@ import time
 from host_studio import make_studio, studio_env
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FAKE_PELMAR = os.path.join(HERE, "..", "tests", "host", "fixtures", "fake_pelmar", "pelmar")
+ROOT = os.path.dirname(HERE)
+PELMAR = os.path.join(ROOT, "pelmar")
+START_SCRIPT = os.path.join(HERE, "landing_painted.js")
+WAIT_SCRIPT = os.path.join(HERE, "landing_wait.js")
+PORT = 8000
+TIMEOUT_S = 60
 
 
 def rss_kib(pid):
@@ -31,83 +41,110 @@ def rss_kib(pid):
     return 0
 
 
-def children(pid):
+def wait_port_free():
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", PORT)) != 0:
+                return
+        time.sleep(0.05)
+    raise RuntimeError("port 8000 stayed taken after a run")
+
+
+def stop(proc):
+    if proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait(timeout=20)
+
+
+def launch(argv, env, cwd=None, stdout=subprocess.DEVNULL):
+    """Starts `argv` in a session of its own (so `stop` takes what it starts), silent."""
+    return subprocess.Popen(
+        argv,
+        cwd=cwd,
+        env=env,
+        stdin=subprocess.DEVNULL,
+        stdout=stdout,
+        stderr=subprocess.DEVNULL,
+        start_new_session=True,
+    )
+
+
+def host_run(tmp, env, probe):
+    binary = make_studio(tmp, probe, PELMAR, link=True)
+    report = os.path.join(tmp, "report.jsonl")
+    env = {
+        **env,
+        "OSTRELO_PROBE_REPORT": report,
+        "OSTRELO_PROBE_START_SCRIPT": START_SCRIPT,
+        "OSTRELO_PROBE_SCRIPT": WAIT_SCRIPT,
+    }
+    started = time.time() * 1000
+    proc = launch([binary], env)
     try:
-        with open(f"/proc/{pid}/task/{pid}/children", encoding="utf-8") as f:
-            return [int(p) for p in f.read().split()]
-    except FileNotFoundError:
-        return []
-
-
-def comm(pid):
-    try:
-        with open(f"/proc/{pid}/comm", encoding="utf-8") as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return ""
-
-
-def one_run(probe):
-    tmp = tempfile.mkdtemp(prefix="ostrelo-bench-")
-    try:
-        binary = make_studio(tmp, probe, FAKE_PELMAR)
-        report = os.path.join(tmp, "report.jsonl")
-        env = studio_env(
-            tmp,
-            {
-                "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-                "OSTRELO_PROBE_REPORT": report,
-                "FAKE_PELMAR_MODE": "quiet",
-                "OSTRELO_PROBE_ATTEMPTS": "1000",
-            },
-        )
-        started = time.time() * 1000
-        proc = subprocess.Popen(
-            [binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
-        )
-        deadline = time.monotonic() + 30
-        load = None
-        while load is None:
-            if time.monotonic() > deadline:
-                raise RuntimeError("the embedded page did not load within 30 s")
+        deadline = time.monotonic() + TIMEOUT_S
+        while time.monotonic() < deadline:
             time.sleep(0.05)
-            if os.path.exists(report):
+            try:
                 with open(report, encoding="utf-8") as f:
-                    load = next((e for e in map(json.loads, f) if e["event"] == "load"), None)
-        with open(report, encoding="utf-8") as f:
-            finished = next(e for e in map(json.loads, f) if e["event"] == "load_finished")
-        paints = {p["name"]: p["epochMs"] for p in (load["page"].get("paint") or [])}
-        first_paint = paints.get("first-contentful-paint", paints.get("first-paint"))
-        time.sleep(0.5)
-        host = rss_kib(proc.pid)
-        webkit = sum(rss_kib(c) for c in children(proc.pid) if comm(c).startswith("WebKit"))
-        os.kill(proc.pid, signal.SIGUSR1)
-        proc.wait(timeout=20)
-        for c in children(proc.pid):
-            os.kill(c, signal.SIGKILL)
-        return (first_paint - started if first_paint else None), finished["epoch_ms"] - started, host, webkit
+                    events = [json.loads(line) for line in f if line.strip()]
+            except FileNotFoundError:
+                continue
+            painted = next((e["answer"] for e in events if e["event"] == "script" and e.get("answer")), None)
+            if painted:
+                return painted - started, rss_kib(proc.pid)
+        raise RuntimeError(f"the host showed no landing within {TIMEOUT_S} s")
     finally:
+        os.kill(proc.pid, signal.SIGUSR1)  # closes as the user does, which stops its server
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            pass
+        stop(proc)
+
+
+def reference_run(tmp, env, bare):
+    started = time.time() * 1000
+    server = launch([sys.executable, "-m", "pelmar.server", "--verbose"], env, cwd=ROOT)
+    window = launch([bare, f"http://localhost:{PORT}/", str(PORT), START_SCRIPT], env, stdout=subprocess.PIPE)
+    try:
+        out, _ = window.communicate(timeout=TIMEOUT_S)
+        return float(out.decode().strip()) - started
+    finally:
+        stop(window)
+        stop(server)
+
+
+def one_run(kind, probe, bare):
+    tmp = tempfile.mkdtemp(prefix="ostrelo-start-bench-")
+    try:
+        os.makedirs(os.path.join(tmp, "pelmar-data"))
+        env = studio_env(tmp, {"PELMAR_DATA_DIR": os.path.join(tmp, "pelmar-data"), "LANGUAGE": "en"})
+        return host_run(tmp, env, probe) if kind == "host" else (reference_run(tmp, env, bare), None)
+    finally:
+        wait_port_free()
         shutil.rmtree(tmp, ignore_errors=True)
 
 
 def main():
-    probe, runs = sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    results = [one_run(probe) for _ in range(runs)]
-    paints = [r[0] for r in results if r[0] is not None]
-    loads = [r[1] for r in results]
+    probe, bare = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else int(os.environ.get("HOST_STARTUP_RUNS", 5))
+    times = {"host": [], "reference": []}
+    memory = []
+    for run in range(runs):
+        for kind in ("host", "reference") if run % 2 == 0 else ("reference", "host"):
+            ms, rss = one_run(kind, probe, bare)
+            times[kind].append(ms)
+            if rss:
+                memory.append(rss)
+    host, ref = statistics.median(times["host"]), statistics.median(times["reference"])
+    print(f"host runs (ms): {', '.join(f'{t:.0f}' for t in times['host'])}")
+    print(f"reference runs (ms): {', '.join(f'{t:.0f}' for t in times['reference'])}")
+    print(f"host resident memory at the landing: median {statistics.median(memory) / 1024:.1f} MiB")
     print(
-        f"host start to the embedded page loaded: median {statistics.median(loads):.0f} ms over {runs} runs "
-        f"(min {min(loads):.0f}, max {max(loads):.0f})"
-    )
-    print(
-        f"host start to first paint of the embedded page: median {statistics.median(paints):.0f} ms "
-        f"over {len(paints)} runs (min {min(paints):.0f}, max {max(paints):.0f})"
-        if paints
-        else "host start to first paint: the page reported no paint timing"
-    )
-    print(
-        f"host resident memory: median {statistics.median(r[2] for r in results) / 1024:.1f} MiB; "
-        f"with its WebKit processes: {statistics.median(r[2] + r[3] for r in results) / 1024:.1f} MiB"
+        f"launch to the landing drawn: host with its pelmar median {host:.0f} ms; bare GTK 3 + WebKitGTK "
+        f"window on the same page once the port listens median {ref:.0f} ms; ratio {host / ref:.2f}x "
+        f"over {runs} interleaved runs each"
     )
 
 

@@ -6,6 +6,7 @@ import type { QueueItem } from '../shell/api/types';
 import { friendlyError } from '../shell/feedback';
 import { useQueueStore } from '../shell/stores';
 import type { TimerSeam } from '../shell/stores/autoSave';
+import { registerPendingSaves } from '../shell/stores/pendingSaves';
 import { registerStoreReset } from '../shell/stores/storeReset';
 import { renamedCharacters, renameCharacterInShots } from './model/shotList';
 import { createProjectSlice, initialFields } from './store/projectSlice';
@@ -60,3 +61,4 @@ export function createStoryboardStore(client: StoryboardClient = storyboardClien
 export const useStoryboardStore = registerStoreReset(
   createStoryboardStore(storyboardClient, { queueItems: () => useQueueStore.getState().items }),
 );
+registerPendingSaves(() => useStoryboardStore.saves.flush(null));

@@ -83,8 +83,11 @@ public:
     // on POSIX ESRCH and a not yet reaped child are success. Any other refusal is the error.
     virtual Result<void> kill() = 0;
     // Blocks until the process has ended and tells how. It does not reap it: on POSIX it stays
-    // a zombie while the host runs, so its id and group are not reused and `kill` stays safe.
+    // a zombie until `reap`, so its id and group are not reused and `kill` stays safe.
     virtual Result<ExitStatus> wait_for_exit() = 0;
+    // Once `wait_for_exit` has answered: ends what the process left running in its group and
+    // lets the system forget the process (POSIX: no zombie stays). `kill` then does nothing.
+    virtual void reap() = 0;
 };
 
 // What `spawn_server` starts. Standard output goes to the null device, standard error to a new
@@ -155,6 +158,10 @@ public:
     // Opens `path` for appending (created when missing, shared for read, write and delete on
     // Windows), writes `bytes` at the end, closes it. False on any failure.
     virtual bool append_to_file(const std::string& path, std::string_view bytes) = 0;
+    // The size in bytes of the file at `path`; none when it cannot be read (missing included).
+    virtual std::optional<std::uint64_t> file_size(const std::string& path) = 0;
+    // Renames the file `from` to `to`, replacing what is there. False on failure.
+    virtual bool replace_file(const std::string& from, const std::string& to) = 0;
     // Writes `bytes` to the standard error stream in one write. A missing or broken error stream
     // is silently ignored (and never raises SIGPIPE).
     virtual void write_stderr(std::string_view bytes) = 0;

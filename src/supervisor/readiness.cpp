@@ -37,14 +37,14 @@ PeerVerdict vouched_by_app_status(platform::Platform& os, const ReadinessOptions
     return answered ? PeerVerdict::ours : PeerVerdict::gone;
 }
 
+}  // namespace
+
 bool port_accepts(platform::Platform& os, std::uint16_t port) {
     for (platform::LoopbackAddress address : platform::kLoopbackAddresses) {
         if (os.connect_loopback(address, port, std::nullopt)) return true;  // closes at once, nothing sent
     }
     return false;
 }
-
-}  // namespace
 
 PeerVerdict confirm_peer(platform::Platform& os, std::optional<platform::ProcessId> backend,
                          const ReadinessOptions& options) {

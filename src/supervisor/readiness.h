@@ -42,6 +42,9 @@ bool is_same_or_descendant(platform::Platform& os, platform::ProcessId pid, plat
 PeerVerdict confirm_peer(platform::Platform& os, std::optional<platform::ProcessId> backend,
                          const ReadinessOptions& options);
 
+// True when anything accepts a connection on the port at a loopback address (nothing is sent).
+bool port_accepts(platform::Platform& os, std::uint16_t port);
+
 // What the waiter does with the window "main"; both are requests the event loop carries out.
 struct WaiterWindow {
     std::function<void(const std::string& url)> navigate;

@@ -64,9 +64,12 @@ void ServerSupervisor::watch(const std::shared_ptr<platform::ChildProcess>& chil
     }
     // The server's last lines go to the log before the line about its end.
     if (copy) copy->wait_for(kStderrCopyExitWait);
+    child->reap();  // no zombie stays while the notice waits for the user
     const std::string line = std::string(kServerExitedPrefix) + describe_exit(ended.value());
     append_host_log(m_os, m_plan.root, line);
-    offer_restart(run, line);
+    // Ours has ended, so whatever listens is another program's, and likely why ours ended: the
+    // notice leads with what the user can do something about.
+    offer_restart(run, port_accepts(m_os, m_plan.options.port) ? std::string(kForeignPeerLine) + "\n" + line : line);
 }
 
 void ServerSupervisor::restart() {
@@ -88,6 +91,12 @@ void ServerSupervisor::restart() {
     }
     // What the ended server started goes with it; the process itself is gone.
     if (ended) (void)ended->kill();
+    // A server started now could not bind the port: say so again until it is free.
+    if (port_accepts(m_os, m_plan.options.port)) {
+        append_host_log(m_os, m_plan.root, kForeignPeerLine);
+        offer_restart(run, std::string(kForeignPeerLine));
+        return;
+    }
 
     Result<std::optional<platform::ProcessId>> launched =
         launch_backend(m_os, m_plan.program, m_plan.root, *m_plan.slot);

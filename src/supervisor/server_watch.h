@@ -1,6 +1,7 @@
-// The host's watch over its server once the window is up: the server's end is logged and the
-// window offers a restart, which starts the server again and waits for it as at start-up, peer
-// check included, before the window shows its page again.
+// The host's watch over its server once the window is up: the server's end is logged, the
+// process reaped, and the window offers a restart, which starts the server again and waits for
+// it as at start-up, peer check included, before the window shows its page again. While another
+// program holds the port, the notice says so and a restart starts nothing.
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,8 @@ public:
     virtual std::array<int, 4> frame() = 0;
     // Asks for a new size, as a user dragging the border would.
     virtual void resize(int width, int height) = 0;
+    // Runs `script` at the start of every later document of the top frame.
+    virtual void add_start_script(const std::string& script) = 0;
 };
 
 // Watches the window "main" (main thread). The program passes none; test programs pass one.

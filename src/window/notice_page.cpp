@@ -19,6 +19,17 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
+// One paragraph per line of `text`.
+std::string paragraphs(std::string_view text) {
+    std::string out;
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        out += "<p>" + escape_html(text.substr(0, end)) + "</p>";
+        if (end == std::string_view::npos) return out;
+        text.remove_prefix(end + 1);
+    }
+}
+
 }  // namespace
 
 std::string notice_page(std::string_view text, std::string_view button) {
@@ -31,8 +42,8 @@ std::string notice_page(std::string_view text, std::string_view button) {
            "font:15px/1.5 system-ui,sans-serif}"
            "p{max-width:40em;margin:0;padding:0 32px;overflow-wrap:anywhere}"
            "a{padding:8px 16px;border-radius:6px;background:#2d6cdf;color:#fff;text-decoration:none}"
-           "</style></head><body><p>" +
-           escape_html(text) + "</p>" +
+           "</style></head><body>" +
+           paragraphs(text) +
            (button.empty() ? std::string()
                            : "<a href=\"" + std::string(kNoticeButtonUri) + "\">" + escape_html(button) + "</a>") +
            "</body></html>";

@@ -10,8 +10,8 @@ namespace ostrelo::window {
 // Where the notice's button leads. The window catches the navigation and never loads it.
 inline constexpr std::string_view kNoticeButtonUri = "ostrelo://notice/press";
 
-// A complete HTML document showing `text` (escaped) on the window's dark background, and with a
-// `button` label, a link to kNoticeButtonUri that looks like a button.
+// A complete HTML document showing `text` (escaped, a paragraph per line) on the window's
+// dark background, and with a `button` label, a link to kNoticeButtonUri that looks like a button.
 std::string notice_page(std::string_view text, std::string_view button = {});
 
 }  // namespace ostrelo::window

@@ -5,6 +5,7 @@ import { A1, V1, V2, clip, linked } from '../model/testing/fixtures';
 import { createEditorStore } from './editorStore';
 import type { EditorState } from './editorState';
 import { saveWhenLeaving } from './leaveSave';
+import { finishSavesWhenWindowCloses, registerPendingSaves, WINDOW_CLOSING_EVENT } from '../../shell/stores/pendingSaves';
 
 const BASE = '/api/fiskarel';
 const SRT = '1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nthere\r\n';
@@ -12,14 +13,18 @@ const SRT = '1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n\r\n2\r\n00:00:03,00
 type Store = ReturnType<typeof createEditorStore>['store'];
 
 /** A store with project p1 open on a small timeline, and a server that accepts everything. */
-function openStore(routes: Parameters<typeof installFakeServer>[0] = {}): { store: Store; server: FakeServer } {
+function openStore(routes: Parameters<typeof installFakeServer>[0] = {}): {
+  store: Store;
+  server: FakeServer;
+  finish: () => Promise<void>;
+} {
   const server = installFakeServer({ [`PUT ${BASE}/projects/p1`]: { json: { id: 'p1' } }, ...routes });
-  const { store } = createEditorStore();
+  const { store, finish } = createEditorStore();
   store.setState({
     currentProjectId: 'p1',
     clips: [...linked(clip('v', V1, 0, 4), clip('a', A1, 0, 4)), clip('w', V2, 4, 2)],
   });
-  return { store, server };
+  return { store, server, finish };
 }
 
 const saves = (server: FakeServer, id = 'p1') => server.sent('PUT', `${BASE}/projects/${id}`);
@@ -135,6 +140,45 @@ describe('leaving the page or the project', () => {
     expect(store.getState().isDirty).toBe(false);
     stop();
     Reflect.deleteProperty(window.document, 'visibilityState');
+  });
+
+  it('the closing window gets the pending change and the save under way, each to its answer', async () => {
+    const answers: (() => void)[] = [];
+    const { store, server, finish } = openStore({
+      [`PUT ${BASE}/projects/p1`]: () => new Promise((done) => answers.push(() => done({ json: {} }))),
+    });
+    const stop = finishSavesWhenWindowCloses(window);
+    const unregister = registerPendingSaves(finish);
+    store.getState().slideClip('w', 1);
+    await vi.advanceTimersByTimeAsync(2000); // its save is under way
+    store.getState().slideClip('w', 1); // and this one waits for its delay
+
+    const waits: Promise<unknown>[] = [];
+    window.dispatchEvent(new CustomEvent(WINDOW_CLOSING_EVENT, { detail: { waitUntil: (p: Promise<unknown>) => waits.push(p) } }));
+    let finished = false;
+    void Promise.all(waits).then(() => (finished = true));
+    answers[0]();
+    await vi.advanceTimersByTimeAsync(0);
+    // Sent at once, not 2 s later, and the window still waits for its answer.
+    expect(saves(server)).toHaveLength(2);
+    expect(savedDocument(server, 1).clips.find((c) => c.id === 'w')?.startTime).toBe(6);
+    expect(finished).toBe(false);
+    answers[1]();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(finished).toBe(true);
+    expect(store.getState().isDirty).toBe(false);
+    unregister();
+    stop();
+  });
+
+  it('the closing window retries a change whose earlier save failed', async () => {
+    const { store, server, finish } = openStore({ [`PUT ${BASE}/projects/p1`]: { status: 500, json: { detail: 'disk full' } } });
+    store.getState().slideClip('w', 1);
+    await vi.advanceTimersByTimeAsync(2000);
+    server.route(`PUT ${BASE}/projects/p1`, { json: {} });
+    await finish();
+    expect(saves(server)).toHaveLength(2);
+    expect(store.getState().isDirty).toBe(false);
   });
 
   it('nothing is sent when nothing is pending', async () => {

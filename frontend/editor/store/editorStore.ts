@@ -3,6 +3,7 @@
 // once, and a change made while a save runs is saved by the next.
 import { create } from 'zustand';
 import { createAutoSave, type TimerSeam } from '../../shell/stores/autoSave';
+import { registerPendingSaves } from '../../shell/stores/pendingSaves';
 import { registerStoreReset } from '../../shell/stores/storeReset';
 import * as editorClient from '../editorClient';
 import * as model from '../model';
@@ -64,10 +65,16 @@ export function createEditorStore({ client = editorClient, timers }: EditorStore
       ...exportActions(kit),
     };
   });
-  return { store, forget: () => autoSave.cancel() };
+  // The unsaved change now, not after its delay, and whatever save is under way, to its end.
+  const finish = async () => {
+    if (store.getState().isDirty) autoSave.schedule();
+    await autoSave.flush();
+  };
+  return { store, forget: () => autoSave.cancel(), finish };
 }
 
 const editor = createEditorStore();
 if (typeof window !== 'undefined') saveWhenLeaving(editor.store);
+registerPendingSaves(editor.finish);
 
 export const useEditorStore = registerStoreReset(editor.store, editor.forget);

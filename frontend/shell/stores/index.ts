@@ -5,3 +5,4 @@ export { submitJob, createSubmitJob, type JobBodies, type JobEndpoint } from './
 export { createAutoSave, type AutoSave, type AutoSaveOptions, type TimerSeam } from './autoSave';
 export { useLutListStore, createLutListStore, type LutListState } from './lutListStore';
 export { useDraft, useDraftStore } from './draftStore';
+export { registerPendingSaves, finishPendingSaves, finishSavesWhenWindowCloses, WINDOW_CLOSING_EVENT } from './pendingSaves';

@@ -107,6 +107,16 @@ bool PosixPlatform::append_to_file(const std::string& path, std::string_view byt
     return ::close(fd) == 0 && written;
 }
 
+std::optional<std::uint64_t> PosixPlatform::file_size(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool PosixPlatform::replace_file(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 void PosixPlatform::write_stderr(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 void PosixPlatform::sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

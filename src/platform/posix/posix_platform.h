@@ -26,6 +26,8 @@ public:
 
     bool create_directories(const std::string& path) override;
     bool append_to_file(const std::string& path, std::string_view bytes) override;
+    std::optional<std::uint64_t> file_size(const std::string& path) override;
+    bool replace_file(const std::string& from, const std::string& to) override;
     void write_stderr(std::string_view bytes) override;
 
     Result<std::unique_ptr<TcpStream>> connect_loopback(LoopbackAddress address, std::uint16_t port,

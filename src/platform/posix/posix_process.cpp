@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "platform/posix/posix_platform.h"
@@ -44,8 +45,10 @@ public:
     std::unique_ptr<ByteReader> take_stderr() override { return std::move(m_stderr); }
 
     Result<void> kill() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_reaped) return {};  // its id may belong to another process by now
         // The whole group: the server and the workers it started (ffmpeg and the like).
-        // We never reap the server, so its group outlives it and the signal still succeeds;
+        // Until `reap` the zombie keeps the group's id, so the signal still succeeds;
         // ESRCH covers a group that has ended and been reaped by somebody else.
         if (::kill(-m_pid, SIGKILL) == 0 || errno == ESRCH) return {};
         return error_from_errno(errno);
@@ -59,8 +62,19 @@ public:
         return ExitStatus{info.si_code != CLD_EXITED, info.si_status};
     }
 
+    void reap() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_reaped) return;
+        // While the zombie holds its id, the group's id is still the server's alone.
+        (void)::kill(-m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {}
+        m_reaped = true;
+    }
+
 private:
     pid_t m_pid;
+    std::mutex m_mutex;  // a kill never meets a reap halfway
+    bool m_reaped = false;
     std::unique_ptr<ByteReader> m_stderr;
 };
 

@@ -69,6 +69,17 @@ bool Win32Platform::append_to_file(const std::string& path, std::string_view byt
     return ::CloseHandle(file.release()) != 0;
 }
 
+std::optional<std::uint64_t> Win32Platform::file_size(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!::GetFileAttributesExW(to_wide(path).c_str(), GetFileExInfoStandard, &info)) return std::nullopt;
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+bool Win32Platform::replace_file(const std::string& from, const std::string& to) {
+    // The log is opened with FILE_SHARE_DELETE, so a reader holding it does not stop the rename.
+    return ::MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 void Win32Platform::write_stderr(std::string_view bytes) {
     // A windowed program usually has no error stream at all; then this does nothing.
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);

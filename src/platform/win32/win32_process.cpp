@@ -60,6 +60,12 @@ public:
         return ExitStatus{false, static_cast<std::int64_t>(code)};
     }
 
+    // Windows keeps no zombie; the handle pins the id until the host drops it. What the server
+    // left in its job goes now.
+    void reap() override {
+        if (m_job.valid()) ::TerminateJobObject(m_job.get(), 1);
+    }
+
 private:
     UniqueHandle m_process;
     UniqueHandle m_thread;

@@ -9,6 +9,7 @@
 #include "window/gtk/gobject_ptr.h"
 #include "window/gtk/main_window.h"
 #include "window/notice_page.h"
+#include "window/window_fit.h"
 
 namespace ostrelo::window::gtk {
 namespace {
@@ -35,6 +36,16 @@ Result<std::string> normalise_url(const std::string& url) {
     g_uri_unref(normal);
     return out;
 }
+
+// What the window asks of the page when it is closed: the page hands the event the promises of
+// its pending saves. Any page may ignore it; the deadline below closes the window regardless.
+constexpr const char* kFinishSavesScript = R"JS(
+const waits = [];
+window.dispatchEvent(new CustomEvent('ostrelo-window-closing', { detail: { waitUntil: (p) => void waits.push(p) } }));
+await Promise.allSettled(waits);
+return waits.length;
+)JS";
+constexpr guint kFinishSavesDeadlineMs = 5000;
 
 class GtkWindowHandle final : public WindowHandle {
 public:
@@ -161,6 +172,13 @@ public:
         if (m_state.alive) gtk_window_resize(m_state.window, width, height);
     }
 
+    void add_start_script(const std::string& script) override {
+        WebKitUserScript* start = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(m_state.view), start);
+        webkit_user_script_unref(start);
+    }
+
 private:
     MainWindowState& m_state;
 };
@@ -197,6 +215,37 @@ public:
 private:
     void emit(RunEvent event) {
         if (m_callback) m_callback(*this, event);
+    }
+
+    // Closing first lets the page finish the saves it owes the server, which the exit request
+    // is about to stop: the window goes once they have been answered, or at the deadline.
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+        auto* app = static_cast<ToolkitApp*>(self);
+        if (app->m_closing) return TRUE;
+        app->m_closing = true;
+        webkit_web_view_call_async_javascript_function(
+            app->m_state->view, kFinishSavesScript, -1, nullptr, nullptr, nullptr, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer self) {
+                JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+                if (value != nullptr) g_object_unref(value);
+                static_cast<ToolkitApp*>(self)->finish_closing();
+            },
+            app);
+        g_timeout_add(
+            kFinishSavesDeadlineMs,
+            [](gpointer self) -> gboolean {
+                static_cast<ToolkitApp*>(self)->finish_closing();
+                return G_SOURCE_REMOVE;
+            },
+            app);
+        return TRUE;
+    }
+
+    void finish_closing() {
+        if (!m_state->alive || m_closed) return;
+        m_closed = true;
+        gtk_widget_destroy(GTK_WIDGET(m_state->window));
     }
 
     static void on_destroy(GtkWidget*, gpointer self) {
@@ -254,6 +303,7 @@ private:
     std::shared_ptr<MainWindowState> m_state;
     GtkProbe m_probe;
     RunCallback m_callback;
+    bool m_closing = false, m_closed = false;
 };
 
 void apply_background(GtkWidget* window, const manifest::Rgba& colour) {
@@ -271,6 +321,16 @@ void apply_icon(GtkWindow* window, const manifest::WindowIcon& icon) {
     GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
                                                           icon.height, icon.width * 4, nullptr, nullptr));
     gtk_window_set_icon(window, pixbuf.get());
+}
+
+// The primary monitor's area less the desktop's panels, in logical pixels.
+WindowRect work_area() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{0, 0, 0, 0};
+    if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
+    return {area.x, area.y, area.width, area.height};
 }
 
 Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
@@ -291,12 +351,14 @@ Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
     m_state->label = config.label;
     m_state->window = GTK_WINDOW(window);
     gtk_window_set_title(m_state->window, config.title.c_str());
-    gtk_window_set_default_size(m_state->window, config.width, config.height);
+    const WindowRect placed =
+        fit_window(work_area(), {config.width, config.height, config.min_width, config.min_height});
+    gtk_window_set_default_size(m_state->window, placed.width, placed.height);
     GdkGeometry hints{};
     hints.min_width = config.min_width;
     hints.min_height = config.min_height;
     gtk_window_set_geometry_hints(m_state->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    if (config.center) gtk_window_set_position(m_state->window, GTK_WIN_POS_CENTER);
+    if (config.center) gtk_window_move(m_state->window, placed.x, placed.y);
     gtk_window_set_resizable(m_state->window, config.resizable);
     gtk_window_set_decorated(m_state->window, config.decorations);
     apply_background(window, config.background_color);
@@ -318,6 +380,7 @@ Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
     connect_bridge(content.get(), m_state, bridge, shell, fs);
 
     gtk_container_add(GTK_CONTAINER(window), view_widget);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(view_widget, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_widget, "decide-policy", G_CALLBACK(on_decide_policy), this);

@@ -10,6 +10,7 @@
 //                                                    script engine has run a full collection
 //   OSTRELO_PROBE_SCRIPT=FILE                        each page, once reported, also runs FILE (the body
 //                                                    of an async function) and reports its answer
+//   OSTRELO_PROBE_START_SCRIPT=FILE                  each page runs FILE at its document start
 // SIGUSR1 closes the window as the user would; SIGUSR2 presses the button of the host's notice.
 #include <glib-unix.h>
 #include <glib.h>
@@ -107,6 +108,11 @@ public:
 
     void attached(window::WindowProbe& probe) override {
         m_probe = &probe;
+        if (const char* start = std::getenv("OSTRELO_PROBE_START_SCRIPT"); start != nullptr && *start != '\0') {
+            std::ostringstream script;
+            script << std::ifstream(start).rdbuf();
+            probe.add_start_script(script.str());
+        }
         const std::array<int, 4> f = probe.frame();
         write({{"event", "started"}, {"pid", ::getpid()}, {"frame", f}, {"window_title", probe.window_title()}});
         // What the window paints before the page has drawn anything.

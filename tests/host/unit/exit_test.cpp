@@ -109,6 +109,7 @@ public:
         return {};
     }
     Result<platform::ExitStatus> wait_for_exit() override { return platform::ExitStatus{true, 9}; }
+    void reap() override {}
 
 private:
     std::shared_ptr<ServerPipe> m_pipe;

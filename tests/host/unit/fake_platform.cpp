@@ -62,6 +62,7 @@ Result<std::unique_ptr<platform::ChildProcess>> FakePlatform::spawn_server(const
     if (spawn_error) return *spawn_error;
     auto child = std::make_unique<FakeChild>(next_pid, std::make_unique<FakeReader>(next_child_stderr), Result<void>{});
     child_kills.push_back(child->kills);
+    child_reaps.push_back(child->reaps);
     child_exits.push_back(child->exit);
     return std::unique_ptr<platform::ChildProcess>(std::move(child));
 }
@@ -79,6 +80,20 @@ bool FakePlatform::append_to_file(const std::string& path, std::string_view byte
     if (cut != std::string::npos && directories.count(path.substr(0, cut)) == 0) return false;
     files.insert(path);
     file_contents[path].append(bytes);
+    return true;
+}
+
+std::optional<std::uint64_t> FakePlatform::file_size(const std::string& path) {
+    if (files.count(path) == 0) return std::nullopt;
+    return file_contents[path].size();
+}
+
+bool FakePlatform::replace_file(const std::string& from, const std::string& to) {
+    if (files.count(from) == 0 || unwritable.count(to) != 0) return false;
+    files.erase(from);
+    files.insert(to);
+    file_contents[to] = std::move(file_contents[from]);
+    file_contents.erase(from);
     return true;
 }
 

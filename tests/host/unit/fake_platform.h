@@ -40,7 +40,9 @@ public:
     }
     // Returns at once with `*exit`: run the thread that waits only once the test has ended it.
     Result<platform::ExitStatus> wait_for_exit() override { return *exit; }
+    void reap() override { ++*reaps; }
     std::shared_ptr<int> kills = std::make_shared<int>(0);
+    std::shared_ptr<int> reaps = std::make_shared<int>(0);
     std::shared_ptr<Result<platform::ExitStatus>> exit =
         std::make_shared<Result<platform::ExitStatus>>(platform::ExitStatus{});
 
@@ -94,6 +96,8 @@ public:
     Result<std::unique_ptr<platform::ChildProcess>> spawn_server(const platform::SpawnRequest& request) override;
     bool create_directories(const std::string& path) override;
     bool append_to_file(const std::string& path, std::string_view bytes) override;
+    std::optional<std::uint64_t> file_size(const std::string& path) override;
+    bool replace_file(const std::string& from, const std::string& to) override;
     void write_stderr(std::string_view bytes) override {
         std::lock_guard<std::mutex> lock(*m_stderr_mutex);  // the copy writes from a thread of its own
         stderr_text.append(bytes);
@@ -130,7 +134,7 @@ public:
     platform::ProcessId next_pid = 4242;
     std::vector<std::string> next_child_stderr;
     // Each spawned child's kill count and how its wait ends, in order of spawning.
-    std::vector<std::shared_ptr<int>> child_kills;
+    std::vector<std::shared_ptr<int>> child_kills, child_reaps;
     std::vector<std::shared_ptr<Result<platform::ExitStatus>>> child_exits;
 
 private:

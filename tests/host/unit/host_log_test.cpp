@@ -54,5 +54,19 @@ TEST(HostLog, KeepsTheMessageBytesAsTheyAre) {
     EXPECT_EQ(read_file(root / "logs/ostrelo_app.log"), "[server] gr\xC3\xBC\xC3\x9F\r\n");
 }
 
+TEST(HostLog, StaysUnderItsLimitAndKeepsTheOlderPartOnce) {
+    TempDir root;
+    const std::string older(kLogLimitBytes - 10, 'a');
+    std::filesystem::create_directory(root / "logs");
+    testing::write_file(root / "logs/ostrelo_app.log", older);
+    testing::write_file(root / "logs/ostrelo_app.log.1", "the oldest part");
+    append_host_log(os(), root.path(), "fits");  // 5 bytes: exactly 5 under the limit
+    EXPECT_EQ(read_file(root / "logs/ostrelo_app.log").size(), kLogLimitBytes - 5);
+    append_host_log(os(), root.path(), "[server] would go over");
+    EXPECT_EQ(read_file(root / "logs/ostrelo_app.log"), "[server] would go over\n");
+    EXPECT_EQ(read_file(root / "logs/ostrelo_app.log.1"), older + "fits\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "logs"), {}), 2);
+}
+
 }  // namespace
 }  // namespace ostrelo

@@ -18,6 +18,11 @@ TEST(NoticePage, ShowsTheTextEscapedAndLoadsNothing) {
     EXPECT_NE(page.find("<title>Ostrelo</title>"), std::string::npos);
 }
 
+TEST(NoticePage, EachLineIsAParagraph) {
+    const std::string page = notice_page("Port 8000 is held\nThe server exited");
+    EXPECT_NE(page.find("<body><p>Port 8000 is held</p><p>The server exited</p>"), std::string::npos) << page;
+}
+
 TEST(NoticePage, TheButtonIsALinkToTheAddressTheWindowCatches) {
     const std::string page = notice_page("Server ended", "Restart <now>");
     EXPECT_NE(page.find("<a href=\"ostrelo://notice/press\">Restart &lt;now&gt;</a>"), std::string::npos) << page;

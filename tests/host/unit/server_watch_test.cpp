@@ -73,9 +73,12 @@ TEST(ServerWatch, TheEndIsLoggedAndTheRestartChecksThePeerBeforeThePageReturns) 
     studio.os.run_next_thread();
     EXPECT_EQ(studio.record.shown, std::vector<std::string>{std::string("page ") + kServerPage});
 
+    studio.os.probes.clear();  // the port closes with the server
     *studio.os.child_exits[0] = ExitStatus{false, 3};
+    EXPECT_EQ(*studio.os.child_reaps[0], 0);
     studio.os.run_next_thread();
     EXPECT_EQ(studio.record.shown.back(), "restart [ostrelo] Python server exited: exit code 3");
+    EXPECT_EQ(*studio.os.child_reaps[0], 1) << "the ended server is reaped while the notice shows";
     ASSERT_TRUE(studio.record.restart);
 
     studio.os.next_pid = 78;
@@ -110,6 +113,7 @@ TEST(ServerWatch, AProgramThatTookThePortAfterTheEndIsRefused) {
     ASSERT_TRUE(studio.supervisor->start());
     studio.listening(77);
     studio.os.run_next_thread();
+    studio.os.probes.clear();
     *studio.os.child_exits[0] = ExitStatus{true, 9};
     studio.os.run_next_thread();
     EXPECT_EQ(studio.record.shown.back(), "restart [ostrelo] Python server exited: signal 9");
@@ -122,6 +126,37 @@ TEST(ServerWatch, AProgramThatTookThePortAfterTheEndIsRefused) {
     EXPECT_EQ(studio.record.shown.back(), "notice [ostrelo] Port 8000 is held by another program; not opening it");
     EXPECT_EQ(std::count(studio.record.shown.begin(), studio.record.shown.end(), std::string("page ") + kServerPage), 1)
         << "the page of the port only before the end";
+}
+
+TEST(ServerWatch, APortHeldByAnotherProgramStaysTheReasonUntilItIsFree) {
+    const std::string held = "[ostrelo] Port 8000 is held by another program; not opening it";
+    Studio studio;
+    ASSERT_TRUE(studio.supervisor->start());
+    studio.listening(555);
+    studio.os.run_next_thread();  // the waiter refuses the other program, three times
+    EXPECT_EQ(studio.record.shown, std::vector<std::string>{"notice " + held});
+
+    // Ours could not bind the port and ends; the other program still listens.
+    studio.os.probes = {Probe::accepts};
+    *studio.os.child_exits[0] = ExitStatus{false, 1};
+    studio.os.run_next_thread();
+    EXPECT_EQ(studio.record.shown.back(), "restart " + held + "\n[ostrelo] Python server exited: exit code 1");
+
+    // Each press while it listens says the same and starts nothing.
+    for (int press = 0; press < 2; ++press) {
+        studio.os.probes = {Probe::accepts};
+        studio.record.restart();
+        EXPECT_EQ(studio.record.shown.back(), "restart " + held);
+        EXPECT_EQ(studio.os.spawned.size(), 1u);
+    }
+
+    studio.os.next_pid = 78;
+    studio.record.restart();  // the port is free now
+    ASSERT_EQ(studio.os.spawned.size(), 2u);
+    studio.os.run_next_thread();  // the copy
+    studio.listening(78);
+    studio.os.run_next_thread();
+    EXPECT_EQ(studio.record.shown.back(), std::string("page ") + kServerPage);
 }
 
 TEST(ServerWatch, WordsAboutAnEndedServerReachNoWindow) {
@@ -138,6 +173,7 @@ TEST(ServerWatch, WordsAboutAnEndedServerReachNoWindow) {
     EXPECT_EQ(studio.os.stderr_text.find(kTimedOutLine), std::string::npos);
 
     // One restart per offer, however often the button is pressed.
+    studio.os.probes.clear();
     std::function<void()> restart = studio.record.restart;
     restart();
     restart();

@@ -103,5 +103,21 @@ TEST(LogFile, FileHeldWithoutSharingIsSkippedNotWaitedFor) {
     EXPECT_EQ(read_file(log), "[ostrelo] one\n[ostrelo] two\n");
 }
 
+TEST(LogFile, RotatesAtItsLimitWhileAViewerHoldsIt) {
+    TempFolder root;
+    RecordingPlatform os;
+    append_host_log(os, root.path(), "[ostrelo] Starting up...");
+    const std::string log = root / "logs\\ostrelo_app.log";
+    const std::string older(kLogLimitBytes - 30, 'a');
+    write_file(log, older);
+    UniqueHandle viewer = open_other(log);
+    ASSERT_TRUE(viewer.valid()) << platform::last_win32_error().message;
+
+    append_host_log(os, root.path(), "[server] the line that goes over");
+    EXPECT_EQ(read_file(log), std::optional<std::string>("[server] the line that goes over\n"));
+    EXPECT_EQ(read_file(root / "logs\\ostrelo_app.log.1"), std::optional<std::string>(older));
+    EXPECT_EQ(read_all(viewer.get()), older) << "the viewer keeps the file it opened";
+}
+
 }  // namespace
 }  // namespace ostrelo

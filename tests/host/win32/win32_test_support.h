@@ -80,6 +80,8 @@ public:
     bool append_to_file(const std::string& path, std::string_view bytes) override {
         return m_os.append_to_file(path, bytes);
     }
+    std::optional<std::uint64_t> file_size(const std::string& path) override { return m_os.file_size(path); }
+    bool replace_file(const std::string& from, const std::string& to) override { return m_os.replace_file(from, to); }
     void write_stderr(std::string_view bytes) override { stderr_text.append(bytes); }
     Result<std::unique_ptr<platform::TcpStream>> connect_loopback(
         platform::LoopbackAddress address, std::uint16_t port,

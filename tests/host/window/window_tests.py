@@ -16,6 +16,8 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
+import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -141,8 +143,11 @@ class FramePageServer:
 class HostRun:
     """One run of the host in a temporary project root under its own Xvfb."""
 
-    def __init__(self, case, pelmar="fake", mode="serve", attempts=None, pause_ms=None, extra_env=None):
+    def __init__(
+        self, case, pelmar="fake", mode="serve", attempts=None, pause_ms=None, extra_env=None, screen="1920x1200"
+    ):
         self.case = case
+        self.screen = screen
         self.tmp = tempfile.mkdtemp(prefix="ostrelo-window-")
         self.root = os.path.join(self.tmp, "studio")
         os.makedirs(os.path.join(self.root, "bin"))
@@ -192,7 +197,7 @@ class HostRun:
         self.started_at = time.monotonic()
         self.stderr_file = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen(
-            ["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", self.binary],
+            ["xvfb-run", "-a", "-s", f"-screen 0 {self.screen}x24", self.binary],
             cwd=os.path.join(self.tmp, "cwd"),
             env=self.env,
             stdin=subprocess.DEVNULL,
@@ -402,6 +407,20 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(run.close(), 0)
         self.assertIn("[ostrelo] Python server killed", run.stderr())
 
+    def test_the_window_fits_a_smaller_screen_but_not_under_its_minimum(self):
+        # Xvfb has no desktop panels: the work area is the whole screen.
+        for screen, frame in (
+            ("1280x800", [0, 0, 1280, 800]),
+            ("1440x900", [0, 0, 1440, 900]),
+            ("1024x768", [0, 0, 1280, 800]),
+        ):
+            with self.subTest(screen=screen):
+                run = self.host(mode="quiet", screen=screen)
+                run.start()
+                load = run.wait_for_event("the embedded page", lambda e: e["event"] == "load")
+                self.assertEqual(load["frame"], frame)
+                run.close()
+
     def test_bridge_answers_only_the_top_frame_of_the_embedded_page(self):
         frames = FramePageServer()
         self.addCleanup(frames.stop)
@@ -494,29 +513,70 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(notice["page"]["text"].splitlines()[-1], "Restart the server")
         self.assertIn(exited, run.log())
 
-        # Another program takes the port; the next server waits at its gate meanwhile.
+        # Another program takes the port: the restart starts nothing while it holds it.
         wait_until("the port to be free", lambda: port_is_free(PORT), 20)
         self.foreign = ForeignServer(status_answer=True)
         os.remove(gate)
         os.kill(run.host_pid, signal.SIGUSR2)
         run.wait_for_event("the press", lambda e: e["event"] == "pressed" and e["found"] == "true")
         refused = run.wait_for_event(
-            "the refusal", lambda e: e["event"] == "load" and e["page"].get("text") == FOREIGN_LINE
+            "the refusal", lambda e: e["event"] == "load" and (e["page"].get("text") or "").startswith(FOREIGN_LINE)
         )
-        self.assert_notice(refused)
-        self.assertEqual(run.log().count("[ostrelo] Python server spawned (PID: "), 2)
+        self.assertEqual(refused["page"]["text"].splitlines()[-1], "Restart the server")
+        self.assertEqual(run.log().count("[ostrelo] Python server spawned (PID: "), 1)
         self.assertIn("[ostrelo] Restarting Python server...", run.log())
-        self.assertEqual(run.log().count(FOREIGN_LINE), 1)
 
-        # Once the port is the new server's, the window goes back to its page.
+        # Once the port is free, the restart starts the next server and the window returns to it.
         self.foreign.stop()
         self.foreign = None
         open(gate, "w", encoding="utf-8").close()
+        os.kill(run.host_pid, signal.SIGUSR2)
         wait_until("the server's page again", lambda: len([e for e in run.events() if server_page(e)]) == 2, 60)
         again = [e for e in run.events() if server_page(e)][1]
-        self.assertGreater(again["t_ms"], refused["t_ms"], "the window opened the port before the new server had it")
+        self.assertGreater(again["t_ms"], refused["t_ms"])
+        self.assertEqual(run.log().count("[ostrelo] Python server spawned (PID: "), 2)
         self.assertEqual(run.close(), 0)
         self.assertIn("[ostrelo] Python server killed", run.stderr())
+
+    def test_a_port_held_by_another_program_stays_the_reason_until_it_is_free(self):
+        self.foreign = ForeignServer(status_answer=False)
+        run = self.host(mode="serve")  # fails to bind, as our server would, and ends with exit code 1
+        run.start()
+        notice_saying = lambda *lines: lambda e: (  # noqa: E731
+            e["event"] == "load" and all(line in (e["page"].get("text") or "") for line in lines)
+        )
+        exited = "[ostrelo] Python server exited: exit code 1"
+        ended = run.wait_for_event("the notice of the end", notice_saying(FOREIGN_LINE, exited, "Restart the server"))
+        self.assertTrue(ended["page"]["text"].startswith(FOREIGN_LINE), ended["page"]["text"])
+        server = run.server_pid()
+        wait_until(
+            "the ended server to be reaped, not left a zombie", lambda: not os.path.exists(f"/proc/{server}"), 20
+        )
+
+        for press in range(1, 3):
+            os.kill(run.host_pid, signal.SIGUSR2)
+            pressed = wait_until(
+                "the press",
+                lambda: [e for e in run.events() if e["event"] == "pressed" and e["found"] == "true"][press - 1 :],
+                20,
+            )[0]
+            again = run.wait_for_event(
+                "the notice again",
+                lambda e: e["event"] == "load"
+                and e["t_ms"] > pressed["t_ms"]
+                and e["page"].get("text") is not None
+                and e["page"]["text"].startswith(FOREIGN_LINE),
+            )
+            self.assertEqual(again["page"]["text"].splitlines()[-1], "Restart the server")
+        self.assertEqual(run.log().count("[ostrelo] Python server spawned (PID: "), 1)
+
+        self.foreign.stop()
+        self.foreign = None
+        os.kill(run.host_pid, signal.SIGUSR2)
+        run.wait_for_event(
+            "the server's page", lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/", 60
+        )
+        self.assertEqual(run.close(), 0)
 
     def test_sigkill_of_the_host_takes_the_server_and_frees_the_port(self):
         run = self.host(mode="serve")
@@ -564,6 +624,34 @@ class WindowTests(unittest.TestCase):
         # The server dies with its host on this path too, so it cannot keep the port.
         server = run.server_pid()
         wait_until("the server to be gone", lambda: process_gone(server), 10)
+
+    def test_closing_at_once_after_an_edit_keeps_the_edit(self):
+        # The edit waits for its automatic save when the window closes; the project is larger
+        # than a request that outlives its page may carry.
+        script = os.path.join(HERE, "edit_a_large_project.js")
+        first = self.host(pelmar="real", extra_env={"OSTRELO_PROBE_SCRIPT": script})
+        first.start()
+        edited = first.wait_for_event("the edit", lambda e: e["event"] == "script" and "id" in (e["answer"] or {}), 90)[
+            "answer"
+        ]
+        self.assertGreater(edited["bytes"], 64 * 1024)
+        self.assertEqual(first.close(), 0)
+
+        again = self.host(pelmar="real", extra_env={"PELMAR_DATA_DIR": first.env["PELMAR_DATA_DIR"]})
+        again.start()
+        again.wait_for_event(
+            "the server's page", lambda e: e["event"] == "load" and e["uri"] == "http://localhost:8000/", 40
+        )
+        request = urllib.request.Request(
+            f"http://127.0.0.1:{PORT}/api/fiskarel/projects/{urllib.parse.quote(edited['id'])}",
+            headers={"Host": f"localhost:{PORT}", "X-Ostrelo-Client": "studio"},
+        )
+        with urllib.request.urlopen(request, timeout=20) as answer:
+            project = json.load(answer)
+        document = project.get("manifest") or project.get("data")
+        self.assertEqual(document["clips"], [], "the deleted clip came back: the last edit was lost")
+        self.assertEqual(len(document["subtitles"]), 600)
+        again.close()
 
     def test_our_own_server_is_opened(self):
         run = self.host(pelmar="real")
