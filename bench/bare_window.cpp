@@ -50,7 +50,9 @@ gboolean poll_landing(gpointer data) {
             if (value == nullptr) return;
             const double at = jsc_value_to_double(value);
             g_object_unref(value);
-            if (at <= 0) return;
+            static bool printed = false;  // answers to earlier polls may still be on their way
+            if (at <= 0 || printed) return;
+            printed = true;
             std::printf("%.0f\n", at);
             std::fflush(stdout);
             gtk_main_quit();

@@ -109,7 +109,7 @@ def reference_run(tmp, env, bare):
     window = launch([bare, f"http://localhost:{PORT}/", str(PORT), START_SCRIPT], env, stdout=subprocess.PIPE)
     try:
         out, _ = window.communicate(timeout=TIMEOUT_S)
-        return float(out.decode().strip()) - started
+        return float(out.decode().split()[0]) - started
     finally:
         stop(window)
         stop(server)
