@@ -62,7 +62,9 @@ class App:
         self.hub = EventHub(config.event_backlog_bytes, config.keepalive_seconds)
         self.db = Database(data, self.log)
         self.settings = Settings(self.db, data, self.log)
-        self.outputs = OutputLibrary(lambda: self.settings.output_dir, self.log, Trash(config.trash_dir), self.db)
+        self.outputs = OutputLibrary(
+            lambda: self.settings.output_dir, self.log, Trash(config.trash_dir), self.db, self.settings.refusal
+        )
         self.uploads = Uploads(data, config.picture_limits)
         self.voices = VoiceFiles(data)
         self.tokens = TokenStore(data)
@@ -81,6 +83,7 @@ class App:
         )
         self.characters = character_library(self.db, self.log)
         self.storyboard = Projects(self.db, self.log)
+        self.db.end_salvage()  # every store has taken what it could of a damaged database
         self.work_dir = data / "tmp"
         if self.work_dir.is_symlink():  # a planted link is cleared like any leftover, never followed
             self.work_dir.unlink()

@@ -68,7 +68,13 @@ def _pick_lock(app) -> threading.Lock:
 
 
 def app_status(app, req):
-    return {"ready": app.ready(), "queue_active": app.queue.active_count(), "version": "0.6.1"}
+    # records_lost: why some records are gone (a damaged database at start), or None.
+    return {
+        "ready": app.ready(),
+        "queue_active": app.queue.active_count(),
+        "version": "0.6.1",
+        "records_lost": app.db.lost_records,
+    }
 
 
 def gpu_status(app, req):

@@ -10,7 +10,12 @@ writer waits on another for the database's lock. A write returns once its commit
 write-ahead log, so a kill of the server loses no answered change (the log is flushed to the
 disk at each checkpoint, not at every commit: a power cut may lose the last moments, never the
 database's consistency), and a full disk rolls the write back and answers 507 like every
-other write."""
+other write. Another program holding the database's write lock makes a write wait a few
+seconds at most, then answer 503 with the reason.
+
+At start the database is checked (SQLite's quick check). A damaged one is kept aside, and
+what can still be read of it is carried into a new one row by row (`salvage.py`); a read
+or write that meets damage later answers 500 with the reason, and the other rows serve on."""
 import sqlite3
 import threading
 import time
@@ -21,10 +26,12 @@ from typing import Any, Callable, Iterator, List, Optional
 from ..errors import HttpError
 from ..turns import step_aside
 from .files import DiskFull
+from .salvage import Salvage, is_damage
 
 FILE = "records.db"
 _POOL = 32  # idle connections kept: opening one under load costs more than the query
-_BUSY_MS = 30_000
+_BUSY_MS = 30_000  # readers: in WAL mode only a rare recovery makes them wait
+_WRITE_LOCK_MS = 3_000  # the writer, for a lock another program holds
 _BATCH = 256  # the most writes one commit takes
 
 _SCHEMA = """
@@ -89,6 +96,22 @@ def _is_full(err: sqlite3.Error) -> bool:
     return code is not None and code & 0xFF == sqlite3.SQLITE_FULL or "disk is full" in str(err)
 
 
+def _is_locked(err: sqlite3.Error) -> bool:
+    code = getattr(err, "sqlite_errorcode", None)
+    return code is not None and code & 0xFF in (sqlite3.SQLITE_BUSY, sqlite3.SQLITE_LOCKED)
+
+
+class Locked(HttpError):
+    def __init__(self, what: str):
+        super().__init__(503, f"The records database is locked by another program: {what} could not be saved")
+
+
+class Damaged(HttpError):
+    def __init__(self, what: str, err: BaseException, reading: bool = False):
+        done = "read" if reading else "saved"
+        super().__init__(500, f"The records database is damaged ({err}): {what} could not be {done}")
+
+
 class Write:
     """A step handed to the writer. `wait()` answers the step's value once its commit is in
     the log, or raises what went wrong."""
@@ -131,14 +154,21 @@ class Database:
         self._waiting: List[Write] = []
         self._wake = threading.Condition(threading.Lock())
         self._closing = False
+        self.salvage: Optional[Salvage] = None  # what was read of a damaged database, until done
+        self.lost_records: Optional[str] = None  # said to the page when a damaged one lost rows
         self._clear_planted_links()
         try:
             self._prepare()
+            damage = self._damage()
         except sqlite3.DatabaseError as err:
+            damage = str(err)
+        if damage is not None:
             self.close()
-            self._set_aside(err)
+            aside = self._set_aside(damage)
             self._prepare()
-        self._writer_conn = self._open()
+            with self._connection() as conn:
+                self.salvage = Salvage(str(aside), conn)
+        self._writer_conn = self._open(_WRITE_LOCK_MS)
         self._writer = threading.Thread(target=self._write_steps, name="pelmar-records", daemon=True)
         self._writer.start()
 
@@ -153,14 +183,45 @@ class Database:
                 self._log("warning", f"removing the link planted as {place.name}")
                 place.unlink()
 
-    def _set_aside(self, err: Exception) -> None:
+    def _damage(self) -> Optional[str]:
+        """What SQLite's quick check finds wrong with the database, or None."""
+        with self._connection() as conn:
+            found = [row[0] for row in conn.execute("PRAGMA quick_check")]
+        return None if found == ["ok"] else "; ".join(found[:3])
+
+    def _set_aside(self, damage: str) -> Path:
         """A damaged database is kept under another name for inspection, and a new one made."""
         aside = self.path.with_name(f"{FILE}.damaged-{int(time.time())}")
-        self._log("error", f"the records database is damaged ({err}); kept as {aside.name}, starting afresh")
+        self._log(
+            "error", f"the records database is damaged ({damage}); kept as {aside.name}, carrying what can be read"
+        )
         for suffix in ("", "-wal", "-shm"):
             place = self.path.with_name(FILE + suffix)
             if place.exists():
                 place.rename(aside.with_name(aside.name + suffix))
+        return aside
+
+    def salvaged_rows(self, table: str, keys) -> int:
+        """Rows the carrying over lost, looked up by key in the damaged database (outputs
+        whose files are on disk); answers how many were found."""
+        if self.salvage is None:
+            return 0
+        with self._connection() as conn:
+            return self.salvage.by_key(conn, table, keys)
+
+    def end_salvage(self) -> None:
+        """Logs what a damaged database lost, once the stores have taken what they could."""
+        salvage, self.salvage = self.salvage, None
+        if salvage is None:
+            return
+        salvage.close()
+        for line in salvage.report():
+            self._log("warning" if "lost" in line or "nothing" in line else "info", f"records carried over: {line}")
+        if salvage.lost_anything:
+            self.lost_records = (
+                "Some records could not be read: the records database was damaged. "
+                f"What could be read was kept; the damaged file is {Path(salvage.source).name} in the data folder."
+            )
 
     def _prepare(self) -> None:
         with self._connection() as conn:
@@ -172,11 +233,11 @@ class Database:
                     raise DiskFull("the records") from err
                 raise
 
-    def _open(self) -> sqlite3.Connection:
+    def _open(self, busy_ms: int = _BUSY_MS) -> sqlite3.Connection:
         self.path.parent.mkdir(parents=True, exist_ok=True)
-        conn = sqlite3.connect(str(self.path), timeout=_BUSY_MS / 1000, isolation_level=None, check_same_thread=False)
+        conn = sqlite3.connect(str(self.path), timeout=busy_ms / 1000, isolation_level=None, check_same_thread=False)
         conn.execute("PRAGMA synchronous=NORMAL")
-        conn.execute(f"PRAGMA busy_timeout={_BUSY_MS}")
+        conn.execute(f"PRAGMA busy_timeout={busy_ms}")
         return conn
 
     @contextmanager
@@ -198,12 +259,22 @@ class Database:
     # --- use ------------------------------------------------------------------------------------
 
     def rows(self, sql: str, params: tuple = ()) -> list:
-        with self._connection() as conn:
+        with self._reading() as conn:
             return conn.execute(sql, params).fetchall()
 
     def row(self, sql: str, params: tuple = ()) -> Optional[tuple]:
-        with self._connection() as conn:
+        with self._reading() as conn:
             return conn.execute(sql, params).fetchone()
+
+    @contextmanager
+    def _reading(self) -> Iterator[sqlite3.Connection]:
+        try:
+            with self._connection() as conn:
+                yield conn
+        except sqlite3.DatabaseError as err:
+            if is_damage(err):
+                raise Damaged("the records", err, reading=True) from err
+            raise
 
     def submit(
         self,
@@ -320,11 +391,18 @@ class Database:
 
     @staticmethod
     def _translated(err: BaseException, what: str) -> BaseException:
-        if isinstance(err, sqlite3.Error) and _is_full(err):
-            full = DiskFull(what)
-            full.__cause__ = err
-            return full
-        return err
+        if not isinstance(err, sqlite3.Error):
+            return err
+        if _is_full(err):
+            worded = DiskFull(what)
+        elif _is_locked(err):
+            worded = Locked(what)
+        elif is_damage(err):
+            worded = Damaged(what, err)
+        else:
+            return err
+        worded.__cause__ = err
+        return worded
 
     def import_once(self, source: str, load: Callable[[], Optional[Callable[[sqlite3.Connection], None]]]) -> None:
         """Runs the import of an older record file once: `load` reads the file and gives the

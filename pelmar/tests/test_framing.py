@@ -4,7 +4,8 @@ import json
 import socket
 import unittest
 
-from pelmar.tests.support import LiveServer
+from pelmar.media.picture import picture_png
+from pelmar.tests.support import LiveServer, multipart
 from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
 
 
@@ -67,18 +68,24 @@ class RequestFramingTest(unittest.TestCase):
                 self.assertEqual(self.smuggled_projects(), [])
         self.assertEqual(self.srv.get("/api/app-status").status, 200)
 
-    def test_a_length_repeated_with_one_value_is_taken(self):
-        sock = self.srv.connect()
-        self.addCleanup(sock.close)
+    def test_sound_framings_are_taken(self):
         body = json.dumps({"name": "Repeated", "data": None})
-        sock.sendall(
-            (
-                f"POST /api/fiskarel/projects HTTP/1.1\r\nHost: {self.srv.host_header}\r\n"
-                f"{CLIENT_HEADER}: {CLIENT_VALUE}\r\nContent-Type: application/json\r\n"
-                f"Content-Length: {len(body)}\r\nContent-Length: {len(body)}\r\nConnection: close\r\n\r\n{body}"
-            ).encode()
-        )
-        self.assertTrue(read_all(sock).startswith(b"HTTP/1.1 200 "))
+        upload, upload_type = multipart(files={"file": ("photo.png", picture_png("framing", 1, 8, 8), "image/png")})
+        # (label, path, content type, framing headers, body)
+        rows = [
+            ("a length repeated with one value", "/api/fiskarel/projects", "application/json",
+             f"Content-Length: {len(body)}\r\nContent-Length: {len(body)}", body.encode()),
+            ("a multipart upload", "/api/upload/image", upload_type, f"Content-Length: {len(upload)}", upload),
+        ]  # fmt: skip
+        for label, path, content_type, framing, data in rows:
+            with self.subTest(label):
+                sock = self.srv.connect()
+                self.addCleanup(sock.close)
+                sock.sendall(
+                    f"POST {path} HTTP/1.1\r\nHost: {self.srv.host_header}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+                    f"Content-Type: {content_type}\r\n{framing}\r\nConnection: close\r\n\r\n".encode() + data
+                )
+                self.assertTrue(read_all(sock).startswith(b"HTTP/1.1 200 "))
 
     def test_a_version_we_do_not_speak_gets_a_status_line(self):
         # (request line, status)

@@ -1333,6 +1333,7 @@ class ConnectionBoundsTest(unittest.TestCase):
         third = srv.events()  # the oldest stream gives way to it
         self.addCleanup(third.close)
         wait_for(streams[0].ended, what="the oldest stream to be closed")
+        streams[0].close()
         streams[0] = third
         self.assertEqual(srv.get("/api/queue").status, 200, "the page still finds room for its requests")
         # A connection counts until its thread has finished, a moment after its answer.

@@ -5,6 +5,7 @@ import { Rail } from '../chrome/Rail';
 import { StatusBar } from '../chrome/StatusBar';
 import { useEventStream } from '../events/useEventStream';
 import { ToastHost } from '../feedback/ToastHost';
+import { showToast } from '../feedback/toast';
 import { followRunningJob } from '../stores/followRunningJob';
 import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
@@ -41,7 +42,11 @@ export function StudioShell({ settingsDialog: SettingsDialog }: StudioShellProps
     // The first load is not repeated; the outputs are reloaded once the server is ready.
     void useQueueStore.getState().init().catch(ignore).then(followRunningJob);
     if (useUiStore.getState().appReady) return;
-    return startReadinessPoll(() => useUiStore.getState().setAppReady(true));
+    return startReadinessPoll(
+      () => useUiStore.getState().setAppReady(true),
+      undefined,
+      (reason) => showToast(reason, 'error'), // stays until clicked
+    );
   }, []);
 
   useEffect(() => {

@@ -67,6 +67,29 @@ describe('readiness poll', () => {
     expect(asked.length).toBeGreaterThanOrEqual(3);
   });
 
+  it('tells once that some records could not be read, however often the answers say it', async () => {
+    const onLost = vi.fn();
+    const onReady = vi.fn();
+    const lost = 'Some records could not be read: the records database was damaged.';
+    const { deps } = server((n) => jsonResponse({ ready: n >= 3, records_lost: lost }));
+    startReadinessPoll(onReady, deps, onLost);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(onReady).toHaveBeenCalledOnce();
+    expect(onLost.mock.calls).toEqual([[lost]]);
+  });
+
+  it.each([
+    ['null', null],
+    ['absent', undefined],
+    ['not a text', 42],
+  ])('records_lost %s tells nothing', async (_name, value) => {
+    const onLost = vi.fn();
+    const { deps } = server(() => jsonResponse({ ready: true, records_lost: value }));
+    startReadinessPoll(vi.fn(), deps, onLost);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(onLost).not.toHaveBeenCalled();
+  });
+
   it('stopping ends the poll and a pending ready call', async () => {
     const onReady = vi.fn();
     const { deps, asked } = server(() => jsonResponse({ ready: true }));

@@ -1,6 +1,7 @@
 // The readiness poll of /app-status: one request at a time, the next 1 s after each answer
 // that is not a ready one, and never a ready verdict sooner than 2 s after the first ask.
 import { API_BASE, CLIENT_HEADERS } from '../api/config';
+import type { AppStatus } from '../api/types';
 
 export const READY_MIN_MS = 2000;
 export const READY_RETRY_MS = 1000;
@@ -19,27 +20,40 @@ const defaultDeps: ReadinessDeps = {
   clearTimer: (timer) => clearTimeout(timer),
 };
 
-async function askReady(deps: ReadinessDeps): Promise<boolean> {
+async function askStatus(deps: ReadinessDeps): Promise<Partial<AppStatus> | null> {
   try {
     const res = await deps.fetch(`${API_BASE}/app-status`);
-    if (!res.ok) return false;
-    const body = (await res.json()) as { ready?: unknown };
-    return body?.ready === true;
+    if (!res.ok) return null;
+    return ((await res.json()) as Partial<AppStatus> | null) ?? null;
   } catch {
-    return false;
+    return null;
   }
 }
 
-/** Polls until the server is ready, then calls onReady once. Returns a stop function. */
-export function startReadinessPoll(onReady: () => void, deps: ReadinessDeps = defaultDeps): () => void {
+/**
+ * Polls until the server is ready, then calls onReady once; `onRecordsLost` hears once the
+ * server's word that some records could not be read. Returns a stop function.
+ */
+export function startReadinessPoll(
+  onReady: () => void,
+  deps: ReadinessDeps = defaultDeps,
+  onRecordsLost?: (reason: string) => void,
+): () => void {
   const started = deps.now();
   let stopped = false;
+  let told = false;
   let timer: ReturnType<typeof setTimeout> | null = null;
 
   const poll = async () => {
     timer = null;
-    const ready = await askReady(deps);
+    const status = await askStatus(deps);
     if (stopped) return;
+    const lost = status?.records_lost;
+    if (typeof lost === 'string' && lost && !told) {
+      told = true;
+      onRecordsLost?.(lost);
+    }
+    const ready = status?.ready === true;
     if (ready) {
       const wait = READY_MIN_MS - (deps.now() - started);
       if (wait <= 0) onReady();

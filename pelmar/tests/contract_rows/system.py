@@ -1,7 +1,7 @@
 """Readiness, graphics memory, component checks, settings, the folder chooser, outside addresses and model unloads."""
 
 ROWS = [
-    ("GET", "/api/app-status", None, 200, ["ready"]),
+    ("GET", "/api/app-status", None, 200, ["ready", "records_lost"]),
     ("GET", "/api/gpu-status", None, 200, ["temp_c", "vram_used_gb", "vram_total_gb"]),
     (
         "GET",

@@ -5,6 +5,12 @@ export interface ConsoleLine {
   message: string;
 }
 
+/** GET /app-status. `records_lost`: why some records are gone (a damaged records database at start), else null. */
+export interface AppStatus {
+  ready: boolean;
+  records_lost?: string | null;
+}
+
 export interface GpuStatus {
   temp_c: number | null;
   vram_used_gb: number | null;
