@@ -310,7 +310,7 @@ def _lut_finder(app):
 
 def _keep_frames(app, made: Path, name: str) -> dict:
     """A folder of numbered frames, moved into the outputs folder under its own name."""
-    target = confine.within(app.outputs.folder, name)
+    target = confine.within(app.outputs.writable_folder(), name)
     shutil.move(str(made), str(target))
     frames = sum(1 for _ in target.glob("frame_*.png"))
     app.log("info", f"frames written: {name}/ ({frames})")

@@ -20,6 +20,7 @@ from pathlib import Path
 from typing import Callable, Dict, Iterable, List, Optional
 
 from . import confine
+from ..errors import HttpError
 from .database import Database
 from .files import atomic_write_bytes, clear_leftovers, move_file, read_json, saving
 from ..media.kinds import MEDIA_EXTS, media_type
@@ -74,8 +75,18 @@ def _row_of(record: dict) -> tuple:
 
 
 class OutputLibrary:
-    def __init__(self, folder: Callable[[], Path], log: Callable[[str, str], None], trash: Trash, db: Database):
+    def __init__(
+        self,
+        folder: Callable[[], Path],
+        log: Callable[[str, str], None],
+        trash: Trash,
+        db: Database,
+        refusal: Callable[[str], Optional[str]] = lambda real: None,
+    ):
         self._folder = folder
+        self._refusal = refusal  # why a real place cannot hold the outputs, or None
+        self._refused: Optional[str] = None  # the folder last found refused, logged once
+        self._nothing = OutputIndex()  # what a refused folder lists
         self._log = log
         self._trash = trash
         self._db = db
@@ -86,14 +97,38 @@ class OutputLibrary:
         # entry of the folder.
         self._files_seen: Dict[str, int] = {}
         self._unsettled = False  # an own change's clock tick has not been looked at since
-        for sub in ((), (LOGS,)):
-            if confine.is_inside(self.folder, self.folder.joinpath(*sub)):  # never through a planted link
-                clear_leftovers(self.folder.joinpath(*sub))
-        self._import_meta(str(self.folder))
+        folder = self._readable_folder()
+        if folder is not None:  # a save location that now leads elsewhere is left alone
+            for sub in ((), (LOGS,)):
+                if confine.is_inside(folder, folder.joinpath(*sub)):  # never through a planted link
+                    clear_leftovers(folder.joinpath(*sub))
+            self._import_meta(str(folder))
+            self._find_salvaged_records()
 
     @property
     def folder(self) -> Path:
         return self._folder()
+
+    def _why_not(self, folder: Path) -> Optional[str]:
+        """Why the save location cannot hold outputs now, or None. It is checked at each use:
+        the folder chosen may since have been swapped for a link into one of the studio's own
+        folders (tmp/ is emptied at every start) or the system's."""
+        real = os.path.realpath(folder)
+        reason = self._refusal(real)
+        return None if reason is None else f"{reason}: {folder} leads to {real} through a link"
+
+    def writable_folder(self) -> Path:
+        """The save location, refused (403, with the reason) when its real place is not one
+        for outputs; nothing is then written there."""
+        folder = self.folder
+        reason = self._why_not(folder)
+        if reason is not None:
+            raise HttpError(403, f"{reason}; the output was not saved")
+        return folder
+
+    def _readable_folder(self) -> Optional[Path]:
+        folder = self.folder
+        return None if self._why_not(folder) else folder
 
     # --- records ------------------------------------------------------------------------------
 
@@ -142,18 +177,30 @@ class OutputLibrary:
 
         self._db.import_once(f"outputs {os.path.realpath(folder)}", load)
 
+    def _find_salvaged_records(self) -> None:
+        """After a damaged records database: the rows its reading lost, looked up one by one
+        for the files on disk, so they are listed with their records again."""
+        if self._db.salvage is None:
+            return
+        names = [name for name in self._inodes(str(self.folder)) if os.path.splitext(name)[1].lower() in MEDIA_EXTS]
+        found = self._db.salvaged_rows("outputs", names)
+        if found:
+            self._log("info", f"records carried over: {found} output records found again by their files")
+
     # --- files --------------------------------------------------------------------------------
 
     def log_file(self, log_name: str) -> Optional[Path]:
         """A log to serve, by the name the page has from the listing."""
-        if not SAFE_NAME.match(log_name) or not log_name.endswith(".log"):
+        folder = self._readable_folder()
+        if folder is None or not SAFE_NAME.match(log_name) or not log_name.endswith(".log"):
             return None
-        return confine.existing_file(self.folder, LOGS, log_name)
+        return confine.existing_file(folder, LOGS, log_name)
 
     def path_of(self, name: str) -> Optional[Path]:
-        if not SAFE_NAME.match(name) or os.path.splitext(name)[1].lower() not in MEDIA_EXTS:
+        folder = self._readable_folder()
+        if folder is None or not SAFE_NAME.match(name) or os.path.splitext(name)[1].lower() not in MEDIA_EXTS:
             return None
-        path = confine.existing_file(self.folder, name)
+        path = confine.existing_file(folder, name)
         try:
             return path if path is not None and path.stat().st_size > 0 else None
         except OSError:
@@ -165,7 +212,8 @@ class OutputLibrary:
         are undone, so no half-made output is listed."""
         if source.stat().st_size == 0:
             raise ValueError("The finished file is empty; nothing was kept")
-        target = confine.within(self.folder, name)
+        folder = self.writable_folder()
+        target = confine.within(folder, name)
         made = {k: fields.get(k) for k in RECORD_FIELDS}
         made["character_ids"] = list(fields.get("character_ids") or [])
         made.update(filename=name, type=media_type(name), created=time.time(), log_file=None)
@@ -174,7 +222,7 @@ class OutputLibrary:
             with saving(name):
                 target.parent.mkdir(parents=True, exist_ok=True)
             if log_lines:
-                log_path = confine.within(self.folder, LOGS, log_name_for(name))
+                log_path = confine.within(folder, LOGS, log_name_for(name))
                 atomic_write_bytes(log_path, ("\n".join(log_lines) + "\n").encode("utf-8"), what=name)
                 made["log_file"] = log_path.name
             row = _row_of(made)
@@ -190,7 +238,7 @@ class OutputLibrary:
             raise
         public = self._public(made)
         with self._lock:
-            if self._index.folder == str(self.folder):
+            if self._index.folder == str(folder):
                 try:
                     inode = os.lstat(target).st_ino
                     self._index.put(name, Entry(inode, public))
@@ -202,7 +250,7 @@ class OutputLibrary:
         return dict(public)
 
     def add_bytes(self, data: bytes, name: str, fields: dict, log_lines: List[str] = ()) -> dict:
-        tmp = confine.within(self.folder, f".incoming-{name}.tmp")
+        tmp = confine.within(self.writable_folder(), f".incoming-{name}.tmp")
         atomic_write_bytes(tmp, data, what=name)
         try:
             return self.add(tmp, name, fields, log_lines)
@@ -240,6 +288,13 @@ class OutputLibrary:
     def _current(self) -> OutputIndex:
         """The index, brought up to what the disk holds. Call with the lock held."""
         folder = str(self.folder)
+        reason = self._why_not(Path(folder))
+        if reason is not None:
+            if self._refused != folder:
+                self._log("warning", f"{reason}: nothing there is listed and no output is saved there")
+                self._refused = folder
+            return self._nothing
+        self._refused = None
         if self._index.folder != folder:
             self._import_meta(folder)
             self._index.reset(folder)

@@ -41,12 +41,13 @@ class Settings:
     def as_dict(self) -> dict:
         return {"output_dir": self._output_dir}
 
-    def _refusal(self, real: str):
+    def refusal(self, real: str):
         """Why a folder (its real place) cannot hold the outputs, or None when it can."""
         if real == os.sep or any(_under(real, f) for f in _SYSTEM_FOLDERS):
             return "The save location cannot be a folder of the system"
         data = os.path.realpath(self._root)
-        if _under(real, data) and real != os.path.realpath(self._default_output):
+        # The outputs folder itself, not where a link in its place leads.
+        if _under(real, data) and real != os.path.join(data, OUTPUTS):
             # The data folder's own folders (tmp/ is emptied at every start, others hold records).
             return "The save location cannot be one of the studio's own folders"
         return None
@@ -59,7 +60,7 @@ class Settings:
         path = Path(os.path.expanduser(value.strip()))
         if not path.is_absolute():
             raise HttpError(400, "The save location must be an absolute path")
-        reason = self._refusal(os.path.realpath(path))
+        reason = self.refusal(os.path.realpath(path))
         if reason:
             raise HttpError(400, reason)
         try:
@@ -67,7 +68,7 @@ class Settings:
         except OSError as err:
             raise HttpError(400, f"Cannot create the folder: {err.strerror}")
         real = os.path.realpath(path)
-        reason = self._refusal(real)  # again, now that every link on the way exists
+        reason = self.refusal(real)  # again, now that every link on the way exists
         if reason:
             raise HttpError(400, reason)
         if not os.path.isdir(real) or not os.access(real, os.W_OK | os.X_OK):
