@@ -1,7 +1,8 @@
 // The video face swap's pure parts: readiness, labels and the preview body.
 import type { DetectedFace } from '../../shell/api/types';
 import { base64DataUrl, base64Part } from '../../shell/media';
-import { faceSwapRequest, type FaceSwapFields, type FaceSwapTuning } from '../store/faceSwapSlice';
+import { faceSwapRequest, type FaceSwapTuning } from '../store/faceSwapSlice';
+import type { FaceSwapFields } from '../store/state';
 
 export type { DetectedFace };
 

@@ -4,7 +4,7 @@ import type * as client from '../../shell/api/client';
 import type { FrameClock, Latest } from '../model';
 import type { PictureIO } from './pictureIO';
 import type { PixelJobs } from './pixelJobs';
-import type { RetouchState } from './index';
+import type { RetouchState } from './state';
 
 export type RetouchClient = Pick<
   typeof client,

@@ -2,10 +2,9 @@
 // face-swap tool and Animate's video face swap.
 import type { StateCreator } from 'zustand';
 import type * as client from '../../shell/api/client';
-import type { DetectedFace } from '../../shell/api/types';
 import { friendlyError } from '../../shell/feedback';
 import { base64Part } from '../../shell/media';
-import type { RetouchState } from './index';
+import type { FaceSwapFields, FaceSwapSlice, RetouchState } from './state';
 import type { Picture } from '../model';
 
 /** Faces found on the retouch image carry this origin; faces of a video frame carry the video's. */
@@ -14,45 +13,6 @@ export const RETOUCH_IMAGE_ORIGIN = 'image';
 export function videoFacesOrigin(videoPath: string): string {
   return `video:${videoPath}`;
 }
-
-export interface FaceSwapFields {
-  faceSwapDetectedFaces: DetectedFace[];
-  /** Which picture the detected faces came from; faces of another picture are never used. */
-  faceSwapFacesOrigin: string | null;
-  faceSwapTargetIndex: number | null;
-  faceSwapSourceImage: string | null;
-  faceSwapSwapAll: boolean;
-  faceSwapBackend: string;
-  faceSwapModelKey: string;
-  faceSwapWeight: number;
-  faceSwapEnhancerBlend: number;
-  faceSwapEnhancerEnabled: boolean;
-  detectingFaces: boolean;
-  swappingFace: boolean;
-  faceSwapError: string | null;
-  faceSwapVideoPath: string | null;
-  faceSwapVideoFilename: string | null;
-  swappingVideo: boolean;
-}
-
-export interface FaceSwapActions {
-  setFaceSwapTargetIndex(index: number | null): void;
-  setFaceSwapSourceImage(image: string | null): void;
-  setFaceSwapSwapAll(on: boolean): void;
-  setFaceSwapModelKey(key: string): void;
-  setFaceSwapWeight(weight: number): void;
-  setFaceSwapEnhancerBlend(blend: number): void;
-  setFaceSwapEnhancerEnabled(on: boolean): void;
-  setFaceSwapVideoPath(path: string | null): void;
-  setFaceSwapVideoFilename(filename: string | null): void;
-  /** Reports a face-swap failure that happened before any request (a frame that cannot be drawn). */
-  setFaceSwapError(error: unknown): void;
-  detectFaces(image?: string, origin?: string): Promise<void>;
-  submitVideoFaceSwap(): Promise<void>;
-  resetFaceSwap(): void;
-}
-
-export type FaceSwapSlice = FaceSwapFields & FaceSwapActions;
 
 export const FACE_SWAP_DEFAULTS: FaceSwapFields = {
   faceSwapDetectedFaces: [],

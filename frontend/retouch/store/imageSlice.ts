@@ -11,39 +11,10 @@ import {
   redo as redoStep,
   undo as undoStep,
   rebaseFilmPatch,
-  type Box,
-  type ImageHistory,
-  type Picture,
 } from '../model';
 import { RETOUCH_IMAGE_ORIGIN } from './faceSwapSlice';
 import type { RetouchDeps } from './deps';
-import type { RetouchState } from './index';
-
-export interface ImageFields extends ImageHistory {
-  sourceFilename: string | null;
-  maskDataUrl: string | null;
-  /** The mask's bounding box in display pixels. */
-  maskBbox: Box | null;
-  showingSource: boolean;
-  loadingImage: boolean;
-  /** A load that failed; the picture and history before it stay. */
-  loadError: string | null;
-}
-
-export interface ImageActions {
-  setCurrentImage(image: Picture | null): void;
-  /** A mask without painted pixels (no box) is no mask. */
-  setMask(dataUrl: string, box?: Box | null): void;
-  clearMask(): void;
-  setShowingSource(on: boolean): void;
-  pushHistory(image: Picture): void;
-  undo(): void;
-  redo(): void;
-  loadFromFilename(filename: string): Promise<void>;
-  loadFromFile(file: Blob): Promise<void>;
-}
-
-export type ImageSlice = ImageFields & ImageActions;
+import type { ImageFields, ImageSlice, RetouchState } from './state';
 
 export const IMAGE_DEFAULTS: ImageFields = {
   ...EMPTY_HISTORY,

@@ -7,13 +7,14 @@ import { registerStoreReset } from '../../shell/stores/storeReset';
 import { createCharacterFromImage } from '../../characters';
 import { createLatest, type FrameClock } from '../model';
 import type { RetouchClient, RetouchDeps, RetouchNeighbours } from './deps';
-import { createFaceSwapSlice, FACE_SWAP_DEFAULTS, type FaceSwapSlice } from './faceSwapSlice';
-import { createImageSlice, IMAGE_DEFAULTS, type ImageSlice } from './imageSlice';
-import { createOperationSlice, OPERATION_DEFAULTS, type OperationSlice } from './operationsSlice';
+import { createFaceSwapSlice, FACE_SWAP_DEFAULTS } from './faceSwapSlice';
+import { createImageSlice, IMAGE_DEFAULTS } from './imageSlice';
+import { createOperationSlice, OPERATION_DEFAULTS } from './operationsSlice';
 import { browserPictureIO, type PictureIO } from './pictureIO';
 import { createPixelJobs, inlinePixelPort, workerPixelPort, type PixelJobs } from './pixelJobs';
-import { createPixelSlice, PIXEL_DEFAULTS, type PixelSlice } from './pixelSlice';
-import { createToolSlice, TOOL_DEFAULTS, type ToolSlice } from './toolSlice';
+import { createPixelSlice, PIXEL_DEFAULTS } from './pixelSlice';
+import { createToolSlice, TOOL_DEFAULTS } from './toolSlice';
+import type { RetouchState } from './state';
 
 export {
   FACE_SWAP_DEFAULTS,
@@ -21,15 +22,11 @@ export {
   faceSwapRequest,
   videoFacesOrigin,
   videoTargetIndex,
-  type FaceSwapFields,
   type FaceSwapTuning,
 } from './faceSwapSlice';
 export type { RetouchClient, RetouchNeighbours } from './deps';
 export type { PictureIO } from './pictureIO';
-export type { ToneField } from './pixelSlice';
-export type { BrushShape } from './toolSlice';
-
-export type RetouchState = ImageSlice & ToolSlice & OperationSlice & PixelSlice & FaceSwapSlice;
+export type { BrushShape, FaceSwapFields, RetouchState, ToneField } from './state';
 
 export const RETOUCH_DEFAULTS = {
   ...IMAGE_DEFAULTS,

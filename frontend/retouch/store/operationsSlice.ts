@@ -2,60 +2,19 @@
 // for a picture that was replaced by a load meanwhile is dropped, and so is its end, so
 // a newer run's busy flag stays.
 import type { StateCreator } from 'zustand';
-import type { LutEntry, RestyleStyle, RetouchResult } from '../../shell/api/types';
+import type { RetouchResult } from '../../shell/api/types';
 import { friendlyError } from '../../shell/feedback';
 import { base64DataUrl, base64Part } from '../../shell/media';
 import { isSamePicture, pushHistory, randomSeed, sortByLabel, startOperation, type OperationTicket } from '../model';
 import { faceSwapRequest, RETOUCH_IMAGE_ORIGIN } from './faceSwapSlice';
 import type { RetouchDeps } from './deps';
 import { pictureChangePatch } from './imageSlice';
-import type { RetouchState } from './index';
+import type { OperationFields, OperationSlice, RetouchState } from './state';
 
 type BusyFlag =
   'isEditing' | 'submittingMultiRef' | 'restyling' | 'reframing' | 'zoomingOut' | 'zoomScaling' | 'removingBg' | 'swappingFace';
 type ErrorField =
   'editError' | 'multiRefError' | 'restyleError' | 'reframeError' | 'zoomOutError' | 'zoomScaleError' | 'removeBgError' | 'faceSwapError';
-
-export interface OperationFields {
-  isEditing: boolean;
-  editError: string | null;
-  submittingMultiRef: boolean;
-  multiRefError: string | null;
-  restyling: boolean;
-  restyleError: string | null;
-  reframing: boolean;
-  reframeError: string | null;
-  zoomingOut: boolean;
-  zoomOutError: string | null;
-  zoomScaling: boolean;
-  zoomScaleError: string | null;
-  removingBg: boolean;
-  removeBgError: string | null;
-  savingCharacter: boolean;
-  restyleStyles: RestyleStyle[];
-  lutList: LutEntry[];
-}
-
-export interface OperationActions {
-  submitEdit(): Promise<void>;
-  submitMultiRef(): Promise<void>;
-  restyle(styleKey: string): Promise<void>;
-  reframe(): Promise<void>;
-  zoomOut(direction: 'up' | 'down' | 'left' | 'right'): Promise<void>;
-  zoomScale(factor: number): Promise<void>;
-  removeBackground(): Promise<void>;
-  performFaceSwap(): Promise<void>;
-  /** Rejects with "No image to save" without a picture; returns the saved file name. */
-  saveToGallery(): Promise<string>;
-  /** The picture shown as a PNG file, for a download; rejects with "No image to save" without one. */
-  pictureFile(): Promise<Blob>;
-  /** Whether the character was saved. */
-  saveAsCharacter(shotNumber: number): Promise<boolean>;
-  loadRestyleStyles(): Promise<void>;
-  loadLutList(): Promise<void>;
-}
-
-export type OperationSlice = OperationFields & OperationActions;
 
 export const OPERATION_DEFAULTS: OperationFields = {
   isEditing: false,

@@ -24,73 +24,14 @@ import {
   wandMode,
   type FilmAmount,
   type FilmValues,
-  type Modifiers,
   type Picture,
   type PixelBuffer,
   type ToneValues,
 } from '../model';
 import type { RetouchDeps } from './deps';
-import type { RetouchState } from './index';
-
-export type ToneField = keyof ToneValues;
-
-export interface PixelFields extends ToneValues, FilmValues {
-  opticalBaseImage: Picture | null;
-  applyingLut: boolean;
-  /** The table that made the picture shown, marked in the list; any other change clears it. */
-  chosenLut: string | null;
-  /** Why the last table could not be used (a damaged or unsupported file). */
-  lutError: string | null;
-  resizeError: string | null;
-}
-
-/** One setter per tone and film field, under the names the rest of the studio knows. */
-export interface NamedSetters {
-  setBrightness(value: number): void;
-  setContrast(value: number): void;
-  setSaturation(value: number): void;
-  setRedShift(value: number): void;
-  setGreenShift(value: number): void;
-  setBlueShift(value: number): void;
-  setGamma(value: number): void;
-  setOptGrain(value: number): void;
-  setOptRolloff(value: number): void;
-  setOptHalation(value: number): void;
-  setOptChromAb(value: number): void;
-  setOptVignette(value: number): void;
-  setOptProMist(value: number): void;
-  setOptTemperature(value: number): void;
-  setOptTint(value: number): void;
-}
+import type { NamedSetters, PixelFields, PixelSlice, RetouchState, ToneField } from './state';
 
 const setterName = (field: string) => `set${field[0].toUpperCase()}${field.slice(1)}` as keyof NamedSetters;
-
-export interface PixelActions extends NamedSetters {
-  setTone(field: ToneField, value: number): void;
-  resetTone(): void;
-  commitTone(): Promise<void>;
-  setFilm(field: FilmAmount, value: number): void;
-  setOptGrainMono(on: boolean): void;
-  resetOptical(): void;
-  renderFilmLook(): Promise<void>;
-  applyLut(key: string): Promise<void>;
-  /** Whether the picture was resized; a refused size lands in `resizeError`. */
-  resizeImage(width: number, height: number): Promise<boolean>;
-  commitCrop(): Promise<void>;
-  fillAt(x: number, y: number): Promise<void>;
-  wandSelect(x: number, y: number, m: Modifiers): Promise<void>;
-  smartSelect(points: [number, number][], labels: (0 | 1)[]): Promise<void>;
-  copySelection(): Promise<void>;
-  cutSelection(): Promise<void>;
-  deleteSelection(): Promise<void>;
-  /** Overlay boxes are in display pixels; `scale` turns them into natural ones. */
-  commitOverlay(id: string, scale: { rx: number; ry: number }): Promise<void>;
-  commitAllOverlays(scale: { rx: number; ry: number }): Promise<void>;
-  /** The canvas's picture after a paint or eraser stroke, as one history entry. */
-  commitStroke(picture: Picture): void;
-}
-
-export type PixelSlice = PixelFields & PixelActions;
 
 export const PIXEL_DEFAULTS: PixelFields = {
   ...TONE_DEFAULTS,
