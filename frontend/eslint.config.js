@@ -27,9 +27,11 @@ const modelFree = [
 /** A feature reaches another only through its index.ts (a panel counts as a feature of its own). */
 const throughIndex = (self) => [
   {
-    regex: `(^|/)(${anyOf([...FEATURES, 'widgets'].filter((f) => f !== self && f !== 'panels'))})/(?!index(\\.tsx?)?$)`,
+    regex: `(^|/)(${anyOf(FEATURES.filter((f) => f !== self && f !== 'panels'))})/(?!index(\\.tsx?)?$)`,
     message: 'Import another feature through its index.ts.',
   },
+  // The widgets' plain arithmetic is theirs to share with models too, without their React.
+  { regex: '(^|/)widgets/(?!index(\\.tsx?)?$|model/)', message: 'Import the widgets through their index.ts or their model.' },
   { regex: '(^|/)panels/[^/]+/(?!index(\\.tsx?)?$)', message: 'Import a panel through its index.ts.' },
 ];
 const noOtherPanel = (self) =>

@@ -14,7 +14,7 @@ import {
   takenWhole,
   trimBounds,
   type TrimSelection,
-} from './trimMath';
+} from './model/trimMath';
 import { BackdropBlur, dialogFrame, useEscapeKey } from '../shell/dialogs';
 import { useToastsBeside } from '../shell/feedback';
 import styles from './TrimModal.module.css';

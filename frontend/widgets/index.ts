@@ -7,7 +7,7 @@ export { GuideSection, GuideExample } from './GuideSection';
 export { GalleryPicker, galleryPickerPageSize, type GalleryPickerProps } from './GalleryPicker';
 export { GenerateButton } from './GenerateButton';
 export { TrimModal, type TrimModalProps } from './TrimModal';
-export { parseTimeInput } from './trimMath';
+export { parseTimeInput } from './model/trimMath';
 export { default as controls } from './controls.module.css';
 export { useMediaSlot, type BoundValue, type MediaSlot } from './slot/useMediaSlot';
 export { acceptOf, slotOutputs, type MediaSlotConfig, type SlotMedia } from './slot/mediaSlot';

@@ -3,6 +3,9 @@
 import { useState } from 'react';
 import { fetchVideoInfo, outputUrl } from '../shell/api/client';
 import { friendlyError, showToast } from '../shell/feedback';
+import type { Trim } from './model/trimMath';
+
+export type { Trim } from './model/trimMath';
 
 export interface TrimTarget {
   /** The server path of an upload, or the output's name. */
@@ -10,11 +13,6 @@ export interface TrimTarget {
   /** The file name the video is served under. */
   name: string;
   fromGallery: boolean;
-}
-
-export interface Trim {
-  start: number;
-  end: number;
 }
 
 export interface TrimDialog {

@@ -2,6 +2,12 @@
 // selection's invariant exact: 0 <= start, end <= span, end - start >= minimum
 // whenever the span allows it (floats would reject 1.1..4.1 with a 3 s minimum).
 
+/** A chosen part of a source, in seconds. */
+export interface Trim {
+  start: number;
+  end: number;
+}
+
 /** Reads "12.5", "12.5s", "1:30" or "2:05.5s" as seconds; null when unreadable. */
 export function parseTimeInput(text: string): number | null {
   let t = text.trim();

@@ -1,6 +1,6 @@
 // The two jobs of the restyle panel, built from its fields.
 import { parseSeed } from '../../../shell/format';
-import type { Trim } from '../../../widgets';
+import type { Trim } from '../../../widgets/model/trimMath';
 import type { LofteEditJob, VeluntJob, VeluntPreset } from '../../../shell/api/types';
 import { sentColours, type ColourMap } from './colour';
 

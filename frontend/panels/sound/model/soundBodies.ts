@@ -1,7 +1,7 @@
 // What the sound studio sends: the checks before a submission and the three job bodies,
 // read from the form's fields.
 import { parseSeed } from '../../../shell/format';
-import type { Trim } from '../../../widgets';
+import type { Trim } from '../../../widgets/model/trimMath';
 import type { FoleyJob, MusicJob, SavedVoice, SoundModelStatus, VoiceJob, VoicePreset } from '../../../shell/api/types';
 import type { SoundFields } from '../soundStore';
 import { modesNeedingBaseModel, musicBpmRange, type VoiceMode } from './soundOptions';
