@@ -23,3 +23,4 @@ export { useTrimmedVideo, type TrimmedVideo, type StoredUpload, type VideoSource
 export { parseSeed, queuedCount, queuedCountLabel } from '../shell/format';
 export { useSeedField, type SeedField } from './useSeedField';
 export { isSubmitKey, takeSubmitKey } from './submitKey';
+export { default as panelLayout } from './panelLayout.module.css';

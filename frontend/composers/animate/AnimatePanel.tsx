@@ -7,7 +7,7 @@ import { useDraft, useQueueStore, useSettingsStore, useUiStore } from '../../she
 import { VideoFaceSwap } from '../../retouch';
 import { queuedCount, queuedCountLabel, videoAspectRatios } from '../composerOptions';
 import type { PromptBlock } from '../prompt/promptBlocks';
-import { SlotFileInput } from '../../widgets';
+import { SlotFileInput, panelLayout as frame } from '../../widgets';
 import { SlotGalleryPicker } from '../../widgets';
 import { takeSubmitKey } from '../../widgets';
 import { useQueueActions } from '../../widgets';
@@ -32,7 +32,6 @@ import { AudioSource, EditSources, FramePair } from './AnimateSources';
 import { MotionSettings } from './MotionSettings';
 import { PIPELINE_TABS, PIPELINES } from './pipelines';
 import { useAnimateSlots } from './useAnimateSlots';
-import styles from './AnimatePanel.module.css';
 
 const DEFAULT_RATIO_INDEX = videoAspectRatios.indexOf('16:9');
 
@@ -135,7 +134,7 @@ export function AnimatePanel() {
       : t('animate.generate');
 
   return (
-    <div className={styles.panel} data-testid="animate-panel">
+    <div className={frame.panel} data-testid="animate-panel">
       <AnimateGuide />
 
       {pipeline.modelSelect && (
@@ -145,14 +144,14 @@ export function AnimatePanel() {
         </select>
       )}
 
-      <div className={styles.segmented} role="tablist">
+      <div className={frame.segmented} role="tablist">
         {PIPELINE_TABS.map((p) => (
           <button
             type="button"
             key={p.key}
             role="tab"
             aria-selected={pipelineKey === p.key}
-            className={pipelineKey === p.key ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+            className={pipelineKey === p.key ? `${frame.segment} ${frame.segmentOn}` : frame.segment}
             onClick={() => setPipeline(p.key)}
           >
             {p.label}
@@ -206,7 +205,7 @@ export function AnimatePanel() {
             onChange={setSeedText}
           />
 
-          <div className={styles.foot}>
+          <div className={frame.foot}>
             <GenerateButton
               label={generateLabel}
               disabled={submitting || !complete(draft.text()) || anyUploading}

@@ -1,5 +1,5 @@
 // The media an Animate pipeline starts from: audio, the frame pair, an edit's video and reference.
-import { FrameSlot } from '../../widgets';
+import { FrameSlot, panelLayout as frame } from '../../widgets';
 import { SourceChip, VideoIcon } from '../../widgets';
 import { controls } from '../../widgets';
 import { AudioChip } from './AudioChip';
@@ -8,7 +8,7 @@ import styles from './AnimatePanel.module.css';
 
 export function AudioSource({ slots, onDuration }: { slots: AnimateSlots; onDuration: (seconds: number) => void }) {
   return (
-    <div className={styles.block}>
+    <div className={frame.block}>
       <span className={controls.heading}>Audio</span>
       <AudioChip slot={slots.audio} onDuration={onDuration} />
     </div>
@@ -27,11 +27,11 @@ export function FramePair({ slots }: { slots: AnimateSlots }) {
 export function EditSources({ slots }: { slots: AnimateSlots }) {
   return (
     <>
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Source Video</span>
         <SourceChip slot={slots.video} lead={<VideoIcon />} name={slots.video.value?.filename} clearLabel="Clear source video" />
       </div>
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Reference Image (optional)</span>
         <SourceChip
           slot={slots.reference}

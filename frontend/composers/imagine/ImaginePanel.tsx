@@ -8,7 +8,7 @@ import { CharacterStrip } from './CharacterStrip';
 import { deselectCharacter, MAX_SELECTED_CHARACTERS, reconcileWithPills, selectCharacter } from '../prompt/characterMentions';
 import { cameraAngles, imageAspectRatios, queuedCount, queuedCountLabel } from '../composerOptions';
 import { FreePromptEditor, type FreePromptEditorHandle } from '../prompt/FreePromptEditor';
-import { GenerateButton } from '../../widgets';
+import { GenerateButton, panelLayout as frame } from '../../widgets';
 import { ImagineGuide } from './ImagineGuide';
 import { buildImageJob, keptStyleKey } from './imagineJob';
 import { ImaginePromptBuilder } from './ImaginePromptBuilder';
@@ -334,7 +334,7 @@ export function ImaginePanel() {
         onChange={setSeedText}
       />
 
-      <div className={styles.foot}>
+      <div className={frame.foot}>
         <GenerateButton label={generateLabel} disabled={!prompt || submitting} onClick={() => void submit()} height={44} />
       </div>
     </div>

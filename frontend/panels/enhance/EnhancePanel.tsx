@@ -8,7 +8,7 @@ import { ImageEnhance } from './ImageEnhance';
 import { DEFAULT_VIDEO_SETTINGS, type VideoSettings } from './model/chain';
 import { useImageEnhance } from './useImageEnhance';
 import { VideoEnhance, type VideoSource } from './VideoEnhance';
-import styles from './EnhancePanel.module.css';
+import { panelLayout as frame } from '../../widgets';
 
 /** The composer of the mode "quimbel": enhance and upscale pictures, chain video jobs. */
 export function EnhancePanel() {
@@ -46,16 +46,16 @@ export function EnhancePanel() {
   }, [clearHistory, pickGallery]);
 
   return (
-    <div className={styles.panel} data-testid="enhance-panel">
+    <div className={frame.panel} data-testid="enhance-panel">
       <EnhanceGuide />
-      <div className={styles.segmented} role="tablist">
+      <div className={frame.segmented} role="tablist">
         {(['image', 'video'] as const).map((m) => (
           <button
             type="button"
             key={m}
             role="tab"
             aria-selected={subMode === m}
-            className={subMode === m ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+            className={subMode === m ? `${frame.segment} ${frame.segmentOn}` : frame.segment}
             onClick={() => switchTo(m)}
           >
             {m === 'image' ? 'Image' : 'Video'}

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { controls, GalleryPicker, UploadButton, RangeSlider } from '../../widgets';
+import { controls, GalleryPicker, UploadButton, RangeSlider, panelLayout as frame } from '../../widgets';
 import { useQueueStore } from '../../shell/stores';
 import { DropZone } from './DropZone';
 import { canRedo, canUndo } from './model/history';
@@ -26,7 +26,7 @@ export function ImageEnhance({ image }: { image: ImageState }) {
 
   return (
     <>
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Source Image</span>
         <div className={controls.buttons}>
           <button type="button" className={controls.small} onClick={openPicker}>
@@ -38,14 +38,14 @@ export function ImageEnhance({ image }: { image: ImageState }) {
           Drop an image here to upload
         </DropZone>
         {image.sourceUrl && (
-          <div className={styles.row} data-testid="enhance-image-source">
+          <div className={frame.row} data-testid="enhance-image-source">
             <img className={styles.thumb} src={image.sourceUrl} alt="" />
             <span className={styles.hint}>{image.sourceName}</span>
           </div>
         )}
       </div>
 
-      <div className={styles.block}>
+      <div className={frame.block}>
         <RangeSlider
           label="Enhance strength"
           shown={String(image.strength)}
@@ -75,7 +75,7 @@ export function ImageEnhance({ image }: { image: ImageState }) {
         {image.enhanceError && <p className={styles.error}>{image.enhanceError}</p>}
       </div>
 
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Upscale</span>
         <div className={controls.buttons}>
           {UPSCALES.map((u) => (

@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { controls, GalleryPicker, GenerateButton, queuedCount, queuedCountLabel, UploadButton } from '../../widgets';
+import { controls, GalleryPicker, GenerateButton, queuedCount, queuedCountLabel, UploadButton, panelLayout as frame } from '../../widgets';
 import { outputUrl, uploadVideo } from '../../shell/api/client';
 import { shownName } from '../../shell/api/uploadNames';
 import { friendlyError, showToast } from '../../shell/feedback';
@@ -21,7 +21,7 @@ function Section({ title, open, children }: { title: string; open?: boolean; chi
   return (
     <details className={styles.section} open={open}>
       <summary className={styles.sectionTitle}>{title}</summary>
-      <div className={styles.block}>{children}</div>
+      <div className={frame.block}>{children}</div>
     </details>
   );
 }
@@ -38,7 +38,7 @@ function Choice<V extends string>({
   onChange: (v: V) => void;
 }) {
   return (
-    <div className={styles.block} role="group" aria-label={label}>
+    <div className={frame.block} role="group" aria-label={label}>
       <span className={styles.hint}>{label}</span>
       <div className={controls.buttons}>
         {options.map((o) => (
@@ -107,7 +107,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
 
   return (
     <>
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Source Video</span>
         <div className={controls.buttons}>
           <button
@@ -135,7 +135,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
           Drop a video here to upload
         </DropZone>
         {id && (
-          <div className={styles.row} data-testid="enhance-video-source">
+          <div className={frame.row} data-testid="enhance-video-source">
             <video className={styles.thumb} src={`${outputUrl(id)}#t=0.1`} muted preload="metadata" />
             <span className={styles.hint}>{shownName(id)}</span>
           </div>
@@ -190,7 +190,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
         <Choice label="Slow motion" value={settings.slowMotion} options={SLOW_MOTIONS} onChange={(slowMotion) => set({ slowMotion })} />
       </Section>
 
-      <div className={styles.foot}>
+      <div className={frame.foot}>
         <GenerateButton label={label} disabled={!id || running} onClick={() => id && void start(settings, id)} height={44} shortcut="" />
       </div>
 

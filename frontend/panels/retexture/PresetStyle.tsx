@@ -1,4 +1,4 @@
-import { controls } from '../../widgets';
+import { controls, panelLayout as frame } from '../../widgets';
 import type { VeluntPreset } from '../../shell/api/types';
 import { acceptsColourText, colourParameters, shownColourText, swatchColour, type ColourMap } from './model/colour';
 import styles from './RetexturePanel.module.css';
@@ -18,7 +18,7 @@ export interface PresetStyleProps {
 export function PresetStyle({ presets, categories, category, presetKey, colours, onCategory, onPreset, onColour }: PresetStyleProps) {
   const chosen = presets.find((p) => p.key === presetKey);
   return (
-    <div className={styles.block}>
+    <div className={frame.block}>
       <span className={controls.heading}>Style</span>
       <select className={controls.select} aria-label="Category" value={category} onChange={(e) => onCategory(e.target.value)}>
         {categories.map((c) => (
@@ -43,7 +43,7 @@ export function PresetStyle({ presets, categories, category, presetKey, colours,
           ))}
       </div>
       {colourParameters(chosen).map((p) => (
-        <div key={p.name} className={styles.row}>
+        <div key={p.name} className={frame.row}>
           <span className={styles.hint}>{p.label}</span>
           <input
             type="color"

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { controls, galleryPickerPageSize, UploadButton } from '../../widgets';
+import { controls, galleryPickerPageSize, UploadButton, panelLayout as frame } from '../../widgets';
 import { outputUrl, uploadImage } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { generationsPath, localPreview } from '../../shell/media';
@@ -32,7 +32,7 @@ export function ReferenceImage({ value, onChange }: { value: Reference | null; o
   };
 
   return (
-    <div className={styles.block}>
+    <div className={frame.block}>
       <span className={controls.heading}>
         Reference Image <span className={styles.hint}>optional</span>
       </span>
@@ -45,12 +45,12 @@ export function ReferenceImage({ value, onChange }: { value: Reference | null; o
         </>
       ) : (
         <>
-          <div className={styles.segmented}>
+          <div className={frame.segmented}>
             {(['upload', 'gallery'] as const).map((t) => (
               <button
                 type="button"
                 key={t}
-                className={tab === t ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+                className={tab === t ? `${frame.segment} ${frame.segmentOn}` : frame.segment}
                 onClick={() => setTab(t)}
               >
                 {t === 'upload' ? 'Upload' : 'Gallery'}

@@ -14,6 +14,7 @@ import {
   useTrimmedVideo,
   UploadButton,
   useSeedField,
+  panelLayout as frame,
 } from '../../widgets';
 import { fetchVeluntPresets } from '../../shell/api/client';
 import { shownName } from '../../shell/api/uploadNames';
@@ -128,16 +129,16 @@ export function RetexturePanel() {
   const { dialog } = source.trimDialog;
 
   return (
-    <div className={styles.panel} data-testid="retexture-panel">
+    <div className={frame.panel} data-testid="retexture-panel">
       <RetextureGuide />
-      <div className={styles.segmented} role="tablist">
+      <div className={frame.segmented} role="tablist">
         {(['preset', 'ai_edit'] as const).map((m) => (
           <button
             type="button"
             key={m}
             role="tab"
             aria-selected={mode === m}
-            className={mode === m ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+            className={mode === m ? `${frame.segment} ${frame.segmentOn}` : frame.segment}
             onClick={() => setMode(m)}
           >
             {m === 'preset' ? 'Preset Style' : 'Contextual Edit'}
@@ -145,7 +146,7 @@ export function RetexturePanel() {
         ))}
       </div>
 
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Source Video</span>
         <div className={controls.buttons}>
           <button type="button" className={controls.small} onClick={() => setPickerOpen(true)}>
@@ -179,8 +180,8 @@ export function RetexturePanel() {
         />
       )}
 
-      <div className={styles.block}>
-        <div className={styles.spread}>
+      <div className={frame.block}>
+        <div className={frame.spread}>
           <span className={controls.heading}>{mode === 'ai_edit' ? 'Instruction' : 'Prompt'}</span>
           {mode === 'preset' ? (
             <InfoBadge active={!!preset?.prompt_sample} label="Prompt sample">
@@ -220,7 +221,7 @@ export function RetexturePanel() {
       {mode === 'ai_edit' && <ReferenceImage value={reference} onChange={setReference} />}
 
       {mode === 'preset' && (
-        <div className={styles.block}>
+        <div className={frame.block}>
           <span className={controls.heading}>Output FPS</span>
           <div className={controls.buttons}>
             {retextureFpsOptions.map((fps) => (
@@ -235,7 +236,7 @@ export function RetexturePanel() {
               </button>
             ))}
           </div>
-          <label className={styles.row}>
+          <label className={frame.row}>
             <input type="checkbox" checked={lockSeed} onChange={(e) => setLockSeed(e.target.checked)} />
             <span className={styles.hint}>Lock seed</span>
             {lockSeed ? (
@@ -252,7 +253,7 @@ export function RetexturePanel() {
         </div>
       )}
 
-      <div className={styles.foot}>
+      <div className={frame.foot}>
         <GenerateButton label={label} disabled={!ready} onClick={() => void submit()} height={44} />
       </div>
 

@@ -1,5 +1,5 @@
 import type { KeyboardEvent } from 'react';
-import { controls, TrimModal, TrimRow, UploadButton } from '../../widgets';
+import { controls, TrimModal, TrimRow, UploadButton, panelLayout as frame } from '../../widgets';
 import { outputUrl } from '../../shell/api/client';
 import { useQueueStore } from '../../shell/stores';
 import { foleyMaxClipSeconds } from './model/soundOptions';
@@ -17,14 +17,14 @@ export function FoleyForm({ source, onKeyDown }: { source: FoleySource; onKeyDow
 
   return (
     <>
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Video Source</span>
-        <div className={styles.segmented}>
+        <div className={frame.segmented}>
           {(['gallery', 'upload'] as const).map((k) => (
             <button
               type="button"
               key={k}
-              className={source.kind === k ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+              className={source.kind === k ? `${frame.segment} ${frame.segmentOn}` : frame.segment}
               onClick={() => source.setKind(k)}
             >
               {k === 'gallery' ? 'Gallery' : 'Upload'}
@@ -50,7 +50,7 @@ export function FoleyForm({ source, onKeyDown }: { source: FoleySource; onKeyDow
         {source.target && <TrimRow trim={source.trim} onEdit={() => void source.openTrim()} />}
       </div>
 
-      <div className={styles.block}>
+      <div className={frame.block}>
         <span className={controls.heading}>Prompt (optional)</span>
         <textarea
           className={styles.textarea}

@@ -1,5 +1,5 @@
 import { useState, type KeyboardEvent, type ReactNode } from 'react';
-import { controls, GalleryPicker, Toggle, UploadButton, RangeSlider, useSeedField } from '../../widgets';
+import { controls, GalleryPicker, Toggle, UploadButton, RangeSlider, useSeedField, panelLayout as frame } from '../../widgets';
 import { uploadSoundAudio } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
@@ -12,7 +12,7 @@ import styles from './SoundPanel.module.css';
 function Expander({ label, children }: { label: string; children: ReactNode }) {
   const [open, setOpen] = useState(false);
   return (
-    <div className={styles.block}>
+    <div className={frame.block}>
       <button type="button" className={styles.expander} aria-expanded={open} onClick={() => setOpen(!open)}>
         <span>{label}</span>
         <span aria-hidden="true">{open ? '−' : '+'}</span>
@@ -149,8 +149,8 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
           />
         )}
         {s.referenceAudioPath && s.musicMode === 'repaint' && (
-          <div className={styles.row}>
-            <label className={styles.row}>
+          <div className={frame.row}>
+            <label className={frame.row}>
               <span className={styles.hint}>Start (s)</span>
               <input
                 type="number"
@@ -161,7 +161,7 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
                 onChange={(e) => s.setRepaintStart(numberOrNull(e.target.value))}
               />
             </label>
-            <label className={styles.row}>
+            <label className={frame.row}>
               <span className={styles.hint}>End (s)</span>
               <input
                 type="number"
@@ -178,7 +178,7 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
       </Expander>
 
       <Expander label="Fine-tune">
-        <label className={styles.row}>
+        <label className={frame.row}>
           <span className={styles.hint}>Language</span>
           <select className={controls.select} value={s.vocalLanguage} onChange={(e) => s.setVocalLanguage(e.target.value)}>
             {languages.map((l) => (
@@ -188,7 +188,7 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
             ))}
           </select>
         </label>
-        <label className={styles.row}>
+        <label className={frame.row}>
           <span className={styles.hint}>BPM</span>
           <input
             type="number"
@@ -200,7 +200,7 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
             onChange={(e) => s.setBpm(numberOrNull(e.target.value))}
           />
         </label>
-        <label className={styles.row}>
+        <label className={frame.row}>
           <span className={styles.hint}>Key</span>
           <select className={controls.select} value={s.musicalKey} onChange={(e) => s.setMusicalKey(e.target.value)}>
             <option value="">Auto</option>
@@ -211,7 +211,7 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
             ))}
           </select>
         </label>
-        <label className={styles.row}>
+        <label className={frame.row}>
           <span className={styles.hint}>Time</span>
           <select className={controls.select} value={s.timeSignature} onChange={(e) => s.setTimeSignature(e.target.value)}>
             {timeSignatures.map((k) => (
@@ -221,7 +221,7 @@ export function MusicForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
             ))}
           </select>
         </label>
-        <label className={styles.row}>
+        <label className={frame.row}>
           <span className={styles.hint}>{t('animate.seed')}</span>
           <input {...seed.input} className={styles.input} placeholder={t('animate.seed.placeholder')} />
         </label>

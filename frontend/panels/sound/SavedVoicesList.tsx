@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { controls } from '../../widgets';
+import { controls, panelLayout as frame } from '../../widgets';
 import { deleteVoice, renameVoice } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { savedVoiceKind } from './model/voiceOptions';
@@ -34,7 +34,7 @@ export function SavedVoicesList() {
   };
 
   return (
-    <div className={styles.block} data-testid="saved-voices">
+    <div className={frame.block} data-testid="saved-voices">
       <span className={controls.heading}>Your Voices</span>
       {savedVoices.map((v) =>
         editing?.id === v.id ? (

@@ -1,5 +1,13 @@
 import { useEffect, type KeyboardEvent } from 'react';
-import { GenerateButton, measureVideo, queuedCount, queuedCountLabel, takeSubmitKey, useQueueSubmit } from '../../widgets';
+import {
+  GenerateButton,
+  measureVideo,
+  queuedCount,
+  queuedCountLabel,
+  takeSubmitKey,
+  useQueueSubmit,
+  panelLayout as frame,
+} from '../../widgets';
 import { showToast } from '../../shell/feedback';
 import { submitJob, useQueueStore } from '../../shell/stores';
 import { FoleyForm } from './FoleyForm';
@@ -11,7 +19,6 @@ import { SoundGuide } from './SoundGuide';
 import { useSoundStore } from './soundStore';
 import { useFoleySource, type FoleySource } from './useFoleySource';
 import { VoiceForm } from './VoiceForm';
-import styles from './SoundPanel.module.css';
 
 const generateLabels: Record<SoundSubMode, string> = {
   music: 'Generate Music',
@@ -76,16 +83,16 @@ export function SoundPanel() {
   const label = busy ? 'Generating...' : count > 0 ? `${generateLabels[subMode]} · ${queuedCountLabel(count)}` : generateLabels[subMode];
 
   return (
-    <div className={styles.panel} data-testid="sound-panel">
+    <div className={frame.panel} data-testid="sound-panel">
       <SoundGuide />
-      <div className={styles.segmented} role="tablist">
+      <div className={frame.segmented} role="tablist">
         {soundSubModes.map((m) => (
           <button
             type="button"
             key={m.key}
             role="tab"
             aria-selected={subMode === m.key}
-            className={subMode === m.key ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+            className={subMode === m.key ? `${frame.segment} ${frame.segmentOn}` : frame.segment}
             onClick={() => setSubMode(m.key)}
           >
             {m.label}
@@ -95,7 +102,7 @@ export function SoundPanel() {
       {subMode === 'music' && <MusicForm onKeyDown={onKeyDown} />}
       {subMode === 'voice' && <VoiceForm onKeyDown={onKeyDown} />}
       {subMode === 'foley' && <FoleyForm source={foley} onKeyDown={onKeyDown} />}
-      <div className={styles.foot}>
+      <div className={frame.foot}>
         <GenerateButton label={label} disabled={busy || !modelReady} onClick={() => void submit()} height={44} />
       </div>
     </div>

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState, type KeyboardEvent } from 'react';
-import { controls, UploadButton } from '../../widgets';
+import { controls, UploadButton, panelLayout as frame } from '../../widgets';
 import { saveVoice, uploadVoiceReference } from '../../shell/api/client';
 import type { SaveVoiceRequest } from '../../shell/api/types';
 import { friendlyError, showToast } from '../../shell/feedback';
@@ -73,14 +73,14 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
 
   return (
     <>
-      <div className={styles.segmented} role="tablist">
+      <div className={frame.segmented} role="tablist">
         {voiceModes.map((m) => (
           <button
             type="button"
             key={m.key}
             role="tab"
             aria-selected={s.voiceMode === m.key}
-            className={s.voiceMode === m.key ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+            className={s.voiceMode === m.key ? `${frame.segment} ${frame.segmentOn}` : frame.segment}
             onClick={() => s.setVoiceMode(m.key)}
           >
             {m.label}
@@ -88,8 +88,8 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
         ))}
       </div>
 
-      <div className={styles.block}>
-        <div className={styles.spread}>
+      <div className={frame.block}>
+        <div className={frame.spread}>
           <span className={controls.heading}>Text</span>
           <span className={styles.hint}>{s.voiceText.length.toLocaleString('en-US')} / 10,000</span>
         </div>
@@ -103,7 +103,7 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
           onKeyDown={onKeyDown}
         />
       </div>
-      <label className={styles.row}>
+      <label className={frame.row}>
         <span className={controls.heading}>Language</span>
         <select
           className={controls.select}
@@ -121,7 +121,7 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
 
       {s.voiceMode === 'preset' && (
         <>
-          <label className={styles.block}>
+          <label className={frame.block}>
             <span className={controls.heading}>Voice</span>
             <select className={controls.select} aria-label="Voice" value={shown} onChange={(e) => chooseVoice(e.target.value)}>
               {groups.map((g) =>
@@ -143,7 +143,7 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
               )}
             </select>
           </label>
-          <label className={styles.block}>
+          <label className={frame.block}>
             <span className={controls.heading}>Style / Emotion</span>
             <input
               className={styles.input}
@@ -157,7 +157,7 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
       )}
 
       {s.voiceMode === 'clone' && (
-        <div className={styles.block}>
+        <div className={frame.block}>
           <span className={controls.heading}>Voice Reference</span>
           <div className={controls.buttons}>
             <UploadButton
@@ -191,7 +191,7 @@ export function VoiceForm({ onKeyDown }: { onKeyDown: (e: KeyboardEvent) => void
       )}
 
       {s.voiceMode === 'design' && (
-        <label className={styles.block}>
+        <label className={frame.block}>
           <span className={controls.heading}>Voice Description</span>
           <textarea
             className={styles.textarea}
