@@ -347,7 +347,7 @@ describe('batched item updates', () => {
 });
 
 describe('batch timing', () => {
-  it('a first update goes out on the next frame, a stream of them at most every 100 ms', () => {
+  it('a first update goes out on the next frame, a stream of them at most every 250 ms', () => {
     let clock = 1000;
     const delays: number[] = [];
     let flush: (() => void) | null = null;
@@ -368,6 +368,6 @@ describe('batch timing', () => {
     flush!();
     clock += 500;
     batcher.enqueue(item('a', 'complete'));
-    expect(delays).toEqual([0, 70, 0]);
+    expect(delays).toEqual([0, 220, 0]);
   });
 });

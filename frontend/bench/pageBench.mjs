@@ -1,24 +1,28 @@
 // Page benchmark: built script and style sheet sizes (raw and Brotli), Chromium's time from
-// navigation to the landing page, and the main-thread time the page spends applying 1,000
-// "item_updated" events that arrive within one second (bare, and with the preview pictures
-// the server lets through, as running image jobs send them), as time and as a share of the
-// burst's wall time. Reports medians over RUNS runs.
-// Port 8000 is a small front of its own: a scripted event stream (the burst is exactly the
-// same in every run) and everything else forwarded to the repo's pelmar on a side port.
+// navigation to the landing page, and the live queue: 1,000 "item_updated" events of 20
+// running jobs within one second (bare, and with the preview pictures the server lets
+// through), published by the real server's queue and event hub (bench/event_burst.py, on
+// port 8000, which also serves the page). The studio with a mode open (BENCH_MODES, Imagine by
+// default) is measured against a page of the same origin that only parses the same events:
+// the renderer main thread's top-level tasks in a trace over the burst, as wall time and as
+// thread (CPU) time. Medians over BENCH_RUNS interleaved runs; the ratios on the last line.
 import { readdirSync, readFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { spawn, spawnSync } from 'node:child_process';
-import { createServer, request as httpRequest } from 'node:http';
-import { createServer as createNetServer } from 'node:net';
+import { spawn } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { mainThreadTracer } from '../../bench/browserBench.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const EVENTS = 1000;
 const BURST_MS = 1000;
 const JOBS = 20;
-const DIST = resolve(import.meta.dirname, '..', 'dist');
+// After the last event: the page's last flush (every 100 ms) and its frame are inside the window.
+const SETTLE_MS = 400;
+const REPO = resolve(import.meta.dirname, '..', '..');
+const DIST = resolve(REPO, 'frontend', 'dist');
 const FLAGS = [
   '--headless',
   '--no-sandbox',
@@ -49,118 +53,40 @@ function sizes() {
   });
 }
 
-/** A free loopback port for the real server behind the bench's own front. */
-function freePort() {
-  return new Promise((done) => {
-    const probe = createNetServer();
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
+/** The real server on port 8000 with the burst on demand (bench/event_burst.py). */
+async function startServer() {
+  const child = spawn(process.env.PYTHON ?? 'python3', [join(REPO, 'bench', 'event_burst.py')], {
+    cwd: REPO,
+    env: { ...process.env, PYTHONPATH: REPO },
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  const lines = createInterface({ input: child.stdout });
+  const next = () =>
+    new Promise((done, fail) => {
+      const onLine = (line) => (child.off('exit', onExit), done(line));
+      const onExit = (code) => (lines.off('line', onLine), fail(new Error(`bench/event_burst.py ended (${code})`)));
+      lines.once('line', onLine);
+      child.once('exit', onExit);
     });
-  });
-}
-
-/** The repo's pelmar on a side port: it answers every request but the event stream. */
-async function startPelmar() {
-  const port = await freePort();
-  const dataDir = mkdtempSync(join(tmpdir(), 'pelmar-bench-'));
-  const child = spawn(process.env.PYTHON ?? 'python3', ['-m', 'pelmar.server', '--port', String(port)], {
-    cwd: resolve(import.meta.dirname, '..', '..'),
-    env: { ...process.env, PELMAR_DATA_DIR: dataDir, PELMAR_WARMUP_SECONDS: '0' },
-    stdio: 'ignore',
-  });
-  const until = Date.now() + 20_000;
-  while (Date.now() < until) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/api/app-status`)).ok) break;
-    } catch {
-      await new Promise((wake) => setTimeout(wake, 100));
-    }
-  }
+  if ((await next()) !== 'ready') throw new Error('bench/event_burst.py did not start');
   return {
-    port,
-    stop: () => {
-      child.kill('SIGTERM');
-      rmSync(dataDir, { recursive: true, force: true });
+    /** Resolves once the server has published the whole burst. */
+    async burst(previews) {
+      child.stdin.write(previews ? 'burst previews\n' : 'burst\n');
+      if ((await next()) !== 'sent') throw new Error('bench/event_burst.py: no burst');
     },
+    stop: () => child.stdin.end(),
   };
 }
 
-/** Port 8000: the scripted event stream here, everything else forwarded to pelmar. */
-function startFront(pelmarPort) {
-  const streams = new Set();
-  const server = createServer((req, res) => {
-    const path = new URL(req.url, 'http://localhost').pathname;
-    if (path === '/api/events') {
-      res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' });
-      res.write(': open\n\n');
-      streams.add(res);
-      req.on('close', () => streams.delete(res));
-      return;
-    }
-    const headers = { ...req.headers, host: `127.0.0.1:${pelmarPort}` };
-    delete headers.origin;
-    const forward = httpRequest({ host: '127.0.0.1', port: pelmarPort, path: req.url, method: req.method, headers }, (answer) => {
-      res.writeHead(answer.statusCode ?? 502, answer.headers);
-      answer.pipe(res);
-    });
-    forward.on('error', () => res.writeHead(502).end());
-    req.pipe(forward);
-  });
-  return new Promise((done, fail) => {
-    server.once('error', (error) => fail(new Error(`port 8000: ${error.message}`)));
-    server.listen(8000, '127.0.0.1', () => done({ server, streams }));
-  });
-}
-
-/**
- * The preview picture each event of the burst carries, or null: the stand-in's pictures, one
- * per step of a job, let through its own per-job gate at the burst's pace (the same in every run).
- */
-function previewPictures(jobs) {
-  const script = `import json
-from pelmar.jobs.previews import PreviewGate
-from pelmar.media.picture import Preview
-steps = ${EVENTS} // ${jobs}
-p = Preview("bench preview", 7, 1024, 1024)
-pictures = [p.at((i + 1) / steps) for i in range(steps)]
-gates = [PreviewGate() for _ in range(${jobs})]
-sent = [gates[n % ${jobs}].take({"preview_b64": pictures[n // ${jobs}]}, n * ${BURST_MS / EVENTS} / 1000).get("preview_b64") for n in range(${EVENTS})]
-print(json.dumps(sent))`;
-  const out = spawnSync(process.env.PYTHON ?? 'python3', ['-c', script], {
-    cwd: resolve(import.meta.dirname, '..', '..'),
-    encoding: 'utf8',
-  });
-  if (out.status !== 0) throw new Error(`preview pictures: ${out.stderr}`);
-  return JSON.parse(out.stdout);
-}
-
-/** 1,000 updates of 20 running jobs, sent in slices of 10 every 10 ms; `previews` gives each event its picture, if any. */
-function sendBurst(streams, previews) {
-  const jobs = JOBS;
-  let sent = 0;
-  return new Promise((done) => {
-    const timer = setInterval(() => {
-      for (let i = 0; i < EVENTS / (BURST_MS / 10) && sent < EVENTS; i++, sent++) {
-        const id = `job-${sent % jobs}`;
-        const step = Math.floor(sent / jobs) + 1;
-        const item = {
-          id,
-          mode: 'image',
-          status: 'image_generating',
-          prompt: `bench ${id}`,
-          progress: { phase: 'image', step, total_steps: EVENTS / jobs, ...(previews?.[sent] && { preview_b64: previews[sent] }) },
-        };
-        const line = `data: ${JSON.stringify({ type: 'item_updated', data: item })}\n\n`;
-        for (const stream of streams) stream.write(line);
-      }
-      if (sent >= EVENTS) {
-        clearInterval(timer);
-        done();
-      }
-    }, 10);
-  });
-}
+// The reference: a page of the same origin that only parses what the stream brings.
+const PARSE_ONLY_URL = 'http://localhost:8000/bench-parse-only';
+const PARSE_ONLY_PAGE = `<!doctype html><meta charset="utf-8"><title>parse only</title><script>
+window.parsed = 0;
+new EventSource('/api/events').onmessage = (message) => {
+  if (JSON.parse(message.data).type === 'item_updated') window.parsed++;
+};
+</script>`;
 
 /** BENCH_PROFILE=1: the functions with the most self time during the burst. */
 function printHotspots(profile) {
@@ -180,7 +106,12 @@ async function metric(cdp, name) {
   return metrics.find((entry) => entry.name === name)?.value ?? 0;
 }
 
-async function oneRun(streams, mode, previews) {
+/**
+ * One page through one burst: the studio with `mode` open, or the parse-only reference
+ * (mode null). The main thread's top-level tasks from a trace over the burst and the settle
+ * after it: their wall time and their thread (CPU) time, in ms and as a share of the window.
+ */
+async function oneRun(server, mode, previews) {
   const profile = mkdtempSync(join(tmpdir(), 'chromium-bench-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -190,36 +121,50 @@ async function oneRun(streams, mode, previews) {
   });
   try {
     const page = context.pages()[0] ?? (await context.newPage());
-    await page.goto('http://localhost:8000/');
-    const handle = await page.waitForFunction(() => document.querySelector('[data-testid="landing"]') && performance.now(), null, {
-      polling: 'raf',
-      timeout: 20_000,
-    });
-    const landingMs = await handle.jsonValue();
-    await page.locator(`[data-testid="landing"] button[data-mode="${mode}"]`).click();
-    await page.locator('[data-testid="landing"]').waitFor({ state: 'detached' });
-    await page.waitForFunction(() => true);
+    let landingMs = null;
+    let idleMs = null;
     const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
-    const idleBefore = await metric(cdp, 'TaskDuration');
-    await page.waitForTimeout(BURST_MS);
-    const idleMs = ((await metric(cdp, 'TaskDuration')) - idleBefore) * 1000;
-    const profiling = process.env.BENCH_PROFILE === '1';
+    if (mode === null) {
+      await page.route(PARSE_ONLY_URL, (route) => route.fulfill({ contentType: 'text/html', body: PARSE_ONLY_PAGE }));
+      await page.goto(PARSE_ONLY_URL);
+      await page.waitForFunction(() => typeof window.parsed === 'number');
+    } else {
+      await page.goto('http://localhost:8000/');
+      const handle = await page.waitForFunction(() => document.querySelector('[data-testid="landing"]') && performance.now(), null, {
+        polling: 'raf',
+        timeout: 20_000,
+      });
+      landingMs = await handle.jsonValue();
+      await page.locator(`[data-testid="landing"] button[data-mode="${mode}"]`).click();
+      await page.locator('[data-testid="landing"]').waitFor({ state: 'detached' });
+      await cdp.send('Performance.enable');
+      const idleBefore = await metric(cdp, 'TaskDuration');
+      await page.waitForTimeout(BURST_MS);
+      idleMs = ((await metric(cdp, 'TaskDuration')) - idleBefore) * 1000;
+    }
+    // The stream is open once the server counts it; a quiet moment before the burst.
+    await page.waitForTimeout(500);
+    const profiling = process.env.BENCH_PROFILE === '1' && mode !== null;
     if (profiling) {
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.start');
     }
-    const before = await metric(cdp, 'TaskDuration');
+    const tracer = mainThreadTracer(cdp);
+    await tracer.start();
     const wall0 = performance.now();
-    await sendBurst(streams, previews);
-    await page.waitForFunction((n) => document.querySelector('[data-testid="status-count"]')?.textContent === `${n} / ${n}`, 20, {
-      timeout: 10_000,
-    });
-    await page.waitForTimeout(200);
-    const burstMs = ((await metric(cdp, 'TaskDuration')) - before) * 1000;
-    const share = (100 * burstMs) / (performance.now() - wall0);
+    await server.burst(previews);
+    await page.waitForTimeout(SETTLE_MS);
+    const windowMs = performance.now() - wall0;
+    const tasks = await tracer.stopTasks();
     if (profiling) printHotspots((await cdp.send('Profiler.stop')).profile);
-    return { landingMs, idleMs, burstMs, share };
+    const check =
+      mode === null
+        ? await page.evaluate(() => window.parsed)
+        : await page.evaluate(() => document.querySelector('[data-testid="status-count"]')?.textContent);
+    if (check !== (mode === null ? EVENTS : `${JOBS} / ${JOBS}`)) throw new Error(`the page did not take the burst: ${check}`);
+    const busyMs = tasks.reduce((sum, task) => sum + task.ms, 0);
+    const cpuMs = tasks.reduce((sum, task) => sum + task.cpuMs, 0);
+    return { landingMs, idleMs, busyMs, cpuMs, share: (100 * busyMs) / windowMs };
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
@@ -230,34 +175,51 @@ const fmt = (n) => n.toLocaleString('en-US');
 for (const { label, name, raw, brotli: compressed } of sizes()) {
   console.log(`page ${label} ${name}: ${fmt(raw)} bytes raw, ${fmt(compressed)} bytes Brotli (q11)`);
 }
-const pelmar = await startPelmar();
-const { server, streams } = await startFront(pelmar.port);
+const server = await startServer();
+const results = new Map();
+const note = (key, run) => results.set(key, [...(results.get(key) ?? []), run]);
+const modes = (process.env.BENCH_MODES ?? 'image').split(',');
+const variants = [false, true];
 try {
-  // "image" is where the studio starts (canvas and composer on screen); "styles" leaves
-  // the shell alone on screen while that view is still a placeholder.
-  const previews = previewPictures(JOBS);
-  for (const mode of (process.env.BENCH_MODES ?? 'image,styles').split(',')) {
-    for (const withPreviews of [false, true]) {
-      const runs = [];
-      for (let i = 0; i < RUNS; i++) runs.push(await oneRun(streams, mode, withPreviews ? previews : null));
-      const show = (key, digits = 0) => runs.map((run) => run[key].toFixed(digits)).join(', ');
-      const tag = `[mode ${mode}${withPreviews ? ', with previews' : ''}]`;
-      if (!withPreviews) {
-        console.log(
-          `${tag} Chromium navigation to landing shown: median ${median(runs.map((r) => r.landingMs)).toFixed(0)} ms (runs: ${show('landingMs')}; includes the 2,000 ms splash minimum)`,
-        );
-        console.log(`${tag} main-thread time of an idle ${BURST_MS} ms: median ${median(runs.map((r) => r.idleMs)).toFixed(0)} ms`);
-      }
-      console.log(
-        `${tag} main-thread time for ${EVENTS} item_updated events in ${BURST_MS} ms: median ${median(runs.map((r) => r.burstMs)).toFixed(0)} ms (runs: ${show('burstMs')})`,
-      );
-      console.log(
-        `${tag} main-thread share of the burst: median ${median(runs.map((r) => r.share)).toFixed(1)} % (runs: ${show('share', 1)})`,
-      );
+  // Each run takes every page through each burst, the reference first in one run and last
+  // in the next, so neither always meets a warmer machine.
+  for (let i = 0; i < RUNS; i++) {
+    for (const previews of variants) {
+      const pages = [null, ...modes];
+      for (const mode of i % 2 ? pages.reverse() : pages) note(`${mode}|${previews}`, await oneRun(server, mode, previews));
     }
   }
 } finally {
-  for (const stream of streams) stream.end();
-  server.close();
-  pelmar.stop();
+  server.stop();
 }
+const med = (runs, key) => median(runs.map((run) => run[key]));
+const show = (runs, key, digits = 0) => runs.map((run) => run[key].toFixed(digits)).join(', ');
+const lastLines = [];
+for (const previews of variants) {
+  const reference = results.get(`null|${previews}`);
+  const burstTag = previews ? ', with previews' : '';
+  console.log(
+    `[parse-only page${burstTag}] main thread over ${EVENTS} item_updated events in ${BURST_MS} ms (+${SETTLE_MS} ms): ` +
+      `busy ${med(reference, 'busyMs').toFixed(0)} ms (runs: ${show(reference, 'busyMs')}), ${med(reference, 'share').toFixed(1)} %; CPU ${med(reference, 'cpuMs').toFixed(0)} ms`,
+  );
+  for (const mode of modes) {
+    const runs = results.get(`${mode}|${previews}`);
+    const tag = `[mode ${mode}${burstTag}]`;
+    if (!previews) {
+      console.log(
+        `${tag} Chromium navigation to landing shown: median ${med(runs, 'landingMs').toFixed(0)} ms (runs: ${show(runs, 'landingMs')})`,
+      );
+      console.log(`${tag} main-thread time of an idle ${BURST_MS} ms: median ${med(runs, 'idleMs').toFixed(0)} ms`);
+    }
+    console.log(
+      `${tag} main thread over the same burst: busy ${med(runs, 'busyMs').toFixed(0)} ms (runs: ${show(runs, 'busyMs')}), ` +
+        `${med(runs, 'share').toFixed(1)} %; CPU ${med(runs, 'cpuMs').toFixed(0)} ms (runs: ${show(runs, 'cpuMs')})`,
+    );
+    lastLines.push(
+      `${mode}${burstTag}: busy ${(med(runs, 'busyMs') / med(reference, 'busyMs')).toFixed(2)}x, CPU ${(med(runs, 'cpuMs') / med(reference, 'cpuMs')).toFixed(2)}x`,
+    );
+  }
+}
+console.log(
+  `live queue against the parse-only page (${RUNS} interleaved runs, medians of the main thread's trace): ${lastLines.join('; ')}`,
+);

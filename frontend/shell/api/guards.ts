@@ -25,10 +25,16 @@ export const listOf =
     Array.isArray(value) && value.every(check);
 
 /** An object whose named fields pass their checks; other fields are not looked at. */
-export const shape =
-  (fields: Record<string, Check>): Check =>
-  (value) =>
-    isRecord(value) && Object.entries(fields).every(([name, check]) => check(value[name]));
+export function shape(fields: Record<string, Check>): Check {
+  // Listed once: a busy event stream checks hundreds of records a second.
+  const names = Object.keys(fields);
+  const checks = names.map((name) => fields[name]);
+  return (value) => {
+    if (!isRecord(value)) return false;
+    for (let i = 0; i < names.length; i++) if (!checks[i](value[names[i]])) return false;
+    return true;
+  };
+}
 
 const optionalText = optional(isString);
 const optionalNumber = optional(isNumber);

@@ -110,14 +110,18 @@ function resultListed(item: QueueItem, arrived: readonly OutputRecord[], deps: E
   return names.every((name) => arrived.some((r) => r.filename === name) || listed.some((r) => r.filename === name));
 }
 
-/** At most this often the stores take a run of item updates (10 a second). */
-export const ITEM_FLUSH_INTERVAL_MS = 100;
+/**
+ * At most this often the stores take a run of item updates (4 a second, the rate at which
+ * the server lets a job's preview pictures through): each run redraws the progress on show
+ * and restarts its bars' transitions, which costs the page more than the updates themselves.
+ */
+export const ITEM_FLUSH_INTERVAL_MS = 250;
 
 export type FlushScheduler = (flush: () => void, delayMs: number) => () => void;
 
 /**
  * Gathers items and applies them at most every ITEM_FLUSH_INTERVAL_MS: the first update
- * after a quiet spell shows on the next frame, a stream of them ten times a second.
+ * after a quiet spell shows on the next frame, a stream of them four times a second.
  */
 export function createItemBatcher(
   deps: EventDeps,

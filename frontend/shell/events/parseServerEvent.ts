@@ -30,7 +30,11 @@ export function parseServerEvent(text: string): ServerEvent | null {
     return null;
   }
   if (!isRecord(message) || !knownType(message.type)) return null;
+  if (message.type === 'item_updated') {
+    // Checked once, as it enters: the stream's most frequent message.
+    const item = readQueueItem(message.data);
+    return item ? { type: 'item_updated', data: item } : null;
+  }
   if (!EVENT_DATA[message.type](message.data)) return null;
-  const event = message as ServerEvent;
-  return event.type === 'item_updated' ? { type: event.type, data: readQueueItem(event.data)! } : event;
+  return message as ServerEvent;
 }
