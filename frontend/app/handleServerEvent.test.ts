@@ -367,7 +367,38 @@ describe('batch timing', () => {
     batcher.enqueue(item('a', 'image_generating'));
     flush!();
     clock += 500;
-    batcher.enqueue(item('a', 'complete'));
+    batcher.enqueue(item('a', 'image_generating'));
     expect(delays).toEqual([0, 220, 0]);
+  });
+
+  it.each<[string, (batcher: ReturnType<typeof createItemBatcher>) => void]>([
+    ['a job that ends', (batcher) => batcher.enqueue(item('a', 'complete'))],
+    ['a job that fails', (batcher) => batcher.enqueue(item('a', 'failed'))],
+    ['a new output', (batcher) => batcher.enqueueOutputsChanged(output('a.png'))],
+  ])("%s doesn't wait for the stream's turn: the next frame takes it and what came before", (_name, urgent) => {
+    const clock = 1000;
+    const scheduled: { delay: number; cancelled: boolean; run: () => void }[] = [];
+    const batcher = createItemBatcher(
+      deps,
+      (run, delay) => {
+        const entry = { delay, cancelled: false, run };
+        scheduled.push(entry);
+        return () => (entry.cancelled = true);
+      },
+      () => clock,
+    );
+    batcher.enqueue(item('a', 'image_generating'));
+    scheduled[0].run();
+    batcher.enqueue(item('a', 'image_generating', { progress: { step: 2 } }));
+    urgent(batcher);
+    // One more update in the same frame waits with it, and asks for nothing more.
+    batcher.enqueue(item('b', 'pending'));
+    expect(scheduled.map(({ delay, cancelled }) => [delay, cancelled])).toEqual([
+      [0, true],
+      [250, true],
+      [0, false],
+    ]);
+    scheduled[2].run();
+    expect(queue.getState().items.map((i) => i.id)).toEqual(['a', 'b']);
   });
 });

@@ -121,7 +121,8 @@ export type FlushScheduler = (flush: () => void, delayMs: number) => () => void;
 
 /**
  * Gathers items and applies them at most every ITEM_FLUSH_INTERVAL_MS: the first update
- * after a quiet spell shows on the next frame, a stream of them four times a second.
+ * after a quiet spell shows on the next frame, a stream of them four times a second. A job
+ * that ends and a new output don't wait for the stream's turn: they show on the next frame.
  */
 export function createItemBatcher(
   deps: EventDeps,
@@ -137,10 +138,12 @@ export function createItemBatcher(
   let arrived: OutputRecord[] = [];
   let reread = false;
   let cancel: (() => void) | null = null;
+  let dueNextFrame = false;
   let lastFlush = -Infinity;
   const flush = () => {
     cancel?.();
     cancel = null;
+    dueNextFrame = false;
     lastFlush = now();
     const batch = pending;
     const outputs = { arrived, reread };
@@ -149,23 +152,31 @@ export function createItemBatcher(
     reread = false;
     applyItemUpdates(batch, deps, outputs);
   };
-  const wake = () => {
-    cancel ??= schedule(flush, Math.max(0, ITEM_FLUSH_INTERVAL_MS - (now() - lastFlush)));
+  const wake = (urgent: boolean) => {
+    if (urgent && cancel && !dueNextFrame) {
+      cancel();
+      cancel = null;
+    }
+    if (cancel) return;
+    const delay = urgent ? 0 : Math.max(0, ITEM_FLUSH_INTERVAL_MS - (now() - lastFlush));
+    dueNextFrame = delay === 0;
+    cancel = schedule(flush, delay);
   };
   return {
     enqueue(item) {
       pending.push(item);
-      wake();
+      wake(isDone(item.status) || item.status === 'failed' || item.status === 'cancelled');
     },
     enqueueOutputsChanged(record) {
       if (record) arrived.push(record);
       else reread = true;
-      wake();
+      wake(true);
     },
     flush,
     dispose() {
       cancel?.();
       cancel = null;
+      dueNextFrame = false;
       pending = [];
       arrived = [];
       reread = false;
