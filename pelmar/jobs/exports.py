@@ -100,7 +100,8 @@ class ExportJobs:
                 self._log("info", f"export {job.id} done: {job.output.get('filename')}")
             except (ffmpeg.MediaError, HttpError, OSError, ValueError) as err:
                 job.status, job.error = "error", str(getattr(err, "detail", err)) or "Export failed"
-                self._log("error", f"export {job.id} failed: {job.error}")
+                cause = getattr(err, "cause", None)  # ffmpeg's own words stay in the log
+                self._log("error", f"export {job.id} failed: {job.error}" + (f" ({cause})" if cause else ""))
             except Exception:  # a fault of ours: the job fails, the server stays up
                 job.status, job.error = "error", "Export failed"
                 self._log("error", f"export {job.id} failed: {traceback.format_exc(limit=3)}")

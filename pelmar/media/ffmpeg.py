@@ -26,6 +26,7 @@ from .pixel_bounds import PixelWork
 
 DEFAULT_MAX_PROCESSES = max(2, (os.cpu_count() or 4) // 2)
 GATE_WAIT_SECONDS = 120.0
+FAILED = "ffmpeg failed: "  # the start of every failure that carries ffmpeg's own words
 
 
 _gate = FairGate(DEFAULT_MAX_PROCESSES)
@@ -142,7 +143,7 @@ def run_ffmpeg(args: List[str], timeout: float = 300, work: Optional[PixelWork] 
     code, _, err = _run([exe, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *args], timeout, work)
     if code != 0:
         lines = err.decode("utf-8", "replace").strip().splitlines()
-        raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
+        raise MediaError(FAILED + (lines[-1] if lines else f"exit {code}"))
 
 
 def run_ffmpeg_watched(
@@ -172,7 +173,7 @@ def run_ffmpeg_watched(
         if pixel_bounds.out_of_memory(code, errors):
             raise pixel_bounds.over_limit(limited)
         lines = errors.decode("utf-8", "replace").strip().splitlines()
-        raise MediaError("ffmpeg failed: " + (lines[-1] if lines else f"exit {code}"))
+        raise MediaError(FAILED + (lines[-1] if lines else f"exit {code}"))
     return True
 
 

@@ -15,6 +15,51 @@ from .render_look import font_file, drawtext, look_filters
 from .render_plan import CODECS, MAX_FILM_SECONDS, Bed, Junction, Picture, RenderPlan, Sound
 
 PART_CLIPS = 24  # V1 clips per part when the V1 is drawn in parts
+FORMAT_NAMES = {"libx264": "MP4 (H.264)", "libvpx-vp9": "WebM (VP9)", "prores_ks": "MOV (ProRes)"}
+
+
+class RenderFailed(ffmpeg.MediaError):
+    """ffmpeg refused the render: the text says what the user can change, `cause` is ffmpeg's
+    own words, for the log."""
+
+    def __init__(self, advice: str, cause: str):
+        super().__init__(advice)
+        self.cause = cause
+
+
+def failure_advice(plan: RenderPlan) -> str:
+    out = plan.output
+    if out.audio == "only":
+        return (
+            "The sound could not be mixed. Check that every sound clip's file still plays, or "
+            "remove the clip that does not; the server log has the details."
+        )
+    written = "PNG frames" if out.frames_folder else FORMAT_NAMES[out.codec]
+    return (
+        f"The film could not be written as {written} at {out.width}x{out.height}, {out.fps} fps. "
+        "Try another format or a smaller size, or remove a clip whose file does not play; "
+        "the server log has the details."
+    )
+
+
+def _fading(clip: Picture, over: bool) -> List[str]:
+    """Opacity and fades. On V1 the picture goes towards the black beneath it (the graph is
+    limited-range YUV there: black is 16, grey 128); an upper clip goes towards clear, showing
+    the track below. A fade-out ends at the clip's own end: a transition's tail past it stays dark."""
+    if clip.opacity >= 1 and not clip.fade_in and not clip.fade_out:
+        return []
+    chain = ["format=yuva420p" if over else "format=yuv420p"]
+    if clip.opacity < 1:
+        o = f"{clip.opacity:.4f}"
+        towards_black = f"lutyuv=y=16+(val-16)*{o}:u=128+(val-128)*{o}:v=128+(val-128)*{o}"
+        chain.append(f"lutyuv=a=val*{o}" if over else towards_black)
+    alpha = ":alpha=1" if over else ""
+    fade_in, fade_out = min(clip.fade_in, clip.frames), min(clip.fade_out, clip.frames)
+    if fade_in:
+        chain.append(f"fade=t=in:s=0:n={fade_in}{alpha}")
+    if fade_out:
+        chain.append(f"fade=t=out:s={clip.frames - fade_out}:n={fade_out}{alpha}")
+    return chain
 
 
 class _Inputs:
@@ -79,7 +124,7 @@ class _Graph:
         lut = self.write("lut", clip.look.lut, ".cube") if clip.look.lut is not None else ""
         chain += [f"fps={out.fps}", *look_filters(clip.look, lut)]
         # A source that ends early holds its last frame, so every clip is exactly as long as planned.
-        chain += [f"tpad=stop_mode=clone:stop={frames}", f"trim=end_frame={frames}"]
+        chain += [f"tpad=stop_mode=clone:stop={frames}", f"trim=end_frame={frames}", *_fading(clip, over)]
         if clip.lead:
             chain.append(f"tpad=start_mode=clone:start={clip.lead}")
         chain.append(f"setpts=PTS-STARTPTS+{clip.first - clip.lead}/({out.fps}*TB)" if over else "setpts=PTS-STARTPTS")
@@ -197,6 +242,11 @@ def _sounds(g: _Graph, sounds: List[Sound], tag: str, since: float = 0.0) -> Lis
         label = f"{tag}s{n}"
         chain = [f"[{index}:a:0]asetpts=PTS-STARTPTS", "aresample=48000", "aformat=channel_layouts=stereo"]
         chain += _tempo(sound.speed) + [f"volume={sound.volume:.4f}"]
+        length = sound.seconds / sound.speed
+        if sound.fade_in > 0:
+            chain.append(f"afade=t=in:st=0:d={sound.fade_in:.4f}")
+        if sound.fade_out > 0:
+            chain.append(f"afade=t=out:st={max(0.0, length - sound.fade_out):.4f}:d={sound.fade_out:.4f}")
         if sound.at > since:
             chain.append(f"adelay={round((sound.at - since) * 1000)}:all=1")
         g.parts.append(",".join(chain) + f"[{label}]")
@@ -338,15 +388,13 @@ def _video_codec(plan: RenderPlan) -> List[str]:
             "-pix_fmt",
             "yuv420p",
         ]
-    # x264's lossless mode needs a profile browsers don't play; its finest lossy step does.
-    crf = max(1, out.crf)
+    # CRF 0 is x264's lossless mode (its High 4:4:4 Predictive profile, which some players lack).
     return [
         "-c:v",
         "libx264",
         "-preset",
         out.preset,
-        "-crf",
-        str(crf),
+        *(["-qp", "0"] if out.crf == 0 else ["-crf", str(out.crf)]),
         "-pix_fmt",
         "yuv420p",
         "-movflags",
@@ -420,13 +468,18 @@ def render(plan: RenderPlan, target: Path, on_progress: Callable[[float], None],
     done = 0.0
     frame = (plan.output.width, plan.output.height)
     for args, seconds in runs:
-        finished = ffmpeg.run_ffmpeg_watched(
-            args,
-            lambda s: on_progress(min(99.0, 100 * (done + min(s, seconds)) / total)),
-            stop,
-            cwd=folder,
-            work=pixel_bounds.video_work(frame, inputs=args.count("-i")),
-        )
+        try:
+            finished = ffmpeg.run_ffmpeg_watched(
+                args,
+                lambda s: on_progress(min(99.0, 100 * (done + min(s, seconds)) / total)),
+                stop,
+                cwd=folder,
+                work=pixel_bounds.video_work(frame, inputs=args.count("-i")),
+            )
+        except ffmpeg.MediaError as err:
+            if not str(err).startswith(ffmpeg.FAILED):
+                raise  # our own words already (memory, time)
+            raise RenderFailed(failure_advice(plan), str(err)) from err
         if not finished:
             return False
         done += seconds

@@ -107,6 +107,9 @@ class Picture:
     frames: int
     lead: int = 0  # frames of its first picture held before it, for a transition into it
     tail: int = 0  # frames played past its end, for a transition out of it
+    opacity: float = 1.0
+    fade_in: int = 0  # frames from black (or, over a lower track, from clear)
+    fade_out: int = 0
 
 
 @dataclass
@@ -150,6 +153,8 @@ class Sound:
     seconds: float  # of the source
     speed: float
     volume: float
+    fade_in: float = 0.0  # seconds of the film
+    fade_out: float = 0.0
 
 
 @dataclass
@@ -190,6 +195,12 @@ class RenderPlan:
     @property
     def clip_count(self) -> int:
         return len(self.v1) + len(self.v2)
+
+
+def frame_of(seconds: float, fps: int) -> int:
+    """The frame a time falls on, halves rounded up as the page rounds them, so the film and
+    the page's interchange files put every edge on the same frame."""
+    return int(math.floor(seconds * fps + 0.5 + 1e-6))
 
 
 def refuse(detail: str):
@@ -301,7 +312,13 @@ class _Checker:
         self.fps = fps
 
     def frame(self, seconds: float) -> int:
-        return int(round(seconds * self.fps))
+        return frame_of(seconds, self.fps)
+
+    def fades(self, raw: dict, what: str, seconds: float) -> Tuple[float, float]:
+        """A clip's fade-in and fade-out in seconds, neither longer than the clip."""
+        fade_in = _number(raw.get("fade_in", 0), f"{what} fade_in", 0, MAX_FILM_SECONDS)
+        fade_out = _number(raw.get("fade_out", 0), f"{what} fade_out", 0, MAX_FILM_SECONDS)
+        return min(fade_in, seconds), min(fade_out, seconds)
 
     def look(self, raw: dict, what: str) -> Look:
         look = Look(
@@ -340,7 +357,11 @@ class _Checker:
             refuse(f"{what} is reversed over more than {MAX_REVERSED_SECONDS} s of its source")
         first = self.frame(start)
         frames = max(1, self.frame(end) - first)
-        return Picture(path, still, in_point, speed, reversed_, self.look(raw, what), first, frames), end
+        opacity = _number(raw.get("opacity", 100), f"{what} opacity", 0, 100) / 100
+        fade_in, fade_out = (self.frame(s) for s in self.fades(raw, what, end - start))
+        picture = Picture(path, still, in_point, speed, reversed_, self.look(raw, what), first, frames)
+        picture.opacity, picture.fade_in, picture.fade_out = opacity, min(fade_in, frames), min(fade_out, frames)
+        return picture, end
 
     def text(self, raw: dict, what: str, first: int, last: int, defaults: dict) -> Text:
         font = raw.get("font", "sans")
@@ -480,7 +501,8 @@ def _beds(check: _Checker, audio: dict) -> List[Bed]:
                 else _number(item.get("volume", 1), f"{what} volume", 0, 4)
             )
             if volume > 0:
-                sounds.append(Sound(path, start, in_point, out_point - in_point, speed, volume))
+                fades = check.fades(item, what, (out_point - in_point) / speed)
+                sounds.append(Sound(path, start, in_point, out_point - in_point, speed, volume, *fades))
         beds.append(
             Bed(
                 sounds,

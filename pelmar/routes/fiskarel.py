@@ -321,6 +321,8 @@ def start_export(app, req):
     editor = _editor(app)
     stem, ext = _output_name(req.body.get("output_path"))
     plan = plan_render(req.body.get("manifest"), ext, editor.media.find, _lut_finder(app))
+    if plan.output.audio == "only" and not ext:
+        ext = ".wav"  # sound alone is a WAV, whatever the name left out
 
     def keep_as(made: Path) -> dict:
         with editor.naming:

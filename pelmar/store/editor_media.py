@@ -32,7 +32,7 @@ class EditorMedia:
         self._outputs = outputs
         self._uploads = uploads
         self.imported = Collection(db, "editor imports", log, IMPORTED, legacy="fiskarel/imports.json")
-        self._facts: Dict[Tuple[str, int, int], Tuple[float, int, int]] = {}
+        self._facts: Dict[Tuple[str, int, int], Tuple[float, int, int, bool]] = {}
         self._facts_lock = threading.Lock()
 
     # --- what the page may name -------------------------------------------------------------
@@ -66,11 +66,12 @@ class EditorMedia:
             return None
         return str(path), st.st_mtime_ns, st.st_size
 
-    def _facts_of(self, path: Path, inode: Optional[int] = None) -> Tuple[float, int, int]:
-        """Duration, width and height (0 when unknown), probed once per version of the file."""
+    def _facts_of(self, path: Path, inode: Optional[int] = None) -> Tuple[float, int, int, bool]:
+        """Duration, width and height (0 when unknown) and whether it holds sound, probed once
+        per version of the file."""
         key = self._version(path, inode)
         if key is None:
-            return 0.0, 0, 0
+            return 0.0, 0, 0, False
         with self._facts_lock:
             if key in self._facts:
                 return self._facts[key]
@@ -82,13 +83,14 @@ class EditorMedia:
             float(info.get("duration") or 0) if media_type(path.name) != "image" else 0.0,
             int(info.get("width") or 0),
             int(info.get("height") or 0),
+            bool(info.get("has_audio")),
         )
         with self._facts_lock:
             self._facts[key] = facts
         return facts
 
     def facts(self, path: Path) -> Tuple[float, int, int]:
-        return self._facts_of(path)
+        return self._facts_of(path)[:3]
 
     def described(self, path) -> Optional[str]:
         """What a file the listing gave out shows, in words: the prompt it was made from, else
@@ -103,7 +105,7 @@ class EditorMedia:
         return os.path.splitext(entry["name"] if entry else found.name)[0]
 
     def item(self, path: Path, name: str, inode: Optional[int] = None) -> dict:
-        duration, width, height = self._facts_of(path, inode)
+        duration, width, height, has_audio = self._facts_of(path, inode)
         return {
             "path": public_path(path),
             "name": name,
@@ -111,6 +113,7 @@ class EditorMedia:
             "duration": duration,
             "width": width,
             "height": height,
+            "has_audio": has_audio,
         }
 
     def items(self) -> list:

@@ -6,7 +6,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from pelmar.tests.support import LiveServer, wait_for
+from pelmar.tests.support import LiveServer, make_video, wait_for
 
 FPS = 24
 W, H = 320, 240
@@ -297,6 +297,15 @@ class LongTimelineTest(FilmCase):
                 self.assertEqual(loudness(film, middle - 0.06, 0.12) > -40, k % 2 == 0)
 
 
+class MediaSoundTest(FilmCase):
+    def test_the_media_list_says_which_files_hold_sound(self):
+        make_video(self.srv.root / "silent.mp4", audio=False)
+        self.srv.app.outputs.add(self.srv.root / "silent.mp4", "vid_silent.mp4", {"mode": "video"})
+        listed = {i["name"]: i["has_audio"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}
+        expected = {"vid_silent.mp4": False, "vid_orange.mp4": True, "aud_tone.wav": True, "img_red.png": False}
+        self.assertEqual({name: listed[name] for name in expected}, expected)
+
+
 class ExportChoicesTest(FilmCase):
     def test_each_choice_writes_what_it_says(self):
         cases = [
@@ -328,8 +337,50 @@ class ExportChoicesTest(FilmCase):
                 )
                 self.assertEqual([(s["codec_type"], s["codec_name"]) for s in info["streams"]], streams)
                 self.assertAlmostEqual(float(info["format"]["duration"]), 9.0, delta=2 / FPS)
-                if name == "lossless.mp4":  # x264's lossless profile is one browsers don't play
-                    self.assertNotIn("4:4:4", info["streams"][0]["profile"])
+
+    def test_lossless_keeps_every_pixel(self):
+        # A detailed picture at the film's own size: the film's frame decodes to exactly the
+        # picture drawn into the graph, only at CRF 0.
+        root = self.srv.root
+        ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={W}x{H}", "-frames:v", "1", str(root / "detail.png"))
+        self.srv.app.outputs.add(root / "detail.png", "img_detail.png", {"mode": "image"})
+        detail = {i["name"]: i["path"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}["img_detail.png"]
+        picture = self.srv.app.outputs.path_of("img_detail.png")
+        drawn = ffmpeg("-i", str(picture), "-vf", "format=yuv420p", "-f", "rawvideo", "-").stdout
+        for crf, exact in ((0, True), (18, False)):
+            with self.subTest(crf=crf):
+                body = {**self.timeline(crf=crf, audio="exclude"), "audio": {}}
+                body["v1"] = {"clips": [clip(detail, 0, 1)], "transitions": []}
+                body["v2"] = {}
+                film = self.srv.app.outputs.path_of(self.render(body, f"detail_{crf}.mp4")["filename"])
+                shown = ffmpeg("-i", str(film), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-").stdout
+                self.assertEqual(len(shown), len(drawn))
+                self.assertEqual(shown == drawn, exact)
+
+    def test_a_name_without_an_extension_for_sound_alone_is_a_wav(self):
+        kept = self.render(self.timeline(audio="only"), "mix2")
+        self.assertEqual(kept["filename"], "mix2.wav")
+        info = probe(self.srv.app.outputs.path_of(kept["filename"]))
+        self.assertEqual([(s["codec_type"], s["codec_name"]) for s in info["streams"]], [("audio", "pcm_s16le")])
+
+    def test_a_failed_render_says_what_to_change_not_what_ffmpeg_said(self):
+        root = self.srv.root
+        (root / "broken.mp4").write_bytes(b"\x00\x00\x00\x18ftypmp42" + bytes(range(256)) * 8)
+        self.srv.app.outputs.add(root / "broken.mp4", "vid_broken.mp4", {"mode": "video"})
+        broken = {i["name"]: i["path"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}["vid_broken.mp4"]
+        body = self.timeline(audio="exclude")
+        body["v1"]["clips"][0]["source"] = broken
+        job = self.srv.post("/api/fiskarel/export", {"manifest": body, "output_path": "broken.mp4"}).json()["job_id"]
+
+        def finished():
+            status = self.srv.get(f"/api/fiskarel/export/{job}").json()
+            return status if status["status"] in ("done", "error") else None
+
+        final = wait_for(finished, what="the broken export", timeout=300, interval=0.1)
+        self.assertEqual(final["status"], "error")
+        self.assertNotIn("ffmpeg", final["error"])
+        self.assertIn("MP4 (H.264) at 320x240, 24 fps", final["error"])
+        self.assertIn("remove a clip whose file does not play", final["error"])
 
     def test_a_png_sequence_is_a_folder_of_numbered_frames(self):
         kept = self.render(self.timeline(), "frames")

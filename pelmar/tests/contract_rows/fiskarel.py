@@ -2,10 +2,27 @@
 from .placeholders import UPLOAD
 
 PROJECT = ["id", "name", "updated_at", "data"]
-MEDIA_ITEM = ["path", "name", "type", "duration", "width", "height"]
+MEDIA_ITEM = ["path", "name", "type", "duration", "width", "height", "has_audio"]
 CLIP = {"source": "{editor_video}", "in_point": 0, "out_point": 0.5, "duration": 0.5, "speed": 1, "lut": None}
-LOOK = {"reversed": False, "flip_h": False, "flip_v": False, "color_correction": {"brightness": 10}}
-SOUND = {"source": "{editor_video}", "in_point": 0, "out_point": 0.5, "speed": 1, "volume": 1, "muted": False}
+LOOK = {
+    "reversed": False,
+    "flip_h": False,
+    "flip_v": False,
+    "color_correction": {"brightness": 10},
+    "opacity": 50,
+    "fade_in": 0.1,
+    "fade_out": 0.1,
+}
+SOUND = {
+    "source": "{editor_video}",
+    "in_point": 0,
+    "out_point": 0.5,
+    "speed": 1,
+    "volume": 1,
+    "muted": False,
+    "fade_in": 0.1,
+    "fade_out": 0.1,
+}
 TITLE_STYLE = {"font": "sans", "bold": True, "font_size": 64, "color": "#FFFFFF", "position_x": 50, "position_y": 50}
 MANIFEST = {
     "v1": {
