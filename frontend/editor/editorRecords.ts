@@ -22,6 +22,8 @@ export interface MediaBinItem {
   duration: number;
   width: number;
   height: number;
+  /** Whether the file holds a sound stream (the server reads the file). */
+  has_audio: boolean;
 }
 
 /** A file an import left out, and why. */

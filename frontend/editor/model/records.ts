@@ -195,6 +195,8 @@ export interface PlacedMedia {
   width?: number;
   height?: number;
   source_component?: string;
+  /** False for a video whose file holds no sound: it is placed without a sound clip. */
+  has_audio?: boolean;
 }
 
 export type IdMaker = (prefix: string) => string;

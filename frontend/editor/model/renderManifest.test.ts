@@ -21,7 +21,15 @@ describe('render manifest', () => {
     s.tracks[A1] = { ...s.tracks[A1], volume: 0.5 };
     const options = { codec: 'prores_ks', crf: 0, preset: 'standard', width: 1280, height: 720, fps: 25, audio: 'exclude' as const };
     const manifest = buildRenderManifest({ ...s, duckingSettings: { ...defaultDuckingSettings } }, options);
-    const look = { reversed: false, flip_h: false, flip_v: false, color_correction: { ...defaultColorCorrection } };
+    const look = {
+      reversed: false,
+      flip_h: false,
+      flip_v: false,
+      color_correction: { ...defaultColorCorrection },
+      opacity: 100,
+      fade_in: 0,
+      fade_out: 0,
+    };
     expect(manifest.v1).toEqual({
       clips: [
         { source: '/media/first.mp4', in_point: 2, out_point: 8, duration: 6, speed: 2, lut: 'warm', start: 0, ...look },
@@ -62,7 +70,7 @@ describe('render manifest', () => {
         opacity: 100,
       },
     ]);
-    const sound = { in_point: 0, out_point: 1, speed: 1, muted: false };
+    const sound = { in_point: 0, out_point: 1, speed: 1, muted: false, fade_in: 0, fade_out: 0 };
     expect(manifest.audio).toEqual({
       a1: {
         source: '/media/bed.mp4',
@@ -84,6 +92,28 @@ describe('render manifest', () => {
     });
     expect(manifest.output).toEqual(options);
     expect(manifest.ducking_settings).toEqual(defaultDuckingSettings);
+  });
+
+  it('opacity and fades reach the film; fades only for the clips the inspector offers them on', () => {
+    const faded = { opacity: 40, fadeIn: 0.5, fadeOut: 1.5 };
+    const s = timeline([
+      clip('video', V1, 0, 3, faded),
+      clip('still', V1, 3, 2, { ...faded, type: 'image', sourcePath: '/media/still.png' }),
+      clip('over', V2, 1, 1, { opacity: 50 }),
+      clip('sound', A1, 0, 3, { fadeIn: 0.3, fadeOut: 0.7 }),
+    ]);
+    const manifest = buildRenderManifest({ ...s, duckingSettings: { ...defaultDuckingSettings } });
+    const pick = ({ opacity, fade_in, fade_out }: { opacity: number; fade_in: number; fade_out: number }) => ({
+      opacity,
+      fade_in,
+      fade_out,
+    });
+    expect(manifest.v1.clips.map(pick)).toEqual([
+      { opacity: 40, fade_in: 0.5, fade_out: 1.5 },
+      { opacity: 40, fade_in: 0, fade_out: 0 },
+    ]);
+    expect(manifest.v2.clips.map(pick)).toEqual([{ opacity: 50, fade_in: 0, fade_out: 0 }]);
+    expect(manifest.audio.a1?.clips.map(({ fade_in, fade_out }) => ({ fade_in, fade_out }))).toEqual([{ fade_in: 0.3, fade_out: 0.7 }]);
   });
 
   it('the dissolve goes on its own junction, not the first one', () => {

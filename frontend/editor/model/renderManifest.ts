@@ -37,6 +37,11 @@ export interface ManifestClip {
   flip_h: boolean;
   flip_v: boolean;
   color_correction: ClipColorCorrection;
+  /** Percent. */
+  opacity: number;
+  /** Seconds from and to black (over a lower track: from and to what lies below). */
+  fade_in: number;
+  fade_out: number;
 }
 
 /** A clip of an upper video track; higher layers lie over lower ones. */
@@ -61,6 +66,8 @@ export interface ManifestSound {
   speed: number;
   volume: number;
   muted: boolean;
+  fade_in: number;
+  fade_out: number;
 }
 
 export interface ManifestAudioBed {
@@ -104,6 +111,10 @@ const meetSlack = 1e-3;
 
 const outPoint = (clip: EditorClip) => clip.trimStart + clip.duration * clip.speed - clip.trimEnd;
 
+/** The inspector offers fades for video and sound clips only, so only theirs reach the film. */
+const fades = (clip: EditorClip) =>
+  clip.type === 'video' || clip.type === 'audio' ? { fade_in: clip.fadeIn, fade_out: clip.fadeOut } : { fade_in: 0, fade_out: 0 };
+
 function manifestClip(clip: EditorClip): ManifestClip {
   const out = outPoint(clip);
   return {
@@ -118,6 +129,8 @@ function manifestClip(clip: EditorClip): ManifestClip {
     flip_h: clip.flipH,
     flip_v: clip.flipV,
     color_correction: { ...clip.colorCorrection },
+    opacity: clip.opacity,
+    ...fades(clip),
   };
 }
 
@@ -161,6 +174,7 @@ function audioBeds(tracks: readonly EditorTrack[], clips: readonly EditorClip[])
         speed: clip.speed,
         volume: clip.volume * track.volume,
         muted: clip.muted || track.muted,
+        ...fades(clip),
       })),
     };
   });

@@ -63,28 +63,44 @@ export function moveClip<S extends EditState>(s: S, id: string, newStart: number
   };
 }
 
+/**
+ * Changes a clip and its link group alike: `change` is given each member; the clip itself is
+ * the one the gesture holds, and its partners follow it by the same amounts.
+ */
+function mapLinked<S extends EditState>(s: S, id: string, change: (member: EditorClip, held: EditorClip) => EditorClip): S {
+  const held = s.clips.find((c) => c.id === id);
+  if (!held) return s;
+  const group = collectLinkedClips([id], s.clips);
+  return { ...s, clips: s.clips.map((c) => (group.has(c.id) ? change(c, held) : c)) };
+}
+
+/** The start moves to newStart, the end stays; partners' starts move by the same shift (not before 0). */
 export function trimClipStart<S extends EditState>(s: S, id: string, newStart: number): S {
-  return mapClip(s, id, (clip) => {
-    const shift = newStart - clip.startTime;
+  return mapLinked(s, id, (clip, held) => {
+    const shift = clip.id === id ? newStart - clip.startTime : Math.max(newStart - held.startTime, -clip.startTime);
     return {
       ...clip,
-      startTime: newStart,
+      startTime: clip.startTime + shift,
       duration: Math.max(minClipDuration, clip.duration - shift),
       trimStart: Math.max(0, clip.trimStart + shift * clip.speed),
     };
   });
 }
 
+/** The end moves to newEnd; partners' ends move by the same amount. */
 export function trimClipEnd<S extends EditState>(s: S, id: string, newEnd: number): S {
-  return mapClip(s, id, (clip) => ({ ...clip, duration: Math.max(minClipDuration, newEnd - clip.startTime) }));
+  return mapLinked(s, id, (clip, held) => {
+    const duration = clip.id === id ? newEnd - clip.startTime : clip.duration + newEnd - clipEnd(held);
+    return { ...clip, duration: Math.max(minClipDuration, duration) };
+  });
 }
 
 export function slipClip<S extends EditState>(s: S, id: string, delta: number): S {
-  return mapClip(s, id, (clip) => ({ ...clip, trimStart: Math.max(0, clip.trimStart + delta * clip.speed) }));
+  return mapLinked(s, id, (clip) => ({ ...clip, trimStart: Math.max(0, clip.trimStart + delta * clip.speed) }));
 }
 
 export function slideClip<S extends EditState>(s: S, id: string, delta: number): S {
-  return mapClip(s, id, (clip) => ({ ...clip, startTime: Math.max(0, clip.startTime + delta) }));
+  return mapLinked(s, id, (clip) => ({ ...clip, startTime: Math.max(0, clip.startTime + delta) }));
 }
 
 /**

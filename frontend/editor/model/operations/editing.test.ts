@@ -116,6 +116,31 @@ const rows: Row[] = [
       ],
     },
   },
+  // Every edge and source change of a clip changes its link group alike, as a move does.
+  {
+    name: 'trim end of a linked video: its sound ends where it ends',
+    before: timeline(linked(clip('v', V1, 0, 3), clip('a', A1, 0, 3))),
+    op: (s) => trimClipEnd(s, 'v', 2),
+    after: { clips: linked(clip('v', V1, 0, 2), clip('a', A1, 0, 2)) },
+  },
+  {
+    name: 'trim start of a linked sound: the video starts later and shows later source too',
+    before: timeline(linked(clip('v', V1, 1, 4, { speed: 2 }), clip('a', A1, 1, 4))),
+    op: (s) => trimClipStart(s, 'a', 2),
+    after: { clips: linked(clip('v', V1, 2, 3, { speed: 2, trimStart: 2 }), clip('a', A1, 2, 3, { trimStart: 1 })) },
+  },
+  {
+    name: 'trim start earlier: a partner that starts sooner is held at 0',
+    before: timeline(linked(clip('v', V1, 1, 2, { trimStart: 2 }), clip('a', A1, 0.5, 2, { trimStart: 2 }))),
+    op: (s) => trimClipStart(s, 'v', 0),
+    after: { clips: linked(clip('v', V1, 0, 3, { trimStart: 1 }), clip('a', A1, 0, 2.5, { trimStart: 1.5 })) },
+  },
+  {
+    name: 'slip and slide of a linked video carry its sound',
+    before: timeline(linked(clip('v', V1, 2, 2, { trimStart: 1 }), clip('a', A1, 2, 2, { trimStart: 1 }))),
+    op: (s) => slideClip(slipClip(s, 'v', 0.5), 'v', 1),
+    after: { clips: linked(clip('v', V1, 3, 2, { trimStart: 1.5 }), clip('a', A1, 3, 2, { trimStart: 1.5 })) },
+  },
   {
     name: 'slip: source moves by delta times speed, never before 0',
     before: timeline([clip('c', V1, 2, 4, { speed: 2, trimStart: 1 }), clip('d', V1, 6, 1, { trimStart: 1 })]),

@@ -1,5 +1,5 @@
 // Placing media on a track: the asset is found or added, the clip made, and a video gets its
-// sound as a linked clip on the first audio track.
+// sound as a linked clip on the first audio track, unless its file holds no sound.
 import { newClipValues } from '../defaults';
 import { takeSnapshot } from '../history';
 import { makeEditorId } from '../ids';
@@ -82,7 +82,7 @@ export function addClipFromAsset<S extends EditState>(
   const placed = addClip(state, base(type, trackIndex), options.newId);
   state = placed.state;
   const audioIndex = state.tracks.findIndex((t) => t.kind === 'audio');
-  if (type === 'video' && audioIndex >= 0) {
+  if (type === 'video' && audioIndex >= 0 && item.has_audio !== false) {
     undoPoints.push(takeSnapshot(state));
     const sound = addClip(state, { ...base('audio', audioIndex), linkedClipIds: [placed.id] }, options.newId);
     state = updateClip(sound.state, placed.id, { linkedClipIds: [sound.id] });

@@ -43,6 +43,7 @@ export interface GapAnswer {
   duration?: number;
   width?: number;
   height?: number;
+  has_audio?: boolean;
 }
 
 export type GapPlacement = { item: PlacedMedia; trackId: string; start: number } | { error: string } | null;
@@ -67,6 +68,7 @@ export function gapPlacement(answer: GapAnswer, gap: TimelineGap, mode: GapMode,
       width: answer.width || 1920,
       height: answer.height || 1080,
       source_component: 'fiskarel-gap-gen',
+      has_audio: answer.has_audio,
     },
   };
 }

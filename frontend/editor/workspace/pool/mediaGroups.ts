@@ -31,4 +31,4 @@ export function formatMediaDuration(seconds: number): string {
 export const MEDIA_DRAG_TYPE = 'application/x-fiskarel-media';
 
 export const mediaDragPayload = (item: MediaBinItem) =>
-  JSON.stringify({ path: item.path, type: item.type, duration: item.duration, name: item.name });
+  JSON.stringify({ path: item.path, type: item.type, duration: item.duration, name: item.name, has_audio: item.has_audio });

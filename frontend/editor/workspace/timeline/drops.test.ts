@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { MediaBinItem } from '../../editorRecords';
 import { createEditorStore } from '../../store/editorStore';
+import { mediaDragPayload } from '../pool/mediaGroups';
 import { dropFiles, dropPoolItem } from './drops';
 
 let forget: () => void = () => undefined;
@@ -20,6 +21,7 @@ const answered = (name: string, type: MediaBinItem['type'], duration: number): M
   duration,
   width: 0,
   height: 0,
+  has_audio: type !== 'image',
 });
 const placed = (store: ReturnType<typeof makeStore>, track: string) => {
   const index = store.getState().tracks.findIndex((t) => t.id === track);
@@ -67,5 +69,19 @@ describe('drops on the timeline', () => {
     const store = makeStore();
     dropPoolItem(store, payload, track, 0);
     expect(store.getState().clips.filter((c) => c.type !== 'audio')).toHaveLength(videoClips);
+  });
+
+  it.each([
+    ['with sound gets its sound clip', true, 1],
+    ['without sound gets none', false, 0],
+  ])('a video %s, dragged from the pool or dropped as a file', async (_name, hasAudio, sounds) => {
+    const item = { ...answered('v.mp4', 'video', 2), has_audio: hasAudio };
+    const counts = (store: ReturnType<typeof makeStore>) => [placed(store, 'V1').length, placed(store, 'A1').length];
+    const pool = makeStore();
+    dropPoolItem(pool, mediaDragPayload(item), 'V1', 0);
+    expect(counts(pool)).toEqual([1, sounds]);
+    const dropped = makeStore();
+    await dropFiles(dropped, [file('v.mp4')], 'V1', 0, async () => item);
+    expect(counts(dropped)).toEqual([1, sounds]);
   });
 });

@@ -137,7 +137,7 @@ describe('the rule a drag applies', () => {
 describe('the clips a drag lifts onto a layer of their own', () => {
   it.each([
     ['a move: the clip and its linked sound', 'select', px(4), ['a', 'v']],
-    ['a slide: the clip alone', 'slide', px(4), ['v']],
+    ['a slide: the clip and its linked sound', 'slide', px(4), ['a', 'v']],
     ['a trim: none', 'select', px(6) - 2, []],
     ['a slip: none', 'slip', px(4), []],
     ['a lasso: none', 'select', px(8), []],

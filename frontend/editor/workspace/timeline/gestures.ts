@@ -87,12 +87,11 @@ export function pressTrackArea(store: EditorStoreApi, press: PointerPress): Gest
 
 const noClips: ReadonlySet<string> = new Set();
 
-/** The clips a gesture moves whole as the pointer goes: a move carries the clip's link group. */
+/** The clips a gesture moves whole as the pointer goes: a move or a slide carries the clip's link group. */
 export function liftedClips(gesture: Gesture | null, clips: readonly EditorClip[]): ReadonlySet<string> {
   if (gesture?.kind !== 'drag') return noClips;
   const { kind, clip } = gesture.origin;
-  if (kind === 'move') return collectLinkedClips([clip.id], clips);
-  return kind === 'slide' ? new Set([clip.id]) : noClips;
+  return kind === 'move' || kind === 'slide' ? collectLinkedClips([clip.id], clips) : noClips;
 }
 
 /** The pointer moved to (x, y) of the track area while the gesture runs. */
