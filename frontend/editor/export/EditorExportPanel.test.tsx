@@ -51,7 +51,7 @@ describe('export panel', () => {
     openProject();
     render(<EditorExportPanel />);
     expect(screen.getByText('Duration').nextSibling).toHaveTextContent('0:10');
-    expect(screen.getByText('Est. Size').nextSibling).toHaveTextContent('~14.3 MB');
+    expect(screen.getByText('Est. Size').nextSibling).toHaveTextContent('~14.5 MB');
     fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'png_sequence' } });
     expect(screen.getByLabelText('Folder Name')).toHaveValue('My_Film');
     expect(screen.queryByLabelText('Audio')).toBeNull();
@@ -107,6 +107,39 @@ describe('export panel', () => {
     fireEvent.click(button('Back to Edit'));
     expect(useEditorStore.getState().editorMode).toBe('edit');
     expect(button('Start Export')).toBeEnabled();
+  });
+
+  it('the name takes the format and audio choice, shown in the field before the export starts', async () => {
+    openProject();
+    render(<EditorExportPanel />);
+    const name = () => screen.getByLabelText('Filename');
+    fireEvent.change(name(), { target: { value: 'film_noext' } });
+    fireEvent.blur(name());
+    expect(name()).toHaveValue('film_noext.mp4');
+    fireEvent.change(screen.getByLabelText('Audio'), { target: { value: 'audio_only' } });
+    expect(screen.getByText('Est. Size').nextSibling).toHaveTextContent('~1.8 MB');
+    fireEvent.change(name(), { target: { value: 'mix2' } });
+    await act(async () => fireEvent.click(button('Start Export')));
+    const body = server.sent('POST', `${BASE}/export`)[0].body as { output_path: string; manifest: { output: { audio: string } } };
+    expect([body.output_path, body.manifest.output.audio]).toEqual(['mix2.wav', 'only']);
+  });
+
+  it.each([
+    ['a film whose picture the player cannot decode says so', 0, true],
+    ['a film the player shows plays in the panel', 320, false],
+  ])('%s', async (_name, videoWidth, refused) => {
+    vi.useFakeTimers();
+    openProject();
+    render(<EditorExportPanel />);
+    server.route(`GET ${BASE}/export/j1`, { json: { status: 'done', progress: 100, output: { filename: 'My_Film.mov', type: 'video' } } });
+    await act(async () => fireEvent.click(button('Start Export')));
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    fireEvent.click(button('Open File'));
+    const player = document.querySelector('video')!;
+    Object.defineProperty(player, 'videoWidth', { value: videoWidth });
+    fireEvent.loadedMetadata(player);
+    expect(document.querySelector('video') !== null).toBe(!refused);
+    expect(screen.queryByRole('alert')?.textContent ?? '').toMatch(refused ? /cannot play My_Film\.mov.*desktop video player/ : /^$/);
   });
 
   it("a finished folder of frames can't be played; Open Folder shows the studio's outputs", async () => {

@@ -1,6 +1,6 @@
 // The export screen: render settings, the running render's progress, and the FCPXML and SRT
 // files written and read in the page.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode, type SyntheticEvent } from 'react';
 import { showToast } from '../../shell/feedback';
 import { takeChosenFile } from '../../shell/media';
 import { useUiStore } from '../../shell/stores';
@@ -17,6 +17,7 @@ import {
   exportOptions,
   exportQualities,
   exportResolutions,
+  finalExportName,
   formatExportClock,
   initialExportForm,
   qualityLabel,
@@ -76,11 +77,18 @@ export function EditorExportPanel() {
   const audioOnly = !frames && form.audio === 'audio_only';
   const estimate = exportEstimate(form, length);
 
+  // The field shows the name the export is saved under before it starts.
+  const settleName = () => {
+    const name = finalExportName(form.fileName, form.format, form.audio);
+    if (name !== form.fileName) change({ fileName: name });
+    return name;
+  };
+
   const start = () => {
     setStartedAt(Date.now());
     setRemaining(null);
     setRefusal(null);
-    const name = form.fileName.trim();
+    const name = settleName();
     void useEditorStore
       .getState()
       .startExport(name || undefined, exportOptions(form))
@@ -192,6 +200,7 @@ export function EditorExportPanel() {
               value={form.fileName}
               placeholder={frames ? 'frames' : 'output.mp4'}
               onChange={(e) => change({ fileName: e.target.value })}
+              onBlur={settleName}
             />
           </Field>
           <dl className={styles.readouts}>
@@ -286,17 +295,27 @@ function Progress({ status: { status, error, output }, progress, remaining }: Pr
  * (the page cannot open the machine's own file manager). */
 function Completion({ filename, folder }: { filename: string; folder: boolean }) {
   const [playing, setPlaying] = useState(false);
+  const [unplayable, setUnplayable] = useState(false);
   const url = localMediaUrl(filename);
+  const refused = () => setUnplayable(true);
+  // A film whose picture the player cannot decode loads as sound alone, with no picture size.
+  const noPicture = (e: SyntheticEvent<HTMLVideoElement>) => {
+    if (e.currentTarget.videoWidth === 0) refused();
+  };
   return (
     <>
       <p>
         Saved as <strong>{folder ? `${filename}/` : filename}</strong>
       </p>
       {playing &&
-        (/\.wav$/i.test(filename) ? (
-          <audio className={styles.player} src={url} controls autoPlay />
+        (unplayable ? (
+          <p className={styles.error} role="alert">
+            The studio's player cannot play {filename}: open it from the outputs folder in a desktop video player.
+          </p>
+        ) : /\.wav$/i.test(filename) ? (
+          <audio className={styles.player} src={url} controls autoPlay onError={refused} />
         ) : (
-          <video className={styles.player} src={url} controls autoPlay />
+          <video className={styles.player} src={url} controls autoPlay onError={refused} onLoadedMetadata={noPicture} />
         ))}
       <div className={styles.completion}>
         <button

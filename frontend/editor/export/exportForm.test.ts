@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   exportEstimate,
   exportOptions,
+  finalExportName,
   formatExportClock,
   formatExportSize,
   initialExportForm,
@@ -53,11 +54,29 @@ describe('export form', () => {
     });
   });
 
+  // name typed, format, audio, the name the export is saved under
+  it.each([
+    ['film_noext', 'mp4', 'include', 'film_noext.mp4'],
+    ['mix2', 'mp4', 'audio_only', 'mix2.wav'],
+    ['mix2.mp4', 'webm', 'audio_only', 'mix2.wav'],
+    ['clip.webm', 'mov', 'include', 'clip.mov'],
+    ['My Film.MOV', 'mov', 'exclude', 'My_Film.mov'],
+    ['frames.mp4', 'png_sequence', 'include', 'frames'],
+    ['take.v2', 'mp4', 'include', 'take_v2.mp4'],
+    ['--.mp4', 'mp4', 'include', 'export.mp4'],
+    ['   ', 'mp4', 'include', ''],
+  ] as const)('%s as %s with sound %s is saved as %s', (typed, format, audio, saved) => {
+    expect(finalExportName(typed, format, audio)).toBe(saved);
+  });
+
   // form, timeline seconds, read-out
   it.each([
-    [form(), 10, 'Est. Size', '~14.3 MB'],
+    [form(), 10, 'Est. Size', '~14.5 MB'],
+    [form({ audio: 'exclude' }), 10, 'Est. Size', '~14.3 MB'],
+    [form({ audio: 'audio_only', quality: 'Lossless' }), 10, 'Est. Size', '~1.8 MB'],
+    [form({ format: 'mov' }), 10, 'Est. Size', '~177.2 MB'],
     [form({ quality: 'Lossless', resolution: 2 }), 60, 'Est. Size', '~2.24 GB'],
-    [form({ quality: 'Low', resolution: 1 }), 1, 'Est. Size', '~163 KB'],
+    [form({ quality: 'Low', resolution: 1 }), 1, 'Est. Size', '~186 KB'],
     [form(), 0, 'Est. Size', '--'],
     [form({ format: 'png_sequence', fps: 24 }), 2.01, 'Est. Frames', '49'],
     [form({ format: 'png_sequence' }), 0, 'Est. Frames', '--'],

@@ -68,10 +68,28 @@ const formatExtension: Record<ExportFormat, string> = { mp4: '.mp4', mov: '.mov'
 /** Sound alone is written as a WAV, whatever the format. */
 const soundOnly = (format: ExportFormat, audio: ExportAudioMode) => format !== 'png_sequence' && audio === 'audio_only';
 
+const extensionOf = (format: ExportFormat, audio: ExportAudioMode) => (soundOnly(format, audio) ? '.wav' : formatExtension[format]);
+
 /** The name with its last extension replaced by the format's (none for a frame folder, .wav for sound alone). */
 export function withFormatExtension(fileName: string, format: ExportFormat, audio: ExportAudioMode = 'include'): string {
   const dot = fileName.lastIndexOf('.');
-  return (dot >= 0 ? fileName.slice(0, dot) : fileName) + (soundOnly(format, audio) ? '.wav' : formatExtension[format]);
+  return (dot >= 0 ? fileName.slice(0, dot) : fileName) + extensionOf(format, audio);
+}
+
+// Endings that name a format of their own: replaced by the chosen one, never kept before it.
+const mediaExtension = /\.(mp4|m4v|mov|webm|mkv|avi|wav|mp3|m4a|aac|flac|ogg|opus|png|jpe?g|gif)$/i;
+
+/**
+ * The name the export is saved under, as the server keeps it: the chosen format's extension
+ * added when missing and put in place of one naming another format, and the rest as the
+ * server writes a name (letters, digits, "_" and "-"; at most 150 of them). Blank stays blank.
+ */
+export function finalExportName(fileName: string, format: ExportFormat, audio: ExportAudioMode): string {
+  const trimmed = fileName.trim();
+  if (!trimmed) return '';
+  const stem = trimmed.replace(mediaExtension, '');
+  const written = sanitizeFileStem(stem).replace(/^-+/, '').slice(0, 150) || 'export';
+  return written + extensionOf(format, audio);
 }
 
 /** Minutes, ":" and two-digit seconds. */
@@ -93,14 +111,29 @@ export function formatExportSize(bytes: number): string {
 
 const crfOf = (quality: ExportQuality) => exportQualities.find((q) => q.label === quality)!.crf;
 
+/** A WAV: 48,000 samples a second, two channels of two bytes. */
+export const wavBytesPerSecond = 48_000 * 2 * 2;
+/** The sound each film format carries, in Mbit/s: AAC at 192k, Opus at 160k, ProRes's PCM. */
+const soundMbps: Record<Exclude<ExportFormat, 'png_sequence'>, number> = { mp4: 0.192, webm: 0.16, mov: (wavBytesPerSecond * 8) / 1e6 };
+/** ProRes 422 is written at a fixed rate: 147 Mbit/s at 1920x1080 and 29.97 frames a second. */
+const proresMbps = (width: number, height: number, fps: number) => (147 * width * height * fps) / (1920 * 1080 * 29.97);
+
+/** Bytes a second of the chosen format, picture and sound as the audio mode has them. */
+function bytesPerSecond(form: ExportForm): number {
+  if (form.format === 'png_sequence') return 0;
+  if (form.audio === 'audio_only') return wavBytesPerSecond;
+  const { width, height } = exportResolutions[form.resolution];
+  const picture = form.format === 'mov' ? proresMbps(width, height, form.fps) : estimateBitrateMbps(width, height, crfOf(form.quality));
+  const sound = form.audio === 'include' ? soundMbps[form.format] : 0;
+  return ((picture + sound) * 1_000_000) / 8;
+}
+
 /** "Est. Frames" or "Est. Size" of the form for a timeline of this length; "--" when it is empty. */
 export function exportEstimate(form: ExportForm, seconds: number): { label: string; value: string } {
   if (form.format === 'png_sequence') {
     return { label: 'Est. Frames', value: seconds > 0 ? String(Math.ceil(seconds * form.fps)) : '--' };
   }
-  const { width, height } = exportResolutions[form.resolution];
-  const bytes = ((estimateBitrateMbps(width, height, crfOf(form.quality)) * 1_000_000) / 8) * seconds;
-  return { label: 'Est. Size', value: seconds > 0 ? `~${formatExportSize(bytes)}` : '--' };
+  return { label: 'Est. Size', value: seconds > 0 ? `~${formatExportSize(bytesPerSecond(form) * seconds)}` : '--' };
 }
 
 const renderAudio: Record<ExportAudioMode, ExportAudio> = { include: 'include', exclude: 'exclude', audio_only: 'only' };

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultTitleStyle, makeTrack } from '../defaults';
 import { A1, A2, V1, V2, clip, timeline } from '../testing/fixtures';
-import { buildFcpxml, escapeXml, formatFcpxmlTime } from './fcpxml';
+import { buildFcpxml, escapeXml, formatFcpxmlTime, frameAt } from './fcpxml';
 import { fileUrl } from './fileUrl';
 
 const write = (s: ReturnType<typeof timeline>, textOverlays = [] as { id: string; start: number; end: number; text: string }[]) =>
@@ -94,6 +94,43 @@ describe('FCPXML', () => {
     expect(escapeXml(`a&b<c>"d"'e'`)).toBe('a&amp;b&lt;c&gt;&quot;d&quot;&apos;e&apos;');
     expect(escapeXml('&lt;')).toBe('&amp;lt;');
     expect(escapeXml('bell\u0007 tab\t line\n')).toBe('bell tab\t line\n');
+  });
+
+  // Back-to-back V1 clips whose edges fall between frames, their linked sound, and a subtitle
+  // that runs past the last clip: each item read back as its first frame and length.
+  it.each([24, 25, 30, 60])('at %i fps every item lies on the frame grid, V1 end to end, all within the sequence', (fps) => {
+    const lengths = [3.34, 3.34, 3.32, 0.5 + 0.5 / fps, 2.333];
+    const starts = lengths.map((_, i) => lengths.slice(0, i).reduce((a, b) => a + b, 0));
+    const s = timeline(starts.flatMap((start, i) => [clip(`v${i}`, V1, start, lengths[i]), clip(`a${i}`, A1, start, lengths[i])]));
+    const xml = buildFcpxml({
+      projectName: 'Grid',
+      fps,
+      width: 1920,
+      height: 1080,
+      tracks: s.tracks,
+      clips: s.clips,
+      textOverlays: [{ id: 'late', start: starts[4], end: starts[4] + 9, text: 'late' }],
+    });
+    const frames = (text: string) => Number(text.split('/')[0]);
+    const sequence = frames(/<sequence [^>]*duration="([^"]+)"/.exec(xml)![1]);
+    const items = [...xml.matchAll(/<(asset-clip|audio|title) [^>]*?(lane="\d+" )?offset="([^"]+)" duration="([^"]+)"/g)].map((m) => ({
+      main: m[1] === 'asset-clip' && !m[2],
+      first: frames(m[3]),
+      end: frames(m[3]) + frames(m[4]),
+    }));
+    expect(items).toHaveLength(11);
+    const main = items.filter((item) => item.main);
+    expect(main.slice(1).map((item) => item.first)).toEqual(main.slice(0, -1).map((item) => item.end));
+    expect(main[0].first).toBe(0);
+    expect(main[main.length - 1].end).toBe(sequence);
+    expect(sequence).toBe(frameAt(starts[4] + lengths[4], fps));
+    for (const item of items) expect(item.end).toBeLessThanOrEqual(sequence);
+  });
+
+  it('a V1 clip that runs into the next ends where the next begins, as in the film', () => {
+    const xml = write(timeline([clip('a', V1, 0, 3), clip('b', V1, 2, 2)]));
+    expect(xml).toContain('name="a.mp4" offset="0/30s" duration="60/30s"');
+    expect(xml).toContain('name="b.mp4" offset="60/30s" duration="60/30s"');
   });
 
   it.each([

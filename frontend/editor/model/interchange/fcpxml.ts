@@ -29,8 +29,20 @@ export function escapeXml(text: string): string {
     .replace(/'/g, '&apos;');
 }
 
+/**
+ * The frame a time falls on, halves rounded up. The server's render rounds every edge the same
+ * way (the margin keeps float noise of a sum from tipping a half the other way).
+ */
+export const frameAt = (seconds: number, fps: number) => Math.floor(seconds * fps + 0.5 + 1e-6);
+
 export function formatFcpxmlTime(seconds: number, fps: number): string {
-  return `${Math.round(seconds * fps)}/${fps}s`;
+  return `${frameAt(seconds, fps)}/${fps}s`;
+}
+
+/** An item's place on the frame grid: its first frame and the frame after it. */
+interface Span {
+  first: number;
+  end: number;
 }
 
 // The title template every title refers to.
@@ -49,7 +61,18 @@ const laneAttr = (lane: number | null): [string, number][] => (lane === null ? [
 export function buildFcpxml(input: FcpxmlInput): string {
   const { fps, tracks, clips } = input;
   const time = (seconds: number) => formatFcpxmlTime(seconds, fps);
-  const sequenceLength = clips.reduce((end, clip) => Math.max(end, clip.startTime + clip.duration), 0);
+  const frames = (n: number) => `${n}/${fps}s`;
+  // Every edge lies on the grid and every length is the difference of two edges, so items
+  // that meet in the document meet here, and none ends past the sequence.
+  const sequenceEnd = clips.reduce((end, clip) => Math.max(end, frameAt(clip.startTime + clip.duration, fps)), 0);
+  const spanOf = (start: number, end: number): Span => ({
+    first: Math.min(frameAt(start, fps), sequenceEnd),
+    end: Math.min(frameAt(end, fps), sequenceEnd),
+  });
+  const timing = ({ first, end }: Span): [string, string][] => [
+    ['offset', frames(first)],
+    ['duration', frames(end - first)],
+  ];
 
   const assetIds = new Map<string, string>();
   for (const clip of clips) {
@@ -63,28 +86,22 @@ export function buildFcpxml(input: FcpxmlInput): string {
   const hasTitles = input.textOverlays.length > 0 || clips.some((clip) => clip.type === 'text');
   const effectId = `r${assetIds.size + 1}`;
 
-  const titleLines = (name: string, lane: number | null, offset: number, duration: number): string[] => [
-    `${pad(10)}<title${attrs([
-      ['ref', effectId],
-      ['name', name],
-      ...laneAttr(lane),
-      ['offset', time(offset)],
-      ['duration', time(duration)],
-    ])}>`,
+  const titleLines = (name: string, lane: number | null, span: Span): string[] => [
+    `${pad(10)}<title${attrs([['ref', effectId], ['name', name], ...laneAttr(lane), ...timing(span)])}>`,
     `${pad(12)}<text>${escapeXml(name)}</text>`,
     `${pad(10)}</title>`,
   ];
 
-  const clipLines = (clip: EditorClip, track: EditorTrack, lane: number | null): string[] => {
-    if (clip.type === 'text') return titleLines(titleText(clip), lane, clip.startTime, clip.duration);
+  const clipLines = (clip: EditorClip, track: EditorTrack, lane: number | null, span: Span): string[] => {
+    if (span.end <= span.first) return [];
+    if (clip.type === 'text') return titleLines(titleText(clip), lane, span);
     const element = track.kind === 'audio' ? 'audio' : 'asset-clip';
     return [
       `${pad(10)}<${element}${attrs([
         ['ref', assetIds.get(clip.sourcePath)!],
         ['name', lastPathComponent(clip.sourcePath)],
         ...laneAttr(lane),
-        ['offset', time(clip.startTime)],
-        ['duration', time(clip.duration)],
+        ...timing(span),
         ['start', time(clip.trimStart)],
       ])} />`,
     ];
@@ -92,20 +109,33 @@ export function buildFcpxml(input: FcpxmlInput): string {
 
   const onTrack = (index: number) =>
     clips.filter((clip) => clip.trackIndex === index && writable(clip)).sort((a, b) => a.startTime - b.startTime);
+  const lanedLines = (index: number, lane: number) =>
+    onTrack(index).flatMap((clip) => clipLines(clip, tracks[index], lane, spanOf(clip.startTime, clip.startTime + clip.duration)));
 
+  // The main storyline shows one clip at a time, as the film does: a clip that runs into the
+  // next ends where the next begins.
   const mainIndex = tracks.findIndex((track) => track.name === 'V1');
-  const mainBlock = mainIndex < 0 ? [] : onTrack(mainIndex).flatMap((clip) => clipLines(clip, tracks[mainIndex], null));
+  const main = mainIndex < 0 ? [] : onTrack(mainIndex);
+  const mainBlock = main.flatMap((clip, i) => {
+    const span = spanOf(clip.startTime, clip.startTime + clip.duration);
+    const next = main[i + 1];
+    if (next) span.end = Math.min(span.end, Math.max(span.first, frameAt(next.startTime, fps)));
+    return clipLines(clip, tracks[mainIndex], null, span);
+  });
   let lane = 0;
   const laneBlocks: string[][] = [];
-  tracks.forEach((track, index) => {
+  tracks.forEach((_track, index) => {
     if (index === mainIndex) return;
-    const laned = onTrack(index);
-    if (laned.length === 0) return;
+    if (onTrack(index).length === 0) return;
     lane += 1;
-    laneBlocks.push(laned.flatMap((clip) => clipLines(clip, track, lane)));
+    laneBlocks.push(lanedLines(index, lane));
   });
   const overlayLane = lane + 1;
-  const overlayBlock = input.textOverlays.flatMap((sub) => titleLines(sub.text, overlayLane, sub.start, sub.end - sub.start));
+  // Subtitles past the last clip are not in the film either: cut at the sequence's end.
+  const overlayBlock = input.textOverlays.flatMap((sub) => {
+    const span = spanOf(sub.start, sub.end);
+    return span.end > span.first ? titleLines(sub.text, overlayLane, span) : [];
+  });
 
   const block = (lines: string[]) => (lines.length > 0 ? lines : ['']);
   const resourceLines = [
@@ -150,7 +180,7 @@ export function buildFcpxml(input: FcpxmlInput): string {
     `      <project${attrs([['name', input.projectName]])}>`,
     `        <sequence${attrs([
       ['format', 'r0'],
-      ['duration', time(sequenceLength)],
+      ['duration', frames(sequenceEnd)],
     ])}>`,
     '          <spine>',
     ...block(mainBlock),

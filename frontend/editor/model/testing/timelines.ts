@@ -1,5 +1,5 @@
-// Three timelines the FCPXML checks run on: pictures only; video with its linked sound and
-// transitions; titles and subtitles.
+// Timelines the FCPXML checks run on: pictures only; video with its linked sound and
+// transitions; titles and subtitles; edges between frames, with a subtitle past the end.
 import { defaultTitleStyle } from '../defaults';
 import type { EditState, Subtitle } from '../records';
 import { A1, A2, V1, V2, clip, linked, timeline } from './fixtures';
@@ -52,5 +52,14 @@ export const fixtureTimelines: FixtureTimeline[] = [
       { id: 's1', start: 0.5, end: 2, text: 'Hello,\nworld' },
       { id: 's2', start: 2.5, end: 4, text: "It's \u0007here" },
     ],
+  },
+  {
+    name: 'edges between frames',
+    state: timeline([
+      ...linked(clip('v1', V1, 0, 3.34, { sourcePath: '/srv/out/a.mp4' }), clip('s1', A1, 0, 3.34, { sourcePath: '/srv/out/a.mp4' })),
+      clip('v2', V1, 3.34, 3.34, { sourcePath: '/srv/out/b.mp4', trimStart: 0.07 }),
+      clip('v3', V1, 6.68, 3.32, { sourcePath: '/srv/out/c.mp4' }),
+    ]),
+    subtitles: [{ id: 'late', start: 9.5, end: 14, text: 'past the end' }],
   },
 ];
