@@ -11,7 +11,7 @@ import { JOB_MS } from '../test/deadlines';
 import { CLIENT_HEADERS } from '../shell/api/config';
 
 const scratch = mkdtempSync(join(tmpdir(), 'editor-workspace-'));
-const video = makeVideo(join(scratch, 'clip.mp4'), 4);
+const video = makeVideo(join(scratch, 'clip.mp4'), 4, { sound: true });
 const picture = join(scratch, 'still.png');
 writeFileSync(picture, solidPng(64, 36, [200, 60, 40]));
 

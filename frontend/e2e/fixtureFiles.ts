@@ -65,10 +65,13 @@ export function silentWav(seconds = 1, rate = 8000): Buffer {
 export interface ClipShape {
   size?: string;
   rate?: number;
+  /** A tone as its sound track (AAC); without it the clip is silent, as the editor then places it. */
+  sound?: boolean;
 }
 
 /** An H.264 test clip of the given length at `path` (wide 320x180 at 24 frames a second unless told). */
-export function makeVideo(path: string, seconds: number, { size = '320x180', rate = 24 }: ClipShape = {}): string {
+export function makeVideo(path: string, seconds: number, { size = '320x180', rate = 24, sound = false }: ClipShape = {}): string {
+  const tone = sound ? ['-f', 'lavfi', '-i', `sine=frequency=440:duration=${seconds}`, '-c:a', 'aac', '-shortest'] : [];
   execFileSync(
     'ffmpeg',
     [
@@ -80,6 +83,7 @@ export function makeVideo(path: string, seconds: number, { size = '320x180', rat
       'lavfi',
       '-i',
       `testsrc=size=${size}:rate=${rate}:duration=${seconds}`,
+      ...tone,
       '-c:v',
       'libx264',
       '-pix_fmt',

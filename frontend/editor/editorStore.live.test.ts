@@ -48,7 +48,7 @@ async function renderToEnd(store: Store): Promise<EditorExportStatus> {
   return store.getState().exportStatus!;
 }
 
-/** Three 2 s shots cut to 1.5 s each, the first two joined by a one-second dissolve. */
+/** Three 2 s shots (without sound) cut to 1.5 s each, the first two joined by a one-second dissolve. */
 async function threeClipTimeline(store: Store) {
   const s = () => store.getState();
   await s().refreshMediaBin();
@@ -84,7 +84,8 @@ describe('an editor project against the stand-in', () => {
         transitionOut,
       }));
     expect(layout(reopened.getState())).toEqual(layout(s()));
-    expect(layout(s())).toHaveLength(6);
+    // The seeded shots hold no sound, so none of them brings a sound clip.
+    expect(layout(s())).toHaveLength(3);
     expect(reopened.getState().subtitles.map((sub) => sub.text)).toEqual(['Hello']);
 
     await reopened.getState().renameProject(id, 'Final cut');
