@@ -1,7 +1,7 @@
 // The reference of the start-up bench: a bare GTK 3 + WebKitGTK window that opens `url` once
 // something accepts connections on 127.0.0.1:`port`, with `start_script` run at each page's
-// document start. It prints the page's `window.__landingPaintedAt` (epoch ms) once the page
-// has set it, and ends.
+// document start. It prints the page's `window.__landingPaintedAt` and the start of its
+// navigation (epoch ms) once the page has set the first, and ends.
 //     bare_window URL PORT START_SCRIPT
 #include <arpa/inet.h>
 #include <gtk/gtk.h>
@@ -44,16 +44,22 @@ gboolean poll_port(gpointer data) {
 gboolean poll_landing(gpointer data) {
     auto* bare = static_cast<Bare*>(data);
     webkit_web_view_evaluate_javascript(
-        bare->view, "window.__landingPaintedAt || 0", -1, nullptr, nullptr, nullptr,
+        bare->view, "window.__landingPaintedAt ? [window.__landingPaintedAt, performance.timeOrigin] : 0", -1, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer) {
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
             if (value == nullptr) return;
-            const double at = jsc_value_to_double(value);
-            g_object_unref(value);
             static bool printed = false;  // answers to earlier polls may still be on their way
-            if (at <= 0 || printed) return;
+            if (!jsc_value_is_array(value) || printed) {
+                g_object_unref(value);
+                return;
+            }
             printed = true;
-            std::printf("%.0f\n", at);
+            JSCValue* painted = jsc_value_object_get_property_at_index(value, 0);
+            JSCValue* navigated = jsc_value_object_get_property_at_index(value, 1);
+            std::printf("%.0f %.0f\n", jsc_value_to_double(painted), jsc_value_to_double(navigated));
+            g_object_unref(painted);
+            g_object_unref(navigated);
+            g_object_unref(value);
             std::fflush(stdout);
             gtk_main_quit();
         },

@@ -72,6 +72,9 @@ def launch(argv, env, cwd=None, stdout=subprocess.DEVNULL):
 
 def host_run(tmp, env, probe):
     binary = make_studio(tmp, probe, PELMAR, link=True)
+    # The project's own interpreter, the one the reference runs (not a launcher found in PATH).
+    os.makedirs(os.path.join(tmp, "studio", ".venv", "bin"))
+    os.symlink(sys.executable, os.path.join(tmp, "studio", ".venv", "bin", "python"))
     report = os.path.join(tmp, "report.jsonl")
     env = {
         **env,
@@ -92,7 +95,7 @@ def host_run(tmp, env, probe):
                 continue
             painted = next((e["answer"] for e in events if e["event"] == "script" and e.get("answer")), None)
             if painted:
-                return painted - started, rss_kib(proc.pid)
+                return painted[0] - started, painted[1] - started, rss_kib(proc.pid)
         raise RuntimeError(f"the host showed no landing within {TIMEOUT_S} s")
     finally:
         os.kill(proc.pid, signal.SIGUSR1)  # closes as the user does, which stops its server
@@ -109,7 +112,8 @@ def reference_run(tmp, env, bare):
     window = launch([bare, f"http://localhost:{PORT}/", str(PORT), START_SCRIPT], env, stdout=subprocess.PIPE)
     try:
         out, _ = window.communicate(timeout=TIMEOUT_S)
-        return float(out.decode().split()[0]) - started
+        painted, navigated = map(float, out.decode().split()[:2])
+        return painted - started, navigated - started, None
     finally:
         stop(window)
         stop(server)
@@ -120,7 +124,7 @@ def one_run(kind, probe, bare):
     try:
         os.makedirs(os.path.join(tmp, "pelmar-data"))
         env = studio_env(tmp, {"PELMAR_DATA_DIR": os.path.join(tmp, "pelmar-data"), "LANGUAGE": "en"})
-        return host_run(tmp, env, probe) if kind == "host" else (reference_run(tmp, env, bare), None)
+        return host_run(tmp, env, probe) if kind == "host" else reference_run(tmp, env, bare)
     finally:
         wait_port_free()
         shutil.rmtree(tmp, ignore_errors=True)
@@ -130,16 +134,20 @@ def main():
     probe, bare = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else int(os.environ.get("HOST_STARTUP_RUNS", 5))
     times = {"host": [], "reference": []}
+    navigations = {"host": [], "reference": []}
     memory = []
     for run in range(runs):
         for kind in ("host", "reference") if run % 2 == 0 else ("reference", "host"):
-            ms, rss = one_run(kind, probe, bare)
+            ms, navigated, rss = one_run(kind, probe, bare)
             times[kind].append(ms)
+            navigations[kind].append(navigated)
             if rss:
                 memory.append(rss)
     host, ref = statistics.median(times["host"]), statistics.median(times["reference"])
     print(f"host runs (ms): {', '.join(f'{t:.0f}' for t in times['host'])}")
     print(f"reference runs (ms): {', '.join(f'{t:.0f}' for t in times['reference'])}")
+    for kind in times:
+        print(f"{kind}: the server's page began loading at median {statistics.median(navigations[kind]):.0f} ms")
     print(f"host resident memory at the landing: median {statistics.median(memory) / 1024:.1f} MiB")
     print(
         f"launch to the landing drawn: host with its pelmar median {host:.0f} ms; bare GTK 3 + WebKitGTK "

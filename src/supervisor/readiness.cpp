@@ -74,7 +74,7 @@ void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& r
                                     const ReadinessOptions& options) {
     const auto wanted = [&window] { return !window.still_wanted || window.still_wanted(); };
     bool refused = false;
-    for (int attempt = 0; attempt < options.attempts; ++attempt) {
+    for (int attempt = 0; attempt < options.quick_attempts + options.attempts; ++attempt) {
         if (!wanted()) return;
         if (port_accepts(os, options.port)) {
             switch (confirm_peer(os, backend, options)) {
@@ -89,7 +89,7 @@ void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& r
                 case PeerVerdict::gone: break;
             }
         }
-        os.sleep_for(options.pause);
+        os.sleep_for(attempt < options.quick_attempts ? options.quick_pause : options.pause);
     }
     if (wanted()) write_error_line(os, kTimedOutLine);
 }

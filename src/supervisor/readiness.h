@@ -16,6 +16,10 @@ inline constexpr std::string_view kForeignPeerLine = "[ostrelo] Port 8000 is hel
 inline constexpr std::string_view kTimedOutLine = "[ostrelo] Timed out waiting for server on port 8000";
 
 struct ReadinessOptions {
+    // While the server starts, its port opens within a second or two: the first attempts come
+    // quickly, so the window shows its page as soon as it can; then the steady pace.
+    int quick_attempts = 40;
+    std::chrono::milliseconds quick_pause{50};
     int attempts = 60;
     std::chrono::milliseconds pause{500};
     std::uint16_t port = 8000;
@@ -56,9 +60,9 @@ struct WaiterWindow {
     std::function<bool()> still_wanted;
 };
 
-// Body of the waiter thread: probes the port on each loopback address up to `attempts` times
-// with `pause` after each failure. A foreign peer counts as a failed attempt; the first one is
-// logged and the window shows the notice. On success navigates to the server's root page;
+// Body of the waiter thread: probes the port on each loopback address `quick_attempts` times
+// with `quick_pause` after each failure, then up to `attempts` times with `pause`. A foreign peer counts as a failed
+// attempt; the first one is logged and the window shows the notice. On success navigates to the server's root page;
 // after the last failure writes the time-out line to the error stream. Each attempt first
 // asks `window.still_wanted`.
 void wait_for_backend_then_navigate(platform::Platform& os, const ProjectRoot& root,

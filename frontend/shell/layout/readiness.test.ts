@@ -36,21 +36,23 @@ describe('readiness poll', () => {
   it('a ready answer after the minimum takes effect at once', async () => {
     const t0 = Date.now();
     const onReady = vi.fn(() => Date.now() - t0);
-    const { deps } = server((n) => jsonResponse({ ready: n >= 3 }), 100);
+    const { deps } = server((n) => jsonResponse({ ready: n >= 7 }), 100);
     startReadinessPoll(onReady, deps);
     await vi.advanceTimersByTimeAsync(5000);
-    // Answers at 100, 1200 and 2300 ms: ready on the third.
-    expect(onReady).toHaveReturnedWith(2300);
+    // Answers every 350 ms in the first seconds: ready on the seventh, at 2200 ms.
+    expect(onReady).toHaveReturnedWith(2200);
   });
 
-  it('asks once per second after each answer that is not ready, never two at once', async () => {
+  it('asks every 250 ms after each answer while a server starts, then once per second, never two at once', async () => {
     const { deps, asked } = server(() => jsonResponse({ ready: false }), 250);
     const t0 = Date.now();
     startReadinessPoll(vi.fn(), deps);
     await vi.advanceTimersByTimeAsync(60_000);
     const gaps = asked.slice(1).map((at, i) => at - asked[i]);
     expect(asked[0]).toBe(t0);
-    expect(new Set(gaps)).toEqual(new Set([1250]));
+    // Ten quick asks reach 5 s; every later one waits a second after its answer.
+    expect(gaps.slice(0, 10)).toEqual(Array(10).fill(500));
+    expect(new Set(gaps.slice(10))).toEqual(new Set([1250]));
   });
 
   it.each([

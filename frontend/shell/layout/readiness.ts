@@ -1,10 +1,13 @@
 // The readiness poll of /app-status: one request at a time, the next 1 s after each answer
-// that is not a ready one, and never a ready verdict sooner than 2 s after the first ask.
+// that is not a ready one (250 ms in the first seconds, while a server is starting), and never
+// a ready verdict sooner than 2 s after the first ask.
 import { API_BASE, CLIENT_HEADERS } from '../api/config';
 import type { AppStatus } from '../api/types';
 
 export const READY_MIN_MS = 2000;
 export const READY_RETRY_MS = 1000;
+export const READY_QUICK_RETRY_MS = 250;
+export const READY_QUICK_FOR_MS = 5000;
 
 export interface ReadinessDeps {
   fetch: (url: string) => Promise<Response>;
@@ -59,7 +62,8 @@ export function startReadinessPoll(
       if (wait <= 0) onReady();
       else timer = deps.setTimer(onReady, wait);
     } else {
-      timer = deps.setTimer(() => void poll(), READY_RETRY_MS);
+      const quick = deps.now() - started < READY_QUICK_FOR_MS;
+      timer = deps.setTimer(() => void poll(), quick ? READY_QUICK_RETRY_MS : READY_RETRY_MS);
     }
   };
 

@@ -237,6 +237,9 @@ private:
 
 ReadinessOptions readiness_options() {
     ReadinessOptions options;
+    // A test that sets the pace sets all of it.
+    if (std::getenv("OSTRELO_PROBE_ATTEMPTS") != nullptr || std::getenv("OSTRELO_PROBE_PAUSE_MS") != nullptr)
+        options.quick_attempts = 0;
     if (std::optional<long> attempts = env_number("OSTRELO_PROBE_ATTEMPTS"))
         options.attempts = static_cast<int>(*attempts);
     if (std::optional<long> pause = env_number("OSTRELO_PROBE_PAUSE_MS"))

@@ -214,6 +214,7 @@ TEST(AppSetup, TheServersEndPutsTheRestartButtonInTheMainWindow) {
     FakePlatform os(platform::PathStyle::posix);
     FakeApp app;
     SupervisorPlan plan = plan_for(os, 4242);
+    plan.options.quick_attempts = 0;
     plan.options.attempts = 0;
     ASSERT_TRUE(on_app_setup(os, app, plan));
     os.run_next_thread();
@@ -233,6 +234,7 @@ TEST(AppSetup, RefusedPeerPutsTheNoticeInTheMainWindow) {
     os.listeners = std::vector<platform::PortListener>{{{777}}};
     FakeApp app;
     SupervisorPlan plan = plan_for(os, 4242);
+    plan.options.quick_attempts = 0;
     plan.options.attempts = 1;
     ASSERT_TRUE(on_app_setup(os, app, plan));
     os.run_next_thread();

@@ -38,6 +38,7 @@ struct Waiter {
 
 ReadinessOptions attempts(int count) {
     ReadinessOptions options;
+    options.quick_attempts = 0;
     options.attempts = count;
     return options;
 }
@@ -53,12 +54,14 @@ TEST(Readiness, ListeningServerIsOpenedAtOnce) {
     EXPECT_TRUE(w.notices.empty());
 }
 
-TEST(Readiness, SixtyFailuresThenTheTimeOutLineOnTheErrorStreamOnly) {
+TEST(Readiness, QuickAttemptsThenSixtyFailuresThenTheTimeOutLineOnTheErrorStreamOnly) {
     Waiter w;
     w.run();
     EXPECT_TRUE(w.navigations.empty());
-    EXPECT_EQ(w.os.plain_connects, 120);  // both loopback addresses on every attempt
-    EXPECT_EQ(w.os.sleeps, std::vector<std::chrono::milliseconds>(60, std::chrono::milliseconds(500)));
+    EXPECT_EQ(w.os.plain_connects, 200);  // both loopback addresses on every attempt
+    std::vector<std::chrono::milliseconds> pauses(40, std::chrono::milliseconds(50));
+    pauses.insert(pauses.end(), 60, std::chrono::milliseconds(500));
+    EXPECT_EQ(w.os.sleeps, pauses);
     EXPECT_EQ(w.os.stderr_text, kTimedOutLine);
     EXPECT_EQ(w.log_file(), "");
     EXPECT_TRUE(w.notices.empty());
@@ -75,13 +78,13 @@ TEST(Readiness, ServerThatComesUpLateIsOpenedAfterThePauses) {
 
 TEST(Readiness, ForeignOwnerIsRefusedReportedOnceAndTheWaitGoesOn) {
     Waiter w;
-    w.os.probes = std::deque<Probe>(60, Probe::accepts);
+    w.os.probes = std::deque<Probe>(100, Probe::accepts);
     w.os.listeners = std::vector<PortListener>{held_by({777})};
     w.os.parents = {{777, 1}};
     w.os.http_reply = kStatusOk;  // answering like our server does not help a foreign owner
     w.run();
     EXPECT_TRUE(w.navigations.empty());
-    EXPECT_EQ(w.os.sleeps.size(), 60u);
+    EXPECT_EQ(w.os.sleeps.size(), 100u);
     EXPECT_EQ(w.os.stderr_text, kForeignLine + "\n" + kTimedOutLine);
     EXPECT_EQ(w.log_file(), kForeignLine + "\n");
     EXPECT_EQ(w.notices, std::vector<std::string>{kForeignLine});  // once, with the log line's text

@@ -47,6 +47,7 @@ struct Studio {
         Result<StartedBackend> started = start_backend(os, *slot);
         EXPECT_TRUE(started);
         os.run_next_thread();  // the copy of its error stream
+        options.quick_attempts = 0;
         options.attempts = 3;
         supervisor = std::make_shared<ServerSupervisor>(
             os, SupervisorPlan{started.value().root, started.value().program, slot, options}, record.window());

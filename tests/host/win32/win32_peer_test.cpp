@@ -79,6 +79,7 @@ TEST(SocketOwners, ServerStartedByUsIsOursAndOurOwnSocketIsNot) {
     // The waiter itself, on the real sockets: our server is there at the first attempt.
     RecordingPlatform recorded;
     std::vector<std::string> navigated;
+    options.quick_attempts = 0;
     options.attempts = 3;
     options.pause = std::chrono::milliseconds(10);
     std::vector<std::string> notices;
@@ -105,6 +106,7 @@ TEST(Waiter, ClosedPortTimesOutOnTheErrorStreamOnly) {
     TempFolder root;
     ReadinessOptions options;
     options.port = closed_port;
+    options.quick_attempts = 0;
     options.attempts = 2;
     options.pause = std::chrono::milliseconds(10);
     bool navigated = false;
