@@ -98,14 +98,27 @@ def _place() -> Iterator[None]:
         gate.release(held_for=time.monotonic() - since)
 
 
+# Where util-linux has them, these arm the child's parent-death signal and cap its address
+# space in the child itself; the server then needs no code between fork and exec, and Python
+# starts the child with vfork. A fork copies the server's page tables and makes every page it
+# touches afterwards a copy: under load that cost the server more than the requests themselves.
+_SETPRIV = shutil.which("setpriv") if _prctl is not None else None
+_PRLIMIT = shutil.which("prlimit")
+
+
 def _spawn(args: List[str], memory_limit: int, cwd: Optional[Path] = None) -> subprocess.Popen:
     """A child with no input, its output and errors piped, bounded in memory and ended with us."""
+    setup = None
+    if _SETPRIV and _PRLIMIT:
+        args = [_SETPRIV, "--pdeathsig", "KILL", "--", _PRLIMIT, f"--as={memory_limit}", "--", *args]
+    else:
+        setup = _child_setup(os.getpid(), memory_limit)
     return subprocess.Popen(
         args,
         stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
-        preexec_fn=_child_setup(os.getpid(), memory_limit),
+        preexec_fn=setup,
         env=_child_env(),
         cwd=cwd,
     )
