@@ -244,7 +244,7 @@ def _clients(port: int, choices, stop_at: float, seeds) -> tuple:
                     status = type(err).__name__
                     conn.close()
                     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
-                mine.append(((time.perf_counter() - started) * 1000, path))
+                mine.append(((time.perf_counter() - started) * 1000, path, status))
                 key = (path, status)
                 mine_status[key] = mine_status.get(key, 0) + 1
         finally:
@@ -326,17 +326,19 @@ def mixed_load(port: int, pid: int, mix=MIX, seconds: float = LOAD_SECONDS, proc
         statuses[status] = statuses.get(status, 0) + count
         path_statuses.setdefault(path, {})[status] = count
     errors = sum(v for k, v in statuses.items() if not isinstance(k, int) or k >= 500)
-    by_path = {}
-    for ms, path in latencies:
+    by_path, by_answer = {}, {}
+    for ms, path, status in latencies:
         by_path.setdefault(path, []).append(ms)
+        by_answer.setdefault((path, status), []).append(ms)
     return {
         "requests": len(latencies),
         "cpu_share": cpu_used / seconds,  # of one core
         "errors": errors,
         "refused_429": statuses.get(429, 0),
         "refused_413": statuses.get(413, 0),
-        "p95_ms": p95([ms for ms, _ in latencies]),
+        "p95_ms": p95([ms for ms, _, _ in latencies]),
         "path_p95_ms": {path: p95(values) for path, values in by_path.items()},
+        "answer_ms": {key: (statistics.median(values), p95(values)) for key, values in by_answer.items()},
         "poll_p95_ms": p95(poll_latencies),
         "poll_max_ms": max(poll_latencies or [float("nan")]),
         "poll_failures": len(failures),
@@ -347,6 +349,16 @@ def mixed_load(port: int, pid: int, mix=MIX, seconds: float = LOAD_SECONDS, proc
         "statuses": statuses,
         "path_statuses": path_statuses,
     }
+
+
+def answers_of(run: dict, path: str) -> str:
+    """What one path was answered in a run: each status, how often, its median and p95."""
+    answers = sorted(run["path_statuses"].get(path, {}).items(), key=lambda kv: str(kv[0]))
+    times = run["answer_ms"]
+    return ", ".join(
+        f"{count} x {status} (p50 {times[(path, status)][0]:.0f} ms, p95 {times[(path, status)][1]:.0f} ms)"
+        for status, count in answers
+    )
 
 
 def report_mixed_load() -> None:
@@ -389,7 +401,7 @@ def report_mixed_load() -> None:
     )
     removal = "/api/brisquel/remove-bg"
     removal_p95 = [r["path_p95_ms"].get(removal, 0) for r in runs]
-    removal_answers = [dict(sorted((str(k), v) for k, v in r["path_statuses"].get(removal, {}).items())) for r in runs]
+    removal_answers = [answers_of(r, removal) for r in runs]
     print(
         f"  background removal p95 {statistics.median(removal_p95):.0f} ms "
         f"[{', '.join(f'{ms:.0f}' for ms in removal_p95)}], its answers {'; '.join(map(str, removal_answers))}"

@@ -23,7 +23,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from pelmar_load import LOAD_CLIENTS, ROOT, SMALL_PNG, mixed_load, p95, start_server  # noqa: E402
+from pelmar_load import LOAD_CLIENTS, ROOT, SMALL_PNG, answers_of, mixed_load, p95, start_server  # noqa: E402
 
 LOAD_SECONDS = float(os.environ.get("BENCH_RECORDS_SECONDS", 12))
 LOAD_RUNS = int(os.environ.get("BENCH_RECORDS_RUNS", 5))
@@ -264,7 +264,7 @@ def report_mixed_load() -> None:
         print(f"  run: pelmar {_side(ours)}; reference {_side(ref)}")
         print(
             f"  pelmar's answers {dict(sorted((str(k), v) for k, v in ours['statuses'].items()))}; "
-            f"background removal {ours['path_statuses'].get('/api/brisquel/remove-bg', {})}"
+            f"background removal {answers_of(ours, '/api/brisquel/remove-bg')}"
         )
         slow = sorted(ours["path_p95_ms"].items(), key=lambda kv: -kv[1])[:5]
         print("  slowest p95: " + ", ".join(f"{path} {ms:.0f} ms" for path, ms in slow))

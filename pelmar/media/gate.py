@@ -51,7 +51,9 @@ class FairGate:
             if not self._waiters and self._free >= amount:
                 self._free -= amount
                 return True
-            if deadline is not None and (timeout <= 0 or self._expected_wait(amount) > timeout):
+            # The expected wait is a mean: those let in are kept to half the time left, so its
+            # spread rarely has them refused after all at the end of their wait.
+            if deadline is not None and (timeout <= 0 or self._expected_wait(amount) > timeout / 2):
                 return False
             turn = threading.Lock()
             turn.acquire()
