@@ -23,7 +23,7 @@ import {
 } from '../retouch/model';
 import { EXACTNESS_TABLES } from '../retouch/model/testSupport/cubeFixtures';
 import { CONDITION_MS } from '../test/deadlines';
-import { differingValues, type Pixels } from './pictures';
+import { dataUrlPixels, differingValues, type Pixels } from './pictures';
 import { changes, downloadedPicture, shownSize, shownSketch } from './retouchPage';
 import { studioLifecycle } from './studioLifecycle';
 
@@ -105,19 +105,29 @@ async function clickCanvas(page: Page, fx: number, fy: number) {
   await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
 }
 
-/** The shown picture scaled in the page's own thread the way the editor scales (a 2-D canvas, default smoothing). */
-const scaledInPage = (page: Page, width: number, height: number) =>
-  page.getByTestId('retouch-image').evaluate(
-    async (c: HTMLCanvasElement, [w, h]) => {
-      const ctx = (cw: number, ch: number) => new OffscreenCanvas(cw, ch).getContext('2d', { willReadFrequently: true })!;
-      const source = ctx(c.width, c.height);
-      source.putImageData(c.getContext('2d')!.getImageData(0, 0, c.width, c.height), 0, 0);
-      const out = ctx(w, h);
-      out.drawImage(source.canvas, 0, 0, w, h);
-      return Array.from(out.getImageData(0, 0, w, h).data);
-    },
-    [width, height],
-  );
+/**
+ * The shown picture scaled in the page's own thread the way the editor scales (a 2-D canvas,
+ * default smoothing), read back as one encoded picture.
+ */
+const scaledInPage = async (page: Page, width: number, height: number) =>
+  dataUrlPixels(
+    await page.getByTestId('retouch-image').evaluate(
+      (c: HTMLCanvasElement, [w, h]) => {
+        const ctx = (cw: number, ch: number) => {
+          const canvas = document.createElement('canvas');
+          canvas.width = cw;
+          canvas.height = ch;
+          return canvas.getContext('2d', { willReadFrequently: true })!;
+        };
+        const source = ctx(c.width, c.height);
+        source.putImageData(c.getContext('2d')!.getImageData(0, 0, c.width, c.height), 0, 0);
+        const out = ctx(w, h);
+        out.drawImage(source.canvas, 0, 0, w, h);
+        return out.canvas.toDataURL('image/png');
+      },
+      [width, height],
+    ),
+  ).data;
 
 describe('retouch pixel worker in Chromium', () => {
   it("tables, tone Apply and the film look give the model functions' bytes", async () => {
@@ -157,7 +167,7 @@ describe('retouch pixel worker in Chromium', () => {
     await upload(page, pngOf(quadrants(), SIDE, SIDE), SIDE, SIDE);
     const half = SIDE / 2;
     // Each step starts from the file the step before saved.
-    const steps: [string, (page: Page) => Promise<unknown>, (input: Pixels) => Promise<Uint8ClampedArray | number[]>][] = [
+    const steps: [string, (page: Page) => Promise<unknown>, (input: Pixels) => Promise<Uint8ClampedArray | Uint8Array>][] = [
       [
         'fill the top left quadrant',
         async () => {
