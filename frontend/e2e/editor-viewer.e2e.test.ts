@@ -1,9 +1,11 @@
 // The editor's viewer and timeline at a small window: the layout a new project opens with.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { CLIENT_HEADERS } from '../shell/api/config';
 import { saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
 
@@ -62,5 +64,91 @@ describe('the timeline a new project opens with', () => {
     await page.getByTestId('subtitle-lane').waitFor();
     expect(await check()).not.toBeNull();
     await saveScreenshot(page, 'editor-layout-1280x720');
+  });
+});
+
+/** A 12 s, 30 fps video with a single key frame: every seek decodes from its start. */
+function writeSparseVideo(path: string) {
+  execFileSync('ffmpeg', [
+    '-hide_banner', '-loglevel', 'error', '-y',
+    '-f', 'lavfi', '-i', 'testsrc=size=1280x720:rate=30:duration=12',
+    '-c:v', 'libx264', '-x264-params', 'keyint=1000:min-keyint=1000:scenecut=0',
+    '-pix_fmt', 'yuv420p', '-movflags', '+faststart', path,
+  ], { timeout: 60_000 });
+}
+
+/** A project made through the server, as a saved one is opened. */
+async function saveProject(name: string, clips: object[]) {
+  const api = 'http://localhost:8000/api/fiskarel/projects';
+  const headers = { ...CLIENT_HEADERS, 'Content-Type': 'application/json' };
+  const { id } = (await (await fetch(api, { method: 'POST', headers, body: JSON.stringify({ name, data: null }) })).json()) as { id: string };
+  await fetch(`${api}/${id}`, { method: 'PUT', headers, body: JSON.stringify({ data: { clips, assets: [], subtitles: [] } }) });
+}
+
+async function openProject(page: Page, name: string) {
+  await page.getByTestId('open-editor').click();
+  await page.getByRole('listitem', { name }).click();
+  await page.getByTestId('editor-workspace').waitFor();
+}
+
+const videoClip = (id: string, startTime: number, duration: number, trimStart: number, speed = 1) => ({
+  id, assetId: null, sourcePath: '/outputs/sparse.mp4', type: 'video', trackIndex: 1, startTime, duration, trimStart,
+  trimEnd: 0, speed, reversed: false, muted: false, volume: 1, flipH: false, flipV: false, opacity: 100, fadeIn: 0,
+  fadeOut: 0, transitionIn: { type: 'none', duration: 0.5 }, transitionOut: { type: 'none', duration: 0.5 },
+  colorCorrection: { brightness: 0, contrast: 0, saturation: 0, temperature: 0, tint: 0, exposure: 0, highlights: 0, shadows: 0 },
+  colorLabel: 'default',
+});
+
+describe('playback', () => {
+  it('keeps the shown frame within 2 frames of the source time under the playhead, across cuts, trims and speeds', async () => {
+    const { page } = studio.browser;
+    mkdirSync(join(studio.server.dataDir, 'outputs'), { recursive: true });
+    writeSparseVideo(join(studio.server.dataDir, 'outputs', 'sparse.mp4'));
+    // A cut far into the source, then back near its start at 1.5x.
+    const clips = [videoClip('a', 0, 2, 0), videoClip('b', 2, 2, 7), videoClip('c', 4, 2, 1, 1.5)];
+    await saveProject('Steps', clips);
+    await openProject(page, 'Steps');
+    await page.getByTestId('viewer-video').waitFor({ state: 'attached' });
+
+    // At every frame of the page: the playhead, and the source time of the last frame the
+    // element in front presented (a held frame counts as long as it stays).
+    await page.evaluate(() => {
+      const w = window as unknown as { samples: [number, number][] };
+      w.samples = [];
+      const slider = document.querySelector('[data-testid="viewer-scrub"]')!;
+      const presented = new Map<HTMLVideoElement, number>();
+      for (const video of document.querySelectorAll<HTMLVideoElement>('video[data-testid^="viewer-video"]')) {
+        const watch = () =>
+          video.requestVideoFrameCallback((_, frame) => {
+            presented.set(video, frame.mediaTime);
+            watch();
+          });
+        watch();
+      }
+      const tick = () => {
+        const front = document.querySelector<HTMLVideoElement>('video[data-testid="viewer-video"]');
+        const shown = front && presented.get(front);
+        if (front && !front.paused && shown !== undefined) w.samples.push([Number(slider.getAttribute('aria-valuenow')), shown]);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    await page.getByRole('button', { name: 'Play' }).click();
+    await page.getByRole('button', { name: 'Play' }).waitFor({ timeout: 30_000 }); // paused at the end
+    const samples = await page.evaluate(() => (window as unknown as { samples: [number, number][] }).samples);
+
+    const sourceAt = (p: number) => {
+      const c = clips.find((x) => x.startTime <= p && p < x.startTime + x.duration)!;
+      return c.trimStart + (p - c.startTime) * c.speed;
+    };
+    // Past the start, whose first frame waits for the element to begin.
+    const off = samples.filter(([p]) => p > 0.2 && p < 6).map(([p, shown]) => ({ p, off: Math.abs(shown - sourceAt(p)) }));
+    for (const [from, to] of [[0.2, 2], [2, 4], [4, 6]]) expect(off.filter(({ p }) => p >= from && p < to).length, `frames shown in ${from}-${to} s`).toBeGreaterThan(10);
+    const sorted = off.map((o) => o.off).sort((x, y) => x - y);
+    const frames = (share: number) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))] * 30;
+    console.log(`playback: ${off.length} page frames; frames off: median ${frames(0.5).toFixed(2)}, 90% ${frames(0.9).toFixed(2)}, worst ${frames(1).toFixed(2)}`);
+    // Nine page frames in ten on a busy machine: one that waited for a core may show late.
+    expect(frames(0.9)).toBeLessThanOrEqual(2);
+    expect(frames(0.5)).toBeLessThanOrEqual(1);
   });
 });

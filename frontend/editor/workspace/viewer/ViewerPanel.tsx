@@ -1,10 +1,12 @@
 import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { useToastCornerIn } from '../../../shell/feedback';
 import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/icons';
-import { colorCorrectionToCssFilter, defaultTitleStyle, sourceTimeAt, type EditorClip } from '../../model';
+import { colorCorrectionToCssFilter, defaultTitleStyle, globalSettings, sourceTimeAt, type EditorClip } from '../../model';
 import { localMediaUrl } from '../../editorClient';
 import { useEditorStore } from '../../store/editorStore';
-import { clockStep, displayedClip, formatViewerTimecode, playbackRateFor, scrubFraction, subtitlesAt, titlesAt } from './playback';
+import { useSize } from '../timeline/useWidth';
+import { clockStep, displayedClip, fitFrame, formatViewerTimecode, nextCut, playbackRateFor, scrubFraction, subtitlesAt, titlesAt } from './playback';
+import { VideoDeck } from './videoDeck';
 import styles from './ViewerPanel.module.css';
 
 const editor = () => useEditorStore.getState();
@@ -32,71 +34,94 @@ function usePlaybackClock() {
   }, [isPlaying, loop, shuttle]);
 }
 
+/** How long before a cut the clip after it is cued in the other element. */
+const CUE_SECONDS = 1.5;
+
 /**
- * The picture at the playhead. One video element stays mounted for the whole session and is
- * handed each clip in turn: crossing a cut (or a gap) mounts nothing, and a cut between two
- * parts of one file keeps the file loaded and only seeks.
+ * The picture at the playhead. Two video elements take turns: the one in front shows the clip
+ * under the playhead, and while playing the one behind it (drawn, but unseen) loads the clip
+ * after the next cut, stands at its first frame and starts as long before the cut as an
+ * element takes to start, so the cut shows that clip moving at once, however far its source
+ * lies from a key frame. Crossing a cut or a gap mounts nothing.
  */
 function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number }) {
-  const video = useRef<HTMLVideoElement>(null);
-  const path = useEditorStore((s) => (clip ? (s.assets.find((a) => a.id === clip.assetId)?.path ?? clip.sourcePath) : null));
+  const elements = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
+  const decks = useRef<VideoDeck[]>([]);
+  const [front, setFront] = useState(0);
+  const assets = useEditorStore((s) => s.assets);
+  const clips = useEditorStore((s) => s.clips);
   const isPlaying = useEditorStore((s) => s.isPlaying);
   const shuttle = useEditorStore((s) => s.shuttleSpeed);
-  const src = path === null ? null : localMediaUrl(path);
+  const srcOf = (c: EditorClip) => localMediaUrl(assets.find((a) => a.id === c.assetId)?.path ?? c.sourcePath);
+  const src = clip ? srcOf(clip) : null;
   const moving = clip?.type === 'video' ? clip : null;
-  // A gap or a still keeps the last file in the element, so the next cut of it needs no load.
-  const [videoSrc, setVideoSrc] = useState<string>();
-  if (moving && src !== null && src !== videoSrc) setVideoSrc(src);
+  // The clip the element behind was cued for has come: it steps to the front.
+  const behind = decks.current[1 - front];
+  if (moving && behind?.clipId === moving.id && decks.current[front]?.clipId !== moving.id) setFront(1 - front);
   const look: CSSProperties | undefined = clip
     ? { filter: colorCorrectionToCssFilter(clip.colorCorrection) || 'none', opacity: (clip.opacity ?? 100) / 100 }
     : undefined;
+
+  useEffect(() => {
+    decks.current = elements.map((e) => new VideoDeck(e.current!));
+    return () => decks.current.forEach((d) => d.dispose());
+    // The elements live as long as the viewer.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   // A media element plays forwards only, so a source running backwards under the playhead (a
   // reversed clip, a reverse shuttle) is shown frame by frame by seeking, as while paused.
   const backwards = isPlaying && !!moving && moving.reversed !== shuttle < 0;
 
-  // Paused or backwards: the picture follows the playhead.
   useEffect(() => {
-    const element = video.current;
-    if (!element || !moving || (isPlaying && !backwards)) return;
-    // While playing backwards a seek still under way is let finish; the next frame asks again.
-    if (backwards && element.seeking) return;
-    const at = sourceTimeAt(moving, playhead);
-    if (Math.abs(element.currentTime - at) > 0.05) element.currentTime = at;
-  });
-
-  useEffect(() => {
-    const element = video.current;
-    if (!element) return;
-    if (!moving || !isPlaying || backwards) {
-      if (!element.paused) element.pause();
+    const shown = decks.current[front];
+    const other = decks.current[1 - front];
+    if (!shown || !other) return;
+    if (!moving || src === null) {
+      shown.pause();
+      other.pause();
       return;
     }
-    // Each clip plays from its own point in the source: as the playhead enters a clip the
-    // element starts where the clip shows its source, not where the last clip left it.
-    element.currentTime = sourceTimeAt(moving, editor().playheadPosition);
-    try {
-      element.playbackRate = playbackRateFor(moving.speed, shuttle);
-    } catch {
-      // A rate the element refuses leaves it playing at its own.
+    shown.clipId = moving.id;
+    shown.load(src);
+    const at = sourceTimeAt(moving, playhead);
+    if (!isPlaying || backwards) {
+      other.pause();
+      shown.pause();
+      shown.seek(at);
+      return;
     }
-    void element.play()?.catch(() => undefined);
-  }, [isPlaying, backwards, shuttle, moving, src]);
+    shown.playAt(at, playbackRateFor(moving.speed, shuttle));
+    const next = nextCut(clips, playhead);
+    const untilCut = next ? (next.at - playhead) / (shuttle === 0 ? 1 : Math.abs(shuttle)) : Infinity;
+    if (next?.clip?.type === 'video' && untilCut < CUE_SECONDS) {
+      other.clipId = next.clip.id;
+      other.load(srcOf(next.clip));
+      if (untilCut <= VideoDeck.startSeconds) other.start(playbackRateFor(next.clip.speed, shuttle));
+      else {
+        other.pause();
+        other.seek(sourceTimeAt(next.clip, next.at));
+      }
+    } else other.pause();
+  });
 
   return (
     <>
       {clip?.type === 'image' && src !== null && <img className={styles.media} src={src} style={look} alt="" data-testid="viewer-image" />}
-      <video
-        ref={video}
-        className={styles.media}
-        src={videoSrc}
-        style={moving ? look : undefined}
-        hidden={!moving}
-        muted
-        playsInline
-        preload="auto"
-        data-testid="viewer-video"
-      />
+      {elements.map((ref, n) => (
+        <video
+          key={n}
+          ref={ref}
+          className={styles.media}
+          // The one behind is drawn unseen rather than hidden, so it decodes while it starts.
+          style={n === front ? look : { opacity: 0 }}
+          hidden={!moving}
+          muted
+          playsInline
+          preload="auto"
+          data-testid={n === front ? 'viewer-video' : 'viewer-video-next'}
+        />
+      ))}
       {!clip && <span className={styles.none}>No clip at playhead</span>}
     </>
   );
@@ -178,6 +203,11 @@ export function ViewerPanel() {
   );
   const shown = displayedClip(clips, playhead);
   const titles = titlesAt(clips, playhead);
+  // The film's frame, scaled into the canvas: its text is laid out at the film's own size and
+  // scaled with it, so the viewer shows the film's wrap, sizes and places.
+  const film = globalSettings.target_resolution;
+  const area = useSize(screen);
+  const frame = fitFrame(area, film);
 
   const scrub = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
@@ -203,11 +233,24 @@ export function ViewerPanel() {
   return (
     <div className={styles.viewer} data-testid="viewer">
       <div className={styles.canvas} ref={screen}>
-        <Picture clip={shown} playhead={playhead} />
-        <Titles clips={titles} />
-        <Subtitles playhead={playhead} />
+        <div className={styles.frame} style={{ width: frame.width, height: frame.height }} data-testid="viewer-frame">
+          <Picture clip={shown} playhead={playhead} />
+          <div className={styles.film} style={{ width: film.width, height: film.height, transform: `scale(${frame.scale})` }}>
+            <Titles clips={titles} />
+            <Subtitles playhead={playhead} />
+          </div>
+        </div>
       </div>
-      <div className={styles.scrub} onPointerDown={scrub} data-testid="viewer-scrub">
+      <div
+        className={styles.scrub}
+        onPointerDown={scrub}
+        role="slider"
+        aria-label="Playhead"
+        aria-valuemin={0}
+        aria-valuemax={total}
+        aria-valuenow={playhead}
+        data-testid="viewer-scrub"
+      >
         <div className={styles.fill} style={{ transform: `scaleX(${Math.min(playhead, total) / total})` }} />
       </div>
       <div className={styles.transport}>

@@ -5,7 +5,7 @@ import { useEditorStore } from '../../store/editorStore';
 import { ViewerPanel } from './ViewerPanel';
 
 describe('the viewer picture', () => {
-  it('is one video element for the whole timeline: each cut and gap hands it the clip under the playhead', () => {
+  it('paused, the element in front is handed the clip under the playhead at each cut and gap', () => {
     useEditorStore.setState({
       clips: [
         clip('a', V1, 0, 2, { sourcePath: '/media/one.mp4' }),
@@ -33,5 +33,25 @@ describe('the viewer picture', () => {
     // A gap hides the element and keeps its file.
     expect(at(4.5)).toMatchObject({ same: true, shown: false, file: 'one.mp4', none: true });
     expect(at(6)).toEqual({ same: true, shown: true, file: 'two.mp4', time: 1, none: false });
+  });
+
+  it('while playing toward a cut, the element behind stands at the next clip\'s first frame and steps to the front at the cut', () => {
+    useEditorStore.setState({
+      clips: [clip('a', V1, 0, 2, { sourcePath: '/media/one.mp4' }), clip('b', V1, 2, 2, { sourcePath: '/media/two.mp4', trimStart: 5 })],
+      playheadPosition: 0.2,
+      isPlaying: true,
+    });
+    render(<ViewerPanel />);
+    const next = () => screen.getByTestId('viewer-video-next') as HTMLVideoElement;
+    expect(next().getAttribute('src')).toBeNull(); // nothing cued while the cut is far
+    act(() => useEditorStore.setState({ playheadPosition: 1 }));
+    const cued = next();
+    // Drawn unseen, so it can start decoding before the cut.
+    expect([cued.getAttribute('src')?.split('/').pop(), cued.currentTime, cued.style.opacity]).toEqual(['two.mp4', 5, '0']);
+    act(() => useEditorStore.setState({ playheadPosition: 2.01 }));
+    const front = screen.getByTestId('viewer-video') as HTMLVideoElement;
+    expect(front).toBe(cued);
+    expect([front.currentTime, front.style.opacity]).toEqual([5, '1']);
+    expect([next().getAttribute('src')?.split('/').pop(), next().style.opacity]).toEqual(['one.mp4', '0']);
   });
 });

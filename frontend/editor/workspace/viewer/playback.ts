@@ -49,3 +49,29 @@ export function clockStep(p: number, elapsedSeconds: number, shuttleSpeed: numbe
 
 export const scrubFraction = (clientX: number, left: number, width: number) =>
   Math.min(1, Math.max(0, (clientX - left) / Math.max(1, width)));
+
+/** The next time after p where the picture changes clip, and the clip shown from then (or none). */
+export function nextCut(clips: readonly EditorClip[], p: number): { at: number; clip: EditorClip | null } | null {
+  let at = Infinity;
+  for (const clip of clips) {
+    if (clip.type !== 'video' && clip.type !== 'image') continue;
+    for (const edge of [clip.startTime, clip.startTime + clip.duration]) if (edge > p + 1e-6 && edge < at) at = edge;
+  }
+  return at === Infinity ? null : { at, clip: displayedClip(clips, at) };
+}
+
+/**
+ * The element's rate while it plays a clip: the clip's own, leaned on by how far the picture
+ * stands from the playhead's source time, so it closes a small gap within a fraction of a
+ * second instead of seeking, which costs a decode from the last key frame.
+ */
+export function keepStepRate(rate: number, behindSeconds: number): number {
+  const lean = Math.min(2, Math.max(0.5, 1 + behindSeconds / (0.35 * rate)));
+  return Math.min(16, Math.max(1 / 16, rate * lean));
+}
+
+/** The largest box of the film's proportions that fits the area, and its scale to the film. */
+export function fitFrame(area: { width: number; height: number }, film: { width: number; height: number }) {
+  const scale = Math.max(0, Math.min(area.width / film.width, area.height / film.height));
+  return { width: film.width * scale, height: film.height * scale, scale };
+}

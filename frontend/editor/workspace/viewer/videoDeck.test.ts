@@ -1,0 +1,87 @@
+import { describe, expect, it, vi } from 'vitest';
+import { VideoDeck } from './videoDeck';
+
+/** A media element whose seeks land when the test says so, as a decoder's do. */
+class FakeVideo extends EventTarget {
+  seeks: number[] = [];
+  seeking = false;
+  paused = true;
+  playbackRate = 1;
+  private time = 0;
+  get currentTime() {
+    return this.time;
+  }
+  set currentTime(t: number) {
+    this.time = t;
+    this.seeks.push(t);
+    this.seeking = true;
+  }
+  /** Plays on for `seconds` of media time. */
+  advance(seconds: number) {
+    this.time += seconds;
+  }
+  land() {
+    this.seeking = false;
+    this.dispatchEvent(new Event('seeked'));
+  }
+  getAttribute() {
+    return null;
+  }
+  play() {
+    this.paused = false;
+    return Promise.resolve();
+  }
+  pause() {
+    this.paused = true;
+  }
+}
+
+const deckOn = () => {
+  const video = new FakeVideo();
+  return { video, deck: new VideoDeck(video as unknown as HTMLVideoElement) };
+};
+
+describe('a viewer video element told where to stand', () => {
+  it('scrubbed while a seek is under way: one seek at a time, and the latest position wins', () => {
+    const { video, deck } = deckOn();
+    deck.seek(1);
+    for (let i = 1; i <= 120; i++) deck.seek(1 + i * 0.1);
+    expect(video.seeks).toEqual([1]);
+    video.land();
+    expect(video.seeks).toEqual([1, 13]);
+    video.land();
+    expect(video.seeks).toEqual([1, 13]);
+  });
+
+  it("asks for no seek while the asked time falls on the frame it shows", () => {
+    const { video, deck } = deckOn();
+    deck.seek(2);
+    video.land();
+    deck.seek(2.01);
+    deck.seek(2 - 0.01);
+    expect(video.seeks).toEqual([2]);
+    deck.seek(2 + 1 / 30);
+    expect(video.seeks).toEqual([2, 2 + 1 / 30]);
+  });
+
+  it('while playing, leans its rate toward a near playhead and seeks ahead by a seek\'s own time when far behind', () => {
+    const now = vi.spyOn(performance, 'now');
+    const { video, deck } = deckOn();
+    now.mockReturnValue(0);
+    deck.playAt(3, 1); // paused at 0: sought to 3 and started
+    expect([video.seeks, video.paused]).toEqual([[3], false]);
+    now.mockReturnValue(400); // the seek took 0.4 s to land
+    video.land();
+    deck.playAt(3.1, 1); // 0.1 s behind: runs faster, no seek
+    expect(video.seeks).toEqual([3]);
+    expect(video.playbackRate).toBeCloseTo(1.29, 2);
+    video.advance(0.2);
+    deck.playAt(3.2, 1); // caught up
+    expect(video.playbackRate).toBe(1);
+    deck.playAt(5, 2); // far behind at double speed: aims where the playhead will be when it lands
+    expect(video.seeks).toEqual([3, 5 + 0.4 * 2]);
+    deck.playAt(5.5, 2); // nothing more while that seek is under way
+    expect(video.seeks).toHaveLength(2);
+    now.mockRestore();
+  });
+});
