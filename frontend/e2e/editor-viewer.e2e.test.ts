@@ -127,7 +127,7 @@ describe('playback', () => {
       }
       const tick = () => {
         const front = document.querySelector<HTMLVideoElement>('video[data-testid="viewer-video"]');
-        const shown = front && presented.get(front);
+        const shown = front ? presented.get(front) : undefined;
         if (front && !front.paused && shown !== undefined) w.samples.push([Number(slider.getAttribute('aria-valuenow')), shown]);
         requestAnimationFrame(tick);
       };

@@ -39,9 +39,8 @@ const CUE_SECONDS = 1.5;
 
 /**
  * The picture at the playhead. Two video elements take turns: the one in front shows the clip
- * under the playhead, and while playing the one behind it (drawn, but unseen) loads the clip
- * after the next cut, stands at its first frame and starts as long before the cut as an
- * element takes to start, so the cut shows that clip moving at once, however far its source
+ * under the playhead, and while playing the one behind it loads the clip after the next cut
+ * and stands at its first frame, so the cut shows that frame at once, however far its source
  * lies from a key frame. Crossing a cut or a gap mounts nothing.
  */
 function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number }) {
@@ -97,12 +96,9 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
     if (next?.clip?.type === 'video' && untilCut < CUE_SECONDS) {
       other.clipId = next.clip.id;
       other.load(srcOf(next.clip));
-      if (untilCut <= VideoDeck.startSeconds) other.start(playbackRateFor(next.clip.speed, shuttle));
-      else {
-        other.pause();
-        other.seek(sourceTimeAt(next.clip, next.at));
-      }
-    } else other.pause();
+      other.pause();
+      other.seek(sourceTimeAt(next.clip, next.at));
+    }
   });
 
   return (
@@ -113,9 +109,8 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
           key={n}
           ref={ref}
           className={styles.media}
-          // The one behind is drawn unseen rather than hidden, so it decodes while it starts.
-          style={n === front ? look : { opacity: 0 }}
-          hidden={!moving}
+          style={n === front ? look : undefined}
+          hidden={!moving || n !== front}
           muted
           playsInline
           preload="auto"
@@ -207,7 +202,7 @@ export function ViewerPanel() {
   // scaled with it, so the viewer shows the film's wrap, sizes and places.
   const film = globalSettings.target_resolution;
   const area = useSize(screen);
-  const frame = fitFrame(area, film);
+  const fitted = fitFrame(area, film);
 
   const scrub = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
@@ -233,9 +228,9 @@ export function ViewerPanel() {
   return (
     <div className={styles.viewer} data-testid="viewer">
       <div className={styles.canvas} ref={screen}>
-        <div className={styles.frame} style={{ width: frame.width, height: frame.height }} data-testid="viewer-frame">
+        <div className={styles.frame} style={{ width: fitted.width, height: fitted.height }} data-testid="viewer-frame">
           <Picture clip={shown} playhead={playhead} />
-          <div className={styles.film} style={{ width: film.width, height: film.height, transform: `scale(${frame.scale})` }}>
+          <div className={styles.film} style={{ width: film.width, height: film.height, transform: `scale(${fitted.scale})` }}>
             <Titles clips={titles} />
             <Subtitles playhead={playhead} />
           </div>

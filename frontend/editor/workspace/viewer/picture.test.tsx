@@ -46,12 +46,11 @@ describe('the viewer picture', () => {
     expect(next().getAttribute('src')).toBeNull(); // nothing cued while the cut is far
     act(() => useEditorStore.setState({ playheadPosition: 1 }));
     const cued = next();
-    // Drawn unseen, so it can start decoding before the cut.
-    expect([cued.getAttribute('src')?.split('/').pop(), cued.currentTime, cued.style.opacity]).toEqual(['two.mp4', 5, '0']);
+    expect([cued.getAttribute('src')?.split('/').pop(), cued.currentTime, cued.hidden]).toEqual(['two.mp4', 5, true]);
     act(() => useEditorStore.setState({ playheadPosition: 2.01 }));
     const front = screen.getByTestId('viewer-video') as HTMLVideoElement;
     expect(front).toBe(cued);
-    expect([front.currentTime, front.style.opacity]).toEqual([5, '1']);
-    expect([next().getAttribute('src')?.split('/').pop(), next().style.opacity]).toEqual(['one.mp4', '0']);
+    expect([front.currentTime, front.hidden]).toEqual([5, false]);
+    expect([next().getAttribute('src')?.split('/').pop(), next().hidden]).toEqual(['one.mp4', true]);
   });
 });

@@ -62,11 +62,11 @@ export function nextCut(clips: readonly EditorClip[], p: number): { at: number; 
 
 /**
  * The element's rate while it plays a clip: the clip's own, leaned on by how far the picture
- * stands from the playhead's source time, so it closes a small gap within a fraction of a
- * second instead of seeking, which costs a decode from the last key frame.
+ * stands from the playhead's source time, so it closes a small gap within about half a second
+ * instead of seeking, which costs a decode from the last key frame.
  */
 export function keepStepRate(rate: number, behindSeconds: number): number {
-  const lean = Math.min(2, Math.max(0.5, 1 + behindSeconds / (0.35 * rate)));
+  const lean = Math.min(2, Math.max(0.5, 1 + behindSeconds / (0.3 * rate)));
   return Math.min(16, Math.max(1 / 16, rate * lean));
 }
 

@@ -74,7 +74,7 @@ describe('a viewer video element told where to stand', () => {
     video.land();
     deck.playAt(3.1, 1); // 0.1 s behind: runs faster, no seek
     expect(video.seeks).toEqual([3]);
-    expect(video.playbackRate).toBeCloseTo(1.29, 2);
+    expect(video.playbackRate).toBeCloseTo(1.33, 2);
     video.advance(0.2);
     deck.playAt(3.2, 1); // caught up
     expect(video.playbackRate).toBe(1);

@@ -8,8 +8,6 @@ import { keepStepRate } from './playback';
 const frameOf = (seconds: number) => Math.round(seconds * 30);
 /** Further than this from the playhead's source time, playing on would not catch up: seek. */
 const FAR_SECONDS = 0.5;
-/** How long an element takes from `play()` to a moving picture, as last measured here. */
-let startSeconds = 0.15;
 
 export class VideoDeck {
   /** The clip this element holds, shown or cued to show next. */
@@ -27,10 +25,6 @@ export class VideoDeck {
     this.element.removeEventListener('seeked', this.landed);
   }
 
-  /** Seconds from `play()` to a moving picture: a clip cued this long before its cut starts then. */
-  static get startSeconds() {
-    return startSeconds;
-  }
 
   /** Points the element at a file, keeping what it holds when it is that file already. */
   load(src: string) {
@@ -47,13 +41,6 @@ export class VideoDeck {
     if (frameOf(this.element.currentTime) === frameOf(t)) return;
     this.seekStarted = performance.now();
     this.element.currentTime = t;
-  }
-
-  /** Starts playing from where it stands, once its seek has landed. */
-  start(rate: number) {
-    if (this.element.seeking || !this.element.paused) return;
-    this.setRate(rate);
-    this.play();
   }
 
   pause() {
@@ -81,20 +68,8 @@ export class VideoDeck {
     }
   }
 
-  /** Plays, and measures the time until the first frame after the one it stood at. */
   private play() {
-    const element = this.element;
-    const called = performance.now();
-    const from = element.currentTime;
-    void element.play()?.catch(() => undefined);
-    if (typeof element.requestVideoFrameCallback !== 'function') return;
-    const watch = () =>
-      element.requestVideoFrameCallback((now, frame) => {
-        if (element.paused) return;
-        if (frame.mediaTime > from + 1e-3) startSeconds = Math.min(0.5, Math.max(0.02, (now - called) / 1000));
-        else watch();
-      });
-    watch();
+    void this.element.play()?.catch(() => undefined);
   }
 
   private setRate(rate: number) {
