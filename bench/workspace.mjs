@@ -1,4 +1,6 @@
 // Workspace benchmark: the built page on the real stand-in, timed with the browser's clock.
+// The ruler scrub has a reference, interleaved with it in each run: a plain page of the same
+// 500 boxes on 8 rows, whose ruler moves a playhead line as the pointer drags, the same moves.
 // While the pointer moves, two views of the same gesture: the gaps between animation frames
 // (they sit on the 60 Hz beat, so a gap over one beat is a dropped frame) and, from a trace,
 // the renderer main thread's tasks (target: none over 16 ms). On a loaded machine the wall
@@ -105,6 +107,30 @@ function threadTimes(events) {
   return ms;
 }
 
+/** The reference: 500 plain boxes on 8 rows under a ruler that drags a playhead line. */
+function plainPage() {
+  const perTrack = CLIPS / TRACKS.length;
+  const boxes = TRACKS.flatMap((_, row) =>
+    Array.from({ length: perTrack }, (_, i) => `<div class="box" style="transform:translate(${i * 200}px,${row * 60 + 2}px)">c${row}_${i}</div>`),
+  ).join('');
+  return `<!doctype html><style>
+    body{margin:0;background:#111;color:#eee;font:10px sans-serif}
+    #ruler{height:24px;background:#222;cursor:pointer}
+    #area{position:relative;height:${TRACKS.length * 60}px;overflow:hidden;contain:strict}
+    .box{position:absolute;left:0;top:0;width:160px;height:56px;background:#3a3733;border-radius:4px;contain:strict}
+    #line{position:absolute;left:0;top:0;bottom:0;width:1px;background:#ef4444;will-change:transform}
+  </style><div id="ruler"></div><div id="time">0.00</div><div id="area">${boxes}<div id="line"></div></div><script>
+    const ruler = document.getElementById('ruler'), line = document.getElementById('line'), time = document.getElementById('time');
+    const at = (x) => { line.style.transform = 'translateX(' + x + 'px)'; time.textContent = (x / 80).toFixed(2); };
+    ruler.addEventListener('pointerdown', (e) => {
+      at(e.clientX);
+      const move = (m) => at(m.clientX);
+      window.addEventListener('pointermove', move);
+      window.addEventListener('pointerup', () => window.removeEventListener('pointermove', move), { once: true });
+    });
+  </script>`;
+}
+
 /** Frame gaps and main-thread task lengths while `gesture` runs, in the page's own clock. */
 async function frameTimes(page, tracer, gesture) {
   await page.evaluate(() => {
@@ -135,6 +161,7 @@ function gestureFigures(name) {
   const counts = { layoutObjects: [], restyled: [] };
   const threads = {};
   return {
+    runs,
     add({ gaps, tasks, phases }) {
       for (const [thread, ms] of Object.entries(phases.threads)) (threads[thread] ??= []).push(ms / gaps.length);
       perFrame.all.push(tasks.reduce((sum, t) => sum + t.cpuMs, 0) / gaps.length);
@@ -200,6 +227,7 @@ try {
   const opens = [];
   const drag = gestureFigures('drag with snapping');
   const scrub = gestureFigures('ruler scrub');
+  const plainScrub = gestureFigures('plain page of 500 boxes, ruler scrub');
   for (let run = 0; run < runs; run++) {
     await page.goto(`${origin}/`);
     await page.getByTestId('open-editor').click();
@@ -219,10 +247,17 @@ try {
 
     const ruler = await page.getByTestId('timeline-ruler').boundingBox();
     scrub.add(await frameTimes(page, tracer, () => stroke({ x: ruler.x + 10, y: ruler.y + 10 }, 120, 8)));
+
+    await page.setContent(plainPage());
+    const plainRuler = await page.locator('#ruler').boundingBox();
+    plainScrub.add(await frameTimes(page, tracer, () => stroke({ x: plainRuler.x + 10, y: plainRuler.y + 10 }, 120, 8)));
   }
   report('open project of 500 clips', opens);
   drag.report();
   scrub.report();
+  plainScrub.report();
+  const dropped = (figures) => median(figures.runs.droppedFrames);
+  console.log(`ruler scrub at 500 clips: ${dropped(scrub)} frames over one beat (median), plain page ${dropped(plainScrub)}; goal: no more than the plain page`);
 } finally {
   await ctx?.close();
   server?.kill('SIGTERM');
