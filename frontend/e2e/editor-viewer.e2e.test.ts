@@ -69,19 +69,38 @@ describe('the timeline a new project opens with', () => {
 
 /** A 12 s, 30 fps video with a single key frame: every seek decodes from its start. */
 function writeSparseVideo(path: string) {
-  execFileSync('ffmpeg', [
-    '-hide_banner', '-loglevel', 'error', '-y',
-    '-f', 'lavfi', '-i', 'testsrc=size=1280x720:rate=30:duration=12',
-    '-c:v', 'libx264', '-x264-params', 'keyint=1000:min-keyint=1000:scenecut=0',
-    '-pix_fmt', 'yuv420p', '-movflags', '+faststart', path,
-  ], { timeout: 60_000 });
+  execFileSync(
+    'ffmpeg',
+    [
+      '-hide_banner',
+      '-loglevel',
+      'error',
+      '-y',
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc=size=1280x720:rate=30:duration=12',
+      '-c:v',
+      'libx264',
+      '-x264-params',
+      'keyint=1000:min-keyint=1000:scenecut=0',
+      '-pix_fmt',
+      'yuv420p',
+      '-movflags',
+      '+faststart',
+      path,
+    ],
+    { timeout: 60_000 },
+  );
 }
 
 /** A project made through the server, as a saved one is opened. */
 async function saveProject(name: string, clips: object[]) {
   const api = 'http://localhost:8000/api/fiskarel/projects';
   const headers = { ...CLIENT_HEADERS, 'Content-Type': 'application/json' };
-  const { id } = (await (await fetch(api, { method: 'POST', headers, body: JSON.stringify({ name, data: null }) })).json()) as { id: string };
+  const { id } = (await (await fetch(api, { method: 'POST', headers, body: JSON.stringify({ name, data: null }) })).json()) as {
+    id: string;
+  };
   await fetch(`${api}/${id}`, { method: 'PUT', headers, body: JSON.stringify({ data: { clips, assets: [], subtitles: [] } }) });
 }
 
@@ -92,9 +111,26 @@ async function openProject(page: Page, name: string) {
 }
 
 const videoClip = (id: string, startTime: number, duration: number, trimStart: number, speed = 1) => ({
-  id, assetId: null, sourcePath: '/outputs/sparse.mp4', type: 'video', trackIndex: 1, startTime, duration, trimStart,
-  trimEnd: 0, speed, reversed: false, muted: false, volume: 1, flipH: false, flipV: false, opacity: 100, fadeIn: 0,
-  fadeOut: 0, transitionIn: { type: 'none', duration: 0.5 }, transitionOut: { type: 'none', duration: 0.5 },
+  id,
+  assetId: null,
+  sourcePath: '/outputs/sparse.mp4',
+  type: 'video',
+  trackIndex: 1,
+  startTime,
+  duration,
+  trimStart,
+  trimEnd: 0,
+  speed,
+  reversed: false,
+  muted: false,
+  volume: 1,
+  flipH: false,
+  flipV: false,
+  opacity: 100,
+  fadeIn: 0,
+  fadeOut: 0,
+  transitionIn: { type: 'none', duration: 0.5 },
+  transitionOut: { type: 'none', duration: 0.5 },
   colorCorrection: { brightness: 0, contrast: 0, saturation: 0, temperature: 0, tint: 0, exposure: 0, highlights: 0, shadows: 0 },
   colorLabel: 'default',
 });
@@ -143,10 +179,17 @@ describe('playback', () => {
     };
     // Past the start, whose first frame waits for the element to begin.
     const off = samples.filter(([p]) => p > 0.2 && p < 6).map(([p, shown]) => ({ p, off: Math.abs(shown - sourceAt(p)) }));
-    for (const [from, to] of [[0.2, 2], [2, 4], [4, 6]]) expect(off.filter(({ p }) => p >= from && p < to).length, `frames shown in ${from}-${to} s`).toBeGreaterThan(10);
+    for (const [from, to] of [
+      [0.2, 2],
+      [2, 4],
+      [4, 6],
+    ])
+      expect(off.filter(({ p }) => p >= from && p < to).length, `frames shown in ${from}-${to} s`).toBeGreaterThan(10);
     const sorted = off.map((o) => o.off).sort((x, y) => x - y);
     const frames = (share: number) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))] * 30;
-    console.log(`playback: ${off.length} page frames; frames off: median ${frames(0.5).toFixed(2)}, 90% ${frames(0.9).toFixed(2)}, worst ${frames(1).toFixed(2)}`);
+    console.log(
+      `playback: ${off.length} page frames; frames off: median ${frames(0.5).toFixed(2)}, 90% ${frames(0.9).toFixed(2)}, worst ${frames(1).toFixed(2)}`,
+    );
     // Nine page frames in ten on a busy machine: one that waited for a core may show late.
     expect(frames(0.9)).toBeLessThanOrEqual(2);
     expect(frames(0.5)).toBeLessThanOrEqual(1);

@@ -5,7 +5,17 @@ import { colorCorrectionToCssFilter, defaultTitleStyle, globalSettings, sourceTi
 import { localMediaUrl } from '../../editorClient';
 import { useEditorStore } from '../../store/editorStore';
 import { useSize } from '../timeline/useWidth';
-import { clockStep, displayedClip, fitFrame, formatViewerTimecode, nextCut, playbackRateFor, scrubFraction, subtitlesAt, titlesAt } from './playback';
+import {
+  clockStep,
+  displayedClip,
+  fitFrame,
+  formatViewerTimecode,
+  nextCut,
+  playbackRateFor,
+  scrubFraction,
+  subtitlesAt,
+  titlesAt,
+} from './playback';
 import { VideoDeck } from './videoDeck';
 import styles from './ViewerPanel.module.css';
 
@@ -44,9 +54,11 @@ const CUE_SECONDS = 1.5;
  * lies from a key frame. Crossing a cut or a gap mounts nothing.
  */
 function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number }) {
-  const elements = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
+  const videos = useRef<(HTMLVideoElement | null)[]>([null, null]);
   const decks = useRef<VideoDeck[]>([]);
   const [front, setFront] = useState(0);
+  // The clip the element behind stands ready for.
+  const [cue, setCue] = useState<{ deck: number; clipId: string } | null>(null);
   const assets = useEditorStore((s) => s.assets);
   const clips = useEditorStore((s) => s.clips);
   const isPlaying = useEditorStore((s) => s.isPlaying);
@@ -54,23 +66,25 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
   const srcOf = (c: EditorClip) => localMediaUrl(assets.find((a) => a.id === c.assetId)?.path ?? c.sourcePath);
   const src = clip ? srcOf(clip) : null;
   const moving = clip?.type === 'video' ? clip : null;
-  // The clip the element behind was cued for has come: it steps to the front.
-  const behind = decks.current[1 - front];
-  if (moving && behind?.clipId === moving.id && decks.current[front]?.clipId !== moving.id) setFront(1 - front);
+  // A media element plays forwards only, so a source running backwards under the playhead (a
+  // reversed clip, a reverse shuttle) is shown frame by frame by seeking, as while paused.
+  const backwards = isPlaying && !!moving && moving.reversed !== shuttle < 0;
+  const next = isPlaying && moving && !backwards ? nextCut(clips, playhead) : null;
+  const untilCut = next ? (next.at - playhead) / (shuttle === 0 ? 1 : Math.abs(shuttle)) : Infinity;
+  const coming = next?.clip?.type === 'video' && untilCut < CUE_SECONDS ? next : null;
+  if (moving && cue?.clipId === moving.id && cue.deck !== front) {
+    // The clip the element behind was cued for has come: it steps to the front.
+    setFront(cue.deck);
+    setCue(null);
+  } else if (coming?.clip && cue?.clipId !== coming.clip.id) setCue({ deck: 1 - front, clipId: coming.clip.id });
   const look: CSSProperties | undefined = clip
     ? { filter: colorCorrectionToCssFilter(clip.colorCorrection) || 'none', opacity: (clip.opacity ?? 100) / 100 }
     : undefined;
 
   useEffect(() => {
-    decks.current = elements.map((e) => new VideoDeck(e.current!));
+    decks.current = videos.current.map((e) => new VideoDeck(e!));
     return () => decks.current.forEach((d) => d.dispose());
-    // The elements live as long as the viewer.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
-
-  // A media element plays forwards only, so a source running backwards under the playhead (a
-  // reversed clip, a reverse shuttle) is shown frame by frame by seeking, as while paused.
-  const backwards = isPlaying && !!moving && moving.reversed !== shuttle < 0;
 
   useEffect(() => {
     const shown = decks.current[front];
@@ -81,7 +95,6 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
       other.pause();
       return;
     }
-    shown.clipId = moving.id;
     shown.load(src);
     const at = sourceTimeAt(moving, playhead);
     if (!isPlaying || backwards) {
@@ -91,23 +104,22 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
       return;
     }
     shown.playAt(at, playbackRateFor(moving.speed, shuttle));
-    const next = nextCut(clips, playhead);
-    const untilCut = next ? (next.at - playhead) / (shuttle === 0 ? 1 : Math.abs(shuttle)) : Infinity;
-    if (next?.clip?.type === 'video' && untilCut < CUE_SECONDS) {
-      other.clipId = next.clip.id;
-      other.load(srcOf(next.clip));
+    if (coming?.clip && cue?.clipId === coming.clip.id) {
+      other.load(srcOf(coming.clip));
       other.pause();
-      other.seek(sourceTimeAt(next.clip, next.at));
+      other.seek(sourceTimeAt(coming.clip, coming.at));
     }
   });
 
   return (
     <>
       {clip?.type === 'image' && src !== null && <img className={styles.media} src={src} style={look} alt="" data-testid="viewer-image" />}
-      {elements.map((ref, n) => (
+      {[0, 1].map((n) => (
         <video
           key={n}
-          ref={ref}
+          ref={(element) => {
+            videos.current[n] = element;
+          }}
           className={styles.media}
           style={n === front ? look : undefined}
           hidden={!moving || n !== front}

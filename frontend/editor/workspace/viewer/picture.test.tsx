@@ -35,7 +35,7 @@ describe('the viewer picture', () => {
     expect(at(6)).toEqual({ same: true, shown: true, file: 'two.mp4', time: 1, none: false });
   });
 
-  it('while playing toward a cut, the element behind stands at the next clip\'s first frame and steps to the front at the cut', () => {
+  it("while playing toward a cut, the element behind stands at the next clip's first frame and steps to the front at the cut", () => {
     useEditorStore.setState({
       clips: [clip('a', V1, 0, 2, { sourcePath: '/media/one.mp4' }), clip('b', V1, 2, 2, { sourcePath: '/media/two.mp4', trimStart: 5 })],
       playheadPosition: 0.2,

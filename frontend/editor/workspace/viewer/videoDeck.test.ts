@@ -53,7 +53,7 @@ describe('a viewer video element told where to stand', () => {
     expect(video.seeks).toEqual([1, 13]);
   });
 
-  it("asks for no seek while the asked time falls on the frame it shows", () => {
+  it('asks for no seek while the asked time falls on the frame it shows', () => {
     const { video, deck } = deckOn();
     deck.seek(2);
     video.land();
@@ -64,7 +64,7 @@ describe('a viewer video element told where to stand', () => {
     expect(video.seeks).toEqual([2, 2 + 1 / 30]);
   });
 
-  it('while playing, leans its rate toward a near playhead and seeks ahead by a seek\'s own time when far behind', () => {
+  it("while playing, leans its rate toward a near playhead and seeks ahead by a seek's own time when far behind", () => {
     const now = vi.spyOn(performance, 'now');
     const { video, deck } = deckOn();
     now.mockReturnValue(0);

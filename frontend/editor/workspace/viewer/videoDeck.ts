@@ -10,8 +10,6 @@ const frameOf = (seconds: number) => Math.round(seconds * 30);
 const FAR_SECONDS = 0.5;
 
 export class VideoDeck {
-  /** The clip this element holds, shown or cued to show next. */
-  clipId: string | null = null;
   private wanted: number | null = null;
   private seekStarted = 0;
   /** How long the last seek took to land, in seconds: a seek while playing aims that far ahead. */
@@ -24,7 +22,6 @@ export class VideoDeck {
   dispose() {
     this.element.removeEventListener('seeked', this.landed);
   }
-
 
   /** Points the element at a file, keeping what it holds when it is that file already. */
   load(src: string) {
