@@ -24,7 +24,7 @@ const fixture: OutputRecord[] = [
   { filename: 'i1.png', type: 'image', mode: 'image', model: 'klein-9b', style: 'anime' },
   { filename: 'r1.mp4', type: 'video', mode: 'velunt', style: 'noir' },
 ];
-const names = (list: OutputRecord[]) => list.map((o) => o.filename);
+const names = (list: readonly OutputRecord[]) => list.map((o) => o.filename);
 const f = (patch: Partial<GalleryFilters>): GalleryFilters => ({ ...allFilters, ...patch });
 
 describe('filtering', () => {

@@ -38,14 +38,27 @@ export interface GalleryFilters {
 
 export const allFilters: GalleryFilters = { type: 'all', category: 'all', model: 'all', style: 'all', favoritesOnly: false };
 
-const distinctSorted = (values: (string | null | undefined)[]) =>
-  [...new Set(values.filter((v): v is string => !!v))].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+/** The distinct non-empty values of one field, sorted; one pass however large the library. */
+function distinctSorted(outputs: readonly OutputRecord[], field: 'model' | 'style'): string[] {
+  const seen = new Set<string>();
+  for (const output of outputs) {
+    const value = output[field];
+    if (value) seen.add(value);
+  }
+  return [...seen].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+}
 
-export const modelChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs.map((o) => o.model));
-export const styleChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs.map((o) => o.style));
+export const modelChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs, 'model');
+export const styleChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs, 'style');
 
 /** Keeps the server's order; every active filter must pass. */
-export function filterOutputs(outputs: readonly OutputRecord[], f: GalleryFilters, favorites: readonly string[]): OutputRecord[] {
+export function filterOutputs(
+  outputs: readonly OutputRecord[],
+  f: GalleryFilters,
+  favorites: readonly string[],
+): readonly OutputRecord[] {
+  // No filter: the list itself, not a copy of a large library.
+  if (f.type === 'all' && f.category === 'all' && f.model === 'all' && f.style === 'all' && !f.favoritesOnly) return outputs;
   const favSet = new Set(favorites);
   return outputs.filter(
     (o) =>
