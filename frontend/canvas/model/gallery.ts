@@ -52,11 +52,7 @@ export const modelChoices = (outputs: readonly OutputRecord[]) => distinctSorted
 export const styleChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs, 'style');
 
 /** Keeps the server's order; every active filter must pass. */
-export function filterOutputs(
-  outputs: readonly OutputRecord[],
-  f: GalleryFilters,
-  favorites: readonly string[],
-): readonly OutputRecord[] {
+export function filterOutputs(outputs: readonly OutputRecord[], f: GalleryFilters, favorites: readonly string[]): readonly OutputRecord[] {
   // No filter: the list itself, not a copy of a large library.
   if (f.type === 'all' && f.category === 'all' && f.model === 'all' && f.style === 'all' && !f.favoritesOnly) return outputs;
   const favSet = new Set(favorites);
