@@ -184,7 +184,10 @@ class Salvage:
         self.unreadable: Optional[str] = None  # why nothing at all could be read
         self.tables: dict = {}
         try:
-            self._src = sqlite3.connect(f"file:{source}?mode=ro", uri=True, isolation_level=None)
+            # Opened as a database of its own (its write-ahead log and index files beside it are
+            # read as SQLite reads them), and never written to.
+            self._src = sqlite3.connect(source, isolation_level=None)
+            self._src.execute("PRAGMA query_only = 1")
             kept = {row[0] for row in self._src.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
         except sqlite3.DatabaseError as err:
             self._src, kept = None, set()
