@@ -33,6 +33,10 @@ FRAMES_PER_INPUT = 4
 # Each decoder of a many-input graph starts its own threads, each with its stack and buffers
 # (measured: 264 MiB of address space per input of that part, 6.8 GiB in all, on 8 cores).
 INPUT_BYTES = 32 * MIB * ((os.cpu_count() or 4) + 1)
+# Each text a graph draws loads a font and its glyphs of its own (measured: 0.77 MiB of address
+# space a text for 2000 subtitles of 2000 characters, however many show at once); counted as
+# pixels, so the budget in flight holds them too.
+TEXT_PIXELS = MIB // BYTES_PER_PIXEL
 WAIT_SECONDS = 120.0
 
 
@@ -60,12 +64,12 @@ def frames(*sizes: Tuple[int, int], times: int = 1) -> int:
 UNNAMED = PixelWork(UNNAMED_PIXELS)
 
 
-def video_work(frame: Tuple[int, int], picture_pixels: int = 0, inputs: int = 0) -> PixelWork:
+def video_work(frame: Tuple[int, int], picture_pixels: int = 0, inputs: int = 0, texts: int = 0) -> PixelWork:
     """A video child: its frames of `frame`'s size (the largest in its graph), beside the
-    pixels of the pictures it decodes (each held twice: decoded, then scaled), and its inputs
-    when it decodes many."""
+    pixels of the pictures it decodes (each held twice: decoded, then scaled), its inputs
+    when it decodes many, and the texts it draws."""
     held = VIDEO_FRAMES_HELD + FRAMES_PER_INPUT * inputs
-    return PixelWork(frames(frame, times=held) + 2 * picture_pixels, inputs)
+    return PixelWork(frames(frame, times=held) + 2 * picture_pixels + texts * TEXT_PIXELS, inputs)
 
 
 def default_budget_megapixels() -> int:

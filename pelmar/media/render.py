@@ -468,13 +468,14 @@ def render(plan: RenderPlan, target: Path, on_progress: Callable[[float], None],
     done = 0.0
     frame = (plan.output.width, plan.output.height)
     for args, seconds in runs:
+        texts = len(plan.texts) if args is runs[-1][0] and plan.output.audio != "only" else 0  # the last draws them
         try:
             finished = ffmpeg.run_ffmpeg_watched(
                 args,
                 lambda s: on_progress(min(99.0, 100 * (done + min(s, seconds)) / total)),
                 stop,
                 cwd=folder,
-                work=pixel_bounds.video_work(frame, inputs=args.count("-i")),
+                work=pixel_bounds.video_work(frame, inputs=args.count("-i"), texts=texts),
             )
         except ffmpeg.MediaError as err:
             if not str(err).startswith(ffmpeg.FAILED):

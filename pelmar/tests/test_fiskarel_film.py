@@ -6,6 +6,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
+from pelmar.media.render_plan import MAX_SUBTITLES, MAX_TEXT
 from pelmar.tests.support import LiveServer, make_video, wait_for
 
 FPS = 24
@@ -248,6 +249,22 @@ class TimelineFilmTest(FilmCase):
         ):
             with self.subTest(sound=at):
                 self.assertEqual(loudness(film, at, 1 / FPS) > -40, sounding)
+
+    def test_the_most_subtitles_the_render_takes_all_at_once_are_drawn(self):
+        """Each subtitle is a text of its own for ffmpeg, with a font and glyphs of its own:
+        at the bounds (2000 subtitles of 2000 characters), all on screen at once, the film
+        is made, with the text on it."""
+        subtitles = [{"start": 0, "end": 1, "text": "W" * MAX_TEXT} for _ in range(MAX_SUBTITLES)]
+        manifest = {
+            "v1": {"clips": [clip(self.media["img_red.png"], 0, 1)], "transitions": []},
+            "subtitles": subtitles,
+            "output": output(fps=1),  # one frame: the texts, not the frames, are what is measured
+        }
+        film = self.srv.app.outputs.path_of(self.render(manifest, "edge.mp4")["filename"])
+        video = next(s for s in probe(film)["streams"] if s["codec_type"] == "video")
+        self.assertEqual((video["width"], video["height"], video["nb_frames"]), (W, H, "1"))
+        self.assertTrue(near(pixel(film, 0, 0.5, 0.3), (255, 0, 0)), "red above the subtitles")
+        self.assertGreater(pixel(film, 0, 0.5, 0.9, box=16)[1], 30, "white letters across the subtitle line")
 
     def test_a_table_changes_the_picture(self):
         without = self.timeline()
