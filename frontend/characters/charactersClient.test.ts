@@ -114,10 +114,10 @@ const rows: ClientRow[] = [
   },
   {
     name: 'from upload',
-    call: () => client.postOrbekCharacterFromUpload('QUJD', 'N', 'back', 'anime', {}),
+    call: () => client.postOrbekCharacterFromUpload('QUJD', 'N', 'back', 'anime', {}, 'mira.png'),
     method: 'POST',
     url: '/orbek/characters/from-upload',
-    body: { image: 'QUJD', name: 'N', angle_type: 'back', style: 'anime' },
+    body: { image: 'QUJD', name: 'N', angle_type: 'back', style: 'anime', file_name: 'mira.png' },
     answer: { character_id: 'c', description: 'd' },
     result: { character_id: 'c', description: 'd' },
   },

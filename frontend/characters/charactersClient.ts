@@ -81,6 +81,8 @@ export const postOrbekCharacterFromUpload = (
   angleType: string,
   style: string,
   guidedChoices?: GuidedChoices,
+  /** The photo's own file name: the server names it when it refuses the photo. */
+  fileName?: string,
 ) =>
   http.sendJson<{ character_id: string; description: string }>('POST', '/characters/from-upload', {
     image,
@@ -88,4 +90,5 @@ export const postOrbekCharacterFromUpload = (
     angle_type: angleType,
     style,
     guided_choices: choices(guidedChoices),
+    file_name: fileName || undefined,
   });

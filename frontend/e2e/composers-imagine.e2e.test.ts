@@ -133,4 +133,22 @@ describe('Imagine composer in Chromium', () => {
     expect(jobs).toHaveLength(1);
     await saveScreenshot(page, 'imagine-builder-done');
   });
+
+  it('a seed typed past the largest one is kept to it, said so, and the queued job carries the seed shown', async () => {
+    const { page } = studio.browser;
+    const jobs = recordImageJobs(page);
+    await openStudio(page);
+    const seed = page.getByTestId('imagine-panel').getByLabel('Seed', { exact: true });
+    await seed.pressSequentially('99999999999999999999999');
+    expect(await seed.inputValue()).toBe('9007199254740991');
+    await page.getByText('9007199254740991 is the largest seed').waitFor();
+    await editor(page).click();
+    await page.keyboard.type('a lighthouse at dusk');
+    await generate(page);
+    await page.getByText('Added to queue').waitFor();
+    await expect.poll(() => jobs[0]?.id, { message: 'the server has answered the image job with an id' }).toBeTruthy();
+    expect(jobs[0].body.seed).toBe(9007199254740991);
+    const done = await waitForJob(jobs[0].id!);
+    expect(done.seed).toBe(9007199254740991);
+  });
 });

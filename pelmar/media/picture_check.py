@@ -21,6 +21,18 @@ class PictureTooLarge(PictureError):
     status = 413
 
 
+PICTURE_FORMATS = "PNG, JPEG, GIF or WebP"
+
+
+def about(err: PictureError, name: str) -> str:
+    """The refusal with the file's own name as its subject: "notes.png is cut short"."""
+    text = str(err)
+    for subject in ("The picture ", "The file "):
+        if text.startswith(subject):
+            return f"{name} {text[len(subject):]}"
+    return f"{name}: {text}"
+
+
 @dataclass(frozen=True)
 class PictureLimits:
     # Roomy for any picture a camera takes or the studio makes; beyond these a picture costs
@@ -277,7 +289,7 @@ def _reader(data: bytes) -> _Reader:
         return "gif", _gif_size, _gif_walk
     if data[:4] == b"RIFF" and data[8:12] == b"WEBP":
         return "webp", _webp_size, _webp_walk
-    raise PictureError("Not a picture this server reads (PNG, JPEG, GIF or WebP)")
+    raise PictureError(f"The file is not a picture the studio reads: {PICTURE_FORMATS}")
 
 
 def picture_size(data: bytes) -> Tuple[int, int]:

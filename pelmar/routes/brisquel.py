@@ -90,8 +90,9 @@ def load(app, req):
 
 
 def upload(app, req):
-    data = req.file("file").data
-    found = app.uploads.save(data, "image")
+    upload = req.file("file")
+    data = upload.data
+    found = app.uploads.save(data, "image", upload.filename)
     return {"image_b64": b64(_run_op(app, lambda ws: retouch.to_png(ws, data))), "filename": found["filename"]}
 
 

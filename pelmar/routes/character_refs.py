@@ -18,7 +18,7 @@ from ..store.characters import (
     with_reference,
     write_reference,
 )
-from ..store.names import new_id
+from ..store.names import display_name, new_id
 from ..web.router import NO_BODY, POST
 from . import fields
 
@@ -153,7 +153,9 @@ def redescribe(app, req):
 
 def from_upload(app, req):
     b = req.body
-    picture = fields.character_picture(b, "image", app.config.picture_limits)
+    # The photo's own file name, only to name it in a refusal.
+    shown = display_name(fields.text(b, "file_name", "", 300) or "", "The photo")
+    picture = fields.character_picture(b, "image", app.config.picture_limits, shown)
     angle = fields.one_of(b, "angle_type", tuple(REF_NUMBERS), "front")
     name = (fields.text(b, "name", "", 100) or "").strip() or DEFAULT_NAME
     description = writer.describe(name, angle, picture)

@@ -5,7 +5,7 @@ import unicodedata
 from typing import Any, List, Optional
 from urllib.parse import urlsplit
 
-from ..media.picture_check import PictureError, PictureLimits, check_picture
+from ..media.picture_check import PictureError, PictureLimits, about, check_picture
 from ..errors import HttpError
 from ..web.router import SMALL_BODY
 
@@ -78,9 +78,10 @@ def seed(body: dict, key: str = "seed") -> Any:
     return value
 
 
-def b64_image(value: Any, key: str, limits: PictureLimits) -> bytes:
+def b64_image(value: Any, key: str, limits: PictureLimits, shown: Optional[str] = None) -> bytes:
     """Base64 picture data, with or without a "data:...;base64," prefix, found whole and
-    within the limits before anything decodes it."""
+    within the limits before anything decodes it. A refusal of a user's own file names it
+    (`shown`) where the field's key would mean nothing to them."""
     if not isinstance(value, str) or not value:
         raise HttpError(400, f"{key} must be a base64 picture")
     if value.startswith("data:"):
@@ -89,15 +90,15 @@ def b64_image(value: Any, key: str, limits: PictureLimits) -> bytes:
         data = base64.b64decode(value.strip(), validate=False)
     except (binascii.Error, ValueError):
         raise HttpError(400, f"{key} is not valid base64")
-    checked_picture(data, key, limits)
+    checked_picture(data, key, limits, shown)
     return data
 
 
-def checked_picture(data: bytes, key: str, limits: PictureLimits) -> bytes:
+def checked_picture(data: bytes, key: str, limits: PictureLimits, shown: Optional[str] = None) -> bytes:
     try:
         check_picture(data, limits)
     except PictureError as err:
-        raise HttpError(err.status, f"{key}: {err}")
+        raise HttpError(err.status, about(err, shown) if shown else f"{key}: {err}")
     return data
 
 
@@ -133,11 +134,12 @@ MAX_CHARACTER_PICTURE_B64 = 40 * 1024 * 1024
 CHARACTER_PICTURE_BODY = MAX_CHARACTER_PICTURE_B64 + SMALL_BODY
 
 
-def character_picture(body: dict, key: str, limits: PictureLimits) -> bytes:
+def character_picture(body: dict, key: str, limits: PictureLimits, shown: Optional[str] = None) -> bytes:
     value = body.get(key)
     if isinstance(value, str) and len(value) > MAX_CHARACTER_PICTURE_B64:
-        raise HttpError(413, f"{key} is too large (limit {MAX_CHARACTER_PICTURE_B64 * 3 // 4 // 2**20} MB)")
-    return b64_image(value, key, limits)
+        limit = f"limit {MAX_CHARACTER_PICTURE_B64 * 3 // 4 // 2**20} MB"
+        raise HttpError(413, f"{shown} is too large ({limit})" if shown else f"{key} is too large ({limit})")
+    return b64_image(value, key, limits, shown)
 
 
 def guided_choices(body: dict, max_groups: int = 20) -> dict:

@@ -4,14 +4,19 @@ from pathlib import Path
 from typing import Optional
 
 from ..media import ffmpeg
-from ..media.picture_check import PictureError, PictureLimits, check_picture
+from ..media.picture_check import PICTURE_FORMATS, PictureError, PictureLimits, about, check_picture
 from ..media.sniff import sniff
 from ..errors import HttpError
 from . import confine
 from .files import atomic_write_bytes
 from .names import SAFE_NAME, display_name, new_id
 
-KIND_WORDS = {"image": "an image", "video": "a video", "audio": "an audio file"}
+# What a refused upload is said not to be, and what the studio reads instead.
+KIND_WORDS = {
+    "image": f"a picture the studio reads: {PICTURE_FORMATS}",
+    "video": "a video the studio reads: MP4, MOV or WebM",
+    "audio": "an audio file the studio reads: WAV, MP3, FLAC, OGG, M4A or WebM",
+}
 FOLDER = "uploads"
 
 
@@ -40,13 +45,15 @@ class Uploads:
             if info.get("has_audio") and not info.get("width"):
                 return self._answer(upload_id, target, client_name)
             target.unlink()
+        # A refusal names the user's own file, so they know which one to change.
+        shown = display_name(client_name, "The file")
         if found is None or (found[0] != kind and not (found[0] == "webm" and kind in ("video", "audio"))):
-            raise HttpError(400, f"The file is not {KIND_WORDS.get(kind, kind)} this server reads")
+            raise HttpError(400, f"{shown} is not {KIND_WORDS.get(kind, kind)}")
         if kind == "image":
             try:
                 check_picture(data, self.picture_limits)
             except PictureError as err:
-                raise HttpError(err.status, str(err))
+                raise HttpError(err.status, about(err, shown))
         ext = found[1]
         target = self._target(upload_id + ext)
         atomic_write_bytes(target, data, what="the upload")

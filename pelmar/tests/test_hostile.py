@@ -742,6 +742,56 @@ class HostileInputTest(unittest.TestCase):
         unnamed = self.srv.upload("/api/upload/image", "\u202e", picture_png("x", 1, 8, 8), "image/png").json()
         self.assertEqual(unnamed["original_name"], unnamed["filename"])
 
+    def test_a_refused_upload_names_the_file_and_what_the_studio_reads(self):
+        text = b"just some notes"
+        cut = picture_png("x", 1, 8, 8)[:40]
+        photo = base64.b64encode(text).decode()
+        pictures = "is not a picture the studio reads: PNG, JPEG, GIF or WebP"
+        # (label, answer, the reason the user reads)
+        rows = [
+            (
+                "Animate's frame",
+                self.srv.upload("/api/upload/image", "notes.png", text, "image/png"),
+                f"notes.png {pictures}",
+            ),
+            (
+                "a cut picture",
+                self.srv.upload("/api/upload/image", "dir/half.png", cut, "image/png"),
+                "half.png is cut short",
+            ),
+            (
+                "Retouch's upload",
+                self.srv.upload("/api/brisquel/upload", "notes.png", text, "image/png"),
+                f"notes.png {pictures}",
+            ),
+            (
+                "a cloned voice",
+                self.srv.upload("/api/harnoval/voice/upload-reference", "voice.wav", text, "audio/wav"),
+                "voice.wav is not an audio file the studio reads: WAV, MP3, FLAC, OGG, M4A or WebM",
+            ),
+            (
+                "a video",
+                self.srv.upload("/api/upload/video", "clip.mp4", text, "video/mp4"),
+                "clip.mp4 is not a video the studio reads: MP4, MOV or WebM",
+            ),
+            (
+                "a character's photo",
+                self.srv.post(
+                    "/api/orbek/characters/from-upload", {"image": photo, "name": "Mira", "file_name": "notes.png"}
+                ),
+                f"notes.png {pictures}",
+            ),
+            (
+                "a photo sent without its name",
+                self.srv.post("/api/orbek/characters/from-upload", {"image": photo, "name": "Mira"}),
+                f"The photo {pictures}",
+            ),
+        ]
+        for label, answer, reason in rows:
+            with self.subTest(label):
+                self.assertRefused(answer, 400)
+                self.assertEqual(answer.json()["detail"], reason)
+
     def picture_cases(self):
         """(label, picture, status): the size bombs claim 30000 x 30000 in a hundred bytes."""
         cases = [
@@ -1033,7 +1083,7 @@ class HostileInputTest(unittest.TestCase):
                 "/api/upload/image",
                 fake,
                 fake_type,
-                "refused POST /api/upload/image: 400 The file is not an image this server reads",
+                "refused POST /api/upload/image: 400 x.png is not a picture the studio reads: PNG, JPEG, GIF or WebP",
             ),
             (
                 "a token of the wrong kind",

@@ -221,7 +221,8 @@ export function createCharacterActions(ctx: CharacterContext): CharacterActions 
       wizard({ type: 'uploadStarted', angle });
       try {
         const image = base64Part(await readAsDataUrl(file));
-        const answer = await api.postOrbekCharacterFromUpload(image, name, angle, style, guidedChoices);
+        const fileName = file instanceof File ? file.name : undefined;
+        const answer = await api.postOrbekCharacterFromUpload(image, name, angle, style, guidedChoices, fileName);
         await get().loadCharacters();
         wizard({ type: 'uploaded', characterId: answer.character_id, description: answer.description });
         return true;

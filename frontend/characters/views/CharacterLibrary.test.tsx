@@ -10,8 +10,9 @@ beforeEach(() => {
   server = installFakeServer({ 'GET /api/orbek/characters': { json: { characters: [] } } }, { json: {} });
 });
 
-it('a refused photo upload keeps the form as it was filled', async () => {
-  server.route('POST /api/orbek/characters/from-upload', { status: 400, json: { detail: 'The file is not an image this server reads' } });
+it('a refused photo upload says why in the words of the refusal and keeps the form as it was filled', async () => {
+  const reason = 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP';
+  server.route('POST /api/orbek/characters/from-upload', { status: 400, json: { detail: reason } });
   const user = userEvent.setup();
   render(<CharacterLibrary />);
   await user.click(screen.getByRole('button', { name: '+ New Character' }));
@@ -19,8 +20,11 @@ it('a refused photo upload keeps the form as it was filled', async () => {
   await user.upload(screen.getByLabelText('Photo'), new File(['not a picture'], 'notes.png', { type: 'image/png' }));
   await user.click(screen.getByRole('button', { name: 'Back' }));
   await user.click(screen.getByRole('button', { name: 'Create from Photo' }));
-  await screen.findByRole('alert');
-  expect(server.sent('POST', '/api/orbek/characters/from-upload')).toHaveLength(1);
+  expect(await screen.findByRole('alert')).toHaveTextContent(new RegExp(`^${reason}`));
+  const sent = server.sent('POST', '/api/orbek/characters/from-upload');
+  expect(sent).toHaveLength(1);
+  // The server names the user's own file in its refusal.
+  expect(sent[0].body).toMatchObject({ file_name: 'notes.png' });
   expect(screen.getByLabelText('Name')).toHaveValue('Mira');
   expect(screen.getByRole('button', { name: 'Create from Photo' })).toBeEnabled();
 });

@@ -55,6 +55,24 @@ async function uploadFirstFrame() {
   await screen.findByText('Image uploaded');
 }
 
+describe('a refused upload', () => {
+  it("says what to change in the refusal's own words", async () => {
+    const reason = 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP';
+    net = routes({ 'POST /api/upload/image': { status: 400, json: { detail: reason } } });
+    mount();
+    await userEvent.upload(screen.getByTestId('file-first'), new File(['notes'], 'notes.png', { type: 'image/png' }));
+    expect(await screen.findByText(reason)).toBeInTheDocument();
+    expect(screen.queryByText(/Technical error/)).toBeNull();
+  });
+
+  it('a failure without a reason keeps the wording', async () => {
+    net = routes({ 'POST /api/upload/image': { status: 500, json: {} } });
+    mount();
+    await userEvent.upload(screen.getByTestId('file-first'), new File(['png'], 'frame.png', { type: 'image/png' }));
+    expect(await screen.findByText('Technical error — review logs')).toBeInTheDocument();
+  });
+});
+
 async function pickFromGallery(slot: 'first' | 'last', filename: string) {
   await userEvent.click(screen.getByTestId(`frame-slot-${slot}`));
   await userEvent.click(screen.getByRole('menuitem', { name: 'Gallery' }));

@@ -197,7 +197,7 @@ describe('presets and submission', () => {
     expect(generate()).toBeDisabled();
     await userEvent.type(screen.getByLabelText('Instruction'), 'make it snow');
     await userEvent.click(generate());
-    expect(await screen.findByText('Invalid input — check your settings: validation failed')).toBeInTheDocument();
+    expect(await screen.findByText('validation failed')).toBeInTheDocument();
     expect(net.sent('POST', '/api/lofte-edit/queue')[0].body).toEqual({
       video_path: 'generations/clip.mp4',
       prompt: 'make it snow',

@@ -104,6 +104,16 @@ describe('music', () => {
 });
 
 describe('voice', () => {
+  it("a refused voice recording says what to change in the refusal's own words", async () => {
+    const reason = 'voice.wav is not an audio file the studio reads: WAV, MP3, FLAC, OGG, M4A or WebM';
+    serve({ 'POST /api/harnoval/voice/upload-reference': { status: 400, json: { detail: reason } } });
+    useSoundStore.setState({ subMode: 'voice', voiceMode: 'clone' });
+    await mount();
+    await userEvent.upload(screen.getByTestId('voice-reference-file'), new File(['fake'], 'voice.wav', { type: 'audio/wav' }));
+    expect(await screen.findByText(reason)).toBeInTheDocument();
+    expect(useSoundStore.getState().voiceReferenceAudioPath).toBeFalsy();
+  });
+
   it('sends the speaker the select shows when the default is not listed', async () => {
     useSoundStore.setState({ subMode: 'voice', voiceText: 'Hello' });
     await mount();

@@ -6,6 +6,7 @@ import { RETOUCH_IMAGE_ORIGIN, useRetouchStore } from '../store';
 import { AdjustSection } from './AdjustSection';
 import { FaceSwapSection } from './FaceSwapSection';
 import { RestylePicker } from './RestylePicker';
+import { RetouchCanvas } from './RetouchCanvas';
 import { RetouchPanel } from './RetouchPanel';
 
 const OUTPUTS = [
@@ -71,5 +72,18 @@ describe('retouch panel pickers', () => {
     });
     render(<FaceSwapSection />);
     expect(screen.getByText('Source face:')).toBeInTheDocument();
+  });
+
+  it("a refused upload says what to change in the refusal's own words", async () => {
+    const reason = 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP';
+    installFakeServer({ 'POST /api/brisquel/upload': { status: 400, json: { detail: reason } } });
+    render(
+      <>
+        <RetouchCanvas />
+        <RetouchPanel />
+      </>,
+    );
+    fireEvent.change(screen.getByTestId('retouch-upload'), { target: { files: [new File(['notes'], 'notes.png', { type: 'image/png' })] } });
+    expect(await screen.findByText(reason)).toBeInTheDocument();
   });
 });

@@ -35,6 +35,6 @@ export async function checkResponse(res: Response): Promise<Response> {
   }
   const reason = detailText(record.detail) ?? (typeof record.message === 'string' && record.message ? record.message : undefined);
   // The server's own words (a refusal's reason, a job's failure) are for the user to read.
-  if (reason !== undefined) throw new ServerReason(reason);
+  if (reason !== undefined) throw new ServerReason(reason, res.status);
   throw new Error(`Request failed (${res.status})`);
 }

@@ -75,17 +75,33 @@ export function wordingFor(message: string): string {
 
 /**
  * An error whose text is the server's own reason, written for a person: a refusal's
- * "detail" or a job's failure text. The user reads it after the wording.
+ * "detail" (with the answer's status) or a job's failure text (without one).
  */
 export class ServerReason extends Error {
   override name = 'ServerReason';
+
+  constructor(
+    reason: string,
+    /** The HTTP status of the answer that carried the reason, when one did. */
+    readonly status?: number,
+  ) {
+    super(reason);
+  }
 }
 
-/** The user wording, followed by the server's reason when the error carries one. */
+/** A 4xx answer refused what the user sent, for a reason they can act on. */
+const isRefusal = (error: ServerReason) => error.status !== undefined && error.status >= 400 && error.status < 500;
+
+/**
+ * What the user reads. A refusal with its reason reads as that reason alone: it says what
+ * to change. Any other failure reads as its wording, followed by the server's reason when
+ * it carries one (a job's failure text, a fault of the server's).
+ */
 export function shownText(error: unknown): string {
   const message = errorMessage(error);
-  const wording = wordingFor(message);
   const reason = error instanceof ServerReason ? message.trim() : '';
+  if (reason && isRefusal(error as ServerReason)) return reason;
+  const wording = wordingFor(message);
   return reason && reason !== wording ? `${wording}: ${reason}` : wording;
 }
 

@@ -1,5 +1,5 @@
-// What the user reads for a server's refusal or a job's failure: the wording, then the
-// server's own reason.
+// What the user reads for a server's refusal or a job's failure: a refusal's own reason,
+// else the wording, then the server's reason.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { jsonResponse, textResponse } from '../../test/fakeServer';
 import { checkResponse } from '../api/checkResponse';
@@ -15,32 +15,33 @@ async function refusalText(response: Response): Promise<string> {
   return friendlyError(error, 'Upload');
 }
 
-describe('a server refusal shows its reason after the wording', () => {
+describe('a refusal reads as what to change; other failures keep their wording', () => {
   it.each([
     [
       'a file that is not a picture',
-      jsonResponse({ detail: 'The file is not an image this server reads' }, 415),
-      'Technical error — review logs: The file is not an image this server reads',
+      jsonResponse({ detail: 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP' }, 400),
+      'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP',
     ],
     [
       'a picture too large',
       jsonResponse({ detail: 'The picture is too large (20000x120); the limit is 16384 pixels a side and 100 megapixels' }, 413),
-      'Technical error — review logs: The picture is too large (20000x120); the limit is 16384 pixels a side and 100 megapixels',
+      'The picture is too large (20000x120); the limit is 16384 pixels a side and 100 megapixels',
     ],
-    [
-      'a refused value',
-      jsonResponse({ detail: 'bpm must be between 30 and 300' }, 400),
-      'Technical error — review logs: bpm must be between 30 and 300',
-    ],
-    ['a validation list', jsonResponse({ detail: [{ msg: 'field required' }] }, 422), 'Technical error — review logs: field required'],
-    ['a refused origin keeps its mapped wording', jsonResponse({ detail: 'Unauthorized' }, 401), 'Access denied: Unauthorized'],
+    ['a refused value', jsonResponse({ detail: 'bpm must be between 30 and 300' }, 400), 'bpm must be between 30 and 300'],
+    ['a validation list', jsonResponse({ detail: [{ msg: 'field required' }] }, 422), 'field required'],
+    // A reason that matches a row of the table is still the refusal's own words.
+    ['a refusal naming a timeout', jsonResponse({ detail: 'timeout must be a number of seconds' }, 400), 'timeout must be a number of seconds'],
+    ['a refused origin', jsonResponse({ detail: 'Unauthorized' }, 401), 'Unauthorized'],
+    ['a full queue', jsonResponse({ detail: 'Too many jobs are waiting (100)' }, 429), 'Too many jobs are waiting (100)'],
     [
       'a job awaited by the request failed',
       jsonResponse({ detail: 'CUDA error: out of memory' }, 500),
       'Out of GPU memory — try a smaller resolution or close other apps: CUDA error: out of memory',
     ],
+    ['a fault of the server', jsonResponse({ detail: 'Decoder crashed' }, 500), 'Technical error — review logs: Decoder crashed'],
     // Nothing to add: the status alone, or a page the server did not write.
     ['a bare status', jsonResponse({}, 422), 'Invalid input — check your settings'],
+    ['a bare refusal', jsonResponse({}, 400), 'Technical error — review logs'],
     ['a proxy page', textResponse('<html>', 502, 'Bad Gateway'), 'Technical error — review logs'],
   ])('%s', async (_name, response, shown) => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);

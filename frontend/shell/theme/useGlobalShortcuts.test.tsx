@@ -37,11 +37,11 @@ describe('global shortcuts', () => {
   });
 
   it('a failed delete keeps the selection and toasts the wording', async () => {
-    installFakeServer({}, () => jsonResponse({ detail: 'Request failed (403)' }, 403));
+    installFakeServer({}, () => jsonResponse({}, 403));
     useUiStore.setState({ selectedOutputFilename: 'a.png' });
     render(<Harness />);
     fireEvent.keyDown(document.body, { key: 'Delete' });
-    await vi.waitFor(() => expect(showToast).toHaveBeenCalledWith('Access denied: Request failed (403)', 'error'));
+    await vi.waitFor(() => expect(showToast).toHaveBeenCalledWith('Access denied', 'error'));
     expect(useUiStore.getState().selectedOutputFilename).toBe('a.png');
   });
 

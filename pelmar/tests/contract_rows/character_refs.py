@@ -5,7 +5,14 @@ ROWS = [
     (
         "POST",
         "/api/orbek/characters/from-upload",
-        {"image": PNG, "name": "Photo", "angle_type": "back", "style": "realistic", "guided_choices": {"age": "Adult"}},
+        {
+            "image": PNG,
+            "name": "Photo",
+            "angle_type": "back",
+            "style": "realistic",
+            "guided_choices": {"age": "Adult"},
+            "file_name": "mira.png",
+        },
         200,
         ["character_id", "description"],
     ),
