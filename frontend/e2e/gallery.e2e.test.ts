@@ -220,7 +220,7 @@ describe('gallery in Chromium', () => {
     expect(existsSync(path)).toBe(false);
     await page.getByTestId('gallery-detail').getByRole('button', { name: 'Delete' }).click();
     await page.getByRole('button', { name: 'Move to Trash' }).click();
-    await toast(page, 'Technical error — review logs').waitFor();
+    await toast(page, 'Output not found').waitFor();
     expect(await page.getByText('Move to Trash?').count()).toBe(0);
     expect(await page.getByTestId('gallery-detail').getAttribute('data-filename')).toBe('g11.png');
   });
