@@ -72,7 +72,9 @@ describe('Animate composer in Chromium', () => {
   it("a file that is not a picture is refused in the server's words, naming the file", async () => {
     const { page } = studio.browser;
     await openAnimate(page);
-    await page.getByTestId('file-first').setInputFiles({ name: 'notes.png', mimeType: 'image/png', buffer: Buffer.from('my shopping list') });
+    await page
+      .getByTestId('file-first')
+      .setInputFiles({ name: 'notes.png', mimeType: 'image/png', buffer: Buffer.from('my shopping list') });
     await page.getByText('notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP', { exact: true }).waitFor();
     expect(await page.getByText(/Technical error/).count()).toBe(0);
     expect(await page.getByTestId('frame-slot-first').locator('img').count()).toBe(0);

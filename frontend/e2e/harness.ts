@@ -213,6 +213,7 @@ interface QueueEntry {
   error?: string | null;
   video_url?: string | null;
   image_url?: string | null;
+  seed?: number | null;
 }
 
 /** Polls the server's queue until the job ends; fails on a failed job or the deadline. */

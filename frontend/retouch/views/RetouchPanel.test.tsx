@@ -83,7 +83,9 @@ describe('retouch panel pickers', () => {
         <RetouchPanel />
       </>,
     );
-    fireEvent.change(screen.getByTestId('retouch-upload'), { target: { files: [new File(['notes'], 'notes.png', { type: 'image/png' })] } });
+    fireEvent.change(screen.getByTestId('retouch-upload'), {
+      target: { files: [new File(['notes'], 'notes.png', { type: 'image/png' })] },
+    });
     expect(await screen.findByText(reason)).toBeInTheDocument();
   });
 });

@@ -30,7 +30,11 @@ describe('a refusal reads as what to change; other failures keep their wording',
     ['a refused value', jsonResponse({ detail: 'bpm must be between 30 and 300' }, 400), 'bpm must be between 30 and 300'],
     ['a validation list', jsonResponse({ detail: [{ msg: 'field required' }] }, 422), 'field required'],
     // A reason that matches a row of the table is still the refusal's own words.
-    ['a refusal naming a timeout', jsonResponse({ detail: 'timeout must be a number of seconds' }, 400), 'timeout must be a number of seconds'],
+    [
+      'a refusal naming a timeout',
+      jsonResponse({ detail: 'timeout must be a number of seconds' }, 400),
+      'timeout must be a number of seconds',
+    ],
     ['a refused origin', jsonResponse({ detail: 'Unauthorized' }, 401), 'Unauthorized'],
     ['a full queue', jsonResponse({ detail: 'Too many jobs are waiting (100)' }, 429), 'Too many jobs are waiting (100)'],
     [
