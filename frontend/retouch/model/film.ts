@@ -239,3 +239,31 @@ export function resetFilmPatch<P>(s: FilmImageState<P>): FilmValues & FilmImageS
 export function rebaseFilmPatch(): FilmValues & { opticalBaseImage: null } {
   return { ...FILM_DEFAULTS, opticalBaseImage: null };
 }
+
+/** The film values alone, out of a state that holds more. */
+export const filmValuesOf = (s: FilmValues): FilmValues => ({
+  optGrain: s.optGrain,
+  optGrainMono: s.optGrainMono,
+  optRolloff: s.optRolloff,
+  optHalation: s.optHalation,
+  optChromAb: s.optChromAb,
+  optVignette: s.optVignette,
+  optProMist: s.optProMist,
+  optTemperature: s.optTemperature,
+  optTint: s.optTint,
+});
+
+/** The look a history entry carries: the values it was rendered with, from which entry. */
+export interface FilmLook<P = Picture> {
+  base: P;
+  film: FilmValues;
+}
+
+/**
+ * After a move through the history: an entry that is a film look shows its values and
+ * keeps its base, so a new setting renders from that base and replaces the look instead
+ * of adding a second pass over it; any other entry starts without a look.
+ */
+export function entryFilmPatch<P>(look: FilmLook<P> | undefined): FilmValues & { opticalBaseImage: P | null } {
+  return look ? { ...look.film, opticalBaseImage: look.base } : rebaseFilmPatch();
+}

@@ -10,7 +10,12 @@ import {
   pushHistory as pushEntry,
   redo as redoStep,
   undo as undoStep,
+  entryFilmPatch,
+  filmValuesOf,
+  isFilmActive,
   rebaseFilmPatch,
+  type FilmLook,
+  type Picture,
 } from '../model';
 import { RETOUCH_IMAGE_ORIGIN } from './faceSwapSlice';
 import type { RetouchDeps } from './deps';
@@ -46,13 +51,23 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       deps.filmRenders.invalidate();
       set({ ...next, ...pictureChangePatch(get()) });
     };
+    // The film look each entry carries, by the entry's picture.
+    const looks = new WeakMap<Picture, FilmLook>();
     // A film look on screen is not yet an entry: it becomes one before any history move,
     // so Undo takes back the look alone and Redo brings it back.
     const commitFilmLook = () => {
       const s = get();
-      if (s.opticalBaseImage && s.currentImage && s.currentImage !== s.history[s.historyIndex]) {
+      const film = filmValuesOf(s);
+      if (s.opticalBaseImage && s.currentImage && s.currentImage !== s.history[s.historyIndex] && isFilmActive(film)) {
+        looks.set(s.currentImage, { base: s.opticalBaseImage, film });
         changePicture(pushEntry(s, s.currentImage));
       }
+    };
+    // The sliders then show the look of the entry reached.
+    const moveTo = (next: RetouchState) => {
+      changePicture(next);
+      const shown = get().currentImage;
+      set(entryFilmPatch(shown ? looks.get(shown) : undefined));
     };
     async function load(request: () => Promise<{ image_b64: string }>, sourceFilename: string | null) {
       const ticket = loads.next();
@@ -83,13 +98,13 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         commitFilmLook();
         const s = get();
         const next = undoStep(s);
-        if (next !== s) changePicture(next);
+        if (next !== s) moveTo(next);
       },
       redo() {
         commitFilmLook();
         const s = get();
         const next = redoStep(s);
-        if (next !== s) changePicture(next);
+        if (next !== s) moveTo(next);
       },
       loadFromFilename: (filename) => load(() => deps.api.loadBrisquelImage(filename), filename),
       loadFromFile: (file) => load(() => deps.api.uploadBrisquelImage(file), null),

@@ -22,8 +22,8 @@ import {
   resetFilmPatch,
   startOperation,
   wandMode,
+  filmValuesOf,
   type FilmAmount,
-  type FilmValues,
   type Picture,
   type PixelBuffer,
   type ToneValues,
@@ -51,18 +51,6 @@ const toneOf = (s: ToneValues): ToneValues => ({
   greenShift: s.greenShift,
   blueShift: s.blueShift,
   gamma: s.gamma,
-});
-
-const filmOf = (s: FilmValues): FilmValues => ({
-  optGrain: s.optGrain,
-  optGrainMono: s.optGrainMono,
-  optRolloff: s.optRolloff,
-  optHalation: s.optHalation,
-  optChromAb: s.optChromAb,
-  optVignette: s.optVignette,
-  optProMist: s.optProMist,
-  optTemperature: s.optTemperature,
-  optTint: s.optTint,
 });
 
 function cropPixels(image: PixelBuffer, x: number, y: number, w: number, h: number): PixelBuffer {
@@ -144,7 +132,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
       },
       async renderFilmLook() {
         const s = get();
-        const plan = planFilmRender(s, filmOf(s));
+        const plan = planFilmRender(s, filmValuesOf(s));
         if (plan.kind === 'none') return;
         const ticket = deps.filmRenders.next();
         if (plan.kind === 'showBase') {
@@ -153,7 +141,7 @@ export function createPixelSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         }
         set({ opticalBaseImage: plan.base });
         try {
-          const out = await jobs.run(plan.base, { op: 'film', film: filmOf(get()) });
+          const out = await jobs.run(plan.base, { op: 'film', film: filmValuesOf(get()) });
           // A reset, a load or a later change made this render pointless.
           if (out && deps.filmRenders.isCurrent(ticket)) set({ currentImage: out });
         } catch {

@@ -124,6 +124,29 @@ describe('film look', () => {
     expect(s().currentImage).toBe(before);
   });
 
+  it('after a history move the sliders show the look the picture carries, and a new setting replaces it', async () => {
+    const { s, image } = setup();
+    const rolloff = (amount: number) => Math.round((255 * (100 / 255)) / (1 + 0.5 * (amount / 100) * (100 / 255)));
+    s().setFilm('optRolloff', 100);
+    s().setFilm('optVignette', 60);
+    runFrames();
+    await vi.waitFor(() => expect(s().currentImage).not.toBe(image));
+    const look = s().currentImage;
+    s().undo();
+    expect(s()).toMatchObject({ currentImage: image, optRolloff: 0, optVignette: 0 });
+    s().redo();
+    expect(s()).toMatchObject({ currentImage: look, optRolloff: 100, optVignette: 60, opticalBaseImage: image });
+    // Rendered from the picture before the look, not over it: one pass, at the new amount.
+    s().setFilm('optVignette', 0);
+    s().setFilm('optRolloff', 50);
+    runFrames();
+    await vi.waitFor(() => expect(s().currentImage).not.toBe(look));
+    expect(pixel(s().currentImage!, 0, 0)[0]).toBe(rolloff(50));
+    // Undo then comes back to the first look, its values with it.
+    s().undo();
+    expect(s()).toMatchObject({ currentImage: look, optRolloff: 100, optVignette: 60 });
+  });
+
   it('a render still decoding when Reset, an undo or a new entry comes is dropped', async () => {
     const { s, image } = setup();
     s().setFilm('optVignette', 50);
