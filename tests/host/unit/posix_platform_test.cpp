@@ -154,6 +154,26 @@ TEST(PosixKill, ReachesWhatTheServerStarted) {
     ::waitpid(server_pid, nullptr, 0);
 }
 
+TEST(PosixReap, LeavesNoZombieAndEndsWhatTheEndedServerLeftRunning) {
+    Result<std::unique_ptr<platform::ChildProcess>> server =
+        os().spawn_server({"/bin/sh", {"-c", "sleep 30 & echo $! >&2; exit 3"}, std::nullopt});
+    ASSERT_TRUE(server);
+    const pid_t server_pid = static_cast<pid_t>(server.value()->id());
+    std::unique_ptr<platform::ByteReader> pipe = server.value()->take_stderr();
+    const pid_t worker = read_pid(*pipe);
+    ASSERT_GT(worker, 0);
+    Result<platform::ExitStatus> ended = server.value()->wait_for_exit();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended.value(), (platform::ExitStatus{false, 3}));
+    EXPECT_TRUE(process_gone(server_pid)) << "a zombie until reaped";
+    EXPECT_TRUE(std::ifstream("/proc/" + std::to_string(server_pid) + "/stat").good());
+
+    server.value()->reap();
+    EXPECT_FALSE(std::ifstream("/proc/" + std::to_string(server_pid) + "/stat").good()) << "the zombie stayed";
+    EXPECT_TRUE(gone_within(worker, std::chrono::seconds(5))) << "the worker outlived its server";
+    EXPECT_TRUE(server.value()->kill()) << "a reaped server counts as killed, and its id is not signalled";
+}
+
 TEST(PosixSpawn, ServerDiesWithAHostKilledBySigkill) {
     // A stand-in host in a process of its own: it starts the server, reports its pid and waits.
     int report[2];
