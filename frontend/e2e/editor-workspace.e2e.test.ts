@@ -222,6 +222,21 @@ describe('editor workspace in Chromium', () => {
     ) as { streams: { codec_type: string }[]; format: { duration: string } };
     expect(probe.streams.map((s) => s.codec_type)).toContain('video');
     expect(Number(probe.format.duration)).toBeCloseTo(4, 0);
+
+    // Open File plays a film the page's player shows; of one it cannot show it says so.
+    const player = page.locator('section[aria-label="Export"] video');
+    await page.getByRole('button', { name: 'Open File' }).click();
+    await expect
+      .poll(() => player.evaluate((v: HTMLVideoElement) => v.videoWidth), { message: 'the H.264 film shows its picture' })
+      .toBeGreaterThan(0);
+    await page.getByRole('button', { name: 'Back to Edit' }).click();
+    await page.getByRole('tab', { name: 'Export' }).click();
+    await page.getByLabel('Format').selectOption('mov');
+    await page.getByRole('button', { name: 'Start Export' }).click();
+    await page.getByText('Export complete!').waitFor({ timeout: JOB_MS });
+    await page.getByRole('button', { name: 'Open File' }).click();
+    await page.getByRole('alert').filter({ hasText: /cannot play Untitled.*\.mov/ }).waitFor();
+    expect(await player.count()).toBe(0);
   });
 
   it('adds a title and a transition, reorders in the storyboard strip', async () => {
