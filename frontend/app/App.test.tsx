@@ -86,6 +86,17 @@ describe('studio start', () => {
     expect(outputsRequests()).toBe(2);
   });
 
+  it('says once, until clicked away, that some records could not be read', async () => {
+    const lost = 'Some records could not be read: the records database was damaged.';
+    installFakeServer({}, (request) => {
+      const path = new URL(request.url).pathname.replace('/api', '');
+      return jsonResponse(path === '/app-status' ? { ready: false, records_lost: lost } : (ANSWERS[path] ?? {}));
+    });
+    render(<App />);
+    await act(async () => vi.advanceTimersByTimeAsync(20_000)); // many polls, each saying it
+    expect(screen.getAllByText(lost)).toHaveLength(1);
+  });
+
   it('a landing card opens its mode and dismisses the landing for this window', async () => {
     useUiStore.setState({ appReady: true });
     render(<App />);
