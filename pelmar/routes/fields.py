@@ -73,8 +73,22 @@ def text_list(body: dict, key: str, max_items: int = 64) -> List[str]:
     return value
 
 
-def seed(body: dict, key: str = "seed") -> Any:
-    value = number(body, key, None, 0, 2**53, integer=True)
+# The largest whole number a page's number holds exactly: a larger one reaches us as another.
+SEED_MAX = 2**53 - 1
+
+
+def seed(body: dict, key: str = "seed") -> Optional[int]:
+    """A seed as sent: a whole number from 0 to SEED_MAX, taken exactly (never through a
+    float, which would round a long seed to a neighbour and run another picture)."""
+    value = body.get(key)
+    if value is None or value == "":
+        return None
+    if isinstance(value, str) and value.isascii() and value.strip().isdigit():
+        value = int(value)
+    elif isinstance(value, float) and value.is_integer():
+        value = int(value)
+    if isinstance(value, bool) or not isinstance(value, int) or not 0 <= value <= SEED_MAX:
+        raise HttpError(400, f"{key} must be a whole number from 0 to {SEED_MAX}")
     return value
 
 

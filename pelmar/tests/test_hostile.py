@@ -201,6 +201,9 @@ MALFORMED = [
     ("a strength beyond any float", "PATCH", "/api/styles/default/strength", '{"strength": -%s}' % BIG, 400),
     ("a number that overflows to infinity", "POST", "/api/queue/video", '{"source_image_id": "", "fps": 1e400}', 400),
     ("NaN as a seed", "POST", "/api/queue/image", '{"prompt": "x", "seed": NaN}', 400),
+    # Through a float it would run as 9007199254740992, not the seed sent.
+    ("a seed past the exact ones", "POST", "/api/queue/image", '{"prompt": "x", "seed": 9007199254740993}', 400),
+    ("a seed with a fraction", "POST", "/api/queue/video", '{"source_image_id": "", "seed": 1.5}', 400),
     (
         "Infinity as a point",
         "POST",

@@ -75,6 +75,12 @@ class QueueLifeCycleTest(LiveJobsCase):
         self.assertNotIn(name, [o["filename"] for o in self.srv.get("/api/outputs").json()["outputs"]])
         self.assertEqual(self.srv.get(done["image_url"]).status, 404)
 
+    def test_a_seed_runs_as_sent_up_to_the_largest_exact_one(self):
+        for sent in (0, 2**53 - 1, "42"):
+            with self.subTest(sent=sent):
+                item = self.submit("/api/queue/image", {"prompt": "a red kite", "aspect_ratio": "1:1", "seed": sent})
+                self.assertEqual(item["seed"], int(sent))
+
     def test_each_kept_output_is_listed_and_announced_once(self):
         """Queued jobs and the retouch results answered at once both tell the page of their file and its record."""
         png = base64.b64encode(encode_png(16, 16, bytes(16 * 16 * 3))).decode()
