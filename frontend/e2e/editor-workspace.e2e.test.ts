@@ -235,7 +235,10 @@ describe('editor workspace in Chromium', () => {
     await page.getByRole('button', { name: 'Start Export' }).click();
     await page.getByText('Export complete!').waitFor({ timeout: JOB_MS });
     await page.getByRole('button', { name: 'Open File' }).click();
-    await page.getByRole('alert').filter({ hasText: /cannot play Untitled.*\.mov/ }).waitFor();
+    await page
+      .getByRole('alert')
+      .filter({ hasText: /cannot play Untitled.*\.mov/ })
+      .waitFor();
     expect(await player.count()).toBe(0);
   });
 
