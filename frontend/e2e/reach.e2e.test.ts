@@ -1,13 +1,16 @@
-// A pass over every mode at 1280×720 and 1024×640: the primary action is in view, every visible
-// control takes the keyboard's focus, and toasts cover neither each other nor a control.
+// A pass over every mode at 1280×720 and 1024×640: the primary action is in view, Tab reaches
+// every visible control, no control is cut off or covered and no text is cut, and toasts cover
+// neither each other nor a control.
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { CONDITION_MS, waitUntil } from '../test/deadlines';
-import { seedOutputs, writeCharacterLibrary } from './fixtureFiles';
-import { openStudio, saveScreenshot, submitImageJob } from './harness';
+import { makeVideo, seedOutputs, solidPng, writeCharacterLibrary } from './fixtureFiles';
+import { openStudio, recordPosts, saveScreenshot, submitImageJob } from './harness';
+import { cutValues, layoutProblems, tabWalk } from './screenChecks';
+import { shownSize } from './retouchPage';
 import { studioLifecycle } from './studioLifecycle';
 
 const PRIMARY = '[data-testid="right-panel-content"] button:has-text("✦")';
@@ -47,7 +50,7 @@ interface Reach {
   /** The primary action's top and bottom, or null when the mode has none. */
   primary: { top: number; bottom: number } | null;
   viewport: number;
-  /** Visible controls the keyboard cannot reach, described for the failure message. */
+  /** File choosers behind a label that takes no focus, described for the failure message. */
   unreachable: string[];
 }
 
@@ -59,16 +62,12 @@ function measure(page: Page): Promise<Reach> {
       const style = getComputedStyle(el);
       return style.visibility !== 'hidden' && style.display !== 'none' && !el.closest('[hidden], [inert]');
     };
-    const describe = (el: Element) =>
-      `${el.tagName.toLowerCase()} "${(el.textContent ?? '').trim().slice(0, 30) || el.getAttribute('aria-label')}"`;
-    const controls = [...document.querySelectorAll('button, input, select, textarea, summary, [role="button"], [role="tab"]')];
-    const unreachable = controls
-      .filter((el) => shown(el) && !(el as HTMLButtonElement).disabled && (el as HTMLElement).tabIndex < 0)
-      .map(describe);
+    const unreachable: string[] = [];
     // A label around a hidden file chooser looks like a button but is no stop for Tab.
     for (const label of document.querySelectorAll('label')) {
       const input = label.querySelector('input[type="file"]');
-      if (input && shown(label) && !label.querySelector('button')) unreachable.push(describe(label));
+      if (input && shown(label) && !label.querySelector('button'))
+        unreachable.push(`label "${(label.textContent ?? '').trim().slice(0, 30)}" takes no focus`);
     }
     const star = [...document.querySelectorAll('[data-testid="right-panel-content"] button')].find(
       (b) => shown(b) && b.textContent?.includes('✦'),
@@ -86,7 +85,7 @@ const VIEWPORTS = [
 describe.each(VIEWPORTS)('every mode at $width×$height', (viewport) => {
   beforeEach(() => studio.browser.page.setViewportSize(viewport));
 
-  it('keeps the primary action in view and every control within the keyboard', async () => {
+  it('keeps the primary action in view, every control whole and within the keyboard', async () => {
     const { page } = studio.browser;
     await openStudio(page);
     const problems: string[] = [];
@@ -104,7 +103,8 @@ describe.each(VIEWPORTS)('every mode at $width×$height', (viewport) => {
             `${label}: the primary action is out of view (${Math.round(reach.primary.top)}–${Math.round(reach.primary.bottom)})`,
           );
       }
-      for (const control of reach.unreachable) problems.push(`${label}: ${control} is not reachable by Tab`);
+      for (const problem of [...reach.unreachable, ...(await layoutProblems(page)), ...(await tabWalk(page))])
+        problems.push(`${label}: ${problem}`);
       await saveScreenshot(page, `reach-${viewport.width}-${label.toLowerCase()}`);
     }
     expect(problems).toEqual([]);
@@ -385,3 +385,219 @@ function toastOverlaps(page: Page): Promise<string[]> {
     return [...reported];
   });
 }
+
+/** Boxes of a page side by side: whether two meet, and whether one lies inside another. */
+const meets = (a: Box, b: Box) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+const inside = (a: Box, b: Box) =>
+  a.x >= b.x - 1 && a.y >= b.y - 1 && a.x + a.width <= b.x + b.width + 1 && a.y + a.height <= b.y + b.height + 1;
+type Box = { x: number; y: number; width: number; height: number };
+const boxOf = async (locator: Locator): Promise<Box> => (await locator.boundingBox())!;
+
+describe('the screens a newcomer found cut or covered, at 1280×720', () => {
+  beforeEach(() => studio.browser.page.setViewportSize({ width: 1280, height: 720 }));
+
+  it('Info of a finished 9:16 picture, then Retouch and its crop of it', async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    await submitImageJob(page, 'a lighthouse keeper on the rocks at dusk');
+    const actions = page.getByTestId('output-canvas').getByRole('toolbar', { name: 'Output actions' });
+    await actions.getByRole('button', { name: 'Info' }).click();
+    const info = page.getByRole('dialog', { name: 'Output info' });
+    await info.locator('dd').first().waitFor();
+    await expect
+      .poll(() => info.evaluate((el) => getComputedStyle(el).transform), { message: 'the info sheet has slid in' })
+      .toMatch(/^(none|matrix\(1, 0, 0, 1, 0, 0\))$/);
+    const problems = [...(await cutValues(page, '[role="dialog"][aria-label="Output info"] dd')), ...(await layoutProblems(page))];
+    await saveScreenshot(page, 'reach-fit-info');
+
+    await actions.getByRole('button', { name: 'Retouch' }).click();
+    const panel = page.getByTestId('retouch-panel');
+    await panel.getByRole('button', { name: 'Download', exact: true }).waitFor();
+    await panel.getByRole('button', { name: 'Crop', exact: true }).click();
+    await page.getByTestId('retouch-context-crop').getByRole('button', { name: '9:16' }).click();
+    const label = page.getByTestId('crop-overlay').getByText(/\d+ × \d+/);
+    await expect.poll(() => label.textContent(), { message: 'the crop is 9:16' }).toMatch(/^\d+ × \d+$/);
+    if (!inside(await boxOf(label), await boxOf(page.getByTestId('retouch-canvas'))))
+      problems.push(`the crop's size "${await label.textContent()}" runs past the canvas`);
+    for (const problem of await layoutProblems(page, '[data-testid="retouch-panel"]')) problems.push(`crop panel: ${problem}`);
+    await saveScreenshot(page, 'reach-fit-crop');
+    expect(problems).toEqual([]);
+  });
+
+  it("Retouch's instruction bar: styled buttons, and an error on its own line", async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    await page.locator('button[data-mode="brisquel"]').first().click();
+    await page
+      .getByTestId('retouch-upload')
+      .setInputFiles({ name: 'p.png', mimeType: 'image/png', buffer: solidPng(64, 64, [20, 90, 160]) });
+    await expect.poll(() => shownSize(page), { message: 'the picture is on the canvas' }).toEqual([64, 64]);
+    const field = page.getByTestId('retouch-instruction');
+    const edit = page.getByTestId('retouch-instruction-button');
+    await field.fill('a red rose in the vase');
+    await expect.poll(() => edit.isEnabled(), { message: 'Edit is enabled' }).toBe(true);
+    const add = page.getByTitle('Add or drop reference image');
+    // A button left to the page's reset has neither border nor background: bare text.
+    const bare = (b: Locator) =>
+      b.evaluate((el) => {
+        const s = getComputedStyle(el);
+        return s.borderStyle === 'none' && (s.backgroundColor === 'rgba(0, 0, 0, 0)' || s.backgroundColor === 'transparent');
+      });
+    const problems: string[] = [];
+    for (const [name, button] of [
+      ['+', add],
+      ['Edit', edit],
+    ] as const)
+      if (await bare(button)) problems.push(`"${name}" has no style`);
+    const before = await boxOf(field);
+    await page.route('**/api/brisquel/edit', (route) =>
+      route.fulfill({ status: 400, contentType: 'application/json', body: JSON.stringify({ detail: 'The mask is empty' }) }),
+    );
+    await edit.click();
+    const error = page.getByTestId('retouch-frame').getByText(/mask is empty/);
+    await error.waitFor();
+    const after = await boxOf(field);
+    if (Math.abs(after.width - before.width) > 1) problems.push(`the field went from ${before.width} to ${after.width} px`);
+    if ((await boxOf(error)).y < after.y + after.height) problems.push("the error shares the field's line");
+    await saveScreenshot(page, 'reach-fit-instruction');
+    expect(problems).toEqual([]);
+  });
+
+  it('a storyboard card cuts a long concept with an ellipsis, and the rail toggle covers no entry', async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    const concept = 'A lighthouse keeper finds a message in a bottle during a winter storm, and sets out to sea.';
+    await page.evaluate(
+      (text) =>
+        fetch('/api/orbek/projects', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ concept: text }),
+        }),
+      concept,
+    );
+    await page.getByRole('button', { name: 'Storyboard', exact: true }).first().click();
+    const card = page.locator('[data-project]').filter({ hasText: 'A lighthouse keeper' }).first();
+    const title = await card.locator('div').first().textContent();
+    const problems: string[] = [];
+    if (!title?.endsWith('…') || !concept.startsWith(title.slice(0, -1))) problems.push(`the card is titled "${title}"`);
+    else if (!/\s/.test(concept[title.length - 1] ?? ' ') && !/[.,;:!?]/.test(concept[title.length - 1]))
+      problems.push(`"${title}" cuts a word`);
+    problems.push(...(await layoutProblems(page, 'main')));
+    await saveScreenshot(page, 'reach-fit-storyboard');
+
+    const toggle = page.getByRole('button', { name: /(Collapse|Expand) sidebar/ });
+    for (const state of ['expanded', 'collapsed']) {
+      const toggleBox = await boxOf(toggle);
+      for (const entry of await page.locator('nav button[data-mode], nav button[aria-label="Settings"]').all())
+        if (meets(toggleBox, await boxOf(entry))) problems.push(`${state}: the toggle lies on ${await entry.getAttribute('aria-label')}`);
+      await saveScreenshot(page, `reach-fit-rail-${state}`);
+      await toggle.click();
+      const width = state === 'expanded' ? 48 : 140;
+      await expect.poll(async () => (await boxOf(page.locator('nav'))).width, { message: `the rail is ${width} px wide` }).toBe(width);
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it('Enhance shows a whole 16:9 clip, undistorted, and its Generate says and takes Ctrl+Enter', async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    await page.getByRole('button', { name: 'Enhance', exact: true }).first().click();
+    const panel = page.getByTestId('right-panel-content');
+    await panel.getByRole('tab', { name: 'Video', exact: true }).click();
+    const clip = makeVideo(join(mkdtempSync(join(tmpdir(), 'reach-clip-')), 'wide.mp4'), 1, { size: '320x180' });
+    await page.getByTestId('enhance-video-file').setInputFiles(clip);
+    const thumb = page.getByTestId('enhance-video-source').locator('video');
+    await expect.poll(() => thumb.evaluate((v: HTMLVideoElement) => v.videoWidth), { message: 'the clip has loaded' }).toBe(320);
+    const drawn = await thumb.evaluate((v: HTMLVideoElement) => {
+      const fit = getComputedStyle(v).objectFit;
+      return { fit, box: v.clientWidth / v.clientHeight, clip: v.videoWidth / v.videoHeight };
+    });
+    const problems: string[] = [];
+    // The whole clip in its own shape: letterboxed ("contain"), or in a box of the clip's shape
+    // (where "fill" would stretch it and "cover" cut its sides).
+    if (drawn.fit !== 'contain' && Math.abs(drawn.box - drawn.clip) > 0.02)
+      problems.push(`the thumbnail draws a ${drawn.clip.toFixed(2)} clip into a ${drawn.box.toFixed(2)} box (${drawn.fit})`);
+    const generate = panel.locator('button:has-text("✦")');
+    const title = await generate.getAttribute('title');
+    if (!title?.includes('(Ctrl+Enter)')) problems.push(`Generate's tooltip reads "${title}"`);
+    const jobs = recordPosts(page, '/api/queue/video-enhance');
+    await panel.getByRole('button', { name: 'Strong', exact: true }).focus();
+    await page.keyboard.press('Control+Enter');
+    await expect.poll(() => jobs.length, { message: 'Ctrl+Enter queues the enhance job' }).toBe(1);
+    await saveScreenshot(page, 'reach-fit-enhance');
+    expect(problems).toEqual([]);
+  });
+});
+
+describe('the keyboard alone, at 1280×720', () => {
+  beforeEach(() => studio.browser.page.setViewportSize({ width: 1280, height: 720 }));
+
+  /** Tabs forward until the control has the focus (or the page has gone round twice). */
+  async function tabTo(page: Page, control: Locator, what: string) {
+    for (let i = 0; i < 300; i++) {
+      if (await control.evaluate((el) => el === document.activeElement)) return;
+      await page.keyboard.press('Tab');
+    }
+    throw new Error(`Tab never reached ${what}`);
+  }
+
+  it("opens Animate's frame menu and its gallery, and a character's photo chooser", async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    await page.getByRole('button', { name: 'Animate', exact: true }).first().click();
+    const slot = page.getByRole('button', { name: 'Add first frame' });
+    await tabTo(page, slot, 'the first frame');
+    await page.keyboard.press('Enter');
+    const menu = page.getByRole('menu', { name: 'Add first frame' });
+    await expect.poll(() => menu.getByRole('menuitem', { name: 'Gallery' }).evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    const picker = page.getByRole('dialog', { name: 'Select First Frame' });
+    await picker.waitFor();
+    // The picker holds the focus: Tab goes on among its tiles, Enter picks one.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await picker.waitFor({ state: 'detached' });
+    await page.getByTestId('frame-slot-first').getByRole('img').waitFor();
+
+    await page.getByRole('button', { name: 'Characters', exact: true }).first().click();
+    await page.getByRole('button', { name: '+ New Character' }).click();
+    await page.waitForLoadState('networkidle');
+    const photo = page.getByRole('button', { name: /Upload photo/ });
+    // The library's list may still arrive and draw the form afresh under the focus: then again.
+    const chooser = await waitUntil('Space on the photo area opens the file chooser', async () => {
+      await tabTo(page, photo, 'the photo area');
+      const opened = page.waitForEvent('filechooser', { timeout: 5_000 }).catch(() => undefined);
+      await page.keyboard.press(' ');
+      return opened;
+    });
+    await chooser.setFiles({ name: 'face.png', mimeType: 'image/png', buffer: solidPng(48, 64, [180, 120, 90]) });
+    await page.getByRole('img', { name: 'Photo' }).waitFor();
+  });
+
+  it('opens a storyboard project and a gallery output with Enter and Space', async () => {
+    const { page } = studio.browser;
+    await openStudio(page);
+    await page.evaluate(() =>
+      fetch('/api/orbek/projects', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ name: 'Harbour at night', concept: 'Boats come home.' }),
+      }),
+    );
+    await page.getByRole('button', { name: 'Storyboard', exact: true }).first().click();
+    const card = page.locator('[data-project]').filter({ hasText: 'Harbour at night' });
+    await tabTo(page, card, 'the project card');
+    await page.keyboard.press('Enter');
+    await page.getByRole('button', { name: '‹ Projects' }).waitFor();
+
+    await page.getByRole('button', { name: 'Gallery', exact: true }).first().click();
+    const output = page.getByTestId('gallery-view').locator('[data-filename]').first();
+    await tabTo(page, output, 'the first output');
+    await page.keyboard.press(' ');
+    await page.getByTestId('gallery-detail').waitFor();
+  });
+});

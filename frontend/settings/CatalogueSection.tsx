@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import type { CatalogueStyle } from '../shell/api/types';
 import { useI18n } from '../shell/i18n';
+import { pressable } from '../widgets';
 import { formatCount, STYLE_SORTS, type StyleSort } from './model/catalogue';
 import { BaseModelChip, EyeButton } from './StyleChips';
 import { StyleThumb } from './StyleThumb';
@@ -124,7 +125,7 @@ function CatalogueCard({ style, onDownload }: { style: CatalogueStyle; onDownloa
   const toggleReveal = useStyles((s) => s.toggleReveal);
   const openDetail = useStyles((s) => s.openCatalogueDetail);
   return (
-    <article className={styles.card} data-style-id={style.id} onClick={() => openDetail(style)}>
+    <article className={styles.card} data-style-id={style.id} aria-label={style.name} {...pressable(() => openDetail(style))}>
       <div className={styles.thumbBox}>
         <StyleThumb url={style.thumbnail_url} blurred={style.nsfw === true && !revealed} />
         {style.nsfw && <EyeButton revealed={revealed} onToggle={() => toggleReveal(style.id)} />}

@@ -1,6 +1,7 @@
 import { useRef, useState } from 'react';
 import type { InstalledStyle } from '../shell/api/types';
 import { useI18n } from '../shell/i18n';
+import { pressable } from '../widgets';
 import { BaseModelChip, WordChips } from './StyleChips';
 import { StyleThumb } from './StyleThumb';
 import { useStyles } from './StylesContext';
@@ -60,7 +61,7 @@ function InstalledCard({ style, onRemove }: { style: InstalledStyle; onRemove: (
   };
 
   return (
-    <article className={styles.card} data-style-key={style.key} onClick={() => openDetail(style.key)}>
+    <article className={styles.card} data-style-key={style.key} aria-label={style.name} {...pressable(() => openDetail(style.key))}>
       <div className={styles.thumbBox}>
         <StyleThumb url={style.thumbnail_url} />
       </div>

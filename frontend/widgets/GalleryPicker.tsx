@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { outputUrl } from '../shell/api/client';
 import type { OutputRecord } from '../shell/api/types';
 import { useEscapeKey } from '../shell/dialogs';
@@ -38,6 +38,23 @@ export function GalleryPicker({ open, title, items, mediaType, selectedFilename,
   // Escape closes the picker alone, not the panel it was opened from.
   useEscapeKey(onClose, open);
   const besideToasts = useToastsBeside();
+  const dialog = useRef<HTMLDivElement | null>(null);
+  const holdDialog = useCallback(
+    (el: HTMLDivElement | null) => {
+      dialog.current = el;
+      besideToasts(el);
+    },
+    [besideToasts],
+  );
+  // The keyboard goes on inside the picker, and back where it was once the picker closes.
+  useEffect(() => {
+    if (!open) return;
+    const opener = document.activeElement as HTMLElement | null;
+    dialog.current?.focus();
+    return () => {
+      if (opener?.isConnected) opener.focus();
+    };
+  }, [open]);
   if (!open) return null;
 
   const choose = (item: OutputRecord) => {
@@ -48,7 +65,7 @@ export function GalleryPicker({ open, title, items, mediaType, selectedFilename,
 
   return (
     <div className={styles.overlay} onClick={onClose} data-testid="gallery-picker">
-      <div ref={besideToasts} className={styles.dialog} role="dialog" aria-label={title} onClick={(e) => e.stopPropagation()}>
+      <div ref={holdDialog} className={styles.dialog} role="dialog" aria-label={title} tabIndex={-1} onClick={(e) => e.stopPropagation()}>
         <div className={styles.header}>
           <span className={styles.title}>{title}</span>
           <button type="button" className={styles.close} onClick={onClose}>

@@ -24,3 +24,4 @@ export { parseSeed, queuedCount, queuedCountLabel } from '../shell/format';
 export { useSeedField, type SeedField } from './useSeedField';
 export { isSubmitKey, takeSubmitKey } from './submitKey';
 export { default as panelLayout } from './panelLayout.module.css';
+export { cardKey, pressable } from './pressable';

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { OutputRecord } from '../shell/api/types';
 import { GalleryPicker } from './GalleryPicker';
 import { GuideSection } from './GuideSection';
+import { pressable } from './pressable';
 import { Toggle } from './Toggle';
 
 describe('Toggle', () => {
@@ -107,5 +108,40 @@ describe('GalleryPicker', () => {
     expect(screen.getByText('No videos generated yet.')).toBeInTheDocument();
     rerender(<GalleryPicker open title="x" items={[]} mediaType="video" onSelect={vi.fn()} onClose={vi.fn()} />);
     expect(screen.getByText('No items in gallery yet')).toBeInTheDocument();
+  });
+});
+
+describe('pressable', () => {
+  function Card({ onOpen, onStar, onEdit }: { onOpen: () => void; onStar: () => void; onEdit: () => void }) {
+    return (
+      <div aria-label="card" {...pressable(onOpen, onEdit)}>
+        <button
+          type="button"
+          onClick={(e) => {
+            // As the cards' own buttons do: their click is not the card's.
+            e.stopPropagation();
+            onStar();
+          }}
+        >
+          star
+        </button>
+      </div>
+    );
+  }
+
+  it.each([
+    ['Enter on the card', 'card', '{Enter}', [1, 0, 0]],
+    ['Space on the card', 'card', ' ', [1, 0, 0]],
+    ['F2 on the card', 'card', '{F2}', [0, 0, 1]],
+    ['another key on the card', 'card', 'a', [0, 0, 0]],
+    ['Enter on a button inside', 'star', '{Enter}', [0, 1, 0]],
+    ['Space on a button inside', 'star', ' ', [0, 1, 0]],
+    ['F2 on a button inside', 'star', '{F2}', [0, 0, 0]],
+  ])('%s', async (_, target, key, calls) => {
+    const [onOpen, onStar, onEdit] = [vi.fn(), vi.fn(), vi.fn()];
+    render(<Card onOpen={onOpen} onStar={onStar} onEdit={onEdit} />);
+    screen.getByRole('button', { name: target }).focus();
+    await userEvent.keyboard(key);
+    expect([onOpen, onStar, onEdit].map((f) => f.mock.calls.length)).toEqual(calls);
   });
 });

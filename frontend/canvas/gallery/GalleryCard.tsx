@@ -1,6 +1,7 @@
 import { memo, useEffect, useState } from 'react';
 import { outputUrl } from '../../shell/api/client';
 import type { OutputRecord } from '../../shell/api/types';
+import { pressable } from '../../widgets';
 import { NoteIcon, StarIcon } from '../views/icons';
 import { STILL_AT_SECONDS, stillFrameOf, wantStillFrame } from './stillFrames';
 import styles from './GalleryView.module.css';
@@ -43,14 +44,9 @@ export const GalleryCard = memo(function GalleryCard({ output, isFav, onToggleFa
       onPointerEnter={video ? () => setHovered(true) : undefined}
       onPointerLeave={video ? () => setHovered(false) : undefined}
       className={styles.card}
-      role="button"
-      tabIndex={0}
       aria-label={output.filename}
       data-filename={output.filename}
-      onClick={() => onOpen(output)}
-      onKeyDown={(e) => {
-        if (e.key === 'Enter') onOpen(output);
-      }}
+      {...pressable(() => onOpen(output))}
     >
       {output.type === 'audio' ? (
         <div className={styles.audioTile}>

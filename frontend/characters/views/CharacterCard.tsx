@@ -1,5 +1,6 @@
 import { memo, useState } from 'react';
 import { resolveServerUrl } from '../../shell/api/config';
+import { pressable } from '../../widgets';
 import { withTag } from '../model/characterForm';
 import { consistencyLine, propagateTargets, referenceNumberLabel, referenceSlots } from '../model/references';
 import { CHARACTER_DESCRIPTION_MAX, CHARACTER_NAME_MAX, type Character } from '../records';
@@ -114,8 +115,10 @@ function CharacterCardView(p: CharacterCardProps) {
         <div
           className={`${styles.desc} ${expanded ? styles.descOpen : ''}`}
           title="Double-click to edit"
-          onClick={() => setExpanded(!expanded)}
-          onDoubleClick={() => setDesc(c.description ?? '')}
+          {...pressable(
+            () => setExpanded(!expanded),
+            () => setDesc(c.description ?? ''),
+          )}
         >
           {c.description || <span className={styles.muted}>No description — double-click to add</span>}
         </div>
@@ -165,7 +168,7 @@ function CharacterCardView(p: CharacterCardProps) {
           </div>
         </div>
       ) : (
-        <div className={styles.row} onClick={() => setTags([...(c.tags ?? [])])} style={{ cursor: 'pointer' }}>
+        <button type="button" className={`${styles.row} ${styles.tagsButton}`} onClick={() => setTags([...(c.tags ?? [])])}>
           {(c.tags ?? []).length ? (
             c.tags.map((t) => (
               <span key={t} className={styles.tag}>
@@ -175,7 +178,7 @@ function CharacterCardView(p: CharacterCardProps) {
           ) : (
             <span className={styles.muted}>+ add tags</span>
           )}
-        </div>
+        </button>
       )}
       {(refs.length > 0 || p.isGenerating) && (
         <div className={styles.refs}>

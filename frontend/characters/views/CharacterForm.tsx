@@ -59,38 +59,31 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
 
   return (
     <div className={styles.form}>
-      <div className={styles.photo} onClick={() => !photo && fileInput.current?.click()}>
-        {photo ? (
-          <>
-            <img src={photo.url} alt="Photo" />
-            <button
-              type="button"
-              className={`${styles.button} ${styles.remove}`}
-              title="Remove photo"
-              onClick={(e) => (e.stopPropagation(), choosePhoto(null))}
-            >
-              x
-            </button>
-          </>
-        ) : (
-          <>
-            <span>⇪</span>
-            <span>Upload photo</span>
-            <span>or describe manually</span>
-          </>
-        )}
-        <input
-          ref={fileInput}
-          type="file"
-          accept="image/*"
-          hidden
-          aria-label="Photo"
-          onChange={(e) => {
-            choosePhoto(e.target.files?.[0] ?? null);
-            e.target.value = '';
-          }}
-        />
-      </div>
+      {photo ? (
+        <div className={styles.photo}>
+          <img src={photo.url} alt="Photo" />
+          <button type="button" className={`${styles.button} ${styles.remove}`} title="Remove photo" onClick={() => choosePhoto(null)}>
+            x
+          </button>
+        </div>
+      ) : (
+        <button type="button" className={styles.photo} onClick={() => fileInput.current?.click()}>
+          <span>⇪</span>
+          <span>Upload photo</span>
+          <span>or describe manually</span>
+        </button>
+      )}
+      <input
+        ref={fileInput}
+        type="file"
+        accept="image/*"
+        hidden
+        aria-label="Photo"
+        onChange={(e) => {
+          choosePhoto(e.target.files?.[0] ?? null);
+          e.target.value = '';
+        }}
+      />
       <div className={styles.formFields}>
         <div className={styles.row}>
           <input

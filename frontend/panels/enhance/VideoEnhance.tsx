@@ -1,5 +1,14 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { controls, GalleryPicker, GenerateButton, queuedCount, queuedCountLabel, UploadButton, panelLayout as frame } from '../../widgets';
+import {
+  controls,
+  GalleryPicker,
+  GenerateButton,
+  isSubmitKey,
+  queuedCount,
+  queuedCountLabel,
+  UploadButton,
+  panelLayout as frame,
+} from '../../widgets';
 import { outputUrl, uploadVideo } from '../../shell/api/client';
 import { shownName } from '../../shell/api/uploadNames';
 import { friendlyError, showToast } from '../../shell/feedback';
@@ -104,9 +113,18 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
     }
   };
   const label = running ? 'Processing…' : count > 0 ? `Generate · ${queuedCountLabel(count)}` : 'Generate';
+  const generate = () => id && !running && void start(settings, id);
 
   return (
-    <>
+    // Ctrl+Enter anywhere in the panel generates, as in the composers with a prompt.
+    <div
+      className={styles.keys}
+      onKeyDown={(e) => {
+        if (!isSubmitKey(e)) return;
+        e.preventDefault();
+        generate();
+      }}
+    >
       <div className={frame.block}>
         <span className={controls.heading}>Source Video</span>
         <div className={controls.buttons}>
@@ -136,7 +154,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
         </DropZone>
         {id && (
           <div className={frame.row} data-testid="enhance-video-source">
-            <video className={styles.thumb} src={`${outputUrl(id)}#t=0.1`} muted preload="metadata" />
+            <video className={styles.clipThumb} src={`${outputUrl(id)}#t=0.1`} muted preload="metadata" />
             <span className={styles.hint}>{shownName(id)}</span>
           </div>
         )}
@@ -191,7 +209,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
       </Section>
 
       <div className={frame.foot}>
-        <GenerateButton label={label} disabled={!id || running} onClick={() => id && void start(settings, id)} height={44} shortcut="" />
+        <GenerateButton label={label} disabled={!id || running} onClick={generate} height={44} />
       </div>
 
       <GalleryPicker
@@ -204,6 +222,6 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
         onSelect={(item) => onSource({ ...source, galleryName: item.filename })}
         onClose={() => setPickerOpen(false)}
       />
-    </>
+    </div>
   );
 }

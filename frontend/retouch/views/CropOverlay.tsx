@@ -1,6 +1,6 @@
 // The crop rectangle over the picture: move it, draw a new one or pull a handle; a double
 // click applies it.
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import {
   cropAspectRatio,
@@ -22,7 +22,17 @@ import styles from './Retouch.module.css';
 const CORNERS: CropHandle[] = ['tl', 'tr', 'bl', 'br'];
 const EDGES: CropHandle[] = ['t', 'r', 'b', 'l'];
 
-export function CropOverlay({ display, natural }: { display: Size; natural: Size }) {
+/** Space the size label takes below the rectangle: its gap and its line. */
+const LABEL_ROOM_PX = 8 + 16;
+
+interface CropOverlayProps {
+  display: Size;
+  natural: Size;
+  /** The box that clips the picture: the size label stays inside it. */
+  bounds: RefObject<HTMLElement | null>;
+}
+
+export function CropOverlay({ display, natural, bounds }: CropOverlayProps) {
   const { cropAspect, cropRect, setCropRect, commitCrop } = useRetouchStore(
     useShallow((r) => ({ cropAspect: r.cropAspect, cropRect: r.cropRect, setCropRect: r.setCropRect, commitCrop: r.commitCrop })),
   );
@@ -31,6 +41,15 @@ export function CropOverlay({ display, natural }: { display: Size; natural: Size
   const u = display.width / W;
   const drag = useDocumentDrag();
   const ref = useRef<HTMLDivElement>(null);
+  const rectRef = useRef<HTMLDivElement>(null);
+  // Below the rectangle, unless that runs past the canvas's edge: then inside its foot.
+  const [labelInside, setLabelInside] = useState(false);
+  const bottom = cropRect ? (cropRect.y + cropRect.h) * u : 0;
+  useLayoutEffect(() => {
+    const rect = rectRef.current?.getBoundingClientRect();
+    const edge = bounds.current?.getBoundingClientRect();
+    if (rect && edge) setLabelInside(edge.bottom - rect.bottom < LABEL_ROOM_PX);
+  }, [bottom, bounds]);
 
   useEffect(() => {
     setCropRect(initialCropRect(W, H, a));
@@ -71,10 +90,11 @@ export function CropOverlay({ display, natural }: { display: Size; natural: Size
       style={{ cursor: cropCursor(null, false) }}
     >
       <div
+        ref={rectRef}
         className={styles.cropRect}
         style={{ left: r.x * u, top: r.y * u, width: r.w * u, height: r.h * u, cursor: cropCursor(null, true) }}
       >
-        <span className={styles.cropLabel}>
+        <span className={labelInside ? `${styles.cropLabel} ${styles.cropLabelInside}` : styles.cropLabel} data-testid="crop-size">
           {r.w} × {r.h}
         </span>
       </div>

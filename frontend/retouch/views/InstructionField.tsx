@@ -83,7 +83,7 @@ export function InstructionField() {
           }
         }}
       />
-      <button type="button" disabled={!button.enabled} onClick={run} data-testid="retouch-instruction-button">
+      <button type="button" className={styles.primary} disabled={!button.enabled} onClick={run} data-testid="retouch-instruction-button">
         {button.label}
       </button>
       {query !== null && (

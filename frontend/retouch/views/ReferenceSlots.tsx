@@ -33,13 +33,13 @@ export function ReferenceSlots() {
         </div>
       ))}
       {s.refs.length < MAX_REFERENCES && (
-        <button type="button" title="Add or drop reference image" onClick={() => input.current?.click()}>
+        <button type="button" className={styles.button} title="Add or drop reference image" onClick={() => input.current?.click()}>
           +
         </button>
       )}
       {s.refs.length > 0 && (
         <>
-          <button type="button" title="Clear all references" onClick={s.clear}>
+          <button type="button" className={styles.button} title="Clear all references" onClick={s.clear}>
             Clear
           </button>
           <span

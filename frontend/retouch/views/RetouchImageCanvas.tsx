@@ -322,7 +322,7 @@ export function RetouchImageCanvas() {
         {s.overlays.map((o) => (
           <FloatingOverlayBox key={o.id} overlay={o} scale={{ rx, ry }} />
         ))}
-        {s.toolMode === 'crop' && natural && display && <CropOverlay display={display} natural={natural} />}
+        {s.toolMode === 'crop' && natural && display && <CropOverlay display={display} natural={natural} bounds={wrapRef} />}
         {brushCircle && hover && (
           <div
             className={`${styles.brushCircle} ${s.brushMode === 'restore' && s.toolMode === 'edit' ? styles.restore : ''}`}

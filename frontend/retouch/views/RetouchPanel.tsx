@@ -191,7 +191,7 @@ export function RetouchPanel() {
 
       {!dismissed && (
         <div className={styles.context} data-testid={`retouch-context-${tool}`}>
-          <button type="button" className={styles.dismiss} title="Dismiss" onClick={() => setDismissed(true)}>
+          <button type="button" className={styles.contextDismiss} title="Dismiss" onClick={() => setDismissed(true)}>
             ×
           </button>
           <ToolContext tool={tool} onResize={() => setResizeOpen(true)} />

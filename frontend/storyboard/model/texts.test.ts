@@ -33,7 +33,14 @@ describe('synopsis fields as text', () => {
 describe('project cards', () => {
   it.each([
     [{ name: 'Heist', concept: 'x' }, 'Heist'],
-    [{ name: '', concept: 'c'.repeat(80) }, 'c'.repeat(60)],
+    [{ name: '', concept: 'c'.repeat(80) }, `${'c'.repeat(60)}…`],
+    [{ name: '', concept: 'a'.repeat(60) }, 'a'.repeat(60)],
+    // Cut after the last whole word, without the sentence's own stop before the ellipsis.
+    [
+      { name: '', concept: 'A lighthouse keeper finds a message in a bottle during a winter storm.' },
+      'A lighthouse keeper finds a message in a bottle during a…',
+    ],
+    [{ name: '', concept: `${'w '.repeat(28)}end. More words follow` }, `${'w '.repeat(28)}end…`],
     [{ name: '', concept: '' }, 'Untitled'],
   ])('title of %j', (p, title) => {
     expect(projectTitle(p)).toBe(title);

@@ -27,8 +27,22 @@ const PROJECT_STATUS_LABELS: Readonly<Record<string, string>> = {
 
 export const projectStatusLabel = (status: string) => ownEntry(PROJECT_STATUS_LABELS, status) ?? humanizeKey(status);
 
-/** The card title: the name, else the start of the concept, else "Untitled". */
-export const projectTitle = (p: Pick<StoryboardProject, 'name' | 'concept'>) => p.name || (p.concept ?? '').slice(0, 60) || 'Untitled';
+const TITLE_FROM_CONCEPT = 60;
+
+/**
+ * The card title: the name, else the start of the concept, else "Untitled". A concept longer
+ * than the title is cut after its last whole word that fits and ends in an ellipsis.
+ */
+export function projectTitle(p: Pick<StoryboardProject, 'name' | 'concept'>): string {
+  if (p.name) return p.name;
+  const concept = (p.concept ?? '').trim();
+  if (!concept) return 'Untitled';
+  if (concept.length <= TITLE_FROM_CONCEPT) return concept;
+  const start = concept.slice(0, TITLE_FROM_CONCEPT);
+  // A word running on past the cut is left out, unless it is the only one.
+  const words = /\s/.test(concept[TITLE_FROM_CONCEPT]) ? start : start.replace(/\s+\S*$/, '');
+  return `${(words || start).replace(/[\s.,;:!?-]+$/, '')}…`;
+}
 
 /** Short month and day ("Mar 4"), or empty text for a date that does not read. */
 export function projectDate(text: string | null | undefined, locale?: string): string {

@@ -1,3 +1,4 @@
+import { pressable } from '../../widgets';
 import type { StoryboardProject } from '../model/records';
 import { projectDate, projectStatusLabel, projectTitle } from '../model/texts';
 import styles from './StoryboardView.module.css';
@@ -20,7 +21,7 @@ export function ProjectGrid({ projects, onOpen, onCreate, onCreateManual, onDele
         <span className={styles.plus}>+</span>Manual Project
       </button>
       {projects.map((p) => (
-        <div key={p.id} role="button" tabIndex={0} className={styles.card} data-project={p.id} onClick={() => onOpen(p.id)}>
+        <div key={p.id} className={styles.card} data-project={p.id} {...pressable(() => onOpen(p.id))}>
           <div className={styles.title}>{projectTitle(p)}</div>
           {p.concept && <div className={styles.clamp}>{p.concept}</div>}
           <div className={styles.row}>

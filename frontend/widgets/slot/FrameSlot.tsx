@@ -1,6 +1,7 @@
 import { AnimatePresence, m } from '../../shell/motion';
-import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
 import { useEscapeKey } from '../../shell/dialogs';
+import { menuKeyTarget } from './menuKeys';
 import type { MediaSlot } from './useMediaSlot';
 import styles from './FrameSlot.module.css';
 
@@ -15,13 +16,21 @@ export function FrameSlot({ label, optional, slot }: FrameSlotProps) {
   const previewUrl = slot.value?.previewUrl ?? '';
   const [menuOpen, setMenuOpen] = useState(false);
   const [dragOver, setDragOver] = useState(false);
-  const slotRef = useRef<HTMLDivElement>(null);
-  useEscapeKey(() => setMenuOpen(false), menuOpen);
+  const wrapRef = useRef<HTMLDivElement>(null);
+  const slotRef = useRef<HTMLButtonElement>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
+  // Closing by key hands the focus back to the slot, so the keyboard goes on from there.
+  const closeMenu = (refocus: boolean) => {
+    setMenuOpen(false);
+    if (refocus) slotRef.current?.focus();
+  };
+  useEscapeKey(() => closeMenu(wrapRef.current?.contains(document.activeElement) ?? false), menuOpen);
 
   useEffect(() => {
     if (!menuOpen) return;
+    menuRef.current?.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
     const onDown = (e: MouseEvent) => {
-      if (!slotRef.current?.contains(e.target as Node)) setMenuOpen(false);
+      if (!wrapRef.current?.contains(e.target as Node)) setMenuOpen(false);
     };
     window.addEventListener('mousedown', onDown);
     return () => window.removeEventListener('mousedown', onDown);
@@ -33,54 +42,80 @@ export function FrameSlot({ label, optional, slot }: FrameSlotProps) {
     const file = e.dataTransfer.files[0];
     if (file && file.type.startsWith('image/')) void slot.upload(file);
   };
+  const dropTarget = {
+    'data-testid': `frame-slot-${label.toLowerCase()}`,
+    onDragOver: (e: DragEvent) => {
+      e.preventDefault();
+      setDragOver(true);
+    },
+    onDragLeave: () => setDragOver(false),
+    onDrop,
+  };
+  const slotClass = [styles.slot, dragOver ? styles.dragOver : '', previewUrl ? styles.filled : ''].join(' ');
+  const onMenuKey = (e: KeyboardEvent) => {
+    const items = [...(menuRef.current?.querySelectorAll<HTMLButtonElement>('button:not(:disabled)') ?? [])];
+    const next = menuKeyTarget(items, document.activeElement, e.key);
+    if (!next) return;
+    e.preventDefault();
+    next.focus();
+  };
 
   return (
-    <div className={styles.wrap} ref={slotRef}>
+    <div
+      className={styles.wrap}
+      ref={wrapRef}
+      // A Tab past the menu's last item leaves the slot: the menu goes with it.
+      onBlur={(e) => menuOpen && !wrapRef.current?.contains(e.relatedTarget as Node | null) && setMenuOpen(false)}
+    >
       <span className={styles.label}>
         {label}
         {optional && <em className={styles.optional}> (optional)</em>}
       </span>
-      <div
-        className={[styles.slot, dragOver ? styles.dragOver : '', previewUrl ? styles.filled : ''].join(' ')}
-        data-testid={`frame-slot-${label.toLowerCase()}`}
-        role={previewUrl ? undefined : 'button'}
-        tabIndex={previewUrl ? undefined : 0}
-        aria-label={previewUrl ? undefined : `Add ${label.toLowerCase()} frame`}
-        onClick={() => !previewUrl && setMenuOpen((o) => !o)}
-        onDragOver={(e) => {
-          e.preventDefault();
-          setDragOver(true);
-        }}
-        onDragLeave={() => setDragOver(false)}
-        onDrop={onDrop}
-      >
-        {previewUrl ? (
-          <>
-            <img className={styles.preview} src={previewUrl} alt={`${label} frame`} draggable={false} />
-            <button
-              type="button"
-              className={styles.clear}
-              aria-label={`Clear ${label.toLowerCase()} frame`}
-              onClick={(e) => {
-                e.stopPropagation();
-                slot.clear();
-              }}
-            >
-              ×
-            </button>
-          </>
-        ) : (
+      {previewUrl ? (
+        <div className={slotClass} {...dropTarget}>
+          <img className={styles.preview} src={previewUrl} alt={`${label} frame`} draggable={false} />
+          <button
+            type="button"
+            className={styles.clear}
+            aria-label={`Clear ${label.toLowerCase()} frame`}
+            onClick={(e) => {
+              e.stopPropagation();
+              slot.clear();
+            }}
+          >
+            ×
+          </button>
+        </div>
+      ) : (
+        <button
+          type="button"
+          ref={slotRef}
+          className={slotClass}
+          aria-label={`Add ${label.toLowerCase()} frame`}
+          aria-haspopup="menu"
+          aria-expanded={menuOpen}
+          onClick={() => setMenuOpen((o) => !o)}
+          onKeyDown={(e) => {
+            if (e.key !== 'ArrowDown' || menuOpen) return;
+            e.preventDefault();
+            setMenuOpen(true);
+          }}
+          {...dropTarget}
+        >
           <span className={styles.add}>
             <span className={styles.plus}>+</span>
             <span>Add</span>
           </span>
-        )}
-      </div>
+        </button>
+      )}
       <AnimatePresence>
         {menuOpen && (
           <m.div
+            ref={menuRef}
             className={styles.menu}
             role="menu"
+            aria-label={`Add ${label.toLowerCase()} frame`}
+            onKeyDown={onMenuKey}
             initial={{ opacity: 0 }}
             animate={{ opacity: 1 }}
             exit={{ opacity: 0 }}
@@ -90,7 +125,7 @@ export function FrameSlot({ label, optional, slot }: FrameSlotProps) {
               type="button"
               role="menuitem"
               onClick={() => {
-                setMenuOpen(false);
+                closeMenu(true);
                 slot.openPicker();
               }}
             >
@@ -101,13 +136,13 @@ export function FrameSlot({ label, optional, slot }: FrameSlotProps) {
               role="menuitem"
               disabled={slot.uploading}
               onClick={() => {
-                setMenuOpen(false);
+                closeMenu(true);
                 slot.chooseFile();
               }}
             >
               {slot.uploading ? 'Uploading...' : 'Upload'}
             </button>
-            <button type="button" role="menuitem" className={styles.cancel} onClick={() => setMenuOpen(false)}>
+            <button type="button" role="menuitem" className={styles.cancel} onClick={() => closeMenu(true)}>
               Cancel
             </button>
           </m.div>
