@@ -1,9 +1,20 @@
 import type { KeyboardEvent } from 'react';
 
 /**
+ * The key pressed on a card itself (not on a button inside it): Enter and Space press it, F2
+ * edits it as a double click does; null for other keys. An answered key does nothing else
+ * (Space would scroll the list the card stands in).
+ */
+export function cardKey(e: KeyboardEvent): 'press' | 'edit' | null {
+  if (e.target !== e.currentTarget) return null;
+  const key = e.key === 'Enter' || e.key === ' ' ? 'press' : e.key === 'F2' ? 'edit' : null;
+  if (key) e.preventDefault();
+  return key;
+}
+
+/**
  * What a card needs to be pressed as a whole, by the pointer or by Enter and Space, while it
- * holds buttons of its own (a key press on one of those is theirs). Where a double click edits
- * it, F2 does so from the keyboard.
+ * holds buttons of its own (a key press on one of those is theirs).
  */
 export function pressable(onPress: () => void, onEdit?: () => void) {
   return {
@@ -12,12 +23,9 @@ export function pressable(onPress: () => void, onEdit?: () => void) {
     onClick: onPress,
     onDoubleClick: onEdit,
     onKeyDown: (e: KeyboardEvent) => {
-      if (e.target !== e.currentTarget) return;
-      const act = e.key === 'Enter' || e.key === ' ' ? onPress : e.key === 'F2' ? onEdit : undefined;
-      if (!act) return;
-      // Space would scroll the list the card stands in.
-      e.preventDefault();
-      act();
+      const key = cardKey(e);
+      if (key === 'press') onPress();
+      else if (key === 'edit') onEdit?.();
     },
   } as const;
 }

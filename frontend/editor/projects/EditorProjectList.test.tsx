@@ -92,6 +92,20 @@ describe('opening and renaming', () => {
     expect(useEditorStore.getState().currentProjectId).toBe('old');
   });
 
+  it('Enter on a card opens it; F2 renames it; keys in the rename field open nothing', async () => {
+    await showList();
+    act(() => card('Old cut').focus());
+    fireEvent.keyDown(card('Old cut'), { key: 'F2' });
+    const field = within(card('Old cut')).getByRole('textbox');
+    fireEvent.keyDown(field, { key: ' ' });
+    await act(() => vi.advanceTimersByTimeAsync(openClickDelayMs));
+    expect(requests()).not.toContain('GET /projects/old');
+    fireEvent.keyDown(field, { key: 'Escape' });
+    fireEvent.keyDown(card('New cut'), { key: 'Enter' });
+    await act(() => vi.advanceTimersByTimeAsync(openClickDelayMs));
+    expect(useEditorStore.getState().currentProjectId).toBe('new');
+  });
+
   it('a double-click renames without opening first, and Enter then leaving the field renames once', async () => {
     await showList();
     // The clicks of a double-click, as far apart as a quick hand makes them.

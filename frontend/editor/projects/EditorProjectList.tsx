@@ -2,6 +2,7 @@
 // project, renaming and deleting.
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useEscapeKey } from '../../shell/dialogs';
+import { cardKey } from '../../widgets';
 import type { EditorProject } from '../editorRecords';
 import { useEditorStore } from '../store/editorStore';
 import { DeleteEditorProjectDialog } from './DeleteEditorProjectDialog';
@@ -122,7 +123,19 @@ function ProjectCard({ project, renaming, onStartRename, onCancelRename, onRenam
   };
 
   return (
-    <li className={styles.card} onClick={onClick} onDoubleClick={startRename} aria-label={project.name}>
+    <li
+      className={styles.card}
+      aria-label={project.name}
+      tabIndex={0}
+      onClick={onClick}
+      onDoubleClick={startRename}
+      onKeyDown={(e) => {
+        // From the keyboard: Enter or Space opens it, F2 renames it.
+        const key = cardKey(e);
+        if (key === 'press') onClick();
+        else if (key === 'edit') startRename();
+      }}
+    >
       {renaming ? (
         <RenameField name={project.name} onCommit={onRename} onCancel={onCancelRename} />
       ) : (
