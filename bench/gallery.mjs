@@ -192,10 +192,8 @@ try {
     return { total, longest, during: dropped(drawn), after: dropped(after) };
   }
 
-  /** The plain grid through the same five flips: frames dropped and the longest main-thread task. */
-  async function plainFlips() {
-    await page.goto(PLAIN_GRID_URL);
-    await page.evaluate(waitTiles, 50);
+  /** The five flips from 50 tiles: frames dropped and the longest task over all; `each` sees every flip's figures. */
+  async function flipAll(each = () => undefined) {
     const more = page.getByRole('button', { name: 'Load More' });
     const drops = { during: 0, after: 0 };
     let longest = 0;
@@ -207,8 +205,16 @@ try {
       drops.during += flipped.during;
       drops.after += flipped.after;
       longest = Math.max(longest, flipped.longest);
+      each(flip, flipped);
     }
     return { drops, longest };
+  }
+
+  /** The plain grid through the same five flips. */
+  async function plainFlips() {
+    await page.goto(PLAIN_GRID_URL);
+    await page.evaluate(waitTiles, 50);
+    return flipAll();
   }
   const plainRun = async () => {
     const plain = await plainFlips();
@@ -227,18 +233,7 @@ try {
     const [, tFirst] = await Promise.all([gallery.click(), page.evaluate(waitTiles, 1)]);
     firstPage.push(tFirst);
     // Each flip: from the click on "Load More" until the longer grid is drawn.
-    const more = page.getByRole('button', { name: 'Load More' });
-    const drops = { during: 0, after: 0 };
-    let flipsLongest = 0;
-    for (let flip = 1; flip < PAGES; flip++) {
-      await more.scrollIntoViewIfNeeded();
-      await page.waitForTimeout(200);
-      const height = await page.getByTestId('gallery-view').evaluate((el) => el.scrollHeight);
-      const flipped = await flipOnce(more, height);
-      drops.during += flipped.during;
-      drops.after += flipped.after;
-      const { total, longest } = flipped;
-      flipsLongest = Math.max(flipsLongest, longest);
+    const { drops, longest: flipsLongest } = await flipAll((flip, { total, longest }) => {
       if (flip === 1) {
         flipTask.push(total);
         flipLongest.push(longest);
@@ -246,7 +241,7 @@ try {
         lastFlipTask.push(total);
         lastFlipLongest.push(longest);
       }
-    }
+    });
 
     flipDrops.push(drops.during);
     flipDropsAfter.push(drops.after);
