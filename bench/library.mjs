@@ -1,6 +1,6 @@
 // A library that grows: at 1,000 and at 20,000 outputs (LIBRARY_SIZES), with the gallery open
 // in Chromium, each new output is an image job run on the real stand-in. For each: the time
-// from the job's end (its "complete" on the event stream) to its tile in the gallery, and the
+// from the job's end (its file's announcement on the event stream) to its tile in the gallery, and the
 // server's CPU time for the whole output (job, announcement, the page's requests, the
 // library's own upkeep a few seconds on). Sizes take turns within each run; medians of
 // LIBRARY_RUNS runs of LIBRARY_OUTPUTS outputs, the larger size against the smaller.
@@ -36,10 +36,14 @@ function cpuMs(pid) {
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
 }
 
-/** Follows the server's event stream; `ended(id)` resolves at the job's "complete" with its time and item. */
+/**
+ * Follows the server's event stream; `ended(id)` resolves at the job's end with its time and
+ * item: the announcement of its file (just before its "complete"), which the page may take first.
+ */
 async function followJobs() {
   const ends = new Map();
   const waiting = new Map();
+  const kept = new Map(); // file name: when its output_ready came
   const controller = new AbortController();
   const answer = await fetch(`${origin}/api/events`, {
     signal: controller.signal,

@@ -14,6 +14,7 @@ import {
   styleName,
   type GalleryFilters,
 } from './gallery';
+import { withNewOutputs } from '../../shell/outputsList';
 
 // A small mixed fixture: the server's order is newest first and must be kept.
 const fixture: OutputRecord[] = [
@@ -137,5 +138,31 @@ describe('detail labels', () => {
     expect(styleName(styles, 'noir')).toBe('Film Noir');
     expect(styleName(styles, 'custom_x')).toBe('custom_x');
     expect(styleName(styles, undefined)).toBeUndefined();
+  });
+});
+
+describe('choices as new outputs join the list', () => {
+  const out = (filename: string, model?: string, style?: string): OutputRecord => ({ filename, type: 'image', model, style });
+  // Each step adds records to the list the last step made; a copy of a list has no history, so
+  // its choices are made from every record: what the grown list must give too.
+  it.each<[string, OutputRecord[][]]>([
+    ['a new model and a new style', [[out('n1.png', 'flux-dev', 'ink')]]],
+    ['only values already known', [[out('n1.png', 'z-image', 'noir')], [out('n2.png', 'klein-9b')]]],
+    ['a listed file again, now with another model', [[out('i1.png', 'flux-dev', 'ink')]]],
+    ['an announced file again', [[out('n1.png', 'flux-dev')], [out('n1.png', 'z-image')]]],
+  ])('%s', (_name, steps) => {
+    let list: readonly OutputRecord[] = fixture;
+    modelChoices(list);
+    for (const added of steps) {
+      const expected = names([...added].reverse().concat(list)).filter((n, i, all) => all.indexOf(n) === i);
+      list = withNewOutputs(list, added);
+      expect(names(list)).toEqual(expected);
+      expect([modelChoices(list), styleChoices(list)]).toEqual([modelChoices([...list]), styleChoices([...list])]);
+    }
+  });
+
+  it('a new output that brings no new value keeps the choices as they were', () => {
+    const models = modelChoices(fixture);
+    expect(modelChoices(withNewOutputs(fixture, [out('n1.png', 'z-image')]))).toBe(models);
   });
 });

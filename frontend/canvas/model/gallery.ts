@@ -2,6 +2,7 @@
 import type { OutputRecord, StyleEntry } from '../../shell/api/types';
 import { countOf, humanizeKey } from '../../shell/format';
 import { filterCategories, type ModeRegistry } from '../../shell/layout/modeConfig';
+import { outputsGrownFrom } from '../../shell/outputsList';
 
 export const galleryPageSize = 50;
 
@@ -38,18 +39,44 @@ export interface GalleryFilters {
 
 export const allFilters: GalleryFilters = { type: 'all', category: 'all', model: 'all', style: 'all', favoritesOnly: false };
 
-/** The distinct non-empty values of one field, sorted; one pass however large the library. */
-function distinctSorted(outputs: readonly OutputRecord[], field: 'model' | 'style'): string[] {
-  const seen = new Set<string>();
+interface Choices {
+  models: string[];
+  styles: string[];
+}
+
+const sorted = (values: Iterable<string>) => [...values].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+
+/** The distinct non-empty values of `field` that `outputs` add to `known`, or null when none. */
+function grown(known: readonly string[], outputs: readonly OutputRecord[], field: 'model' | 'style'): string[] | null {
+  const seen = new Set(known);
   for (const output of outputs) {
     const value = output[field];
     if (value) seen.add(value);
   }
-  return [...seen].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  return seen.size === known.length ? null : sorted(seen);
 }
 
-export const modelChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs, 'model');
-export const styleChoices = (outputs: readonly OutputRecord[]) => distinctSorted(outputs, 'style');
+const choicesOf = new WeakMap<readonly OutputRecord[], Choices>();
+
+/**
+ * The model and style choices of a list: made once per list, and for a list that new outputs
+ * made from one already seen, from its choices and the new records alone, so a new output in
+ * a large library costs no pass over every record.
+ */
+function galleryChoices(outputs: readonly OutputRecord[]): Choices {
+  const known = choicesOf.get(outputs);
+  if (known) return known;
+  const from = outputsGrownFrom(outputs);
+  const base = from && choicesOf.get(from.base);
+  const made = base
+    ? { models: grown(base.models, from.added, 'model') ?? base.models, styles: grown(base.styles, from.added, 'style') ?? base.styles }
+    : { models: grown([], outputs, 'model') ?? [], styles: grown([], outputs, 'style') ?? [] };
+  choicesOf.set(outputs, made);
+  return made;
+}
+
+export const modelChoices = (outputs: readonly OutputRecord[]) => galleryChoices(outputs).models;
+export const styleChoices = (outputs: readonly OutputRecord[]) => galleryChoices(outputs).styles;
 
 /** Keeps the server's order; every active filter must pass. */
 export function filterOutputs(outputs: readonly OutputRecord[], f: GalleryFilters, favorites: readonly string[]): readonly OutputRecord[] {

@@ -4,6 +4,7 @@ import type { CharacterReference, OutputRecord, QueueItem, QueueStatus, ServerEv
 import { friendlyJobError } from '../feedback/friendlyError';
 import { jobLabel } from '../layout/modeConfig';
 import type { ToastType } from '../feedback/toast';
+import { listsOutput } from '../outputsList';
 import type { QueueState } from '../stores/queueStore';
 import { isDone, isGenerating, isRunning } from '../format';
 import { parseServerEvent } from './parseServerEvent';
@@ -107,7 +108,7 @@ function resultListed(item: QueueItem, arrived: readonly OutputRecord[], deps: E
   const names = resultOutputNames(item);
   if (names.length === 0) return false;
   const listed = deps.queue().outputs;
-  return names.every((name) => arrived.some((r) => r.filename === name) || listed.some((r) => r.filename === name));
+  return names.every((name) => arrived.some((r) => r.filename === name) || listsOutput(listed, name));
 }
 
 /**

@@ -3,6 +3,7 @@ import * as client from '../api/client';
 import { readQueueItem } from '../api/guards';
 import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
 import { isRunning } from '../format';
+import { withNewOutputs } from '../outputsList';
 import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
 import { registerStoreReset } from './storeReset';
 
@@ -88,22 +89,6 @@ function withLastPreview(previous: QueueItem, update: QueueItem): QueueItem {
   const kept = previous.progress?.preview_b64;
   if (!kept || update.progress?.preview_b64) return update;
   return { ...update, progress: { ...update.progress, preview_b64: kept } };
-}
-
-/**
- * `outputs` with `added` in front, newest (the last added) first; a file already listed
- * moves to the front with its new record.
- */
-export function withNewOutputs(outputs: readonly OutputRecord[], added: readonly OutputRecord[]): OutputRecord[] {
-  if (added.length === 0) return outputs as OutputRecord[];
-  const names = new Set<string>();
-  const front: OutputRecord[] = [];
-  for (let i = added.length - 1; i >= 0; i--) {
-    if (names.has(added[i].filename)) continue;
-    names.add(added[i].filename);
-    front.push(added[i]);
-  }
-  return [...front, ...outputs.filter((output) => !names.has(output.filename))];
 }
 
 /** Announced outputs kept for a list request that started before they came. */
