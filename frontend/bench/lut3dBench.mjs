@@ -53,7 +53,7 @@ try {
   console.log(line('applyLut3D, the fallback without WebAssembly SIMD', fallback));
   console.log(`ratio applyLut3D (fallback) / ffmpeg: ${(rate(fallback) / rate(tool)).toFixed(2)}`);
   console.log(line('ffmpeg lut3d (8-bit, trilinear, 1 thread), the reference', tool));
-  console.log(line('table pass, WebAssembly on one thread (the worker\'s kernel)', wasm));
+  console.log(line("table pass, WebAssembly on one thread (the worker's kernel)", wasm));
   console.log(
     `table pass, WebAssembly on one thread: median ${(median(wasm) * 1000).toFixed(1)} ms; reference ffmpeg lut3d, 1 thread: ` +
       `median ${(median(tool) * 1000).toFixed(1)} ms; ratio ${(rate(wasm) / rate(tool)).toFixed(2)}`,

@@ -17,9 +17,12 @@ const MODEL = resolve(import.meta.dirname, '..', 'retouch', 'model');
 export function modelSources(names = ['cube', 'lut3d', 'random']) {
   return Object.fromEntries(
     names.map((name) => {
-      const { outputText } = ts.transpileModule(readFileSync(join(MODEL, '..', name.startsWith('worker/') ? '' : 'model', `${name}.ts`), 'utf8'), {
-        compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
-      });
+      const { outputText } = ts.transpileModule(
+        readFileSync(join(MODEL, '..', name.startsWith('worker/') ? '' : 'model', `${name}.ts`), 'utf8'),
+        {
+          compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
+        },
+      );
       return [`${name.replace('worker/', '')}.mjs`, outputText.replace(/from '(?:\.\.\/model)?\.?\/(\w+)'/g, "from './$1.mjs'")];
     }),
   );

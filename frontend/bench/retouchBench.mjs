@@ -192,7 +192,9 @@ try {
     await timed(() => page.getByRole('button', { name: /Undo/ }).click());
     return t;
   });
-  console.log(`table preset in the editor, click to the picture on screen (12 MP, banded in the worker, which holds the picture): ${ms(tables)}`);
+  console.log(
+    `table preset in the editor, click to the picture on screen (12 MP, banded in the worker, which holds the picture): ${ms(tables)}`,
+  );
 
   await page.getByRole('button', { name: /Film Enhancement/ }).click();
   const film = await traced('film look render', RUNS, (i) =>
