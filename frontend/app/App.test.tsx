@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MALFORMED_EVENTS } from '../test/malformedEvents';
 import { installFakeServer, jsonResponse, type SentRequest } from '../test/fakeServer';
 import type { StudioMode } from '../shell/api/types';
@@ -51,6 +51,13 @@ const ANSWERS: Record<string, unknown> = {
 };
 
 let requests: SentRequest[];
+
+// The shell's grid comes in a chunk of its own, asked for as the shell loads; the studio
+// these tests start is the one a user sees once it is in.
+beforeAll(async () => {
+  await import('../shell/layout/StudioGrid');
+  await new Promise((settled) => setTimeout(settled, 0));
+});
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useLoadedView } from '../shell/layout/ModeView';
 import { useUiStore } from '../shell/stores';
-import { lazyView } from './lazyView';
+import { lazyView } from '../shell/layout/lazyView';
 
 const SettingsModal = lazyView(() => import('../settings'), 'SettingsModal');
 

@@ -10,7 +10,7 @@ import { ModeCanvas } from '../shell/layout/ModeCanvas';
 import { provideModes, type ModeConfig, type ModeRegistry, type ModeViewSource } from '../shell/layout/modeConfig';
 import { RightPanel } from '../shell/layout/RightPanel';
 import { useUiStore } from '../shell/stores/uiStore';
-import { lazyView } from './lazyView';
+import { lazyView } from '../shell/layout/lazyView';
 import { MODES } from './modes';
 
 function chunk(name: string) {

@@ -20,7 +20,7 @@ import type { CollapsedStripProps, ModeRegistry } from '../shell/layout/modeConf
 import { useUiStore } from '../shell/stores';
 // The drop's hand-over is a small store, kept out of the panel's chunk.
 import { dropIntoRetexture } from '../panels/retexture/retextureInbox';
-import { lazyView } from './lazyView';
+import { lazyView } from '../shell/layout/lazyView';
 
 // Each view is a chunk of its own, so the first script holds the shell and the landing page.
 const OutputCanvas = lazyView(() => import('../canvas/views/OutputCanvas'), 'OutputCanvas');

@@ -3,7 +3,7 @@
 // list as their panels land.
 import type { SendRoute } from '../canvas/model/routes';
 import { registerReceiver, type Receiver } from '../canvas/sendTo';
-import { useSoundStore, type SoundState } from '../panels/sound/soundStore';
+import type { SoundState } from '../panels/sound/soundStore';
 import { useUiStore, type UiState } from '../shell/stores';
 
 export interface ReceiverStores {
@@ -43,6 +43,8 @@ export function receivers({ ui, loadRetouchImage, sound }: ReceiverStores): Reco
 /** The routes whose receiving panel takes the hand-over in this build. */
 export const BUILT_RECEIVERS: readonly SendRoute[] = ['animate', 'retexture', 'videoToAudio', 'enhance', 'retouch'];
 
+const soundStore = () => import('../panels/sound/soundStore').then(({ useSoundStore }) => useSoundStore.getState());
+
 export function registerReceivers(): void {
   const all = receivers({
     ui: useUiStore.getState(),
@@ -51,7 +53,11 @@ export function registerReceivers(): void {
       void import('../retouch/store')
         .then(({ useRetouchStore }) => useRetouchStore.getState().loadFromFilename(name))
         .catch(() => undefined),
-    sound: useSoundStore.getState(),
+    // The sound store comes with the sound panel; the panel shows what it is handed once both are in.
+    sound: {
+      setFoleyVideo: (path, name) => void soundStore().then((s) => s.setFoleyVideo(path, name)),
+      setSubMode: (mode) => void soundStore().then((s) => s.setSubMode(mode)),
+    },
   });
   for (const route of BUILT_RECEIVERS) registerReceiver(route, all[route]);
 }

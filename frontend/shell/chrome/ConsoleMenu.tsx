@@ -2,7 +2,7 @@ import { AnimatePresence, m } from '../motion';
 import { useCallback, useLayoutEffect, useRef } from 'react';
 import { countOf } from '../format';
 import { useUiStore } from '../stores/uiStore';
-import { TerminalIcon } from './icons';
+import { TerminalIcon } from './chromeIcons';
 import { useDropdownDismiss } from './useDropdownDismiss';
 import styles from './Dropdown.module.css';
 

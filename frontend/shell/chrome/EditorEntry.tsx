@@ -1,5 +1,5 @@
 import { useI18n } from '../i18n/context';
-import { EditorIcon } from './icons';
+import { EditorIcon } from './chromeIcons';
 import styles from './EditorEntry.module.css';
 
 export const EDITOR_TOOLTIP = 'Open the timeline editor: cut your clips, sounds and titles into one video';

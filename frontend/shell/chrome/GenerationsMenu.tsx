@@ -4,7 +4,7 @@ import { useQueueStore } from '../stores/queueStore';
 import { activeCount } from '../format';
 import { useUiStore } from '../stores/uiStore';
 import { GenerationCard } from './GenerationCard';
-import { GenerationsIcon } from './icons';
+import { GenerationsIcon } from './chromeIcons';
 import { useDropdownDismiss } from './useDropdownDismiss';
 import styles from './Dropdown.module.css';
 

@@ -2,7 +2,7 @@ import { Tooltip } from '../dialogs/Tooltip';
 import { useI18n } from '../i18n/context';
 import { entryGroups, type ModeEntry } from '../layout/modeConfig';
 import { useUiStore } from '../stores/uiStore';
-import { SettingsIcon } from './icons';
+import { SettingsIcon } from './chromeIcons';
 import { switchModeFromRail } from './railSwitch';
 import { useBusyModes } from './useBusyModes';
 import styles from './Rail.module.css';

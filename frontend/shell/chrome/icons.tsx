@@ -1,7 +1,7 @@
 // Line drawings on a 20-unit square: stroke 1.5, round caps and joins, no fill.
 import type { ReactNode } from 'react';
 
-function Icon({ size = 18, children }: { size?: number; children: ReactNode }) {
+export function Icon({ size = 18, children }: { size?: number; children: ReactNode }) {
   return (
     <svg
       viewBox="0 0 20 20"
@@ -98,82 +98,5 @@ export const GalleryIcon = ({ size }: IconProps) => (
   </Icon>
 );
 
-export const SettingsIcon = ({ size }: IconProps) => (
-  <Icon size={size}>
-    <circle cx="10" cy="10" r="2.5" />
-    <path d="M8.6 2.5h2.8l.4 2.1 1.5.9 2-.8 1.4 2.4-1.6 1.4v1.9l1.6 1.4-1.4 2.4-2-.8-1.5.9-.4 2.1H8.6l-.4-2.1-1.5-.9-2 .8-1.4-2.4 1.6-1.4V9l-1.6-1.4 1.4-2.4 2 .8 1.5-.9z" />
-  </Icon>
-);
-
-export const TerminalIcon = ({ size = 16 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M4 6l4 4-4 4M10 14h6" />
-  </Icon>
-);
-
-export const GenerationsIcon = ({ size = 16 }: IconProps) => (
-  <Icon size={size}>
-    <rect x="3" y="3" width="14" height="14" rx="2" />
-    <path d="M7 8h6M7 12h6" />
-  </Icon>
-);
-
-// Transport, for the players of the page (the editor's viewer).
-export const ToStartIcon = ({ size = 14 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M5 4v12M15 4l-7 6 7 6z" />
-  </Icon>
-);
-
-export const StepBackIcon = ({ size = 14 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M13 4l-6 6 6 6" />
-  </Icon>
-);
-
-export const PlayIcon = ({ size = 14 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M6 4l10 6-10 6z" />
-  </Icon>
-);
-
-export const PauseIcon = ({ size = 14 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M7 4v12M13 4v12" />
-  </Icon>
-);
-
-export const StepForwardIcon = ({ size = 14 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M7 4l6 6-6 6" />
-  </Icon>
-);
-
-export const ToEndIcon = ({ size = 14 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M15 4v12M5 4l7 6-7 6z" />
-  </Icon>
-);
-
-export const LoopIcon = ({ size = 14 }: IconProps) => (
-  <Icon size={size}>
-    <path d="M4 9a5 5 0 0 1 5-5h5l-2-2M16 11a5 5 0 0 1-5 5H6l2 2" />
-  </Icon>
-);
-
 /** A padlock: a track closed to edits. */
-export const LockIcon = ({ size = 12 }: IconProps) => (
-  <Icon size={size}>
-    <rect x="4.5" y="9" width="11" height="8" rx="1.5" />
-    <path d="M7 9V6.5a3 3 0 0 1 6 0V9" />
-  </Icon>
-);
-
 /** The timeline editor: clips laid on two tracks under a playhead. */
-export const EditorIcon = ({ size = 16 }: IconProps) => (
-  <Icon size={size}>
-    <rect x="2.5" y="6" width="8" height="3.5" rx="1" />
-    <rect x="8" y="11.5" width="9.5" height="3.5" rx="1" />
-    <path d="M13 3v14" />
-  </Icon>
-);

@@ -1,3 +1,4 @@
 export * from './labels';
 export * from './jobVocabulary';
+export * from './jobProgress';
 export * from './jobForms';

@@ -1,15 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { QueueItem } from '../api/types';
-import {
-  isActiveItem,
-  cardPercent,
-  isStoppable,
-  phaseLabel,
-  queueStatusText,
-  statusBarPercent,
-  stepPercent,
-  videoProgressPercent,
-} from './jobVocabulary';
+import { cardPercent, phaseLabel, statusBarPercent, stepPercent, videoProgressPercent } from './jobProgress';
+import { isActiveItem, isStoppable, queueStatusText } from './jobVocabulary';
 
 describe('queue status text', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { EditorEntry } from '../chrome/EditorEntry';
-import { SettingsIcon } from '../chrome/icons';
+import { SettingsIcon } from '../chrome/chromeIcons';
 import { useI18n } from '../i18n/context';
 import { useUiStore } from '../stores/uiStore';
 import { entryGroups, preloadModeViews } from './modeConfig';

@@ -1,7 +1,7 @@
 // The track headers beside the lanes: name, mute, solo and lock; drawn again only when the
 // tracks change, not on every edit of the clips.
 import { memo } from 'react';
-import { LockIcon } from '../../../shell/chrome/icons';
+import { LockIcon } from '../../../shell/chrome/transportIcons';
 import { useEditorStore } from '../../store/editorStore';
 import { videoAudioSeams } from './geometry';
 import styles from './Timeline.module.css';

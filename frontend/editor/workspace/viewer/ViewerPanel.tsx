@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { useToastCornerIn } from '../../../shell/feedback';
-import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/icons';
+import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/transportIcons';
 import { colorCorrectionToCssFilter, defaultTitleStyle, globalSettings, sourceTimeAt, type EditorClip } from '../../model';
 import { localMediaUrl } from '../../editorClient';
 import { useEditorStore } from '../../store/editorStore';

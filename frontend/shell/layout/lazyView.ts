@@ -1,5 +1,5 @@
 import type { ComponentType } from 'react';
-import type { LazyModeView } from '../shell/layout/modeConfig';
+import type { LazyModeView } from './modeConfig';
 
 /**
  * A view kept in a chunk of its own. The chunk is fetched on the first `load` (a click that

@@ -1,0 +1,60 @@
+import { AnimatePresence } from '../motion';
+import type { CSSProperties } from 'react';
+import { Header } from '../chrome/Header';
+import { Rail } from '../chrome/Rail';
+import { StatusBar } from '../chrome/StatusBar';
+import { ToastHost } from '../feedback/ToastHost';
+import { useUiStore } from '../stores/uiStore';
+import { useGlobalShortcuts } from '../theme/useGlobalShortcuts';
+import { VramAlert } from '../theme/VramAlert';
+import { Landing } from './Landing';
+import { ModeCanvas } from './ModeCanvas';
+import { hasRightPanel, modeConfig } from './modeConfig';
+import { RightPanel } from './RightPanel';
+import { ViewBoundary } from './ViewBoundary';
+import styles from './StudioShell.module.css';
+
+/**
+ * What the studio shows once the splash has gone: the landing, the grid of rail, header,
+ * canvas, panel and status bar, and the toasts and the memory alert above them.
+ */
+export function StudioGrid() {
+  const mode = useUiStore((state) => state.mode);
+  const appReady = useUiStore((state) => state.appReady);
+  const showLanding = useUiStore((state) => state.showLanding);
+  const railExpanded = useUiStore((state) => state.railExpanded);
+
+  // Nothing they reach is on screen before the grid is.
+  useGlobalShortcuts();
+
+  const covered = !appReady || showLanding;
+  const gridStyle = {
+    '--shell-rail-width': railExpanded ? 'var(--rail-width-expanded)' : 'var(--rail-width)',
+    visibility: covered ? 'hidden' : 'visible',
+  } as CSSProperties;
+
+  return (
+    <>
+      <AnimatePresence>{appReady && showLanding && <Landing key="landing" />}</AnimatePresence>
+      <div className={styles.shell} data-category={modeConfig(mode).category} data-mode={mode} style={gridStyle}>
+        <ViewBoundary name="rail" resetKey={mode} fallbackClassName={styles.railFailed}>
+          <Rail />
+        </ViewBoundary>
+        <ViewBoundary name="header" resetKey={mode} fallbackClassName={styles.barFailed}>
+          <Header />
+        </ViewBoundary>
+        <main className={styles.main}>
+          <section className={styles.canvas}>
+            <ModeCanvas />
+          </section>
+          {hasRightPanel(mode) && <RightPanel />}
+        </main>
+        <ViewBoundary name="status bar" resetKey={mode} fallbackClassName={styles.barFailed}>
+          <StatusBar />
+        </ViewBoundary>
+      </div>
+      <ToastHost />
+      <VramAlert />
+    </>
+  );
+}
