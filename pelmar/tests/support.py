@@ -42,22 +42,66 @@ def records_db(data_dir: Path):
         db.close()
 
 
+def ffmpeg(*args, timeout: float = 60) -> subprocess.CompletedProcess:
+    """One quiet, checked ffmpeg run; what it writes to "-" is in its stdout (bytes)."""
+    return subprocess.run(
+        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args],
+        stdout=subprocess.PIPE,
+        check=True,
+        timeout=timeout,
+    )
+
+
+def lavfi(path: Path, source: str, *args, timeout: float = 60) -> Path:
+    """A media file made from one lavfi source (a colour, a sine, testsrc...); `args` are its
+    output options (frames, codecs)."""
+    ffmpeg("-f", "lavfi", "-i", source, *args, str(path), timeout=timeout)
+    return path
+
+
+def make_tone(path: Path, frequency=220, seconds=3, *args) -> Path:
+    """A sine tone; `args` are its output options (a codec)."""
+    return lavfi(path, f"sine=frequency={frequency}:duration={seconds}", *args)
+
+
+def raw_frame(path: Path, *args, seek=None, pix_fmt: str = "rgb24", before=()) -> bytes:
+    """One frame of `path` as raw pixels: the first, or the one found by a seek to `seek` seconds
+    (or by the input options `before`); `args` are output options (a crop, a scale)."""
+    seeking = ["-ss", str(seek)] if seek is not None else []
+    return ffmpeg(
+        *seeking, *before, "-i", str(path), *args, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"
+    ).stdout
+
+
+def mean_rgb(raw: bytes) -> list:
+    """The mean of each channel of raw RGB pixels."""
+    return [sum(raw[i::3]) / (len(raw) / 3) for i in range(3)]
+
+
+def mean_volume(path: Path, start, seconds, filters: str = "volumedetect") -> float:
+    """The mean level in dB of `seconds` of sound from `start` (after `filters`, which end in
+    volumedetect); -120 where there is no sound to measure."""
+    err = subprocess.run(
+        ["ffmpeg", "-hide_banner", "-ss", str(start), "-t", str(seconds), "-i", str(path)]
+        + ["-af", filters, "-f", "null", "-"],
+        capture_output=True,
+        text=True,
+        timeout=60,
+    ).stderr
+    return float(err.split("mean_volume:")[1].split("dB")[0]) if "mean_volume:" in err else -120.0
+
+
 def make_video(path: Path, seconds: float = 1.0, audio: bool = True, size: str = "160x120", rate: int = 24) -> Path:
-    args = [
-        "ffmpeg",
-        "-hide_banner",
-        "-loglevel",
-        "error",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        f"testsrc=size={size}:rate={rate}:duration={seconds}",
-    ]
+    args = ["-f", "lavfi", "-i", f"testsrc=size={size}:rate={rate}:duration={seconds}"]
     if audio:
         args += ["-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}", "-c:a", "aac"]
-    subprocess.run(args + ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", str(path)], check=True, timeout=60)
+    ffmpeg(*args, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", str(path))
     return path
+
+
+def editor_media(srv) -> dict:
+    """The editor's media list, by name."""
+    return {item["name"]: item for item in srv.get("/api/fiskarel/media").json()["media"]}
 
 
 def probe(path: Path) -> dict:

@@ -5,7 +5,7 @@ import unittest
 
 from pelmar.catalog.catalogues import ASPECT_RATIOS
 from pelmar.media.png import encode_png, png_size
-from pelmar.tests.support import LiveJobsCase
+from pelmar.tests.support import LiveJobsCase, ffmpeg, raw_frame
 
 
 def shape(key):
@@ -109,26 +109,7 @@ class PageOptionsTest(LiveJobsCase):
         source = self.srv.upload("/api/upload/image", "ramp.png", encode_png(w, h, pixels), "image/png").json()
 
         def frame(path, seek):
-            raw = subprocess.run(
-                [
-                    "ffmpeg",
-                    "-loglevel",
-                    "error",
-                    *seek,
-                    "-i",
-                    str(path),
-                    "-frames:v",
-                    "1",
-                    "-vf",
-                    "format=gray",
-                    "-f",
-                    "rawvideo",
-                    "-",
-                ],
-                capture_output=True,
-                timeout=60,
-                check=True,
-            ).stdout
+            raw = raw_frame(path, "-vf", "format=gray", before=seek, pix_fmt="gray")
             mean = sum(raw) / len(raw)
             return mean, (sum((v - mean) ** 2 for v in raw[::7]) / len(raw[::7])) ** 0.5
 
@@ -164,12 +145,7 @@ class PageOptionsTest(LiveJobsCase):
         track = self.srv.upload(
             "/api/harnoval/upload-audio",
             "ref.wav",
-            subprocess.run(
-                ["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=1", "-f", "wav", "-"],
-                capture_output=True,
-                timeout=60,
-                check=True,
-            ).stdout,
+            ffmpeg("-f", "lavfi", "-i", "sine=duration=1", "-f", "wav", "-").stdout,
             "audio/wav",
         ).json()["path"]
         base = {

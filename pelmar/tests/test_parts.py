@@ -2,7 +2,6 @@
 import re
 import socket
 import struct
-import subprocess
 import tempfile
 import threading
 import time
@@ -24,7 +23,7 @@ from pelmar.media.picture_check import (
 from pelmar.media.png import decode_png, encode_png
 from pelmar.media.sniff import sniff
 from pelmar.store.names import split_reference
-from pelmar.tests.support import multipart
+from pelmar.tests.support import ffmpeg, lavfi, multipart, raw_frame
 from pelmar.web import multipart as mp
 from pelmar.web.files import parse_range
 from pelmar.web.router import HttpError, Router
@@ -149,7 +148,7 @@ class PictureTest(unittest.TestCase):
                 ["-pred", "mixed", "-pix_fmt", "rgb24", str(png)],
                 ["-f", "rawvideo", "-pix_fmt", "rgb24", str(raw)],
             ):
-                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *src, *args], check=True, timeout=60)
+                ffmpeg(*src, *args)
             data = png.read_bytes()
             self.assertEqual(decode_png(data), (38, 22, 3, raw.read_bytes()))
             self.assertEqual(picture_size(data), (38, 22))
@@ -163,23 +162,7 @@ class PictureTest(unittest.TestCase):
             for ext, kind in [(".jpg", "image"), (".gif", "image"), (".webp", "image")]:
                 with self.subTest(ext):
                     path = Path(tmp) / ("p" + ext)
-                    subprocess.run(
-                        [
-                            "ffmpeg",
-                            "-loglevel",
-                            "error",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "testsrc=size=50x30:duration=0.1",
-                            "-frames:v",
-                            "1",
-                            str(path),
-                        ],
-                        check=True,
-                        timeout=60,
-                    )
+                    lavfi(path, "testsrc=size=50x30:duration=0.1", "-frames:v", "1")
                     data = path.read_bytes()
                     self.assertEqual(sniff(data), (kind, ext))
                     self.assertEqual(picture_size(data), (50, 30))
@@ -221,23 +204,7 @@ class PictureCheckTest(unittest.TestCase):
                 with self.subTest(name):
                     path = Path(tmp) / name
                     frames = ["-t", "0.3"] if (name, args) in moving else ["-frames:v", "1"]
-                    subprocess.run(
-                        [
-                            "ffmpeg",
-                            "-loglevel",
-                            "error",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "testsrc2=size=50x30:rate=10",
-                            *frames,
-                            *args,
-                            str(path),
-                        ],
-                        check=True,
-                        timeout=60,
-                    )
+                    lavfi(path, "testsrc2=size=50x30:rate=10", *frames, *args)
                     facts = check_picture(path.read_bytes(), PictureLimits())
                     self.assertEqual((facts.width, facts.height), (50, 30))
 
@@ -259,12 +226,7 @@ class PictureCheckTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             path = Path(tmp) / "i.png"
             path.write_bytes(interlaced(rows))
-            decoded = subprocess.run(
-                ["ffmpeg", "-loglevel", "error", "-i", str(path), "-f", "rawvideo", "-pix_fmt", "gray", "-"],
-                capture_output=True,
-                timeout=60,
-                check=True,
-            ).stdout
+            decoded = raw_frame(path, pix_fmt="gray")
             self.assertEqual(len(decoded), 9, "the fixture is a picture another decoder reads")
         self.assertEqual(check_picture(interlaced(rows), PictureLimits()), PictureFacts("png", 3, 3))
         with self.assertRaises(PictureError):

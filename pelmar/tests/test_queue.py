@@ -11,7 +11,7 @@ from pelmar.jobs import queue as queue_module
 from pelmar.jobs.markers import OOM_ERROR
 from pelmar.jobs.queue import JobQueue
 from pelmar.media.png import decode_png, encode_png
-from pelmar.tests.support import LiveJobsCase, make_video, wait_for
+from pelmar.tests.support import LiveJobsCase, lavfi, make_video, mean_rgb, raw_frame, wait_for
 
 
 def ffprobe(path):
@@ -160,27 +160,7 @@ class QueueLifeCycleTest(LiveJobsCase):
         path = self.srv.app.outputs.path_of(done["video_url"].rsplit("/", 1)[1])
 
         def frame_at(args):
-            raw = subprocess.run(
-                [
-                    "ffmpeg",
-                    "-loglevel",
-                    "error",
-                    *args,
-                    "-i",
-                    str(path),
-                    "-frames:v",
-                    "1",
-                    "-f",
-                    "rawvideo",
-                    "-pix_fmt",
-                    "rgb24",
-                    "-",
-                ],
-                capture_output=True,
-                timeout=60,
-                check=True,
-            ).stdout
-            return [sum(raw[i::3]) / (len(raw) / 3) for i in range(3)]
+            return mean_rgb(raw_frame(path, before=args))
 
         r, _, b = frame_at([])
         self.assertGreater(r, b + 80, "starts on the first frame")
@@ -308,11 +288,7 @@ class QueueLifeCycleTest(LiveJobsCase):
         for name, codec, ext in cases:
             with self.subTest(name):
                 path = root / name
-                subprocess.run(
-                    ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.5", *codec, str(path)],
-                    check=True,
-                    timeout=60,
-                )
+                lavfi(path, "sine=duration=0.5", *codec)
                 answer = self.srv.upload("/api/upload/audio", name, path.read_bytes())
                 self.assertEqual(answer.status, 200, answer.body)
                 self.assertTrue(answer.json()["filename"].endswith(ext))

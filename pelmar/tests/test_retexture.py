@@ -1,41 +1,20 @@
 """Retexture: the presets the panel offers, restyle and contextual edit jobs that re-encode the
 source with its trim, and colour parameters that change the picture as chosen."""
-import subprocess
 import unittest
 
 from pelmar.media.png import encode_png
-from pelmar.tests.support import LiveJobsCase, probe
+from pelmar.tests.support import LiveJobsCase, mean_rgb, probe, raw_frame
 from pelmar.tests.test_queue import collapsed
 
 
 def first_frame(path, x=0, y=0, w=None, h=None) -> bytes:
     """The first frame, or a box of it, as RGB bytes."""
     crop = ["-vf", f"crop={w}:{h}:{x}:{y}"] if w else []
-    return subprocess.run(
-        [
-            "ffmpeg",
-            "-loglevel",
-            "error",
-            "-i",
-            str(path),
-            *crop,
-            "-frames:v",
-            "1",
-            "-f",
-            "rawvideo",
-            "-pix_fmt",
-            "rgb24",
-            "-",
-        ],
-        capture_output=True,
-        timeout=60,
-        check=True,
-    ).stdout
+    return raw_frame(path, *crop)
 
 
-def mean_rgb(path, **box):
-    raw = first_frame(path, **box)
-    return [sum(raw[i::3]) / (len(raw) / 3) for i in range(3)]
+def frame_rgb(path, **box):
+    return mean_rgb(first_frame(path, **box))
 
 
 def phases(events, job_id):
@@ -152,8 +131,8 @@ class RetextureTest(LiveJobsCase):
         blue = self.run_job(
             "/api/velunt/queue", self.restyle(source, preset="recolour", parameters={"color": "#0000ff"})
         )
-        r1, _, b1 = mean_rgb(self.output_path(red["video_url"]))
-        r2, _, b2 = mean_rgb(self.output_path(blue["video_url"]))
+        r1, _, b1 = frame_rgb(self.output_path(red["video_url"]))
+        r2, _, b2 = frame_rgb(self.output_path(blue["video_url"]))
         self.assertGreater(r1 - b1, r2 - b2 + 30, "the chosen colour tints the video")
         # Without parameters (no card clicked) each colour is its default; a black-to-white duotone is grey.
         for parameters in (None, {"shadows": "#000000", "highlights": "#ffffff"}):
@@ -162,7 +141,7 @@ class RetextureTest(LiveJobsCase):
                 if parameters is not None:
                     body["parameters"] = parameters
                 done = self.run_job("/api/velunt/queue", body)
-                r, g, b = mean_rgb(self.output_path(done["video_url"]))
+                r, g, b = frame_rgb(self.output_path(done["video_url"]))
                 if parameters is None:
                     self.assertGreater(r, b, "the default highlights are warm")
                 else:
@@ -201,7 +180,7 @@ class RetextureTest(LiveJobsCase):
                 path = self.output_path(done["video_url"])
                 self.assertAlmostEqual(probe(path)["duration"], seconds, delta=0.15)
                 # The reference lands in the top right corner (160 px wide, 16 px in).
-                boxes[label] = mean_rgb(path, x=180, y=40, w=80, h=80)
+                boxes[label] = frame_rgb(path, x=180, y=40, w=80, h=80)
         r, g, b = boxes["with a reference"]
         self.assertGreater(r, 200)
         self.assertLess(max(g, b), 60)

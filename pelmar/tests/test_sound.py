@@ -2,34 +2,17 @@
 and saved voices kept by id, across a restart too."""
 import json
 import shutil
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
-from pelmar.tests.support import LiveJobsCase, multipart, probe
+from pelmar.tests.support import LiveJobsCase, make_tone, multipart, probe
 from pelmar.tests.test_queue import collapsed
 from pelmar.tests.test_restart import ServerProcess
 
 
 def sound_file(path: Path, codec=("-c:a", "pcm_s16le"), seconds=1.0) -> bytes:
-    subprocess.run(
-        [
-            "ffmpeg",
-            "-loglevel",
-            "error",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            f"sine=frequency=300:duration={seconds}",
-            *codec,
-            str(path),
-        ],
-        check=True,
-        timeout=60,
-    )
-    return path.read_bytes()
+    return make_tone(path, 300, seconds, *codec).read_bytes()
 
 
 class SoundTest(LiveJobsCase):
