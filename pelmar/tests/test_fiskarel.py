@@ -15,7 +15,18 @@ from pelmar.media.picture import picture_png
 from pelmar.media.render_plan import plan_render
 from pelmar.errors import HttpError
 from pelmar.store import editor_projects
-from pelmar.tests.support import LiveServer, make_video, multipart, records_db, wait_for
+from pelmar.tests.support import (
+    LiveServer,
+    editor_media,
+    lavfi,
+    make_tone,
+    make_video,
+    mean_volume,
+    multipart,
+    raw_frame,
+    records_db,
+    wait_for,
+)
 
 FPS = 24
 MIB = 1024 * 1024
@@ -78,14 +89,8 @@ class EditorCase(unittest.TestCase):
         outputs.add(make_video(root / "a.mp4", seconds=2), "vid_clip_a.mp4", {"mode": "video"})
         outputs.add(make_video(root / "b.mp4", seconds=2, audio=False), "vid_clip_b.mp4", {"mode": "video"})
         outputs.add_bytes(picture_png("still", 3, 200, 100), "img_still.png", {"mode": "image"})
-        tone = root / "tone.wav"
-        subprocess.run(
-            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=3", str(tone)],
-            check=True,
-            timeout=60,
-        )
-        outputs.add(tone, "aud_tone.wav", {"mode": "harnoval"})
-        cls.media = {item["name"]: item for item in cls.srv.get("/api/fiskarel/media").json()["media"]}
+        outputs.add(make_tone(root / "tone.wav"), "aud_tone.wav", {"mode": "harnoval"})
+        cls.media = editor_media(cls.srv)
 
     @classmethod
     def tearDownClass(cls):
@@ -399,24 +404,7 @@ class RenderTest(EditorCase):
             ("img_blue.png", "color=blue"),
             ("img_matte.png", "gradients=c0=black:c1=white:x0=0:y0=60:x1=159:y1=60:nb_colors=2"),
         ):
-            made[name] = self.srv.root / name
-            subprocess.run(
-                [
-                    "ffmpeg",
-                    "-loglevel",
-                    "error",
-                    "-y",
-                    "-f",
-                    "lavfi",
-                    "-i",
-                    f"{source}:s=160x120",
-                    "-frames:v",
-                    "1",
-                    str(made[name]),
-                ],
-                check=True,
-                timeout=60,
-            )
+            made[name] = lavfi(self.srv.root / name, f"{source}:s=160x120", "-frames:v", "1")
             self.srv.app.outputs.add(made[name], name, {"mode": "image"})
         media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
         wipe = {
@@ -431,32 +419,7 @@ class RenderTest(EditorCase):
         self.assertEqual(final["status"], "done", final)
         film = self.srv.app.outputs.path_of(final["output"]["filename"])
         # Halfway through the overlap: the light (right) half shows the second clip, the dark half the first.
-        left, right = [
-            subprocess.run(
-                [
-                    "ffmpeg",
-                    "-loglevel",
-                    "error",
-                    "-ss",
-                    "1.0",
-                    "-i",
-                    str(film),
-                    "-frames:v",
-                    "1",
-                    "-vf",
-                    f"crop=iw/4:ih:{x}:0,scale=1:1",
-                    "-f",
-                    "rawvideo",
-                    "-pix_fmt",
-                    "rgb24",
-                    "-",
-                ],
-                check=True,
-                capture_output=True,
-                timeout=60,
-            ).stdout
-            for x in ("0", "iw*3/4")
-        ]
+        left, right = [raw_frame(film, "-vf", f"crop=iw/4:ih:{x}:0,scale=1:1", seek="1.0") for x in ("0", "iw*3/4")]
         self.assertGreater(left[0], left[2])
         self.assertGreater(right[2], right[0])
         self.assertAlmostEqual(float(probe(film)["format"]["duration"]), 2.0, delta=1 / FPS)
@@ -466,22 +429,7 @@ class RenderTest(EditorCase):
             ("aud_lead.wav", "0.9*sin(2*PI*880*t)", 1.5),
             ("aud_bed.wav", "0.3*sin(2*PI*220*t)", 3),
         ):
-            made = self.srv.root / name
-            subprocess.run(
-                [
-                    "ffmpeg",
-                    "-loglevel",
-                    "error",
-                    "-y",
-                    "-f",
-                    "lavfi",
-                    "-i",
-                    f"aevalsrc={expr}:s=48000:d={seconds}",
-                    str(made),
-                ],
-                check=True,
-                timeout=60,
-            )
+            made = lavfi(self.srv.root / name, f"aevalsrc={expr}:s=48000:d={seconds}")
             self.srv.app.outputs.add(made, name, {"mode": "harnoval"})
         media = {m["name"]: m["path"] for m in self.ok(self.srv.get("/api/fiskarel/media"))["media"]}
         beds = {
@@ -496,27 +444,7 @@ class RenderTest(EditorCase):
 
         def bed_level(start, seconds):
             """The mean level of the bed's own tone, in dB."""
-            out = subprocess.run(
-                [
-                    "ffmpeg",
-                    "-hide_banner",
-                    "-ss",
-                    str(start),
-                    "-t",
-                    str(seconds),
-                    "-i",
-                    str(film),
-                    "-af",
-                    "bandpass=f=220:width_type=h:w=60,volumedetect",
-                    "-f",
-                    "null",
-                    "-",
-                ],
-                capture_output=True,
-                text=True,
-                timeout=60,
-            ).stderr
-            return float(out.split("mean_volume:")[1].split("dB")[0])
+            return mean_volume(film, start, seconds, "bandpass=f=220:width_type=h:w=60,volumedetect")
 
         # While the lead sounds the bed is well below its level once the lead has stopped.
         self.assertGreater(bed_level(2.2, 0.6) - bed_level(0.6, 0.6), 6)
@@ -691,27 +619,7 @@ class PlanTest(unittest.TestCase):
 
 
 def gray_frame(path: Path, at: float) -> bytes:
-    return subprocess.run(
-        [
-            "ffmpeg",
-            "-loglevel",
-            "error",
-            "-ss",
-            f"{at:.4f}",
-            "-i",
-            str(path),
-            "-frames:v",
-            "1",
-            "-f",
-            "rawvideo",
-            "-pix_fmt",
-            "gray",
-            "-",
-        ],
-        check=True,
-        capture_output=True,
-        timeout=60,
-    ).stdout
+    return raw_frame(path, seek=f"{at:.4f}", pix_fmt="gray")
 
 
 def difference(a: bytes, b: bytes) -> float:

@@ -7,16 +7,20 @@ import unittest
 from pathlib import Path
 
 from pelmar.media.render_plan import MAX_SUBTITLES, MAX_TEXT
-from pelmar.tests.support import LiveServer, make_video, wait_for
+from pelmar.tests.support import (
+    LiveServer,
+    editor_media,
+    ffmpeg,
+    lavfi,
+    make_tone,
+    make_video,
+    mean_volume,
+    raw_frame,
+    wait_for,
+)
 
 FPS = 24
 W, H = 320, 240
-
-
-def ffmpeg(*args, timeout=120):
-    return subprocess.run(
-        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True, capture_output=True, timeout=timeout
-    )
 
 
 def probe(path: Path) -> dict:
@@ -35,46 +39,8 @@ def pixel(film: Path, at: float, x: float, y: float, box: int = 8):
     crop = f"crop={box}:{box}:{int(x * W) - box // 2}:{int(y * H) - box // 2},scale=1:1:flags=area"
     # A seek gives the first frame starting at or after its time: half a frame before the one wanted.
     seek = (math.floor(at * FPS + 1e-6) - 0.5) / FPS
-    raw = ffmpeg(
-        "-ss",
-        f"{max(0.0, seek):.4f}",
-        "-i",
-        str(film),
-        "-frames:v",
-        "1",
-        "-vf",
-        crop,
-        "-f",
-        "rawvideo",
-        "-pix_fmt",
-        "rgb24",
-        "-",
-    ).stdout
+    raw = raw_frame(film, "-vf", crop, seek=f"{max(0.0, seek):.4f}")
     return tuple(raw[:3])
-
-
-def loudness(film: Path, start: float, seconds: float) -> float:
-    err = subprocess.run(
-        [
-            "ffmpeg",
-            "-hide_banner",
-            "-ss",
-            str(start),
-            "-t",
-            str(seconds),
-            "-i",
-            str(film),
-            "-af",
-            "volumedetect",
-            "-f",
-            "null",
-            "-",
-        ],
-        capture_output=True,
-        text=True,
-        timeout=60,
-    ).stderr
-    return float(err.split("mean_volume:")[1].split("dB")[0]) if "mean_volume:" in err else -120.0
 
 
 def near(colour, expected, slack=40):
@@ -104,17 +70,15 @@ class FilmCase(unittest.TestCase):
         cls.srv = LiveServer()
         root, outputs = cls.srv.root, cls.srv.app.outputs
         for name, colour in (("img_red.png", "red"), ("img_green.png", "0x00FF00"), ("img_blue.png", "blue")):
-            ffmpeg("-f", "lavfi", "-i", f"color={colour}:s={W}x{H}", "-frames:v", "1", str(root / name))
-            outputs.add(root / name, name, {"mode": "image"})
+            outputs.add(lavfi(root / name, f"color={colour}:s={W}x{H}", "-frames:v", "1"), name, {"mode": "image"})
         ffmpeg(
             *("-f", "lavfi", "-i", f"color=0xFFA000:s={W}x{H}:r={FPS}:d=3"),
             *("-f", "lavfi", "-i", "sine=frequency=440:duration=3"),
             *("-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(root / "orange.mp4")),
         )
         outputs.add(root / "orange.mp4", "vid_orange.mp4", {"mode": "video"})
-        ffmpeg("-f", "lavfi", "-i", "sine=frequency=660:duration=4", str(root / "tone.wav"))
-        outputs.add(root / "tone.wav", "aud_tone.wav", {"mode": "harnoval"})
-        cls.media = {m["name"]: m["path"] for m in cls.srv.get("/api/fiskarel/media").json()["media"]}
+        outputs.add(make_tone(root / "tone.wav", 660, 4), "aud_tone.wav", {"mode": "harnoval"})
+        cls.media = {name: item["path"] for name, item in editor_media(cls.srv).items()}
 
     @classmethod
     def tearDownClass(cls):
@@ -237,7 +201,7 @@ class TimelineFilmTest(FilmCase):
         # Only the second junction dissolves: the first is a cut.
         self.assertTrue(near(pixel(film, 2 - 0.5 / FPS, *corner), orange))
 
-        levels = [loudness(film, s + 0.1, 0.8) for s in range(9)]
+        levels = [mean_volume(film, s + 0.1, 0.8) for s in range(9)]
         loud = [level > -40 for level in levels]
         self.assertEqual(loud, [True, True, False, False, False, True, False, False, False], levels)
         # Each sound starts and stops within a frame of its place.
@@ -248,7 +212,7 @@ class TimelineFilmTest(FilmCase):
             (5 + 0.5 / FPS, True),
         ):
             with self.subTest(sound=at):
-                self.assertEqual(loudness(film, at, 1 / FPS) > -40, sounding)
+                self.assertEqual(mean_volume(film, at, 1 / FPS) > -40, sounding)
 
     def test_the_most_subtitles_the_render_takes_all_at_once_are_drawn(self):
         """Each subtitle is a text of its own for ffmpeg, with a font and glyphs of its own:
@@ -287,9 +251,9 @@ class LongTimelineTest(FilmCase):
         from pelmar.media import render as drawing
 
         m, n, step = self.media, 30, 0.25
-        ffmpeg("-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-t", "1", str(self.srv.root / "hush.wav"))
+        lavfi(self.srv.root / "hush.wav", "anullsrc=r=48000:cl=stereo", "-t", "1")
         self.srv.app.outputs.add(self.srv.root / "hush.wav", "aud_hush.wav", {"mode": "harnoval"})
-        hush = {i["name"]: i["path"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}["aud_hush.wav"]
+        hush = editor_media(self.srv)["aud_hush.wav"]["path"]
         pictures = [clip(m["img_red.png" if k % 2 else "img_blue.png"], k * step, step) for k in range(n)]
         sounds = [
             {
@@ -311,14 +275,14 @@ class LongTimelineTest(FilmCase):
             with self.subTest(clip=k):
                 middle = (k + 0.5) * step
                 self.assertTrue(near(pixel(film, middle, 0.5, 0.5), (255, 0, 0) if k % 2 else (0, 0, 255)))
-                self.assertEqual(loudness(film, middle - 0.06, 0.12) > -40, k % 2 == 0)
+                self.assertEqual(mean_volume(film, middle - 0.06, 0.12) > -40, k % 2 == 0)
 
 
 class MediaSoundTest(FilmCase):
     def test_the_media_list_says_which_files_hold_sound(self):
         make_video(self.srv.root / "silent.mp4", audio=False)
         self.srv.app.outputs.add(self.srv.root / "silent.mp4", "vid_silent.mp4", {"mode": "video"})
-        listed = {i["name"]: i["has_audio"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}
+        listed = {name: i["has_audio"] for name, i in editor_media(self.srv).items()}
         expected = {"vid_silent.mp4": False, "vid_orange.mp4": True, "aud_tone.wav": True, "img_red.png": False}
         self.assertEqual({name: listed[name] for name in expected}, expected)
 
@@ -359,18 +323,18 @@ class ExportChoicesTest(FilmCase):
         # A detailed picture at the film's own size: the film's frame decodes to exactly the
         # picture drawn into the graph, only at CRF 0.
         root = self.srv.root
-        ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={W}x{H}", "-frames:v", "1", str(root / "detail.png"))
+        lavfi(root / "detail.png", f"testsrc2=s={W}x{H}", "-frames:v", "1")
         self.srv.app.outputs.add(root / "detail.png", "img_detail.png", {"mode": "image"})
-        detail = {i["name"]: i["path"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}["img_detail.png"]
+        detail = editor_media(self.srv)["img_detail.png"]["path"]
         picture = self.srv.app.outputs.path_of("img_detail.png")
-        drawn = ffmpeg("-i", str(picture), "-vf", "format=yuv420p", "-f", "rawvideo", "-").stdout
+        drawn = raw_frame(picture, "-vf", "format=yuv420p", pix_fmt="yuv420p")
         for crf, exact in ((0, True), (18, False)):
             with self.subTest(crf=crf):
                 body = {**self.timeline(crf=crf, audio="exclude"), "audio": {}}
                 body["v1"] = {"clips": [clip(detail, 0, 1)], "transitions": []}
                 body["v2"] = {}
                 film = self.srv.app.outputs.path_of(self.render(body, f"detail_{crf}.mp4")["filename"])
-                shown = ffmpeg("-i", str(film), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-").stdout
+                shown = raw_frame(film, pix_fmt="yuv420p")
                 self.assertEqual(len(shown), len(drawn))
                 self.assertEqual(shown == drawn, exact)
 
@@ -384,7 +348,7 @@ class ExportChoicesTest(FilmCase):
         root = self.srv.root
         (root / "broken.mp4").write_bytes(b"\x00\x00\x00\x18ftypmp42" + bytes(range(256)) * 8)
         self.srv.app.outputs.add(root / "broken.mp4", "vid_broken.mp4", {"mode": "video"})
-        broken = {i["name"]: i["path"] for i in self.srv.get("/api/fiskarel/media").json()["media"]}["vid_broken.mp4"]
+        broken = editor_media(self.srv)["vid_broken.mp4"]["path"]
         body = self.timeline(audio="exclude")
         body["v1"]["clips"][0]["source"] = broken
         job = self.srv.post("/api/fiskarel/export", {"manifest": body, "output_path": "broken.mp4"}).json()["job_id"]

@@ -9,7 +9,7 @@ import unittest
 from pathlib import Path
 
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import LiveServer, make_video, multipart, probe, wait_for
+from pelmar.tests.support import LiveServer, editor_media, lavfi, make_tone, make_video, multipart, probe, wait_for
 
 FRAME = 1 / 30
 
@@ -40,15 +40,8 @@ class GenerateCase(unittest.TestCase):
             {"mode": "video", "prompt": "boats in the harbour"},
         )
         outputs.add_bytes(picture_png("still", 3, 200, 100), "img_wide.png", {"mode": "image"})
-        tone = root / "tone.wav"
-        subprocess.run(
-            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=3", str(tone)],
-            check=True,
-            timeout=60,
-        )
-        outputs.add(tone, "aud_tone.wav", {"mode": "harnoval"})
-        media = cls.srv.get("/api/fiskarel/media").json()["media"]
-        cls.paths = {item["name"]: item["path"] for item in media}
+        outputs.add(make_tone(root / "tone.wav"), "aud_tone.wav", {"mode": "harnoval"})
+        cls.paths = {name: item["path"] for name, item in editor_media(cls.srv).items()}
 
     @classmethod
     def tearDownClass(cls):
@@ -108,13 +101,12 @@ class ImportTest(GenerateCase):
 
     def test_sound_in_a_video_container_is_listed_as_sound(self):
         made = {}
-        for name, args in (
-            ("voice.webm", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "libopus"]),
-            ("voice.mp4", ["-f", "lavfi", "-i", "sine=duration=1.5", "-c:a", "aac"]),
-            ("clip.webm", ["-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-c:v", "libvpx-vp9"]),
+        for name, source, args in (
+            ("voice.webm", "sine=duration=1.5", ["-c:a", "libopus"]),
+            ("voice.mp4", "sine=duration=1.5", ["-c:a", "aac"]),
+            ("clip.webm", "testsrc=size=160x120:duration=1", ["-c:v", "libvpx-vp9"]),
         ):
-            made[name] = self.srv.root / name
-            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args, str(made[name])], check=True, timeout=60)
+            made[name] = lavfi(self.srv.root / name, source, *args)
         for name, kind in (("voice.webm", "audio"), ("voice.mp4", "audio"), ("clip.webm", "video")):
             with self.subTest(name):
                 raw, ctype = multipart(files={"files": (name, made[name].read_bytes(), "application/octet-stream")})
