@@ -13,9 +13,11 @@ import time
 import unittest
 import uuid
 from pathlib import Path
+from unittest import mock
 
 from pelmar.app import App
 from pelmar.config import Config
+from pelmar.media import ffmpeg as ffmpeg_module
 from pelmar.server import StudioServer
 from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
 
@@ -104,26 +106,24 @@ def editor_media(srv) -> dict:
     return {item["name"]: item for item in srv.get("/api/fiskarel/media").json()["media"]}
 
 
+def run_ffprobe(path: Path, *args) -> str:
+    """What ffprobe says of a media file, asked with `args` (the entries, the output format)."""
+    return subprocess.run(
+        ["ffprobe", "-v", "error", *args, str(path)], capture_output=True, text=True, timeout=60, check=True
+    ).stdout
+
+
 def probe(path: Path) -> dict:
     """What ffprobe finds in a media file: "duration", and the first stream of each kind
     ("video", "audio") with its frames counted."""
-    out = subprocess.run(
-        [
-            "ffprobe",
-            "-v",
-            "error",
-            "-count_frames",
-            "-show_entries",
-            "format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames",
-            "-of",
-            "json",
-            str(path),
-        ],
-        capture_output=True,
-        text=True,
-        timeout=60,
-        check=True,
-    ).stdout
+    out = run_ffprobe(
+        path,
+        "-count_frames",
+        "-show_entries",
+        "format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames",
+        "-of",
+        "json",
+    )
     info = json.loads(out)
     found = {"duration": float(info["format"]["duration"])}
     for stream in info.get("streams", []):
@@ -377,6 +377,38 @@ class EventReader:
         except OSError:
             pass
         self.sock.close()
+
+
+class LiveServerCase(unittest.TestCase):
+    """Tests of a class share one live server, started with CONFIG."""
+
+    CONFIG: dict = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LiveServer(**cls.CONFIG)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.close()
+
+
+class FakeFfmpegCase(LiveServerCase):
+    """A live server whose ffmpeg is the fake, which takes SECONDS a run and logs every run it makes."""
+
+    SECONDS = 1.0
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.fake = FakeFfmpeg(cls.srv.root / "fake-ffmpeg", seconds=cls.SECONDS)
+        cls.fake_path = mock.patch.object(ffmpeg_module, "ffmpeg_path", return_value=str(cls.fake.path))
+        cls.fake_path.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.fake_path.stop()
+        super().tearDownClass()
 
 
 class LiveJobsCase(unittest.TestCase):

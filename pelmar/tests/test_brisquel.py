@@ -11,7 +11,7 @@ import zlib
 from pelmar.media.picture import picture_png
 from pelmar.media.picture_check import PictureLimits
 from pelmar.media.png import SIGNATURE, decode_png, encode_png
-from pelmar.tests.support import LiveServer
+from pelmar.tests.support import LiveServer, LiveServerCase
 
 W, H = 45, 33  # odd on both sides, so no operation may round to even sizes
 
@@ -97,16 +97,12 @@ def huge_png_header(width: int, height: int) -> bytes:
     return SIGNATURE + struct.pack(">I", 13) + b"IHDR" + body + struct.pack(">I", zlib.crc32(b"IHDR" + body))
 
 
-class RetouchCase(unittest.TestCase):
+class RetouchCase(LiveServerCase):
     @classmethod
     def setUpClass(cls):
-        cls.srv = LiveServer()
+        super().setUpClass()
         cls.picture = picture_png("retouch fixture", 3, W, H)
         cls.w, cls.h, cls.pixels = rgba_of(cls.picture)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
 
     def post_ok(self, path, body):
         answer = self.srv.post(path, body)

@@ -3,20 +3,12 @@ import base64
 import unittest
 
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import LiveServer
+from pelmar.tests.support import LiveServerCase
 
 PNG = base64.b64encode(picture_png("draft", 3, 24, 24)).decode()
 
 
-class CharacterDraftTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LiveServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
-
+class CharacterDraftTest(LiveServerCase):
     def save(self, body):
         return self.srv.post("/api/orbek/characters/from-image", body)
 

@@ -4,7 +4,6 @@ and names that would reach the disk or ffmpeg."""
 import json
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 from unittest import mock
@@ -17,6 +16,7 @@ from pelmar.errors import HttpError
 from pelmar.store import editor_projects
 from pelmar.tests.support import (
     LiveServer,
+    LiveServerCase,
     editor_media,
     lavfi,
     make_tone,
@@ -24,6 +24,7 @@ from pelmar.tests.support import (
     mean_volume,
     multipart,
     raw_frame,
+    run_ffprobe,
     records_db,
     wait_for,
 )
@@ -33,21 +34,9 @@ MIB = 1024 * 1024
 
 
 def probe(path: Path) -> dict:
-    out = subprocess.run(
-        [
-            "ffprobe",
-            "-v",
-            "error",
-            "-show_entries",
-            "format=duration:stream=codec_type,codec_name,width,height,duration",
-            "-of",
-            "json",
-            str(path),
-        ],
-        check=True,
-        capture_output=True,
-        timeout=60,
-    ).stdout
+    out = run_ffprobe(
+        path, "-show_entries", "format=duration:stream=codec_type,codec_name,width,height,duration", "-of", "json"
+    )
     return json.loads(out)
 
 
@@ -79,22 +68,18 @@ def transition(kind, duration=0.25, after=0):
     return {"type": kind, "duration": duration, "luma_matte_path": None, "from_clip": after, "to_clip": after + 1}
 
 
-class EditorCase(unittest.TestCase):
+class EditorCase(LiveServerCase):
     """One server with a video, a picture and a sound among its outputs."""
 
     @classmethod
     def setUpClass(cls):
-        cls.srv = LiveServer()
+        super().setUpClass()
         root, outputs = cls.srv.root, cls.srv.app.outputs
         outputs.add(make_video(root / "a.mp4", seconds=2), "vid_clip_a.mp4", {"mode": "video"})
         outputs.add(make_video(root / "b.mp4", seconds=2, audio=False), "vid_clip_b.mp4", {"mode": "video"})
         outputs.add_bytes(picture_png("still", 3, 200, 100), "img_still.png", {"mode": "image"})
         outputs.add(make_tone(root / "tone.wav"), "aud_tone.wav", {"mode": "harnoval"})
         cls.media = editor_media(cls.srv)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
 
     def path(self, name):
         return self.media[name]["path"]

@@ -2,13 +2,12 @@
 sound at chosen times; and each export choice's streams, codecs and container by ffprobe."""
 import json
 import math
-import subprocess
 import unittest
 from pathlib import Path
 
 from pelmar.media.render_plan import MAX_SUBTITLES, MAX_TEXT
 from pelmar.tests.support import (
-    LiveServer,
+    LiveServerCase,
     editor_media,
     ffmpeg,
     lavfi,
@@ -16,6 +15,7 @@ from pelmar.tests.support import (
     make_video,
     mean_volume,
     raw_frame,
+    run_ffprobe,
     wait_for,
 )
 
@@ -24,12 +24,7 @@ W, H = 320, 240
 
 
 def probe(path: Path) -> dict:
-    out = subprocess.run(
-        ["ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", str(path)],
-        check=True,
-        capture_output=True,
-        timeout=60,
-    ).stdout
+    out = run_ffprobe(path, "-show_format", "-show_streams", "-of", "json")
     return json.loads(out)
 
 
@@ -64,10 +59,10 @@ def output(**changes):
     return {"codec": "libx264", "crf": 20, "preset": "ultrafast", "width": W, "height": H, "fps": FPS, **changes}
 
 
-class FilmCase(unittest.TestCase):
+class FilmCase(LiveServerCase):
     @classmethod
     def setUpClass(cls):
-        cls.srv = LiveServer()
+        super().setUpClass()
         root, outputs = cls.srv.root, cls.srv.app.outputs
         for name, colour in (("img_red.png", "red"), ("img_green.png", "0x00FF00"), ("img_blue.png", "blue")):
             outputs.add(lavfi(root / name, f"color={colour}:s={W}x{H}", "-frames:v", "1"), name, {"mode": "image"})
@@ -79,10 +74,6 @@ class FilmCase(unittest.TestCase):
         outputs.add(root / "orange.mp4", "vid_orange.mp4", {"mode": "video"})
         outputs.add(make_tone(root / "tone.wav", 660, 4), "aud_tone.wav", {"mode": "harnoval"})
         cls.media = {name: item["path"] for name, item in editor_media(cls.srv).items()}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
 
     def render(self, manifest, name):
         answer = self.srv.post("/api/fiskarel/export", {"manifest": manifest, "output_path": name})

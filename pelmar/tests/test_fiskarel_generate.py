@@ -3,36 +3,41 @@ length and kind, a prompt for a gap, a new take of an asset with its thumbnail, 
 ffprobe; waiting on the queue (failure, cancel); and refusals of ids and paths from the page."""
 import json
 import shutil
-import subprocess
 import threading
 import unittest
 from pathlib import Path
 
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import LiveServer, editor_media, lavfi, make_tone, make_video, multipart, probe, wait_for
+from pelmar.tests.support import (
+    LiveServerCase,
+    editor_media,
+    lavfi,
+    make_tone,
+    make_video,
+    multipart,
+    probe,
+    run_ffprobe,
+    wait_for,
+)
 
 FRAME = 1 / 30
 
 
 def picture(path) -> dict:
     """The codec and size of a still picture, as ffprobe reads it."""
-    out = subprocess.run(
-        ["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "json", str(path)],
-        capture_output=True,
-        text=True,
-        timeout=60,
-        check=True,
-    ).stdout
+    out = run_ffprobe(path, "-show_entries", "stream=codec_name,width,height", "-of", "json")
     return json.loads(out)["streams"][0]
 
 
-class GenerateCase(unittest.TestCase):
+class GenerateCase(LiveServerCase):
     """One server with a video, a picture and a sound among its outputs, and an upload
     imported into the editor."""
 
+    CONFIG = {"step_seconds": 0.01}
+
     @classmethod
     def setUpClass(cls):
-        cls.srv = LiveServer(step_seconds=0.01)
+        super().setUpClass()
         root, outputs = cls.srv.root, cls.srv.app.outputs
         outputs.add(
             make_video(root / "a.mp4", seconds=1.2),
@@ -42,10 +47,6 @@ class GenerateCase(unittest.TestCase):
         outputs.add_bytes(picture_png("still", 3, 200, 100), "img_wide.png", {"mode": "image"})
         outputs.add(make_tone(root / "tone.wav"), "aud_tone.wav", {"mode": "harnoval"})
         cls.paths = {name: item["path"] for name, item in editor_media(cls.srv).items()}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
 
     def ok(self, answer):
         self.assertEqual(answer.status, 200, answer.body[:300])

@@ -5,7 +5,7 @@ import socket
 import unittest
 
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import LiveServer, multipart
+from pelmar.tests.support import LiveServerCase, multipart
 from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
 
 
@@ -19,15 +19,7 @@ def read_all(sock: socket.socket) -> bytes:
         got += chunk
 
 
-class RequestFramingTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LiveServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
-
+class RequestFramingTest(LiveServerCase):
     def smuggled_projects(self):
         listed = self.srv.get("/api/fiskarel/projects").json()["projects"]
         return [p for p in listed if p["name"] == "SMUGGLED"]

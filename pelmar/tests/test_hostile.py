@@ -25,7 +25,7 @@ from pelmar.media.picture import picture_png
 from pelmar.server import parse_args
 from pelmar.web import handler as handler_module
 from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
-from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveServer, make_video, multipart, wait_for
+from pelmar.tests.support import DEADLINE, FakeFfmpegCase, LiveServer, LiveServerCase, make_video, multipart, wait_for
 
 EVIL = "http://evil.example"
 
@@ -550,10 +550,12 @@ def snapshot(folder: Path) -> dict:
     }
 
 
-class HostileInputTest(unittest.TestCase):
+class HostileInputTest(LiveServerCase):
+    CONFIG = {"max_upload_bytes": 64 * 1024}
+
     @classmethod
     def setUpClass(cls):
-        cls.srv = LiveServer(max_upload_bytes=64 * 1024)
+        super().setUpClass()
         cls.srv.app.tokens.save("keep-me-secret")
         clip = make_video(cls.srv.root / "clip.mp4")
         cls.video = cls.srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4").json()["path"]
@@ -574,10 +576,6 @@ class HostileInputTest(unittest.TestCase):
             "restyle": RESTYLE_STYLES[0][0],
             "thumbnail": cls.srv.get("/api/civitai/search?q=").json()["results"][0]["thumbnail_url"].rsplit("/", 1)[-1],
         }
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
 
     def assertRefused(self, answer, status):
         self.assertEqual(answer.status, status, answer.body[:200])
@@ -750,33 +748,22 @@ class HostileInputTest(unittest.TestCase):
         cut = picture_png("x", 1, 8, 8)[:40]
         photo = base64.b64encode(text).decode()
         pictures = "is not a picture the studio reads: PNG, JPEG, GIF or WebP"
+        sounds = "is not an audio file the studio reads: WAV, MP3, FLAC, OGG, M4A or WebM"
+        videos = "is not a video the studio reads: MP4, MOV or WebM"
+        voice = "/api/harnoval/voice/upload-reference"
+        # (label, route, file name, data, type, the reason the user reads)
+        uploads = [
+            ("Animate's frame", "/api/upload/image", "notes.png", text, "image/png", f"notes.png {pictures}"),
+            ("a cut picture", "/api/upload/image", "dir/half.png", cut, "image/png", "half.png is cut short"),
+            ("Retouch's upload", "/api/brisquel/upload", "notes.png", text, "image/png", f"notes.png {pictures}"),
+            ("a cloned voice", voice, "voice.wav", text, "audio/wav", f"voice.wav {sounds}"),
+            ("a video", "/api/upload/video", "clip.mp4", text, "video/mp4", f"clip.mp4 {videos}"),
+        ]
         # (label, answer, the reason the user reads)
         rows = [
-            (
-                "Animate's frame",
-                self.srv.upload("/api/upload/image", "notes.png", text, "image/png"),
-                f"notes.png {pictures}",
-            ),
-            (
-                "a cut picture",
-                self.srv.upload("/api/upload/image", "dir/half.png", cut, "image/png"),
-                "half.png is cut short",
-            ),
-            (
-                "Retouch's upload",
-                self.srv.upload("/api/brisquel/upload", "notes.png", text, "image/png"),
-                f"notes.png {pictures}",
-            ),
-            (
-                "a cloned voice",
-                self.srv.upload("/api/harnoval/voice/upload-reference", "voice.wav", text, "audio/wav"),
-                "voice.wav is not an audio file the studio reads: WAV, MP3, FLAC, OGG, M4A or WebM",
-            ),
-            (
-                "a video",
-                self.srv.upload("/api/upload/video", "clip.mp4", text, "video/mp4"),
-                "clip.mp4 is not a video the studio reads: MP4, MOV or WebM",
-            ),
+            (label, self.srv.upload(route, name, data, ctype), reason)
+            for label, route, name, data, ctype, reason in uploads
+        ] + [
             (
                 "a character's photo",
                 self.srv.post(
@@ -1163,25 +1150,16 @@ class HostileInputTest(unittest.TestCase):
         self.assertLessEqual(set(os.listdir(self.srv.root)), {"data", "trash"})
 
 
-class BusyServerTest(unittest.TestCase):
+class BusyServerTest(FakeFfmpegCase):
     """Many clients at once: waiting jobs and ffmpeg children are bounded, the readiness poll
     and the queue list never wait on job work, and one-time preparations run once."""
 
     MAX_PENDING = 3
     MAX_FFMPEG = 2
 
-    @classmethod
-    def setUpClass(cls):
-        # Long steps keep submitted jobs waiting; the fake ffmpeg shows every run it makes.
-        cls.srv = LiveServer(step_seconds=30, max_pending_jobs=cls.MAX_PENDING, max_media_processes=cls.MAX_FFMPEG)
-        cls.fake = FakeFfmpeg(cls.srv.root / "fake-ffmpeg", seconds=0.3)
-        cls.fake_path = mock.patch.object(ffmpeg, "ffmpeg_path", return_value=str(cls.fake.path))
-        cls.fake_path.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.fake_path.stop()
-        cls.srv.close()
+    # Long steps keep submitted jobs waiting; the fake ffmpeg shows every run it makes.
+    CONFIG = dict(step_seconds=30, max_pending_jobs=MAX_PENDING, max_media_processes=MAX_FFMPEG)
+    SECONDS = 0.3
 
     def all_at_once(self, count, call):
         answers = [None] * count

@@ -1,18 +1,10 @@
 """The built page at the server's root: index without caching, hashed assets, app routes."""
 import unittest
 
-from pelmar.tests.support import LiveServer
+from pelmar.tests.support import LiveServer, LiveServerCase
 
 
-class PageTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LiveServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
-
+class PageTest(LiveServerCase):
     def test_paths(self):
         rows = [
             ("/", 200, "text/html; charset=utf-8", "no-cache", b"Ostrelo"),

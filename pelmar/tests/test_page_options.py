@@ -1,11 +1,10 @@
 """The choices the page offers are taken and honoured: ratios give pictures and clips of
 that shape, a first frame gives its own shape, the sound operations and lengths are taken."""
-import subprocess
 import unittest
 
 from pelmar.catalog.catalogues import ASPECT_RATIOS
 from pelmar.media.png import encode_png, png_size
-from pelmar.tests.support import LiveJobsCase, ffmpeg, raw_frame
+from pelmar.tests.support import LiveJobsCase, ffmpeg, raw_frame, run_ffprobe
 
 
 def shape(key):
@@ -19,24 +18,7 @@ def off_by(width, height, key):
 
 
 def video_size(path):
-    out = subprocess.run(
-        [
-            "ffprobe",
-            "-v",
-            "error",
-            "-select_streams",
-            "v:0",
-            "-show_entries",
-            "stream=width,height",
-            "-of",
-            "csv=p=0",
-            str(path),
-        ],
-        capture_output=True,
-        text=True,
-        timeout=60,
-        check=True,
-    ).stdout
+    out = run_ffprobe(path, "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=p=0")
     w, h = out.strip().split(",")
     return int(w), int(h)
 

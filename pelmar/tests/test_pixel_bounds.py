@@ -12,7 +12,7 @@ from unittest import mock
 from pelmar.media import ffmpeg, pixel_bounds
 from pelmar.media.gate import FairGate
 from pelmar.media.png import SIGNATURE, _chunk
-from pelmar.tests.support import DEADLINE, FakeFfmpeg, LiveJobsCase, LiveServer, wait_for
+from pelmar.tests.support import DEADLINE, FakeFfmpeg, FakeFfmpegCase, LiveJobsCase, wait_for
 
 MIB = 1024 * 1024
 
@@ -38,25 +38,6 @@ def at_once(calls):
     for t in threads:
         t.join(DEADLINE)
     return answers
-
-
-class FakeFfmpegCase(unittest.TestCase):
-    """A live server whose ffmpeg is the fake, which logs every run it makes."""
-
-    CONFIG: dict = {}
-    SECONDS = 1.0
-
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LiveServer(**cls.CONFIG)
-        cls.fake = FakeFfmpeg(cls.srv.root / "fake-ffmpeg", seconds=cls.SECONDS)
-        cls.fake_path = mock.patch.object(ffmpeg, "ffmpeg_path", return_value=str(cls.fake.path))
-        cls.fake_path.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.fake_path.stop()
-        cls.srv.close()
 
 
 class ResultSizeTest(FakeFfmpegCase):

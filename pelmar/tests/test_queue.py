@@ -2,7 +2,6 @@
 the queue list's text, kept between changes."""
 import base64
 import json
-import subprocess
 import threading
 import unittest
 from unittest import mock
@@ -11,27 +10,11 @@ from pelmar.jobs import queue as queue_module
 from pelmar.jobs.markers import OOM_ERROR
 from pelmar.jobs.queue import JobQueue
 from pelmar.media.png import decode_png, encode_png
-from pelmar.tests.support import LiveJobsCase, lavfi, make_video, mean_rgb, raw_frame, wait_for
+from pelmar.tests.support import LiveJobsCase, lavfi, make_video, mean_rgb, raw_frame, run_ffprobe, wait_for
 
 
 def ffprobe(path):
-    out = subprocess.run(
-        [
-            "ffprobe",
-            "-v",
-            "error",
-            "-show_entries",
-            "stream=codec_type,codec_name,pix_fmt:format=duration",
-            "-of",
-            "compact",
-            str(path),
-        ],
-        capture_output=True,
-        text=True,
-        timeout=60,
-        check=True,
-    ).stdout
-    return out
+    return run_ffprobe(path, "-show_entries", "stream=codec_type,codec_name,pix_fmt:format=duration", "-of", "compact")
 
 
 def collapsed(statuses):

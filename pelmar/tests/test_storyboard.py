@@ -2,7 +2,6 @@
 numbering, shot jobs and their events, takes, the download, hostile ids and a restart."""
 import io
 import shutil
-import subprocess
 import tempfile
 import unittest
 from unittest import mock
@@ -12,7 +11,7 @@ from urllib.parse import quote
 
 from pelmar.jobs import storyboard_text as writer
 from pelmar.store import storyboard as sb
-from pelmar.tests.support import LiveJobsCase, LiveServer
+from pelmar.tests.support import LiveJobsCase, LiveServer, run_ffprobe
 
 ORBEK = "/api/orbek"
 
@@ -326,13 +325,7 @@ class ShotJobsTest(StoryboardCase):
             self.assertNotIn("image_done", self.events.statuses(job))
             self.assertIsNone(item["image_url"])
             kept = self.srv.app.outputs.path_of(item["video_url"].rsplit("/", 1)[1])
-            probe = subprocess.run(
-                ["ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", str(kept)],
-                capture_output=True,
-                text=True,
-                timeout=60,
-                check=True,
-            ).stdout
+            probe = run_ffprobe(kept, "-show_entries", "stream=codec_type", "-of", "csv=p=0")
             self.assertIn("video", probe)
         shots = self.shots(pid)
         self.assertEqual(shots[0]["image_url"], still, "the still stays")

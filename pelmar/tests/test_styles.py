@@ -10,7 +10,7 @@ from urllib.parse import quote, urlencode
 from pelmar.catalog.civitai import CATALOGUE, PAGE_SIZE, style_key
 from pelmar.routes.system import NO_CHOOSER, NO_OPENER, default_open_url, default_pick_folder
 from pelmar.errors import HttpError
-from pelmar.tests.support import LiveServer
+from pelmar.tests.support import LiveServer, LiveServerCase
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 BY_NAME = {e["name"]: e for e in CATALOGUE}
@@ -40,15 +40,7 @@ def download_body(entry, **changes):
     return {**body, "strength": 1, "civitai_id": entry["id"], **changes}
 
 
-class CatalogueTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LiveServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.close()
-
+class CatalogueTest(LiveServerCase):
     def search(self, **query):
         answer = self.srv.get(search_path(**query))
         self.assertEqual(answer.status, 200, answer.body)
