@@ -34,6 +34,27 @@ def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
 
 
+def at_once(calls) -> list:
+    """The results of `calls`, each made on a thread of its own, all started together."""
+    answers = [None] * len(calls)
+    threads = [threading.Thread(target=lambda i=i, c=c: answers.__setitem__(i, c())) for i, c in enumerate(calls)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(DEADLINE)
+    return answers
+
+
+def read_to_end(sock: socket.socket) -> bytes:
+    """Everything the server sends until it closes its end."""
+    got = b""
+    while True:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return got
+        got += chunk
+
+
 @contextlib.contextmanager
 def records_db(data_dir: Path):
     """The server's records database, opened beside the server to plant damaged rows."""

@@ -6,20 +6,11 @@ import time
 import unittest
 
 from pelmar.events import EventHub, encode_event
-from pelmar.tests.support import DEADLINE, LiveServer, wait_for
+from pelmar.tests.support import DEADLINE, LiveServer, read_to_end, wait_for
 
 
 def open_fds() -> int:
     return len(os.listdir("/proc/self/fd"))
-
-
-def read_to_end(sock: socket.socket) -> bytes:
-    got = b""
-    while True:
-        chunk = sock.recv(65536)
-        if not chunk:
-            return got
-        got += chunk
 
 
 class EventStreamTest(unittest.TestCase):

@@ -1,22 +1,11 @@
 """Where a request's body ends: a request whose framing can be read two ways is refused and
 its connection closed, so no part of its body ever runs as a request of its own."""
 import json
-import socket
 import unittest
 
 from pelmar.media.picture import picture_png
-from pelmar.tests.support import LiveServerCase, multipart
+from pelmar.tests.support import LiveServerCase, multipart, read_to_end
 from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
-
-
-def read_all(sock: socket.socket) -> bytes:
-    """Everything the server sends until it closes its end."""
-    got = b""
-    while True:
-        chunk = sock.recv(65536)
-        if not chunk:
-            return got
-        got += chunk
 
 
 class RequestFramingTest(LiveServerCase):
@@ -52,7 +41,7 @@ class RequestFramingTest(LiveServerCase):
                         f"Content-Type: application/json\r\n{framing}\r\n\r\n{body}"
                     ).encode()
                 )
-                answer = read_all(sock)  # the server closes: one answer and no more
+                answer = read_to_end(sock)  # the server closes: one answer and no more
                 self.assertTrue(answer.startswith(b"HTTP/1.1 400 "), answer[:200])
                 self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer)
                 self.assertIn(b"Connection: close", answer)
@@ -77,7 +66,7 @@ class RequestFramingTest(LiveServerCase):
                     f"POST {path} HTTP/1.1\r\nHost: {self.srv.host_header}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
                     f"Content-Type: {content_type}\r\n{framing}\r\nConnection: close\r\n\r\n".encode() + data
                 )
-                self.assertTrue(read_all(sock).startswith(b"HTTP/1.1 200 "))
+                self.assertTrue(read_to_end(sock).startswith(b"HTTP/1.1 200 "))
 
     def test_a_version_we_do_not_speak_gets_a_status_line(self):
         # (request line, status)
@@ -87,7 +76,7 @@ class RequestFramingTest(LiveServerCase):
                 sock = self.srv.connect()
                 self.addCleanup(sock.close)
                 sock.sendall(f"{line}\r\nHost: {self.srv.host_header}\r\n\r\n".encode())
-                head, _, body = read_all(sock).partition(b"\r\n\r\n")
+                head, _, body = read_to_end(sock).partition(b"\r\n\r\n")
                 self.assertTrue(head.startswith(f"HTTP/1.1 {status} ".encode()), head)
                 self.assertIn("detail", json.loads(body))
 

@@ -11,7 +11,6 @@ import socket
 import struct
 import subprocess
 import tempfile
-import threading
 import time
 import tracemalloc
 import unittest
@@ -25,7 +24,16 @@ from pelmar.media.picture import picture_png
 from pelmar.server import parse_args
 from pelmar.web import handler as handler_module
 from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
-from pelmar.tests.support import DEADLINE, FakeFfmpegCase, LiveServer, LiveServerCase, make_video, multipart, wait_for
+from pelmar.tests.support import (
+    DEADLINE,
+    FakeFfmpegCase,
+    LiveServer,
+    LiveServerCase,
+    at_once,
+    make_video,
+    multipart,
+    wait_for,
+)
 
 EVIL = "http://evil.example"
 
@@ -1161,15 +1169,6 @@ class BusyServerTest(FakeFfmpegCase):
     CONFIG = dict(step_seconds=30, max_pending_jobs=MAX_PENDING, max_media_processes=MAX_FFMPEG)
     SECONDS = 0.3
 
-    def all_at_once(self, count, call):
-        answers = [None] * count
-        threads = [threading.Thread(target=lambda i=i: answers.__setitem__(i, call())) for i in range(count)]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join(DEADLINE)
-        return answers
-
     def test_waiting_jobs_are_bounded_and_readers_never_wait_on_job_work(self):
         def submit():
             return self.srv.post("/api/queue/image", {"prompt": "busy", "aspect_ratio": "1:1"})
@@ -1222,7 +1221,7 @@ class BusyServerTest(FakeFfmpegCase):
                 before = len(self.fake.started())
                 # runs wait for each other rather than a fixed time, so a slow machine overlaps them too
                 with self.fake.meeting(meet, DEADLINE / 6) if meet else contextlib.nullcontext():
-                    answers = self.all_at_once(count, call)
+                    answers = at_once([call] * count)
                 self.assertEqual([a.status for a in answers], [200] * count)
                 self.assertEqual(len(self.fake.started()) - before, runs)
         presets = self.srv.get("/api/harnoval/voice/speakers").json()["voice_presets"]

@@ -12,7 +12,7 @@ from unittest import mock
 from pelmar.media import ffmpeg, pixel_bounds
 from pelmar.media.gate import FairGate
 from pelmar.media.png import SIGNATURE, _chunk
-from pelmar.tests.support import DEADLINE, FakeFfmpeg, FakeFfmpegCase, LiveJobsCase, wait_for
+from pelmar.tests.support import DEADLINE, FakeFfmpeg, FakeFfmpegCase, LiveJobsCase, at_once, wait_for
 
 MIB = 1024 * 1024
 
@@ -28,16 +28,6 @@ def zero_png(width: int, height: int) -> bytes:
 
 def b64(data: bytes) -> str:
     return base64.b64encode(data).decode("ascii")
-
-
-def at_once(calls):
-    answers = [None] * len(calls)
-    threads = [threading.Thread(target=lambda i=i, c=c: answers.__setitem__(i, c())) for i, c in enumerate(calls)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join(DEADLINE)
-    return answers
 
 
 class ResultSizeTest(FakeFfmpegCase):
