@@ -122,6 +122,15 @@ def make_video(path: Path, seconds: float = 1.0, audio: bool = True, size: str =
     return path
 
 
+def paths_not_given_out(srv, output_name: str, *relative: str) -> list:
+    """Paths the page may send that the server never gave out: a system file, a copy of the
+    output `output_name` outside the data folder, the `relative` ones, a drive path, a data file
+    and none at all."""
+    outside = srv.root / "outside.mp4"
+    shutil.copy(srv.app.outputs.path_of(output_name), outside)
+    return ["/etc/passwd", str(outside), *relative, "C:\\Windows\\win.ini", str(srv.data_dir / "settings.json"), ""]
+
+
 def editor_media(srv) -> dict:
     """The editor's media list, by name."""
     return {item["name"]: item for item in srv.get("/api/fiskarel/media").json()["media"]}

@@ -23,6 +23,7 @@ from pelmar.tests.support import (
     make_video,
     mean_volume,
     multipart,
+    paths_not_given_out,
     raw_frame,
     run_ffprobe,
     records_db,
@@ -294,17 +295,7 @@ class MediaTest(EditorCase):
         )
 
     def test_files_the_server_does_not_list_are_refused(self):
-        outside = self.srv.root / "outside.mp4"
-        shutil.copy(self.srv.app.outputs.path_of("vid_clip_a.mp4"), outside)
-        for path in [
-            "/etc/passwd",
-            str(outside),
-            "../../etc/passwd",
-            "uploads/../settings.json",
-            "C:\\Windows\\win.ini",
-            str(self.srv.data_dir / "settings.json"),
-            "",
-        ]:
+        for path in paths_not_given_out(self.srv, "vid_clip_a.mp4", "../../etc/passwd", "uploads/../settings.json"):
             with self.subTest(path=path):
                 self.assertIn(self.srv.post("/api/fiskarel/import", {"path": path}).status, (400, 404))
         listed = self.ok(self.srv.get("/api/fiskarel/media"))["media"]

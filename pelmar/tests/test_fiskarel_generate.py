@@ -2,7 +2,6 @@
 length and kind, a prompt for a gap, a new take of an asset with its thumbnail, each checked with
 ffprobe; waiting on the queue (failure, cancel); and refusals of ids and paths from the page."""
 import json
-import shutil
 import threading
 import unittest
 from pathlib import Path
@@ -15,6 +14,7 @@ from pelmar.tests.support import (
     make_tone,
     make_video,
     multipart,
+    paths_not_given_out,
     probe,
     run_ffprobe,
     wait_for,
@@ -245,17 +245,8 @@ class GapSuggestTest(GenerateCase):
         )
 
     def test_paths_the_server_did_not_give_out_are_never_described(self):
-        outside = self.srv.root / "outside.mp4"
-        shutil.copy(self.srv.app.outputs.path_of("vid_harbour.mp4"), outside)
-        for path in [
-            "/etc/passwd",
-            str(outside),
-            "generations/vid_harbour.mp4",
-            "../outputs/vid_harbour.mp4",
-            "C:\\Windows\\win.ini",
-            str(self.srv.data_dir / "settings.json"),
-            "",
-        ]:
+        relative = ("generations/vid_harbour.mp4", "../outputs/vid_harbour.mp4")
+        for path in paths_not_given_out(self.srv, "vid_harbour.mp4", *relative):
             with self.subTest(path=path):
                 prompt = self.suggest({"context": "", "before_clip_path": path, "after_clip_path": path})
                 self.assertTrue(prompt.startswith("An establishing shot"), prompt)
