@@ -2,7 +2,6 @@
 import base64
 import os
 import re
-import subprocess
 import unittest
 
 from pelmar import routes
@@ -11,7 +10,7 @@ from pelmar.tests import contract_rows
 from pelmar.tests.contract_rows import ROWS
 from pelmar.tests.contract_rows import fiskarel as fiskarel_rows
 from pelmar.tests.contract_rows.placeholders import storyboard_names
-from pelmar.tests.support import LiveServer, make_video
+from pelmar.tests.support import LiveServer, lavfi, make_video
 from pelmar.web.router import HttpError, Router
 
 
@@ -41,12 +40,7 @@ class ContractTest(unittest.TestCase):
         cls.srv = LiveServer(step_seconds=0.02)
         srv, root = cls.srv, cls.srv.root
         png = picture_png("fixture", 1, 64, 48)
-        wav = root / "tone.wav"
-        subprocess.run(
-            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
-            check=True,
-            timeout=60,
-        )
+        wav = lavfi(root / "tone.wav", "sine=duration=1")
         cls.files = {
             "png": (png, "image/png"),
             "mp4": (make_video(root / "clip.mp4").read_bytes(), "video/mp4"),

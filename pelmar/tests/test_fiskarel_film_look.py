@@ -1,11 +1,11 @@
 """Opacity, fades and frame edges in the rendered film, read back by ffmpeg: every frame decoded
 once into small RGB pictures, and the sound as levels per 0.1 s window."""
 import math
-import subprocess
 import unittest
 from array import array
 from pathlib import Path
 
+from pelmar.tests.support import ffmpeg
 from pelmar.tests.test_fiskarel_film import FilmCase, clip, near, output
 
 FPS = 25
@@ -16,12 +16,8 @@ WINDOW = 0.1  # seconds of sound per level
 def frame_colours(film: Path):
     """The mean colour of the middle of every frame, in order."""
     w, h = SMALL
-    raw = subprocess.run(
-        ["ffmpeg", "-v", "error", "-i", str(film), "-vf", f"scale={w}:{h}:flags=area", "-f", "rawvideo"]
-        + ["-pix_fmt", "rgb24", "-"],
-        check=True,
-        capture_output=True,
-        timeout=120,
+    raw = ffmpeg(
+        "-i", str(film), "-vf", f"scale={w}:{h}:flags=area", "-f", "rawvideo", "-pix_fmt", "rgb24", "-", timeout=120
     ).stdout
     size = w * h * 3
     middle = (h // 2 * w + w // 2) * 3
@@ -31,12 +27,7 @@ def frame_colours(film: Path):
 def sound_levels(film: Path):
     """The level of each 0.1 s window of the film's sound, in dB below full scale."""
     rate = 8000
-    raw = subprocess.run(
-        ["ffmpeg", "-v", "error", "-i", str(film), "-ac", "1", "-ar", str(rate), "-f", "s16le", "-"],
-        check=True,
-        capture_output=True,
-        timeout=120,
-    ).stdout
+    raw = ffmpeg("-i", str(film), "-ac", "1", "-ar", str(rate), "-f", "s16le", "-", timeout=120).stdout
     samples = array("h", raw[: len(raw) // 2 * 2])
     step = int(rate * WINDOW)
     levels = []

@@ -30,6 +30,7 @@ from pelmar.tests.support import (
     LiveServer,
     LiveServerCase,
     at_once,
+    lavfi,
     make_video,
     multipart,
     wait_for,
@@ -934,12 +935,7 @@ class HostileInputTest(LiveServerCase):
     def test_links_planted_in_the_data_folder_lead_nowhere(self):
         scratch = Path(tempfile.mkdtemp(prefix="pelmar-tone-"))
         self.addCleanup(shutil.rmtree, scratch, True)
-        wav = scratch / "tone.wav"
-        subprocess.run(
-            ["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", str(wav)],
-            check=True,
-            timeout=60,
-        )
+        wav = lavfi(scratch / "tone.wav", "sine=duration=1")
         clip = make_video(scratch / "clip.mp4")
         for label, link, kind, method, path, body, status in PLANTED_LINKS:
             with self.subTest(label):
