@@ -10,14 +10,20 @@ export const WIDTH = 4000;
 export const HEIGHT = 3000;
 const MODEL = resolve(import.meta.dirname, '..', 'retouch', 'model');
 
-/** The model's modules transpiled for a browser or node: file name → code. */
+/**
+ * The model's modules (or, as 'worker/name', a worker's) transpiled for a browser or node,
+ * side by side: file name → code.
+ */
 export function modelSources(names = ['cube', 'lut3d', 'random']) {
   return Object.fromEntries(
     names.map((name) => {
-      const { outputText } = ts.transpileModule(readFileSync(join(MODEL, `${name}.ts`), 'utf8'), {
-        compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
-      });
-      return [`${name}.mjs`, outputText.replace(/from '\.\/(\w+)'/g, "from './$1.mjs'")];
+      const { outputText } = ts.transpileModule(
+        readFileSync(join(MODEL, '..', name.startsWith('worker/') ? '' : 'model', `${name}.ts`), 'utf8'),
+        {
+          compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
+        },
+      );
+      return [`${name.replace('worker/', '')}.mjs`, outputText.replace(/from '(?:\.\.\/model)?\.?\/(\w+)'/g, "from './$1.mjs'")];
     }),
   );
 }
@@ -32,9 +38,10 @@ export const median = (xs) => {
 export async function loadModel(dir) {
   const out = join(dir, 'model');
   mkdirSync(out);
-  for (const [file, code] of Object.entries(modelSources())) writeFileSync(join(out, file), code);
-  const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
-  return { ...(await load('cube')), ...(await load('lut3d')), ...(await load('random')) };
+  const names = ['cube', 'lut3d', 'lut3dWasm', 'random'];
+  for (const [file, code] of Object.entries(modelSources(names))) writeFileSync(join(out, file), code);
+  const modules = await Promise.all(names.map((name) => import(pathToFileURL(join(out, `${name}.mjs`)).href)));
+  return Object.assign({}, ...modules);
 }
 
 /** A size-33 graded look, written as a .cube file. */

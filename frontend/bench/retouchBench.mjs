@@ -1,9 +1,12 @@
 // The retouch editor's pixel work on a 12-megapixel picture in Chromium: the table pass's
-// throughput (the WebAssembly kernel the worker runs, and applyLut3D) beside ffmpeg's
-// lut3d (8-bit, one thread) on the same picture and table, table presets, film-look
+// throughput (the pass the worker runs: the WebAssembly kernel over bands in workers, one
+// per core up to four; the kernel on one thread; applyLut3D, the fallback without
+// WebAssembly SIMD) beside ffmpeg's lut3d (8-bit, one thread) on the same picture and table, table presets, film-look
 // renders and tone Applies through the editor (each until the canvas on screen draws the
 // new picture) with the longest main-thread task of each from a trace, and the page's JS
-// heap after 20 history steps. Medians over RUNS runs.
+// heap after 20 history steps. Medians over RUNS runs. bench/retouch.sh pins it all
+// (Chromium, its workers and ffmpeg) to two cores; the last line compares the banded pass
+// with ffmpeg.
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -37,7 +40,7 @@ try {
   writeFileSync(rawPath, picture(parkMillerRandom));
 
   const page = browser.pages()[0] ?? (await browser.newPage());
-  const sources = modelSources(['cube', 'lut3d', 'lut3dWasm', 'random']);
+  const sources = modelSources(['cube', 'lut3d', 'lut3dWasm', 'lutBands', 'random', 'worker/lutBandWorker']);
   const kernel = readFileSync(join(import.meta.dirname, '..', 'retouch', 'model', 'lut3d.wasm'));
   await page.route(`${origin}/__bench/*`, (route) => {
     const name = route.request().url().split('/').pop();
@@ -63,6 +66,7 @@ try {
       const { parseCubeLut } = await import('/__bench/cube.mjs');
       const { applyLut3D } = await import('/__bench/lut3d.mjs');
       const { lut3dWasmPass } = await import('/__bench/lut3dWasm.mjs');
+      const { bandedLutPass, bandRunner, bandThreads } = await import('/__bench/lutBands.mjs');
       const wasmPass = await lut3dWasmPass(await (await fetch('/__bench/lut3d.wasm')).arrayBuffer());
       if (!wasmPass) throw new Error('The WebAssembly table pass did not load');
       const { parkMillerRandom } = await import('/__bench/random.mjs');
@@ -74,12 +78,30 @@ try {
       const rgba = new Uint8ClampedArray(width * height * 4);
       for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) rgba.set([rgb[i], rgb[i + 1], rgb[i + 2], 255], j);
       const lut = parseCubeLut(cube);
+      // The pixel worker's bands, started as it starts them.
+      const threads = bandThreads(navigator.hardwareConcurrency);
+      const helpers = Array.from({ length: threads - 1 }, () =>
+        bandRunner(new Worker('/__bench/lutBandWorker.mjs', { type: 'module' }), '/__bench/lut3d.wasm'),
+      );
+      // Until a helper says it is ready its band runs here: wait for each.
+      for (const run of helpers)
+        while (
+          !(await run(new Uint8ClampedArray(4), lut, 'bench').then(
+            () => true,
+            () => false,
+          ))
+        )
+          await new Promise((done) => setTimeout(done, 50));
+      const banded = (pixels) => bandedLutPass(pixels, width, lut, 'bench', wasmPass, helpers);
+      const passes = { banded, wasm: wasmPass, js: applyLut3D };
       applyLut3D(rgba.slice(), lut);
       wasmPass(rgba.slice(), lut);
-      window.__lutPass = (wasm) => {
+      await banded(rgba.slice());
+      window.__threads = threads;
+      window.__lutPass = async (kind) => {
         const pixels = rgba.slice();
         const t0 = performance.now();
-        (wasm ? wasmPass : applyLut3D)(pixels, lut);
+        await passes[kind](pixels, lut);
         return performance.now() - t0;
       };
       // The same pixels as the editor's picture, for the timings below.
@@ -98,22 +120,28 @@ try {
   );
   // Interleaved, so a change in the machine's load falls on both sides alike.
   // The worker runs the WebAssembly pass; applyLut3D is where the engine lacks it.
+  const bandTimes = [];
   const wasmTimes = [];
   const lutTimes = [];
   const tool = [];
   for (let i = 0; i < RUNS; i++) {
-    wasmTimes.push(await page.evaluate(() => window.__lutPass(true)));
+    bandTimes.push(await page.evaluate(() => window.__lutPass('banded')));
     tool.push((ffmpegSeconds(rawPath, `lut3d=file=${cubePath}:interp=trilinear`) - ffmpegSeconds(rawPath, 'null')) * 1000);
-    lutTimes.push(await page.evaluate(() => window.__lutPass(false)));
+    wasmTimes.push(await page.evaluate(() => window.__lutPass('wasm')));
+    lutTimes.push(await page.evaluate(() => window.__lutPass('js')));
   }
+  const threads = await page.evaluate(() => window.__threads);
+  const cores = process.env.RETOUCH_BENCH_CORES ?? 'not pinned';
   const mp = (WIDTH * HEIGHT) / 1e6;
   const rate = (times) => mp / (median(times) / 1000);
   const toolRate = rate(tool);
-  console.log(`table pass, WebAssembly, in Chromium (${WIDTH}x${HEIGHT}, size 33): ${ms(wasmTimes)}, ${rate(wasmTimes).toFixed(1)} MP/s`);
-  console.log(`applyLut3D in Chromium: ${ms(lutTimes)}, ${rate(lutTimes).toFixed(1)} MP/s`);
+  const tablePass = `table pass, WebAssembly in ${threads} bands (the worker's pass), in Chromium (${WIDTH}x${HEIGHT}, size 33, cores ${cores})`;
+  console.log(`${tablePass}: ${ms(bandTimes)}, ${rate(bandTimes).toFixed(1)} MP/s`);
+  console.log(`table pass, WebAssembly on one thread: ${ms(wasmTimes)}, ${rate(wasmTimes).toFixed(1)} MP/s`);
+  console.log(`applyLut3D (the fallback without WebAssembly SIMD): ${ms(lutTimes)}, ${rate(lutTimes).toFixed(1)} MP/s`);
   console.log(`ffmpeg lut3d (8-bit, trilinear, 1 thread): ${ms(tool)}, ${toolRate.toFixed(1)} MP/s`);
-  console.log(`ratio WebAssembly pass / ffmpeg: ${(rate(wasmTimes) / toolRate).toFixed(2)}`);
-  console.log(`ratio applyLut3D / ffmpeg: ${(rate(lutTimes) / toolRate).toFixed(2)}`);
+  console.log(`ratio WebAssembly on one thread / ffmpeg: ${(rate(wasmTimes) / toolRate).toFixed(2)}`);
+  console.log(`ratio applyLut3D (fallback) / ffmpeg: ${(rate(lutTimes) / toolRate).toFixed(2)}`);
 
   await page.getByRole('button', { name: 'Download', exact: true }).waitFor({ timeout: 120000 });
   const cdp = await page.context().newCDPSession(page);
@@ -173,7 +201,9 @@ try {
     await timed(() => page.getByRole('button', { name: /Undo/ }).click());
     return t;
   });
-  console.log(`table preset in the editor (12 MP, in the worker, which holds the picture; a bitmap back): ${ms(tables)}`);
+  console.log(
+    `table preset in the editor, click to the picture on screen (12 MP, banded in the worker, which holds the picture): ${ms(tables)}`,
+  );
 
   await page.getByRole('button', { name: /Film Enhancement/ }).click();
   const film = await traced('film look render', RUNS, (i) =>
@@ -194,6 +224,10 @@ try {
   const heap = metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0;
   console.log(
     `JS heap after 20 history steps of the 12 MP picture (the pictures are bitmaps outside it): ${(heap / 2 ** 20).toFixed(0)} MiB`,
+  );
+  console.log(
+    `${tablePass}: median ${median(bandTimes).toFixed(0)} ms; reference ffmpeg lut3d, 1 thread, same cores: ` +
+      `median ${median(tool).toFixed(0)} ms; ratio ${(rate(bandTimes) / toolRate).toFixed(2)}; click to screen ${median(tables).toFixed(0)} ms`,
   );
 } finally {
   await browser.close();

@@ -1,4 +1,5 @@
-// The retouch editor's pixel worker in Chromium: tables (the five exactness tables), tone
+// The retouch editor's pixel worker in Chromium: tables (the five exactness tables, and a
+// preset over the band workers on an odd height), tone
 // Apply, the film look, fill, the wand and resize give the bytes the model's functions
 // give in Node, read from the file Download saves; and the tool panel answers while a film
 // look renders a 12-megapixel picture.
@@ -23,6 +24,7 @@ import {
 } from '../retouch/model';
 import { EXACTNESS_TABLES } from '../retouch/model/testSupport/cubeFixtures';
 import { CONDITION_MS } from '../test/deadlines';
+import { ORIGIN } from './harness';
 import { dataUrlPixels, differingValues, type Pixels } from './pictures';
 import { changes, downloadedPicture, shownSize, shownSketch } from './retouchPage';
 import { studioLifecycle } from './studioLifecycle';
@@ -160,6 +162,24 @@ describe('retouch pixel worker in Chromium', () => {
     const film = { ...FILM_DEFAULTS, optVignette: 60 };
     const filmExpected = renderFilmPasses({ data: toneExpected.slice(), width: SIDE, height: SIDE }, film, (layer) => layer.data).data;
     expect(differingValues(filmed, filmExpected)).toBe(0);
+  });
+
+  it("a table preset split over the band workers gives the table's bytes on an odd height", async () => {
+    const { page } = studio.browser;
+    const [width, height] = [203, 131];
+    const rnd = parkMillerRandom(31);
+    const source = Uint8ClampedArray.from({ length: width * height * 4 }, (_, i) => (i % 4 === 3 ? 255 : Math.floor(rnd() * 256)));
+    await upload(page, pngOf(source, width, height), width, height);
+    await tool(page, 'Adjust').click();
+    await page.getByRole('button', { name: /Color Grade/ }).click();
+    const { luts } = (await (await fetch(`${ORIGIN}/api/brisquel/luts`)).json()) as { luts: { key: string; label: string }[] };
+    const preset = luts.find((l) => !TABLE_KEYS.includes(l.key))!;
+    const got = await result(page, () => page.getByRole('button', { name: preset.label, exact: true }).click());
+    const table = parseCubeLut(await (await fetch(`${ORIGIN}/api/brisquel/luts/${encodeURIComponent(preset.key)}`)).text());
+    expect(differingValues(got, applyLut3D(source.slice(), table))).toBe(0);
+    // The pass was shared: the pixel worker started band workers of its own.
+    expect(page.workers().length).toBeGreaterThan(1);
+    await changes(page, () => page.getByRole('button', { name: /Undo/ }).click());
   });
 
   it("fill, the wand and resize give the model functions' bytes", async () => {

@@ -3,11 +3,13 @@
 // when the picture leaves the page, its PNG, so none of it holds the page's main thread.
 // It keeps the pixels of the pictures it was sent or made, so the page sends those by key.
 // Tables are fetched and parsed here too, once per key, and applied by the WebAssembly
-// kernel where the engine runs it.
+// kernel where the engine runs it, split over band workers where there are cores for them.
 import { createHeldPictures } from '../model/heldPictures';
+import { applyLut3D } from '../model/lut3d';
 import { lut3dWasmPass } from '../model/lut3dWasm';
 import lutKernelUrl from '../model/lut3d.wasm?url';
 import { createLutLoader } from '../model/lutLoader';
+import { bandedLutPass, bandRunner, bandThreads, type BandRunner } from '../model/lutBands';
 import {
   runPixelRequest,
   runWandRequest,
@@ -44,6 +46,18 @@ const lutPass = fetch(lutKernelUrl)
   .then((answer) => answer.arrayBuffer())
   .then(lut3dWasmPass)
   .catch(() => null);
+
+// Started with this worker, so they are ready by the first table pass; none where a worker
+// can't start workers of its own.
+const bandHelpers: BandRunner[] = [];
+if (typeof Worker !== 'undefined') {
+  try {
+    for (let i = 1; i < bandThreads(navigator.hardwareConcurrency); i++)
+      bandHelpers.push(bandRunner(new Worker(new URL('./lutBandWorker.ts', import.meta.url), { type: 'module' }), lutKernelUrl));
+  } catch {
+    // The bands started so far still serve.
+  }
+}
 
 function context(width: number, height: number) {
   const ctx = new OffscreenCanvas(width, height).getContext('2d', { willReadFrequently: true });
@@ -132,10 +146,14 @@ async function answer(message: WorkerMessage): Promise<PixelResult | null> {
   if (!source) return null;
   if (request.op === 'png') return base64Png(drawn(source));
   if (request.op === 'wand') return runWandRequest(request, source);
-  const table = request.op === 'lut' ? await luts.load(lutUrl ?? '') : undefined;
   // The passes change their input; the held pixels stay as they were.
   const input = { data: source.data.slice(), width: source.width, height: source.height };
-  return answered(runPixelRequest(request, input, canvas, table, (await lutPass) ?? undefined), resultKey);
+  if (request.op === 'lut') {
+    const table = await luts.load(lutUrl ?? '');
+    await bandedLutPass(input.data, input.width, table, lutUrl ?? '', (await lutPass) ?? applyLut3D, bandHelpers);
+    return answered(input, resultKey);
+  }
+  return answered(runPixelRequest(request, input, canvas), resultKey);
 }
 
 scope.onmessage = async ({ data }) => {
