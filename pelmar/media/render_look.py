@@ -75,11 +75,24 @@ def look_filters(look: Look, lut_file: str) -> List[str]:
     return out + colour_filters(look.colour)
 
 
+def _readable(text: Text) -> str:
+    """The outline, shadow and box where the text has them."""
+    out = ""
+    if text.outline:
+        out += f"borderw={max(1, round(text.outline_width))}:bordercolor={text.outline}:"
+    if text.shadow:
+        offset = max(1, round(text.shadow_offset))
+        out += f"shadowx={offset}:shadowy={offset}:shadowcolor={text.shadow}:"
+    if text.box:
+        out += f"box=1:boxcolor={text.box}:boxborderw={int(text.box_padding)}:"
+    return out
+
+
 def drawtext(text: Text, text_file: str) -> str:
     """`text_file` holds the words, written by the render; nothing in them is read as a command."""
     return (
         f"drawtext=fontfile={font_file(text)}:textfile={text_file}:expansion=none:"
-        f"fontsize={text.size:.2f}:fontcolor={text.colour}@{text.opacity:.3f}:"
+        f"fontsize={text.size:.2f}:fontcolor={text.colour}@{text.opacity:.3f}:{_readable(text)}"
         f"x=w*{text.x:.4f}-text_w/2:y=h*{text.y:.4f}-text_h/2:"
         f"enable='between(n,{text.first},{max(text.first, text.last - 1)})'"
     )

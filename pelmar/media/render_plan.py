@@ -134,6 +134,14 @@ class Text:
     opacity: float  # 0 to 1
     x: float  # centre, fraction of the width
     y: float  # centre, fraction of the height
+    # What keeps the words readable: each an ffmpeg colour "0xRRGGBB@A", "" where not drawn;
+    # widths in pixels of the film.
+    outline: str = ""
+    outline_width: float = 0.0
+    shadow: str = ""
+    shadow_offset: float = 0.0
+    box: str = ""
+    box_padding: float = 0.0
 
 
 @dataclass
@@ -451,10 +459,20 @@ def _v2(check: _Checker, v2: dict, height: int):
     return [picture for _, picture in clips], overlays, texts
 
 
+def _see_through(style: dict, name: str) -> str:
+    """A subtitle style's `name`_color at its `name`_opacity, "" when not drawn (none by default)."""
+    opacity = _number(style.get(f"{name}_opacity", 0), f"subtitle_style {name}_opacity", 0, 100) / 100
+    colour = _colour(style.get(f"{name}_color"), f"subtitle_style {name}_color", "#000000")
+    return f"{colour}@{opacity:.3f}" if opacity > 0 else ""
+
+
 def _subtitles(check: _Checker, manifest: dict, height: int) -> List[Text]:
     style = _record(manifest.get("subtitle_style") or {}, "subtitle_style")
     defaults = {"font_size": 24, "position_y": 90}
+    scale = height / 1080  # sized for the 1080-line picture the viewer previews
+    outline_width = _number(style.get("outline_width", 0), "subtitle_style outline_width", 0, 50) * scale
     base = {
+        "font": style.get("font", "sans"),
         "font_size": _number(style.get("font_size", 24), "subtitle_style font_size", 1, 400),
         "color": style.get("color"),
         "position_y": 100 * _number(style.get("v_position", 0.9), "subtitle_style v_position", 0, 1),
@@ -468,7 +486,13 @@ def _subtitles(check: _Checker, manifest: dict, height: int) -> List[Text]:
         if raw.get("text") in (None, ""):
             continue
         text = check.text({**base, "text": raw["text"]}, what, check.frame(start), check.frame(end), defaults)
-        text.size *= height / 1080  # sized for the 1080-line picture the viewer previews
+        text.size *= scale
+        text.outline = _see_through(style, "outline") if outline_width > 0 else ""
+        text.outline_width = outline_width
+        text.shadow = _see_through(style, "shadow")
+        text.shadow_offset = 2 * scale  # right and down, as the viewer's
+        text.box = _see_through(style, "background")
+        text.box_padding = round(text.size / 4)  # as the viewer pads its box
         texts.append(text)
     return texts
 

@@ -389,5 +389,46 @@ class ExportChoicesTest(FilmCase):
                 self.assertTrue(answer.json()["detail"])
 
 
+
+def dark_share(film: Path, at: float, top: float, bottom: float) -> float:
+    """The share of pixels darker than mid-grey in the band between `top` and `bottom` (fractions
+    of the height) of the frame shown at `at` seconds."""
+    y0, y1 = int(top * H), int(bottom * H)
+    raw = ffmpeg(
+        *("-ss", f"{at:.3f}", "-i", str(film), "-frames:v", "1"),
+        *("-vf", f"crop={W}:{y1 - y0}:0:{y0}", "-f", "rawvideo", "-pix_fmt", "gray", "-"),
+    ).stdout
+    return sum(1 for v in raw if v < 100) / max(1, len(raw))
+
+
+class SubtitleFilmTest(FilmCase):
+    def test_white_subtitles_on_bright_footage_are_drawn_with_their_style(self):
+        white = self.srv.root / "white.png"
+        ffmpeg("-f", "lavfi", "-i", f"color=white:s={W}x{H}", "-frames:v", "1", str(white))
+        self.srv.app.outputs.add(white, "img_white.png", {"mode": "image"})
+        source = next(m["path"] for m in self.srv.get("/api/fiskarel/media").json()["media"] if m["name"] == "img_white.png")
+        plain = {"font_size": 160, "color": "#FFFFFF", "v_position": 0.5}
+        # Each row: the style's readable parts, and the least and most of the text band drawn dark.
+        cases = [
+            ("none", {}, 0.0, 0.001),
+            ("an outline", {"outline_color": "#000000", "outline_opacity": 100, "outline_width": 10}, 0.03, 0.5),
+            ("a shadow", {"shadow_color": "#000000", "shadow_opacity": 100}, 0.005, 0.3),
+            ("a box", {"background_color": "#000000", "background_opacity": 100}, 0.12, 1.0),
+            ("an outline at no width", {"outline_color": "#000000", "outline_opacity": 100, "outline_width": 0}, 0.0, 0.001),
+        ]
+        for what, extra, least, most in cases:
+            with self.subTest(what):
+                manifest = {
+                    "v1": {"clips": [clip(source, 0, 2)], "transitions": []},
+                    "subtitles": [{"start": 0, "end": 2, "text": "READ"}],
+                    "subtitle_style": {**plain, **extra},
+                    "output": output(),
+                }
+                film = self.srv.app.outputs.path_of(self.render(manifest, "subtitled.mp4")["filename"])
+                share = dark_share(film, 1.0, 0.35, 0.65)
+                self.assertGreaterEqual(share, least)
+                self.assertLessEqual(share, most)
+
+
 if __name__ == "__main__":
     unittest.main()

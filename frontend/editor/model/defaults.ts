@@ -58,6 +58,11 @@ export const defaultSubtitleStyle: Readonly<SubtitleStyle> = Object.freeze({
   color: '#ffffff',
   align: 'center',
   vPosition: 0.9,
+  // An outline and a shadow: white words stay readable on bright footage.
+  backgroundColor: 'transparent',
+  outlineColor: '#000000',
+  outlineWidth: 2,
+  shadowColor: 'rgba(0,0,0,0.6)',
 });
 
 export const globalSettings: Readonly<GlobalSettings> = Object.freeze({

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { sourceTimeAt } from './clipTime';
 import { colorCorrectionToCssFilter } from './colorFilter';
-import { defaultColorCorrection, defaultTracks, makeTrack } from './defaults';
+import { defaultColorCorrection, defaultSubtitleStyle, defaultTracks, makeTrack } from './defaults';
 import { makeEditorId } from './ids';
 import { collectLinkedClips } from './links';
 import { getClipAtTime } from './operations/queries';
@@ -11,7 +11,7 @@ import { A1, V1, clip, linked } from './testing/fixtures';
 import { buildFcpxml } from './interchange/fcpxml';
 import { formatSrt } from './interchange/srt';
 
-const heldStyle = { fontFamily: 'Mono', fontSize: 30, color: '#000', align: 'left', vPosition: 0.5 };
+const heldStyle = { ...defaultSubtitleStyle, fontFamily: 'Mono', fontSize: 30, color: '#000', align: 'left', vPosition: 0.5 };
 
 describe('the stored document', () => {
   it('a document written and read back gives the same parts', () => {

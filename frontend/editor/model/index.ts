@@ -10,6 +10,7 @@ export * from './paths';
 export * from './storedDocument';
 export * from './history';
 export * from './renderManifest';
+export { colourAndOpacity } from './manifestText';
 export * from './keymap';
 export * from './colorLabels';
 export * from './titlePresets';

@@ -17,9 +17,18 @@ export interface ManifestTextStyle {
 }
 
 export interface ManifestSubtitleStyle {
+  font: ManifestFont;
   font_size: number;
   color: string;
   v_position: number;
+  /** Each drawn only where its opacity (percent) and, for the outline, its width are above 0. */
+  background_color: string;
+  background_opacity: number;
+  outline_color: string;
+  outline_opacity: number;
+  outline_width: number;
+  shadow_color: string;
+  shadow_opacity: number;
 }
 
 /** The nearest of the server's font families. */
@@ -35,6 +44,17 @@ export function hexColour(value: string | undefined, fallback = '#FFFFFF'): stri
   const short = /^#([0-9a-f])([0-9a-f])([0-9a-f])$/i.exec(value ?? '');
   if (short) return `#${short[1]}${short[1]}${short[2]}${short[2]}${short[3]}${short[3]}`.toUpperCase();
   return /^#[0-9a-f]{6}$/i.test(value ?? '') ? value!.toUpperCase() : fallback;
+}
+
+/** A CSS colour as #RRGGBB and an opacity in percent: "transparent" and unread colours are 0. */
+export function colourAndOpacity(value: string | undefined): { color: string; opacity: number } {
+  const hex = hexColour(value, '');
+  if (hex) return { color: hex, opacity: 100 };
+  const rgba = /^rgba?\(\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*(?:,\s*([\d.]+)\s*)?\)$/i.exec(value ?? '');
+  if (!rgba) return { color: '#000000', opacity: 0 };
+  const channel = (n: string) => Math.min(255, Number(n)).toString(16).padStart(2, '0');
+  const alpha = rgba[4] === undefined ? 1 : Math.min(1, Number(rgba[4]));
+  return { color: `#${channel(rgba[1])}${channel(rgba[2])}${channel(rgba[3])}`.toUpperCase(), opacity: Math.round(alpha * 100) };
 }
 
 const isBold = (weight: string) => weight === 'bold' || weight === 'bolder' || Number(weight) >= 600;
@@ -57,7 +77,20 @@ export function manifestSubtitles(subtitles: readonly Subtitle[]): { start: numb
 }
 
 export function manifestSubtitleStyle(style: SubtitleStyle): ManifestSubtitleStyle {
-  return { font_size: style.fontSize, color: hexColour(style.color), v_position: style.vPosition };
+  const colour = (prefix: 'background' | 'outline' | 'shadow', value: string) => {
+    const { color, opacity } = colourAndOpacity(value);
+    return { [`${prefix}_color`]: color, [`${prefix}_opacity`]: opacity };
+  };
+  return {
+    font: manifestFont(style.fontFamily),
+    font_size: style.fontSize,
+    color: hexColour(style.color),
+    v_position: style.vPosition,
+    ...colour('background', style.backgroundColor),
+    ...colour('outline', style.outlineColor),
+    outline_width: Math.max(0, style.outlineWidth),
+    ...colour('shadow', style.shadowColor),
+  } as ManifestSubtitleStyle;
 }
 
 export const isTitle = (clip: EditorClip) => clip.type === 'text';

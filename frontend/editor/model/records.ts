@@ -123,6 +123,13 @@ export interface SubtitleStyle {
   color: string;
   align: string;
   vPosition: number;
+  /** What keeps the words readable on any picture; "transparent" (or a width of 0) draws none. */
+  backgroundColor: string;
+  outlineColor: string;
+  /** Pixels of the 1080-line picture, around each letter. */
+  outlineWidth: number;
+  /** Drawn 2 pixels right and down, unblurred. */
+  shadowColor: string;
 }
 
 export interface DuckingSettings {

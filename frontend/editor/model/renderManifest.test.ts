@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultColorCorrection, defaultDuckingSettings, defaultSubtitleStyle, defaultTitleStyle, makeTrack } from './defaults';
 import { buildRenderManifest } from './renderManifest';
+import { colourAndOpacity } from './manifestText';
 import { A1, A2, V1, V2, clip, timeline } from './testing/fixtures';
 
 const dissolve = { type: 'cross-dissolve', duration: 1 };
@@ -149,7 +150,30 @@ describe('render manifest', () => {
       duckingSettings: defaultDuckingSettings,
     });
     expect(manifest.subtitles).toEqual([{ start: 1, end: 2, text: 'Hi' }]);
-    expect(manifest.subtitle_style).toEqual({ font_size: 24, color: '#FFFFFF', v_position: 0.9 });
+    // The default style keeps white words readable on bright footage: an outline and a shadow.
+    expect(manifest.subtitle_style).toEqual({
+      font: 'sans',
+      font_size: 24,
+      color: '#FFFFFF',
+      v_position: 0.9,
+      background_color: '#000000',
+      background_opacity: 0,
+      outline_color: '#000000',
+      outline_opacity: 100,
+      outline_width: 2,
+      shadow_color: '#000000',
+      shadow_opacity: 60,
+    });
+  });
+
+  it.each([
+    ['transparent', '#000000', 0],
+    ['#fa0', '#FFAA00', 100],
+    ['rgba(0, 0, 0, 0.6)', '#000000', 60],
+    ['rgb(255,16,0)', '#FF1000', 100],
+    ['hsl(0 0% 0%)', '#000000', 0],
+  ])('the colour %s reaches the render as %s at %i %%', (css, color, opacity) => {
+    expect(colourAndOpacity(css)).toEqual({ color, opacity });
   });
 
   it('junctions without a transition add nothing: three clips with one transition give one entry', () => {

@@ -49,7 +49,19 @@ MANIFEST = {
         "audio": "include",
     },
     "subtitles": [{"start": 0, "end": 1, "text": "Hello"}],
-    "subtitle_style": {"font_size": 24, "color": "#FFFFFF", "v_position": 0.9},
+    "subtitle_style": {
+        "font": "sans",
+        "font_size": 24,
+        "color": "#FFFFFF",
+        "v_position": 0.9,
+        "background_color": "#000000",
+        "background_opacity": 50,
+        "outline_color": "#000000",
+        "outline_opacity": 100,
+        "outline_width": 2,
+        "shadow_color": "#000000",
+        "shadow_opacity": 60,
+    },
 }
 
 SAVED_ASSET = {

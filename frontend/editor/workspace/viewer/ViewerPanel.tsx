@@ -1,7 +1,15 @@
 import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { useToastCornerIn } from '../../../shell/feedback';
 import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/transportIcons';
-import { colorCorrectionToCssFilter, defaultTitleStyle, globalSettings, sourceTimeAt, type EditorClip } from '../../model';
+import {
+  colorCorrectionToCssFilter,
+  colourAndOpacity,
+  defaultTitleStyle,
+  globalSettings,
+  sourceTimeAt,
+  type EditorClip,
+  type SubtitleStyle,
+} from '../../model';
 import { localMediaUrl } from '../../editorClient';
 import { useEditorStore } from '../../store/editorStore';
 import { useSize } from '../timeline/useWidth';
@@ -171,6 +179,22 @@ function Titles({ clips }: { clips: EditorClip[] }) {
   );
 }
 
+/** The subtitle style as the film draws it: a box around the words, an outline, a hard shadow. */
+function subtitleLook(style: SubtitleStyle): CSSProperties {
+  const drawn = (colour: string) => colourAndOpacity(colour).opacity > 0;
+  return {
+    fontFamily: style.fontFamily,
+    fontSize: `${style.fontSize}px`,
+    color: style.color,
+    backgroundColor: drawn(style.backgroundColor) ? style.backgroundColor : undefined,
+    padding: drawn(style.backgroundColor) ? `${Math.round(style.fontSize / 4)}px` : undefined,
+    // The stroke is centred on the letters' edge and drawn under them: twice the width shows it.
+    WebkitTextStroke: drawn(style.outlineColor) && style.outlineWidth > 0 ? `${2 * style.outlineWidth}px ${style.outlineColor}` : undefined,
+    paintOrder: 'stroke fill',
+    textShadow: drawn(style.shadowColor) ? `2px 2px 0 ${style.shadowColor}` : undefined,
+  };
+}
+
 /** The subtitles at the playhead, in the document's subtitle style. */
 function Subtitles({ playhead }: { playhead: number }) {
   const cues = useEditorStore((s) => s.subtitles);
@@ -181,15 +205,9 @@ function Subtitles({ playhead }: { playhead: number }) {
     <div
       className={styles.subtitle}
       data-testid="viewer-subtitle"
-      style={{
-        top: `${style.vPosition * 100}%`,
-        fontFamily: style.fontFamily,
-        fontSize: `${style.fontSize}px`,
-        color: style.color,
-        textAlign: style.align as CSSProperties['textAlign'],
-      }}
+      style={{ top: `${style.vPosition * 100}%`, textAlign: style.align as CSSProperties['textAlign'] }}
     >
-      {shown.map((cue) => cue.text).join('\n')}
+      <span style={subtitleLook(style)}>{shown.map((cue) => cue.text).join('\n')}</span>
     </div>
   );
 }

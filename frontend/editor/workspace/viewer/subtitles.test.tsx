@@ -1,5 +1,6 @@
 import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
+import { defaultSubtitleStyle } from '../../model';
 import { useEditorStore } from '../../store/editorStore';
 import { SubtitleLane } from '../timeline/SubtitleLane';
 import { ViewerPanel } from './ViewerPanel';
@@ -27,10 +28,24 @@ describe('imported subtitles', () => {
     useEditorStore.setState({
       subtitles: cues,
       playheadPosition: 1,
-      subtitleStyle: { fontFamily: 'Mono', fontSize: 30, color: '#ff0000', align: 'left', vPosition: 0.8 },
+      subtitleStyle: {
+        ...defaultSubtitleStyle,
+        fontFamily: 'Mono',
+        fontSize: 30,
+        color: '#ff0000',
+        align: 'left',
+        vPosition: 0.8,
+        backgroundColor: 'rgba(0,0,0,0.5)',
+        shadowColor: 'transparent',
+      },
     });
     render(<ViewerPanel />);
-    expect(screen.getByTestId('viewer-subtitle')).toHaveStyle({ top: '80%', fontSize: '30px', color: '#ff0000', textAlign: 'left' });
+    const shown = screen.getByTestId('viewer-subtitle');
+    expect(shown).toHaveStyle({ top: '80%', textAlign: 'left' });
+    const words = shown.firstElementChild as HTMLElement;
+    expect(words).toHaveStyle({ fontSize: '30px', color: '#ff0000', backgroundColor: 'rgba(0,0,0,0.5)', padding: '8px' });
+    expect(words.style.webkitTextStroke).toBe('4px #000000');
+    expect(words.style.textShadow).toBe('');
   });
 
   it('the lane shows one box per cue at its times, and nothing without cues', () => {
