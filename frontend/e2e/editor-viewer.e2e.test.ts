@@ -1,11 +1,14 @@
 // The editor's viewer and timeline at a small window: the layout a new project opens with.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { defaultSubtitleStyle, defaultTitleStyle, newClipValues } from '../editor/model';
 import { CLIENT_HEADERS } from '../shell/api/config';
+import { JOB_MS } from '../test/deadlines';
+import { decodePng, type Pixels } from './pictures';
 import { saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
 
@@ -95,13 +98,13 @@ function writeSparseVideo(path: string) {
 }
 
 /** A project made through the server, as a saved one is opened. */
-async function saveProject(name: string, clips: object[]) {
+async function saveProject(name: string, clips: object[], subtitles: object[] = [], subtitleStyle?: object) {
   const api = 'http://localhost:8000/api/fiskarel/projects';
   const headers = { ...CLIENT_HEADERS, 'Content-Type': 'application/json' };
   const { id } = (await (await fetch(api, { method: 'POST', headers, body: JSON.stringify({ name, data: null }) })).json()) as {
     id: string;
   };
-  await fetch(`${api}/${id}`, { method: 'PUT', headers, body: JSON.stringify({ data: { clips, assets: [], subtitles: [] } }) });
+  await fetch(`${api}/${id}`, { method: 'PUT', headers, body: JSON.stringify({ data: { clips, assets: [], subtitles, subtitleStyle } }) });
 }
 
 async function openProject(page: Page, name: string) {
@@ -193,5 +196,72 @@ describe('playback', () => {
     // Nine page frames in ten on a busy machine: one that waited for a core may show late.
     expect(frames(0.9)).toBeLessThanOrEqual(2);
     expect(frames(0.5)).toBeLessThanOrEqual(1);
+  });
+});
+
+type Found = { x: number; y: number; width: number; height: number };
+/** The box of the pixels `pick` chooses, in fractions of the picture: centre and size. The
+ * picture's outer pixels are left out: a box of a fraction of a pixel shows a dark seam there. */
+function boxOf({ width, height, data }: Pixels, pick: (r: number, g: number, b: number) => boolean): Found {
+  let [left, top, right, bottom] = [width, height, -1, -1];
+  for (let y = 3; y < height - 3; y++)
+    for (let x = 3; x < width - 3; x++) {
+      const i = (y * width + x) * 4;
+      if (!pick(data[i], data[i + 1], data[i + 2])) continue;
+      [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
+    }
+  expect(right, 'the text is drawn').toBeGreaterThan(left);
+  return { x: (left + right + 1) / 2 / width, y: (top + bottom + 1) / 2 / height, width: (right - left + 1) / width, height: (bottom - top + 1) / height };
+}
+const red = (r: number, g: number, b: number) => r > 160 && g < 100 && b < 100;
+const shaded = (r: number, g: number, b: number) => r + g + b < 690;
+
+describe('titles and subtitles in the viewer', () => {
+  it("are the film's text scaled: the same size to the picture, the same lines, the same place", async () => {
+    const { page } = studio.browser;
+    const outputs = join(studio.server.dataDir, 'outputs');
+    mkdirSync(outputs, { recursive: true });
+    // Bright footage: a white picture under a red title and a white subtitle.
+    execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=white:s=640x360', '-frames:v', '1', join(outputs, 'bright.png')]);
+    // The render takes media by the path the editor's list gives.
+    const listed = (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as { media: { name: string; path: string }[] };
+    const path = listed.media.find((m) => m.name === 'bright.png')!.path;
+    const still = { ...newClipValues(), id: 'still', assetId: null, sourcePath: path, type: 'image', trackIndex: 1, startTime: 0, duration: 3 };
+    const title = {
+      ...newClipValues(), id: 'title', assetId: null, sourcePath: '', type: 'text', trackIndex: 0, startTime: 0, duration: 3,
+      textStyle: { ...defaultTitleStyle, text: 'Title Text', fontSize: 72, color: '#FF0000', positionY: 30, shadowBlur: 0 },
+    };
+    await saveProject('Scaled', [still, title], [{ id: 'sub-1', start: 0, end: 3, text: 'Readable words' }], {
+      ...defaultSubtitleStyle,
+      fontSize: 64,
+    });
+    await openProject(page, 'Scaled');
+    await page.getByTestId('viewer-title').waitFor();
+    await page.getByTestId('viewer-subtitle').waitFor();
+    await page.getByTestId('viewer-image').evaluate((img: HTMLImageElement) => img.decode());
+    const viewer = decodePng(await page.getByTestId('viewer-frame').screenshot());
+    await saveScreenshot(page, 'editor-viewer-text');
+
+    await page.getByRole('tab', { name: 'Export' }).click();
+    await page.getByRole('button', { name: 'Start Export' }).click();
+    await page.getByText('Export complete!').waitFor({ timeout: JOB_MS });
+    const film = readdirSync(outputs).find((name) => name.startsWith('Scaled') && name.endsWith('.mp4'))!;
+    const frame = execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-ss', '1', '-i', join(outputs, film), '-frames:v', '1', '-vf', 'scale=960:540', '-f', 'image2pipe', '-vcodec', 'png', '-']);
+    const drawn = decodePng(frame);
+
+    // The title alone is red; under the middle, the subtitle's outline and shadow are all that is not white.
+    const lower = (p: Pixels): Pixels => ({ ...p, height: p.height / 2, data: p.data.subarray((p.height / 2) * p.width * 4) });
+    const seen = { title: boxOf(viewer, red), subtitle: boxOf(lower(viewer), shaded) };
+    const made = { title: boxOf(drawn, red), subtitle: boxOf(lower(drawn), shaded) };
+    console.log(`viewer ${viewer.width}x${viewer.height} ${JSON.stringify(seen)}; film ${JSON.stringify(made)}`);
+    for (const what of ['title', 'subtitle'] as const) {
+      expect(Math.abs(seen[what].x - made[what].x), `the ${what} stands across where the film has it`).toBeLessThan(0.03);
+      expect(Math.abs(seen[what].y - made[what].y), `the ${what} stands as high as the film has it`).toBeLessThan(0.03);
+      // One line each, of the film's height to the picture's; widths differ by the font (DejaVu in the film).
+      expect(seen[what].height / made[what].height, `the ${what}'s height to the picture's`).toBeGreaterThan(0.85);
+      expect(seen[what].height / made[what].height, `the ${what}'s height to the picture's`).toBeLessThan(1.18);
+      expect(seen[what].width / made[what].width, `the ${what}'s width to the picture's`).toBeGreaterThan(0.7);
+      expect(seen[what].width / made[what].width, `the ${what}'s width to the picture's`).toBeLessThan(1.3);
+    }
   });
 });
