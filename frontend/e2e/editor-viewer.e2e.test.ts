@@ -211,7 +211,12 @@ function boxOf({ width, height, data }: Pixels, pick: (r: number, g: number, b: 
       [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
     }
   expect(right, 'the text is drawn').toBeGreaterThan(left);
-  return { x: (left + right + 1) / 2 / width, y: (top + bottom + 1) / 2 / height, width: (right - left + 1) / width, height: (bottom - top + 1) / height };
+  return {
+    x: (left + right + 1) / 2 / width,
+    y: (top + bottom + 1) / 2 / height,
+    width: (right - left + 1) / width,
+    height: (bottom - top + 1) / height,
+  };
 }
 const red = (r: number, g: number, b: number) => r > 160 && g < 100 && b < 100;
 const shaded = (r: number, g: number, b: number) => r + g + b < 690;
@@ -222,13 +227,43 @@ describe('titles and subtitles in the viewer', () => {
     const outputs = join(studio.server.dataDir, 'outputs');
     mkdirSync(outputs, { recursive: true });
     // Bright footage: a white picture under a red title and a white subtitle.
-    execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=white:s=640x360', '-frames:v', '1', join(outputs, 'bright.png')]);
+    execFileSync('ffmpeg', [
+      '-hide_banner',
+      '-loglevel',
+      'error',
+      '-y',
+      '-f',
+      'lavfi',
+      '-i',
+      'color=white:s=640x360',
+      '-frames:v',
+      '1',
+      join(outputs, 'bright.png'),
+    ]);
     // The render takes media by the path the editor's list gives.
-    const listed = (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as { media: { name: string; path: string }[] };
+    const listed = (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as {
+      media: { name: string; path: string }[];
+    };
     const path = listed.media.find((m) => m.name === 'bright.png')!.path;
-    const still = { ...newClipValues(), id: 'still', assetId: null, sourcePath: path, type: 'image', trackIndex: 1, startTime: 0, duration: 3 };
+    const still = {
+      ...newClipValues(),
+      id: 'still',
+      assetId: null,
+      sourcePath: path,
+      type: 'image',
+      trackIndex: 1,
+      startTime: 0,
+      duration: 3,
+    };
     const title = {
-      ...newClipValues(), id: 'title', assetId: null, sourcePath: '', type: 'text', trackIndex: 0, startTime: 0, duration: 3,
+      ...newClipValues(),
+      id: 'title',
+      assetId: null,
+      sourcePath: '',
+      type: 'text',
+      trackIndex: 0,
+      startTime: 0,
+      duration: 3,
       textStyle: { ...defaultTitleStyle, text: 'Title Text', fontSize: 72, color: '#FF0000', positionY: 30, shadowBlur: 0 },
     };
     await saveProject('Scaled', [still, title], [{ id: 'sub-1', start: 0, end: 3, text: 'Readable words' }], {
@@ -246,7 +281,24 @@ describe('titles and subtitles in the viewer', () => {
     await page.getByRole('button', { name: 'Start Export' }).click();
     await page.getByText('Export complete!').waitFor({ timeout: JOB_MS });
     const film = readdirSync(outputs).find((name) => name.startsWith('Scaled') && name.endsWith('.mp4'))!;
-    const frame = execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-ss', '1', '-i', join(outputs, film), '-frames:v', '1', '-vf', 'scale=960:540', '-f', 'image2pipe', '-vcodec', 'png', '-']);
+    const frame = execFileSync('ffmpeg', [
+      '-hide_banner',
+      '-loglevel',
+      'error',
+      '-ss',
+      '1',
+      '-i',
+      join(outputs, film),
+      '-frames:v',
+      '1',
+      '-vf',
+      'scale=960:540',
+      '-f',
+      'image2pipe',
+      '-vcodec',
+      'png',
+      '-',
+    ]);
     const drawn = decodePng(frame);
 
     // The title alone is red; under the middle, the subtitle's outline and shadow are all that is not white.

@@ -389,7 +389,6 @@ class ExportChoicesTest(FilmCase):
                 self.assertTrue(answer.json()["detail"])
 
 
-
 def dark_share(film: Path, at: float, top: float, bottom: float) -> float:
     """The share of pixels darker than mid-grey in the band between `top` and `bottom` (fractions
     of the height) of the frame shown at `at` seconds."""
@@ -406,7 +405,9 @@ class SubtitleFilmTest(FilmCase):
         white = self.srv.root / "white.png"
         ffmpeg("-f", "lavfi", "-i", f"color=white:s={W}x{H}", "-frames:v", "1", str(white))
         self.srv.app.outputs.add(white, "img_white.png", {"mode": "image"})
-        source = next(m["path"] for m in self.srv.get("/api/fiskarel/media").json()["media"] if m["name"] == "img_white.png")
+        source = next(
+            m["path"] for m in self.srv.get("/api/fiskarel/media").json()["media"] if m["name"] == "img_white.png"
+        )
         plain = {"font_size": 160, "color": "#FFFFFF", "v_position": 0.5}
         # Each row: the style's readable parts, and the least and most of the text band drawn dark.
         cases = [
@@ -414,7 +415,12 @@ class SubtitleFilmTest(FilmCase):
             ("an outline", {"outline_color": "#000000", "outline_opacity": 100, "outline_width": 10}, 0.03, 0.5),
             ("a shadow", {"shadow_color": "#000000", "shadow_opacity": 100}, 0.005, 0.3),
             ("a box", {"background_color": "#000000", "background_opacity": 100}, 0.12, 1.0),
-            ("an outline at no width", {"outline_color": "#000000", "outline_opacity": 100, "outline_width": 0}, 0.0, 0.001),
+            (
+                "an outline at no width",
+                {"outline_color": "#000000", "outline_opacity": 100, "outline_width": 0},
+                0.0,
+                0.001,
+            ),
         ]
         for what, extra, least, most in cases:
             with self.subTest(what):
