@@ -8,6 +8,7 @@ import { describe, expect, it } from 'vitest';
 import { defaultSubtitleStyle, defaultTitleStyle, newClipValues } from '../editor/model';
 import { CLIENT_HEADERS } from '../shell/api/config';
 import { JOB_MS } from '../test/deadlines';
+import { makeVideo, solidPng } from './fixtureFiles';
 import { decodePng, type Pixels } from './pictures';
 import { saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
@@ -70,33 +71,6 @@ describe('the timeline a new project opens with', () => {
   });
 });
 
-/** A 12 s, 30 fps video with a single key frame: every seek decodes from its start. */
-function writeSparseVideo(path: string) {
-  execFileSync(
-    'ffmpeg',
-    [
-      '-hide_banner',
-      '-loglevel',
-      'error',
-      '-y',
-      '-f',
-      'lavfi',
-      '-i',
-      'testsrc=size=1280x720:rate=30:duration=12',
-      '-c:v',
-      'libx264',
-      '-x264-params',
-      'keyint=1000:min-keyint=1000:scenecut=0',
-      '-pix_fmt',
-      'yuv420p',
-      '-movflags',
-      '+faststart',
-      path,
-    ],
-    { timeout: 60_000 },
-  );
-}
-
 /** A project made through the server, as a saved one is opened. */
 async function saveProject(name: string, clips: object[], subtitles: object[] = [], subtitleStyle?: object) {
   const api = 'http://localhost:8000/api/fiskarel/projects';
@@ -114,6 +88,7 @@ async function openProject(page: Page, name: string) {
 }
 
 const videoClip = (id: string, startTime: number, duration: number, trimStart: number, speed = 1) => ({
+  ...newClipValues(),
   id,
   assetId: null,
   sourcePath: '/outputs/sparse.mp4',
@@ -122,27 +97,15 @@ const videoClip = (id: string, startTime: number, duration: number, trimStart: n
   startTime,
   duration,
   trimStart,
-  trimEnd: 0,
   speed,
-  reversed: false,
-  muted: false,
-  volume: 1,
-  flipH: false,
-  flipV: false,
-  opacity: 100,
-  fadeIn: 0,
-  fadeOut: 0,
-  transitionIn: { type: 'none', duration: 0.5 },
-  transitionOut: { type: 'none', duration: 0.5 },
-  colorCorrection: { brightness: 0, contrast: 0, saturation: 0, temperature: 0, tint: 0, exposure: 0, highlights: 0, shadows: 0 },
-  colorLabel: 'default',
 });
 
 describe('playback', () => {
   it('keeps the shown frame within 2 frames of the source time under the playhead, across cuts, trims and speeds', async () => {
     const { page } = studio.browser;
     mkdirSync(join(studio.server.dataDir, 'outputs'), { recursive: true });
-    writeSparseVideo(join(studio.server.dataDir, 'outputs', 'sparse.mp4'));
+    // A single key frame: every seek decodes from the start of the file.
+    makeVideo(join(studio.server.dataDir, 'outputs', 'sparse.mp4'), 12, { size: '1280x720', rate: 30, keyFrameEvery: 1000 });
     // A cut far into the source, then back near its start at 1.5x.
     const clips = [videoClip('a', 0, 2, 0), videoClip('b', 2, 2, 7), videoClip('c', 4, 2, 1, 1.5)];
     await saveProject('Steps', clips);
@@ -227,19 +190,7 @@ describe('titles and subtitles in the viewer', () => {
     const outputs = join(studio.server.dataDir, 'outputs');
     mkdirSync(outputs, { recursive: true });
     // Bright footage: a white picture under a red title and a white subtitle.
-    execFileSync('ffmpeg', [
-      '-hide_banner',
-      '-loglevel',
-      'error',
-      '-y',
-      '-f',
-      'lavfi',
-      '-i',
-      'color=white:s=640x360',
-      '-frames:v',
-      '1',
-      join(outputs, 'bright.png'),
-    ]);
+    writeFileSync(join(outputs, 'bright.png'), solidPng(640, 360, [255, 255, 255]));
     // The render takes media by the path the editor's list gives.
     const listed = (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as {
       media: { name: string; path: string }[];

@@ -67,11 +67,18 @@ export interface ClipShape {
   rate?: number;
   /** A tone as its sound track (AAC); without it the clip is silent, as the editor then places it. */
   sound?: boolean;
+  /** Frames between key frames: a large one makes every seek decode from far back. */
+  keyFrameEvery?: number;
 }
 
 /** An H.264 test clip of the given length at `path` (wide 320x180 at 24 frames a second unless told). */
-export function makeVideo(path: string, seconds: number, { size = '320x180', rate = 24, sound = false }: ClipShape = {}): string {
+export function makeVideo(
+  path: string,
+  seconds: number,
+  { size = '320x180', rate = 24, sound = false, keyFrameEvery }: ClipShape = {},
+): string {
   const tone = sound ? ['-f', 'lavfi', '-i', `sine=frequency=440:duration=${seconds}`, '-c:a', 'aac', '-shortest'] : [];
+  const keys = keyFrameEvery ? ['-x264-params', `keyint=${keyFrameEvery}:min-keyint=${keyFrameEvery}:scenecut=0`] : [];
   execFileSync(
     'ffmpeg',
     [
@@ -86,6 +93,7 @@ export function makeVideo(path: string, seconds: number, { size = '320x180', rat
       ...tone,
       '-c:v',
       'libx264',
+      ...keys,
       '-pix_fmt',
       'yuv420p',
       '-movflags',
