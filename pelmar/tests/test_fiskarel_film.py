@@ -393,21 +393,16 @@ def dark_share(film: Path, at: float, top: float, bottom: float) -> float:
     """The share of pixels darker than mid-grey in the band between `top` and `bottom` (fractions
     of the height) of the frame shown at `at` seconds."""
     y0, y1 = int(top * H), int(bottom * H)
-    raw = ffmpeg(
-        *("-ss", f"{at:.3f}", "-i", str(film), "-frames:v", "1"),
-        *("-vf", f"crop={W}:{y1 - y0}:0:{y0}", "-f", "rawvideo", "-pix_fmt", "gray", "-"),
-    ).stdout
+    raw = raw_frame(film, "-vf", f"crop={W}:{y1 - y0}:0:{y0}", seek=f"{at:.3f}", pix_fmt="gray")
     return sum(1 for v in raw if v < 100) / max(1, len(raw))
 
 
 class SubtitleFilmTest(FilmCase):
     def test_white_subtitles_on_bright_footage_are_drawn_with_their_style(self):
         white = self.srv.root / "white.png"
-        ffmpeg("-f", "lavfi", "-i", f"color=white:s={W}x{H}", "-frames:v", "1", str(white))
+        lavfi(white, f"color=white:s={W}x{H}", "-frames:v", "1")
         self.srv.app.outputs.add(white, "img_white.png", {"mode": "image"})
-        source = next(
-            m["path"] for m in self.srv.get("/api/fiskarel/media").json()["media"] if m["name"] == "img_white.png"
-        )
+        source = editor_media(self.srv)["img_white.png"]["path"]
         plain = {"font_size": 160, "color": "#FFFFFF", "v_position": 0.5}
         # Each row: the style's readable parts, and the least and most of the text band drawn dark.
         cases = [
