@@ -24,23 +24,37 @@ export function getEditorProject(id: string): Promise<EditorProject> {
 // The most a request that outlives its page may carry.
 const keepaliveBytes = 64 * 1024;
 
-/**
- * Sends only what is given: a rename carries no document, a save no name. `keepalive` is for a
- * save as the page goes away: the request then outlives the page (when the document fits).
- */
-export async function updateEditorProject(id: string, name?: string, data?: EditorDocument, { keepalive = false } = {}): Promise<unknown> {
+function projectBody(name?: string, data?: EditorDocument): string {
   const body: { name?: string; data?: EditorDocument } = {};
   if (name !== undefined) body.name = name;
   if (data !== undefined) body.data = data;
-  if (!keepalive) return http.sendJson('PUT', `/projects/${enc(id)}`, body);
-  const json = JSON.stringify(body);
+  return JSON.stringify(body);
+}
+
+/** Whether a save of this document can go with a request that outlives the page. */
+export function outlivesPage(data: EditorDocument): boolean {
+  return new TextEncoder().encode(projectBody(undefined, data)).length < keepaliveBytes;
+}
+
+/**
+ * Sends only what is given: a rename carries no document, a save no name. `keepalive` is for a
+ * save as the page goes away: the request then outlives the page (when the document fits).
+ * Answers the record without its document.
+ */
+export async function updateEditorProject(
+  id: string,
+  name?: string,
+  data?: EditorDocument,
+  { keepalive = false } = {},
+): Promise<EditorProject> {
+  const json = projectBody(name, data);
   const response = await fetch(`${FISKAREL_API_BASE}/projects/${enc(id)}`, {
     method: 'PUT',
     headers: { ...CLIENT_HEADERS, 'Content-Type': 'application/json' },
     body: json,
-    keepalive: new TextEncoder().encode(json).length < keepaliveBytes,
+    keepalive: keepalive && new TextEncoder().encode(json).length < keepaliveBytes,
   });
-  return (await checkResponse(response)).json();
+  return (await checkResponse(response)).json() as Promise<EditorProject>;
 }
 
 export function deleteEditorProject(id: string): Promise<void> {

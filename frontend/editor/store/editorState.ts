@@ -36,6 +36,8 @@ export interface EditorFields {
   currentProjectId: string | null;
   isDirty: boolean;
   lastSavedAt: number | null;
+  /** The server's `updated_at` of the copy the open document was opened from or last saved as. */
+  savedStamp: string | null;
   assets: EditorAsset[];
   tracks: EditorTrack[];
   clips: EditorClip[];
@@ -179,6 +181,7 @@ export function initialEditorFields(): EditorFields {
     currentProjectId: null,
     isDirty: false,
     lastSavedAt: null,
+    savedStamp: null,
     assets: [],
     tracks: copyDefaultTracks(),
     clips: [],

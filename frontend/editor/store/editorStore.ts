@@ -13,6 +13,7 @@ import { exportActions } from './exportActions';
 import { projectActions, type DocumentSaves } from './projectActions';
 import { makeKit, type EditorClientApi } from './storeKit';
 import { saveWhenLeaving } from './leaveSave';
+import { dropUnsaved, keepUnsaved, sendUnsaved } from './unsavedDocument';
 import { viewActions } from './viewActions';
 
 export interface EditorStoreOptions {
@@ -24,17 +25,32 @@ export function createEditorStore({ client = editorClient, timers }: EditorStore
   // Counts changes, so a save can tell whether the document moved on while it was sent.
   let changes = 0;
   let autoSave: ReturnType<typeof createAutoSave<void>>;
+  // The change count of the document kept on the machine as the page went away, until a save covers it.
+  let kept: { id: string; at: number } | null = null;
+  let sending: Promise<void> = Promise.resolve();
 
   const store = create<EditorState>()((set, get) => {
-    const write = async (keepalive = false) => {
+    const write = async (leaving = false) => {
       const s = get();
       if (!s.currentProjectId || !s.isDirty) return;
       const id = s.currentProjectId;
       const sentAt = changes;
+      const data = model.buildProjectDocument(s);
+      const keepalive = leaving && client.outlivesPage(data);
+      if (leaving && !keepalive) {
+        // Sent all the same (the page may live on, hidden), and kept until the server has it.
+        keepUnsaved({ projectId: id, base: s.savedStamp ?? '', data });
+        kept = { id, at: sentAt };
+      }
       try {
-        await client.updateEditorProject(id, undefined, model.buildProjectDocument(s), { keepalive });
+        const answer = await client.updateEditorProject(id, undefined, data, { keepalive });
+        if (kept?.id === id && kept.at <= sentAt) {
+          dropUnsaved();
+          kept = null;
+        }
         if (get().currentProjectId !== id) return;
-        set(changes === sentAt ? { isDirty: false, lastSavedAt: Date.now() } : { lastSavedAt: Date.now() });
+        const saved = { lastSavedAt: Date.now(), savedStamp: answer.updated_at ?? null };
+        set(changes === sentAt ? { isDirty: false, ...saved } : saved);
       } catch (err) {
         // Still dirty: the next change schedules the next attempt.
         console.error('Failed to save project:', err);
@@ -50,6 +66,8 @@ export function createEditorStore({ client = editorClient, timers }: EditorStore
       },
       // Not queued behind a save under way: the page may be gone before that one ends.
       leave: () => void write(true),
+      // One at a time: the list and an opening may both ask as the editor opens.
+      sendKept: (projectId) => (sending = sending.then(() => sendUnsaved(client, projectId))),
     };
     const markDirty = () => {
       changes += 1;

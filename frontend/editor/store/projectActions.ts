@@ -26,17 +26,20 @@ export interface DocumentSaves {
   cancel(): void;
   /** Writes the document as it is now; the dirty mark clears only if nothing changed meanwhile. */
   write(): Promise<void>;
-  /** Writes a pending change at once with a request that outlives the page. */
+  /** Writes a pending change at once with a request that outlives the page, or keeps it on the machine where none can carry it. */
   leave(): void;
+  /** Sends a change kept when a page went away (of the project given, or any), before the project is read. */
+  sendKept(projectId?: string): Promise<void>;
 }
 
 /**
  * What opening a document resets. Nothing of the project open before survives: its
  * selection, subtitles and their style, ducking, history and dirty mark all go.
  */
-function opened(id: string | null, parts: model.DocumentParts): Partial<EditorFields> {
+function opened(id: string | null, parts: model.DocumentParts, savedStamp: string | null = null): Partial<EditorFields> {
   return {
     currentProjectId: id,
+    savedStamp,
     ...parts,
     playheadPosition: 0,
     selectedClipIds: new Set(),
@@ -53,6 +56,7 @@ export function projectActions({ set, get, client }: StoreKit, saves: DocumentSa
   return {
     async init() {
       try {
+        await saves.sendKept();
         set({ projects: await client.listEditorProjects() });
       } catch {
         // The list stays as it was; the next visit asks again.
@@ -63,8 +67,9 @@ export function projectActions({ set, get, client }: StoreKit, saves: DocumentSa
       try {
         // The open project's last edits are written before another replaces it.
         await saves.flush();
+        await saves.sendKept(id);
         const project = await client.getEditorProject(id);
-        set(opened(project.id ?? id, model.readStoredDocument(project, model.defaultSubtitleStyle)));
+        set(opened(project.id ?? id, model.readStoredDocument(project, model.defaultSubtitleStyle), project.updated_at));
       } catch (err) {
         console.error('Failed to load project:', err);
       }
@@ -74,7 +79,7 @@ export function projectActions({ set, get, client }: StoreKit, saves: DocumentSa
       try {
         await saves.flush();
         const project: EditorProject = await client.createEditorProject(name);
-        set({ projects: [...get().projects, project], ...opened(project.id, model.emptyDocumentParts()) });
+        set({ projects: [...get().projects, project], ...opened(project.id, model.emptyDocumentParts(), project.updated_at) });
       } catch (err) {
         console.error('Failed to create project:', err);
       }
