@@ -3,6 +3,10 @@
 // may carry (64 KiB), opens it in the editor, deletes its one clip from the keyboard and
 // returns at once: the change is still waiting for its automatic save.
 if (location.origin !== 'http://localhost:8000') return { skipped: location.href };
+// The probe runs this once each time it reports the page, which may be more than once a load;
+// a second run beside the first would make and edit a project of its own.
+if (window.__closingEditStarted) return { skipped: 'already running in this page' };
+window.__closingEditStarted = true;
 const headers = { 'X-Ostrelo-Client': 'studio', 'Content-Type': 'application/json' };
 const api = async (method, path, body) => {
   const answer = await fetch(`/api/fiskarel${path}`, { method, headers, body: body && JSON.stringify(body) });
