@@ -31,7 +31,10 @@ const throughIndex = (self) => [
     message: 'Import another feature through its index.ts.',
   },
   // The widgets' plain arithmetic is theirs to share with models too, without their React.
-  { regex: '(^|/)widgets/(?!index(\\.tsx?)?$|model/)', message: 'Import the widgets through their index.ts or their model.' },
+  {
+    regex: '(^|/)widgets/(?!index(\\.tsx?)?$|model/)',
+    message: "Import another feature through its index.ts (the widgets' plain model as it is).",
+  },
   { regex: '(^|/)panels/[^/]+/(?!index(\\.tsx?)?$)', message: 'Import a panel through its index.ts.' },
 ];
 const noOtherPanel = (self) =>

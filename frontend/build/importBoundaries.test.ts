@@ -54,6 +54,18 @@ describe('import boundaries', () => {
       "import { Toggle } from '../../widgets/Toggle';",
       'through its index.ts',
     ],
+    [
+      "a model takes the widgets' plain arithmetic",
+      'panels/sound/model/x.ts',
+      "import { type Trim } from '../../../widgets/model/trimMath';",
+      null,
+    ],
+    [
+      'a model reaches a widget component',
+      'panels/sound/model/x.ts',
+      "import type { TrimRow } from '../../../widgets/TrimRow';",
+      'through its index.ts',
+    ],
     ['the shell imports the shared widgets', 'shell/layout/X.tsx', "import { Toggle } from '../../widgets';", 'imports no feature'],
     ['a feature uses the shared widgets', 'retouch/faceSwap/X.tsx', "import { Toggle } from '../../widgets';", null],
     [
