@@ -7,7 +7,7 @@ import { describe, expect, it } from 'vitest';
 import { makeVideo, solidPng } from './fixtureFiles';
 import { saveScreenshot } from './harness';
 import { studioLifecycle } from './studioLifecycle';
-import { JOB_MS } from '../test/deadlines';
+import { BROWSER_TEST_MS, JOB_MS, RENDER_MS } from '../test/deadlines';
 import { CLIENT_HEADERS } from '../shell/api/config';
 
 const scratch = mkdtempSync(join(tmpdir(), 'editor-workspace-'));
@@ -171,76 +171,81 @@ describe('editor workspace in Chromium', () => {
     expect(await clips(page).count()).toBe(2);
   });
 
-  it('changes a shortcut and uses it, finds the project after a reload and renders it', async () => {
-    const { page } = studio.browser;
-    await openNewProject(page);
-    await page.getByRole('tab', { name: 'Keys' }).click();
-    await page.locator('[data-action="tools.blade"] button').first().click();
-    await page.keyboard.press('q');
-    await expect
-      .poll(() => page.locator('[data-action="tools.blade"] button').first().textContent(), { message: "the blade's key reads q" })
-      .toBe('q');
-    await saveScreenshot(page, 'editor-keys');
-    await page.locator('[data-testid="timeline"]').click({ position: { x: 5, y: 50 } });
-    await page.keyboard.press('q');
-    await expect(page.getByTitle('Blade (B)').getAttribute('aria-pressed')).resolves.toBe('true');
+  it(
+    'changes a shortcut and uses it, finds the project after a reload and renders it',
+    async () => {
+      const { page } = studio.browser;
+      await openNewProject(page);
+      await page.getByRole('tab', { name: 'Keys' }).click();
+      await page.locator('[data-action="tools.blade"] button').first().click();
+      await page.keyboard.press('q');
+      await expect
+        .poll(() => page.locator('[data-action="tools.blade"] button').first().textContent(), { message: "the blade's key reads q" })
+        .toBe('q');
+      await saveScreenshot(page, 'editor-keys');
+      await page.locator('[data-testid="timeline"]').click({ position: { x: 5, y: 50 } });
+      await page.keyboard.press('q');
+      await expect(page.getByTitle('Blade (B)').getAttribute('aria-pressed')).resolves.toBe('true');
 
-    await importByButton(page);
-    await dragFromPool(page, 'clip', 0);
-    await expect.poll(() => clips(page).count(), { message: 'the clip and its linked sound are on the timeline' }).toBe(2);
-    await page.getByText(/^Saved /).waitFor();
+      await importByButton(page);
+      await dragFromPool(page, 'clip', 0);
+      await expect.poll(() => clips(page).count(), { message: 'the clip and its linked sound are on the timeline' }).toBe(2);
+      await page.getByText(/^Saved /).waitFor();
 
-    await page.reload();
-    await page.getByTestId('open-editor').waitFor();
-    if (await page.getByTestId('landing').isVisible()) await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
-    await page.getByTestId('open-editor').click();
-    await page.getByRole('listitem', { name: 'Untitled' }).first().click(); // newest first: the one just saved
-    await page.getByTestId('editor-workspace').waitFor();
-    await expect.poll(() => clips(page).count(), { message: 'the reopened project has its clip and sound' }).toBe(2);
+      await page.reload();
+      await page.getByTestId('open-editor').waitFor();
+      if (await page.getByTestId('landing').isVisible()) await page.locator('[data-testid="landing"] button[data-mode="image"]').click();
+      await page.getByTestId('open-editor').click();
+      await page.getByRole('listitem', { name: 'Untitled' }).first().click(); // newest first: the one just saved
+      await page.getByTestId('editor-workspace').waitFor();
+      await expect.poll(() => clips(page).count(), { message: 'the reopened project has its clip and sound' }).toBe(2);
 
-    await page.getByRole('tab', { name: 'Export' }).click();
-    const download = page.waitForEvent('download');
-    await page.getByRole('button', { name: 'Export FCPXML' }).click();
-    const fcpxml = readFileSync(await (await download).path(), 'utf8');
-    expect(fcpxml).toContain('<fcpxml version="1.11"');
-    await page.getByRole('button', { name: 'Start Export' }).click();
-    await page.getByText('Export complete!').waitFor({ timeout: JOB_MS });
-    await saveScreenshot(page, 'editor-exported');
-    const outputs = join(studio.server.dataDir, 'outputs');
-    const rendered = readdirSync(outputs).find((name) => name.startsWith('Untitled') && name.endsWith('.mp4'));
-    expect(rendered).toBeDefined();
-    const probe = JSON.parse(
-      execFileSync('ffprobe', [
-        '-v',
-        'error',
-        '-show_entries',
-        'stream=codec_type:format=duration',
-        '-of',
-        'json',
-        join(outputs, rendered!),
-      ]).toString(),
-    ) as { streams: { codec_type: string }[]; format: { duration: string } };
-    expect(probe.streams.map((s) => s.codec_type)).toContain('video');
-    expect(Number(probe.format.duration)).toBeCloseTo(4, 0);
+      await page.getByRole('tab', { name: 'Export' }).click();
+      const download = page.waitForEvent('download');
+      await page.getByRole('button', { name: 'Export FCPXML' }).click();
+      const fcpxml = readFileSync(await (await download).path(), 'utf8');
+      expect(fcpxml).toContain('<fcpxml version="1.11"');
+      await page.getByRole('button', { name: 'Start Export' }).click();
+      await page.getByText('Export complete!').waitFor({ timeout: RENDER_MS });
+      await saveScreenshot(page, 'editor-exported');
+      const outputs = join(studio.server.dataDir, 'outputs');
+      const rendered = readdirSync(outputs).find((name) => name.startsWith('Untitled') && name.endsWith('.mp4'));
+      expect(rendered).toBeDefined();
+      const probe = JSON.parse(
+        execFileSync('ffprobe', [
+          '-v',
+          'error',
+          '-show_entries',
+          'stream=codec_type:format=duration',
+          '-of',
+          'json',
+          join(outputs, rendered!),
+        ]).toString(),
+      ) as { streams: { codec_type: string }[]; format: { duration: string } };
+      expect(probe.streams.map((s) => s.codec_type)).toContain('video');
+      expect(Number(probe.format.duration)).toBeCloseTo(4, 0);
 
-    // Open File plays a film the page's player shows; of one it cannot show it says so.
-    const player = page.locator('section[aria-label="Export"] video');
-    await page.getByRole('button', { name: 'Open File' }).click();
-    await expect
-      .poll(() => player.evaluate((v: HTMLVideoElement) => v.videoWidth), { message: 'the H.264 film shows its picture' })
-      .toBeGreaterThan(0);
-    await page.getByRole('button', { name: 'Back to Edit' }).click();
-    await page.getByRole('tab', { name: 'Export' }).click();
-    await page.getByLabel('Format').selectOption('mov');
-    await page.getByRole('button', { name: 'Start Export' }).click();
-    await page.getByText('Export complete!').waitFor({ timeout: JOB_MS });
-    await page.getByRole('button', { name: 'Open File' }).click();
-    await page
-      .getByRole('alert')
-      .filter({ hasText: /cannot play Untitled.*\.mov/ })
-      .waitFor();
-    expect(await player.count()).toBe(0);
-  });
+      // Open File plays a film the page's player shows; of one it cannot show it says so.
+      const player = page.locator('section[aria-label="Export"] video');
+      await page.getByRole('button', { name: 'Open File' }).click();
+      await expect
+        .poll(() => player.evaluate((v: HTMLVideoElement) => v.videoWidth), { message: 'the H.264 film shows its picture' })
+        .toBeGreaterThan(0);
+      await page.getByRole('button', { name: 'Back to Edit' }).click();
+      await page.getByRole('tab', { name: 'Export' }).click();
+      await page.getByLabel('Format').selectOption('mov');
+      await page.getByRole('button', { name: 'Start Export' }).click();
+      await page.getByText('Export complete!').waitFor({ timeout: RENDER_MS });
+      await page.getByRole('button', { name: 'Open File' }).click();
+      await page
+        .getByRole('alert')
+        .filter({ hasText: /cannot play Untitled.*\.mov/ })
+        .waitFor();
+      expect(await player.count()).toBe(0);
+    },
+    // Two exports on top of the usual steps.
+    BROWSER_TEST_MS + 2 * RENDER_MS,
+  );
 
   it('adds a title and a transition, reorders in the storyboard strip', async () => {
     const { page } = studio.browser;

@@ -21,6 +21,10 @@ export const POLL_INTERVAL_MS = 100;
 /** A job of the stand-in (its steps are shortened in tests) from queued to finished. */
 export const JOB_MS = 90_000;
 
+/** An export of the editor: ffmpeg encodes every frame, on a loaded two-core machine several
+ * times slower than the film runs (a ProRes film most of all). */
+export const RENDER_MS = 240_000;
+
 /** A hook: a server start plus its seeding, or a browser start plus opening the studio. */
 export const HOOK_MS = SERVER_START_MS + BROWSER_LAUNCH_MS;
 
