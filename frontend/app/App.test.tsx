@@ -55,7 +55,7 @@ let requests: SentRequest[];
 // The shell's grid comes in a chunk of its own, asked for as the shell loads; the studio
 // these tests start is the one a user sees once it is in.
 beforeAll(async () => {
-  await import('../shell/layout/StudioGrid');
+  await import('./composedGrid');
   await new Promise((settled) => setTimeout(settled, 0));
 });
 

@@ -1,10 +1,17 @@
 import { useEffect } from 'react';
 import { I18nProvider } from '../shell/i18n/I18nProvider';
 import { StudioShell } from '../shell/layout/StudioShell';
-import { composeStudio } from './compose';
+import { lazyView } from '../shell/layout/lazyView';
 import { SettingsDialog } from './SettingsDialog';
 
-composeStudio();
+// The splash needs none of the modes: their records come with the grid, in its chunk, asked
+// for at once, and are handed over before the grid first draws.
+const grid = lazyView(async () => {
+  const { composeStudio, StudioGrid } = await import('./composedGrid');
+  composeStudio();
+  return { StudioGrid };
+}, 'StudioGrid');
+void grid.load().catch(() => undefined);
 
 export function App() {
   useEffect(() => {
@@ -15,7 +22,7 @@ export function App() {
   }, []);
   return (
     <I18nProvider>
-      <StudioShell settingsDialog={SettingsDialog} />
+      <StudioShell grid={grid} settingsDialog={SettingsDialog} />
     </I18nProvider>
   );
 }

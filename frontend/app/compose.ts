@@ -1,4 +1,5 @@
-// Hands the shell and the canvas what the features provide; runs once, before the first render.
+// Hands the shell and the canvas what the features provide; runs once, as the grid's chunk
+// arrives and before the grid first draws.
 import { provideModes } from '../shell/layout/modeConfig';
 import { finishSavesWhenWindowCloses } from '../shell/stores/pendingSaves';
 import { MODES } from './modes';
