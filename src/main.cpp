@@ -30,6 +30,7 @@ int main() {
     // First, before anything opens a file: the platform also fills closed standard streams.
     platform::Platform& os = platform::host_platform();
 
+    window::choose_page_rendering();
     // The server's warm-up is the longest wait of the start, so it begins before anything else.
     auto slot = std::make_shared<BackendProcessSlot>();
     Result<StartedBackend> started = start_backend(os, *slot);

@@ -59,6 +59,10 @@ inline constexpr const char* kToolkitModule = "libostrelo_window_gtk.so";
 inline constexpr const char* kToolkitEntry = "ostrelo_window_toolkit";
 using ToolkitEntry = BuildApplication*();
 
+// Sets, in the program's own environment before any page process starts, how pages paint on
+// this machine (before the server starts too: no other thread reads the environment then).
+void choose_page_rendering();
+
 // Loads the toolkit module (found on the program's library path) and gives its builder.
 Result<BuildApplication*> load_toolkit();
 
