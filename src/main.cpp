@@ -30,6 +30,8 @@ int main() {
     // First, before anything opens a file: the platform also fills closed standard streams.
     platform::Platform& os = platform::host_platform();
 
+    window::choose_page_rendering();
+    // The server's warm-up is the longest wait of the start, so it begins before anything else.
     auto slot = std::make_shared<BackendProcessSlot>();
     Result<StartedBackend> started = start_backend(os, *slot);
     if (!started) fatal(os, started.error().message);
@@ -52,8 +54,10 @@ int main() {
                       (context ? context->error().message : std::string("no result")));
     }
 
+    Result<window::BuildApplication*> toolkit = window::load_toolkit();
+    if (!toolkit) fatal(os, "[ostrelo] Failed to build the application: " + toolkit.error().message);
     Result<std::unique_ptr<window::Application>> app =
-        window::build_application(builder, std::move(*context).value(), hooks::window_observer());
+        toolkit.value()(builder, std::move(*context).value(), hooks::window_observer());
     if (!app) fatal(os, "[ostrelo] Failed to build the application: " + app.error().message);
 
     return app.value()->run(

@@ -50,7 +50,20 @@ public:
 
 // Creates the toolkit, the window "main" from the context's settings (showing the start page of
 // the embedded store), registers the plugins and calls the setup hook. Errors are fatal.
-Result<std::unique_ptr<Application>> build_application(const AppBuilder& builder, manifest::AppContext context,
-                                                       std::shared_ptr<WindowObserver> observer = nullptr);
+using BuildApplication = Result<std::unique_ptr<Application>>(const AppBuilder& builder, manifest::AppContext context,
+                                                              std::shared_ptr<WindowObserver> observer);
+
+// The toolkit is a module of its own, loaded only once the server has been started: its
+// libraries take tens of milliseconds to load, which would hold up the server's start.
+inline constexpr const char* kToolkitModule = "libostrelo_window_gtk.so";
+inline constexpr const char* kToolkitEntry = "ostrelo_window_toolkit";
+using ToolkitEntry = BuildApplication*();
+
+// Sets, in the program's own environment before any page process starts, how pages paint on
+// this machine (before the server starts too: no other thread reads the environment then).
+void choose_page_rendering();
+
+// Loads the toolkit module (found on the program's library path) and gives its builder.
+Result<BuildApplication*> load_toolkit();
 
 }  // namespace ostrelo::window

@@ -393,13 +393,6 @@ Result<void> ToolkitApp::create_main_window(const AppBuilder& builder) {
     return {};
 }
 
-}  // namespace
-}  // namespace ostrelo::window::gtk
-
-namespace ostrelo::window {
-
-using gtk::ToolkitApp;
-
 Result<std::unique_ptr<Application>> build_application(const AppBuilder& builder, manifest::AppContext context,
                                                        std::shared_ptr<WindowObserver> observer) {
     // Names the web view's data folders ($XDG_DATA_HOME/<identifier>, ...).
@@ -417,4 +410,10 @@ Result<std::unique_ptr<Application>> build_application(const AppBuilder& builder
     return std::unique_ptr<Application>(std::move(app));
 }
 
-}  // namespace ostrelo::window
+}  // namespace
+}  // namespace ostrelo::window::gtk
+
+// The module's one visible name: the program looks it up once it has loaded the module.
+extern "C" __attribute__((visibility("default"))) ostrelo::window::BuildApplication* ostrelo_window_toolkit() {
+    return &ostrelo::window::gtk::build_application;
+}
