@@ -201,6 +201,26 @@ def report(mode, launches):
     )
 
 
+def against_plain(results):
+    """One line: the blur's longest frame after the click against the plain overlay's, per way of drawing."""
+
+    def longest(launches, look):
+        return statistics.median(
+            figures(r)["longest"] for launch in launches for r in launch["runs"] if r["look"] == look
+        )
+
+    parts = []
+    for mode, launches in results.items():
+        blur, plain = longest(launches, "blur"), longest(launches, "plain")
+        parts.append(
+            f"{mode} {blur:.0f} vs {plain:.0f} ms, ratio {blur / plain:.2f}x" if plain else f"{mode} {blur:.0f} vs 0 ms"
+        )
+    return (
+        "Settings dialog, longest frame from the click against the plain overlay (interleaved openings, medians): "
+        + "; ".join(parts)
+    )
+
+
 def main():
     probe = sys.argv[1]
     modes = os.environ.get("BENCH_MODES", ",".join(MODES)).split(",")
@@ -218,6 +238,7 @@ def main():
             json.dump(results, f)
     for mode, launches in results.items():
         report(mode, launches)
+    print(against_plain(results))
 
 
 if __name__ == "__main__":

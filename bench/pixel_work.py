@@ -63,6 +63,7 @@ def main() -> None:
         one_run(sys.argv[2])
         return
     print(f"picture {SIDE}x{SIDE}, {len(zero_png(SIDE, SIDE, 3)) // 1024} KiB as a PNG")
+    against_bound = []
     for name in OPERATIONS:
         runs = []
         for _ in range(RUNS):
@@ -78,7 +79,9 @@ def main() -> None:
         limit = runs[0]["limit"] / MIB
         seconds = statistics.median(r["seconds"] for r in runs)
         print(f"{name}: ffmpeg peak {peak:.0f} MiB (bound {limit:.0f} MiB), {seconds:.0f} s; medians of {len(runs)}")
+        against_bound.append(f"{name} {peak:.0f} of {limit:.0f} MiB, ratio {peak / limit:.2f}")
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")
+    print(f"ffmpeg peak against the address-space bound its child was given: {'; '.join(against_bound)}")
 
 
 if __name__ == "__main__":
