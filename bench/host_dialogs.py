@@ -26,8 +26,8 @@ from host_studio import make_studio, studio_env
 HERE = os.path.dirname(os.path.abspath(__file__))
 PELMAR = os.path.join(HERE, "..", "pelmar")
 PAGE_SCRIPT = os.path.join(HERE, "host_dialog_page.js")
-LAUNCHES = int(os.environ.get("BENCH_LAUNCHES", 2))  # per way of drawing
-RUNS = int(os.environ.get("BENCH_RUNS", 4))  # openings per look and launch
+LAUNCHES = int(os.environ.get("BENCH_LAUNCHES", 1))  # per way of drawing
+RUNS = int(os.environ.get("BENCH_RUNS", 5))  # openings per look and launch
 WATCH_MS = int(os.environ.get("BENCH_WATCH_MS", 2000))
 HOLD_MS = 4000
 WIDTH, HEIGHT = 1440, 900

@@ -31,7 +31,7 @@ from pelmar.media.png import encode_png  # noqa: E402
 
 FINISHED_JOBS = 30
 SIZES = [int(s) for s in os.environ.get("BENCH_LIVE_SIZES", "500,5000,20000").split(",")]
-RUNS = int(os.environ.get("BENCH_LIVE_RUNS", 7))
+RUNS = int(os.environ.get("BENCH_LIVE_RUNS", 5))
 SAVE_BODY = json.dumps(
     {"image_b64": base64.b64encode(encode_png(16, 16, bytes(16 * 16 * 3))).decode(), "instruction": "bench"}
 )

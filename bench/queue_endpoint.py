@@ -18,7 +18,7 @@ sys.path.insert(0, str(HERE))
 from bare_server import BareServer  # noqa: E402
 from pelmar_load import start_server  # noqa: E402
 
-RUNS = int(os.environ.get("BENCH_QUEUE_RUNS", 7))
+RUNS = int(os.environ.get("BENCH_QUEUE_RUNS", 5))
 REQUESTS_PER_CONNECTION = int(os.environ.get("BENCH_QUEUE_REQUESTS", 60))
 JOBS = 30
 
