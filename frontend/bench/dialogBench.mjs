@@ -16,7 +16,7 @@ import {
   tempDir,
 } from '../../bench/browserBench.mjs';
 
-const RUNS = Number(process.env.BENCH_RUNS ?? 7);
+const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const WATCH_MS = 2000;
 
 await exitIfPortTaken();
