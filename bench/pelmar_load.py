@@ -1,7 +1,7 @@
 """Load figures of the generation server: requests per second for GET /api/queue, GET
 /api/outputs and one output file with 1,000 outputs on disk, the time of the first listing
 after a start (every record read and checked), the latency from a job's status change to its
-event at 50 connected clients, and a mixed load of 200 clients for 20 s (errors, p95, the
+event at 50 connected clients, and a mixed load of 200 clients for 12 s (errors, p95, the
 readiness poll, waiting jobs, ffmpeg children, memory before and after). Loopback only; every
 loop is bounded; medians of runs. The requests per second take turns with a bare server
 answering the same bytes, and the last line sets them against it. BENCH_LOAD_SECONDS and
@@ -38,7 +38,7 @@ CONNECTIONS = 8
 CLIENTS = 50
 JOBS = 20
 LOAD_CLIENTS = 200
-LOAD_SECONDS = float(os.environ.get("BENCH_LOAD_SECONDS", 20))
+LOAD_SECONDS = float(os.environ.get("BENCH_LOAD_SECONDS", 12))
 LOAD_RUNS = int(os.environ.get("BENCH_LOAD_RUNS", 3))
 
 
