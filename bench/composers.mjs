@@ -1,8 +1,10 @@
 // Composer benchmark: the built page on the real stand-in, timed with the browser's
-// performance clock. Prints one line per figure: median and spread over the runs.
+// performance clock. Prints one line per figure: median and spread over the runs; the last line
+// sets the free editor's keystroke against a plain editable field's, run by run.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { exitIfPortTaken, launchChromium, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
+import { plainFieldKeys, typeKeys } from './plainField.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
 const KEYS = 200;
@@ -36,6 +38,7 @@ try {
 
   const mount = [];
   const keystroke = [];
+  const plainKeystroke = [];
   const submit = [];
   for (let run = 0; run < runs; run++) {
     // Panel mount: from the rail click until the panel's Generate button is drawn.
@@ -57,15 +60,8 @@ try {
     // input handling and the panel's re-render; the loop yields without timer clamping.
     await page.getByTestId('free-editor').click();
     await page.keyboard.type('@p1 @p2 @p3 @p4 ');
-    keystroke.push(await page.evaluate(async (keys) => {
-      const yieldTask = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = r; c.port2.postMessage(0); });
-      const t0 = performance.now();
-      for (let i = 0; i < keys; i++) {
-        document.execCommand('insertText', false, i % 8 === 7 ? ' ' : 'a');
-        await yieldTask();
-      }
-      return (performance.now() - t0) / keys;
-    }, KEYS));
+    const held = await page.getByTestId('free-editor').textContent();
+    keystroke.push(await typeKeys(page, KEYS));
 
     // Ctrl+Enter to the moment the page calls fetch for the job.
     submit.push(await page.evaluate(() => new Promise((resolve) => {
@@ -82,10 +78,16 @@ try {
         .dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
     })));
     await page.getByText('Added to queue').first().waitFor();
+    plainKeystroke.push(await plainFieldKeys(page, 'editable', held, KEYS));
   }
   report('Imagine panel mount (rail click to drawn)', mount);
   report(`free editor per keystroke (${KEYS} keys, 4 pills)`, keystroke);
   report('Ctrl+Enter to the job request call', submit);
+  report(`plain editable field per keystroke (${KEYS} keys, the same text)`, plainKeystroke);
+  console.log(
+    `free editor per keystroke against a plain editable field with the same text (${runs} interleaved runs, medians): ` +
+      `${median(keystroke).toFixed(2)} vs ${median(plainKeystroke).toFixed(2)} ms, ratio ${(median(keystroke) / median(plainKeystroke)).toFixed(2)}x`,
+  );
 } finally {
   await ctx?.close();
   server?.kill('SIGTERM');

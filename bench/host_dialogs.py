@@ -26,8 +26,8 @@ from host_studio import make_studio, studio_env
 HERE = os.path.dirname(os.path.abspath(__file__))
 PELMAR = os.path.join(HERE, "..", "pelmar")
 PAGE_SCRIPT = os.path.join(HERE, "host_dialog_page.js")
-LAUNCHES = int(os.environ.get("BENCH_LAUNCHES", 2))  # per way of drawing
-RUNS = int(os.environ.get("BENCH_RUNS", 4))  # openings per look and launch
+LAUNCHES = int(os.environ.get("BENCH_LAUNCHES", 1))  # per way of drawing
+RUNS = int(os.environ.get("BENCH_RUNS", 5))  # openings per look and launch
 WATCH_MS = int(os.environ.get("BENCH_WATCH_MS", 2000))
 HOLD_MS = 4000
 WIDTH, HEIGHT = 1440, 900
@@ -201,6 +201,26 @@ def report(mode, launches):
     )
 
 
+def against_plain(results):
+    """One line: the blur's longest frame after the click against the plain overlay's, per way of drawing."""
+
+    def longest(launches, look):
+        return statistics.median(
+            figures(r)["longest"] for launch in launches for r in launch["runs"] if r["look"] == look
+        )
+
+    parts = []
+    for mode, launches in results.items():
+        blur, plain = longest(launches, "blur"), longest(launches, "plain")
+        parts.append(
+            f"{mode} {blur:.0f} vs {plain:.0f} ms, ratio {blur / plain:.2f}x" if plain else f"{mode} {blur:.0f} vs 0 ms"
+        )
+    return (
+        "Settings dialog, longest frame from the click against the plain overlay (interleaved openings, medians): "
+        + "; ".join(parts)
+    )
+
+
 def main():
     probe = sys.argv[1]
     modes = os.environ.get("BENCH_MODES", ",".join(MODES)).split(",")
@@ -218,6 +238,7 @@ def main():
             json.dump(results, f)
     for mode, launches in results.items():
         report(mode, launches)
+    print(against_plain(results))
 
 
 if __name__ == "__main__":

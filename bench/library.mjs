@@ -23,7 +23,7 @@ const sizes = (process.env.LIBRARY_SIZES ?? "1000,20000")
   .split(",")
   .map(Number);
 const runs = Number(process.env.LIBRARY_RUNS ?? 5);
-const perRun = Number(process.env.LIBRARY_OUTPUTS ?? 3);
+const perRun = Number(process.env.LIBRARY_OUTPUTS ?? 2);
 // Longer than the library's scan after its own changes settle (2.5 s), so that counts too.
 const UPKEEP_MS = 3500;
 const TICKS_PER_SECOND = 100; // USER_HZ of /proc/<pid>/stat on Linux

@@ -1,6 +1,8 @@
 // Panel benchmark: the built page on the real stand-in, timed with the browser's performance
-// clock. Prints one line per figure: median and spread over the runs.
+// clock. Prints one line per figure: median and spread over the runs; the last line sets the
+// lyrics field's keystroke against a plain text area's, run by run.
 import { exitIfPortTaken, launchChromium, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
+import { plainFieldKeys, typeKeys } from './plainField.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
 const KEYS = 100;
@@ -30,6 +32,7 @@ try {
 
   const mounts = Object.fromEntries(PANELS.map(([mode]) => [mode, []]));
   const keystroke = [];
+  const plainKeystroke = [];
   for (let run = 0; run < runs; run++) {
     // Panel mount: from the rail click until the panel is drawn (the frame after it is in the page).
     for (const [mode, testId] of PANELS) {
@@ -55,20 +58,18 @@ try {
     const lyrics = panel.getByLabel('Lyrics');
     await lyrics.fill('la la la, '.repeat(LYRICS / 10));
     await lyrics.focus();
-    keystroke.push(await page.evaluate(async (keys) => {
-      const yieldTask = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = r; c.port2.postMessage(0); });
-      const t0 = performance.now();
-      for (let i = 0; i < keys; i++) {
-        document.execCommand('insertText', false, i % 8 === 7 ? ' ' : 'a');
-        await yieldTask();
-      }
-      return (performance.now() - t0) / keys;
-    }, KEYS));
+    keystroke.push(await typeKeys(page, KEYS));
+    plainKeystroke.push(await plainFieldKeys(page, 'textarea', await lyrics.inputValue(), KEYS));
   }
   report('Retexture panel mount (rail click to drawn)', mounts.velunt);
   report('Sound panel mount (rail click to drawn)', mounts.harnoval);
   report('Enhance panel mount (rail click to drawn)', mounts.quimbel);
   report(`lyrics field per keystroke (${LYRICS.toLocaleString('en-US')} characters, ${KEYS} keys)`, keystroke);
+  report(`plain text area per keystroke (the same text, ${KEYS} keys)`, plainKeystroke);
+  console.log(
+    `lyrics field per keystroke against a plain text area with the same text (${runs} interleaved runs, medians): ` +
+      `${median(keystroke).toFixed(2)} vs ${median(plainKeystroke).toFixed(2)} ms, ratio ${(median(keystroke) / median(plainKeystroke)).toFixed(2)}x`,
+  );
 } finally {
   await ctx?.close();
   server?.kill('SIGTERM');

@@ -1,8 +1,12 @@
-"""The server's live answers: GET /api/queue with 30 finished jobs (size, the share of it that
-is preview pictures, requests per second), and the outputs refresh the page does on
-"output_ready" (event arrival to the last byte of the new list) at 500, 5,000 and 20,000
-outputs, with the first listing after a start. Loopback only, port 0; medians of runs.
-BENCH_LIVE_SIZES (comma list) and BENCH_LIVE_RUNS shorten it."""
+"""The server's live answers, each beside a bare standard-library server that answers the same
+bytes in a process of its own, the two taking turns run by run: GET /api/queue holding 30
+finished jobs (its size, the share of it that is preview pictures, requests per second at 8
+connections), and at 500, 5,000 and 20,000 outputs the whole listing GET /api/outputs asked for
+as soon as a saved output is announced on the event stream (announcement to the listing's last
+byte: the read the page falls back to when an announcement comes without its record), with the
+first listing after a start. Loopback only, port 0; medians of interleaved runs; the last line
+gives the references and the ratios. BENCH_LIVE_SIZES (comma list) and BENCH_LIVE_RUNS shorten
+it."""
 import base64
 import http.client
 import json
@@ -20,13 +24,14 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+from bare_server import BareServer  # noqa: E402
 from gallery_seed import seed  # noqa: E402
 from pelmar_load import CONNECTIONS, requests_per_second, start_server  # noqa: E402
 from pelmar.media.png import encode_png  # noqa: E402
 
 FINISHED_JOBS = 30
 SIZES = [int(s) for s in os.environ.get("BENCH_LIVE_SIZES", "500,5000,20000").split(",")]
-RUNS = int(os.environ.get("BENCH_LIVE_RUNS", 7))
+RUNS = int(os.environ.get("BENCH_LIVE_RUNS", 5))
 SAVE_BODY = json.dumps(
     {"image_b64": base64.b64encode(encode_png(16, 16, bytes(16 * 16 * 3))).decode(), "instruction": "bench"}
 )
@@ -115,8 +120,15 @@ def queue_figures():
                 time.sleep(0.2)
             body = _get(port, "/api/queue")[1]
             previews = sum(len((i.get("progress") or {}).get("preview_b64") or "") for i in json.loads(body)["items"])
-            requests_per_second(port, "/api/queue")  # warm-up run
-            rates = [requests_per_second(port, "/api/queue") for _ in range(RUNS)]
+            bare = BareServer(body)
+            bare_port = bare.port
+            requests_per_second(port, "/api/queue")  # warm-up runs
+            requests_per_second(bare_port, "/api/queue")
+            rates, references = [], []
+            for _ in range(RUNS):
+                rates.append(requests_per_second(port, "/api/queue"))
+                references.append(requests_per_second(bare_port, "/api/queue"))
+            bare.close()
         finally:
             proc.terminate()
             proc.wait(10)
@@ -125,8 +137,10 @@ def queue_figures():
     print(
         f"GET /api/queue with {FINISHED_JOBS} finished jobs: {len(body) / 1024:.1f} KB, of it previews "
         f"{previews / 1024:.1f} KB; median {statistics.median(rates):.0f} req/s "
-        f"(runs: {', '.join(f'{r:.0f}' for r in rates)}; {CONNECTIONS} connections)"
+        f"(runs: {', '.join(f'{r:.0f}' for r in rates)}; {CONNECTIONS} connections); "
+        f"the bare server {statistics.median(references):.0f} req/s"
     )
+    return statistics.median(rates), statistics.median(references)
 
 
 def first_listing(port, count):
@@ -147,7 +161,7 @@ def refresh_figures(count):
             cold = first_listing(port, count)
             events = OutputEvents(port)
             time.sleep(0.5)
-            times = []
+            times, references = [], []
             for _ in range(RUNS):
                 name = _post(port, "/api/brisquel/save", SAVE_BODY)["filename"]
                 arrived = events.wait(name)
@@ -157,6 +171,12 @@ def refresh_figures(count):
                 if status != 200 or json.loads(body)["outputs"][0]["filename"] != name:
                     raise SystemExit("bench: the refreshed list lacks the new output")
                 times.append((done - arrived) * 1000)
+                # The same bytes from a bare server, asked for the same way.
+                bare = BareServer(body)
+                started = time.perf_counter()
+                _get(bare.port, "/api/outputs")
+                references.append((time.perf_counter() - started) * 1000)
+                bare.close()
                 time.sleep(0.2)
             events.close()
         finally:
@@ -165,16 +185,23 @@ def refresh_figures(count):
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     print(
-        f"outputs refresh at {count:>6,} outputs: median {statistics.median(times):7.1f} ms event to list "
-        f"(runs: {', '.join(f'{t:.1f}' for t in times)}; list {len(body) / 1e6:.2f} MB)"
+        f"whole listing after an announcement at {count:>6,} outputs: median {statistics.median(times):7.1f} ms "
+        f"(runs: {', '.join(f'{t:.1f}' for t in times)}; list {len(body) / 1e6:.2f} MB); "
+        f"the bare server {statistics.median(references):.1f} ms"
     )
     print(f"  first listing after a start {cold * 1000:.0f} ms ({cold * 1e6 / count:.1f} us per output)")
+    return statistics.median(times), statistics.median(references)
 
 
 def main():
-    queue_figures()
-    for count in SIZES:
-        refresh_figures(count)
+    rate, rate_reference = queue_figures()
+    listings = [(count, *refresh_figures(count)) for count in SIZES]
+    print(
+        f"pelmar_live against a bare server answering the same bytes ({RUNS} interleaved runs, medians): "
+        f"GET /api/queue {rate:.0f} vs {rate_reference:.0f} req/s, ratio {rate / rate_reference:.2f}x; "
+        "listing after an announcement "
+        + ", ".join(f"at {n:,} {ms:.1f} vs {ref:.1f} ms, ratio {ms / ref:.2f}x" for n, ms, ref in listings)
+    )
 
 
 if __name__ == "__main__":

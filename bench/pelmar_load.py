@@ -1,10 +1,11 @@
 """Load figures of the generation server: requests per second for GET /api/queue, GET
 /api/outputs and one output file with 1,000 outputs on disk, the time of the first listing
 after a start (every record read and checked), the latency from a job's status change to its
-event at 50 connected clients, and a mixed load of 200 clients for 60 s (errors, p95, the
+event at 50 connected clients, and a mixed load of 200 clients for 12 s (errors, p95, the
 readiness poll, waiting jobs, ffmpeg children, memory before and after). Loopback only; every
-loop is bounded; medians of runs. BENCH_LOAD_SECONDS and BENCH_LOAD_RUNS shorten the mixed
-load."""
+loop is bounded; medians of runs. The requests per second take turns with a bare server
+answering the same bytes, and the last line sets them against it. BENCH_LOAD_SECONDS and
+BENCH_LOAD_RUNS shorten the mixed load."""
 import base64
 import http.client
 import json
@@ -27,6 +28,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT))
 
+from bare_server import BareServer  # noqa: E402
 from pelmar.media.picture import picture_png  # noqa: E402
 from pelmar.store.files import atomic_write_json  # noqa: E402
 
@@ -36,7 +38,7 @@ CONNECTIONS = 8
 CLIENTS = 50
 JOBS = 20
 LOAD_CLIENTS = 200
-LOAD_SECONDS = float(os.environ.get("BENCH_LOAD_SECONDS", 60))
+LOAD_SECONDS = float(os.environ.get("BENCH_LOAD_SECONDS", 12))
 LOAD_RUNS = int(os.environ.get("BENCH_LOAD_RUNS", 3))
 
 
@@ -420,6 +422,15 @@ def report_mixed_load() -> None:
     )
 
 
+def _body(port: int, path: str) -> bytes:
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    try:
+        conn.request("GET", path, headers={"Host": f"127.0.0.1:{port}"})
+        return conn.getresponse().read()
+    finally:
+        conn.close()
+
+
 def first_listing_ms(data: Path) -> float:
     proc, port = start_server(data)
     try:
@@ -449,13 +460,23 @@ def main() -> None:
         proc, port = start_server(tmp / "data")
         try:
             time.sleep(2.5)  # the listing trusts folder times only once they are a little old
+            against_bare = []
             for path in ("/api/queue", "/api/outputs", "/api/outputs/img_bench_00000.png"):
-                requests_per_second(port, path)  # warm-up run
-                runs = [requests_per_second(port, path) for _ in range(RUNS)]
+                bare = BareServer(_body(port, path))
+                requests_per_second(port, path)  # warm-up runs
+                requests_per_second(bare.port, path)
+                runs, references = [], []
+                for _ in range(RUNS):
+                    runs.append(requests_per_second(port, path))
+                    references.append(requests_per_second(bare.port, path))
+                bare.close()
+                ours, reference = statistics.median(runs), statistics.median(references)
                 print(
-                    f"GET {path:<12} median {statistics.median(runs):8.0f} req/s "
-                    f"(runs: {', '.join(f'{r:.0f}' for r in runs)}; {CONNECTIONS} connections)"
+                    f"GET {path:<12} median {ours:8.0f} req/s "
+                    f"(runs: {', '.join(f'{r:.0f}' for r in runs)}; {CONNECTIONS} connections); "
+                    f"the bare server {reference:.0f} req/s"
                 )
+                against_bare.append(f"{path} {ours:.0f} vs {reference:.0f} req/s, ratio {ours / reference:.2f}x")
             medians = []
             for _ in range(RUNS):
                 lat = sorted(event_latencies(port))
@@ -471,6 +492,10 @@ def main() -> None:
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     report_mixed_load()
+    print(
+        f"GET against a bare server answering the same bytes ({RUNS} interleaved runs, medians): "
+        + "; ".join(against_bare)
+    )
 
 
 if __name__ == "__main__":

@@ -6,8 +6,8 @@ ThreadingHTTPServer in a process of its own answering the very bytes pelmar answ
 request, so the ratio of the two throughputs says what pelmar costs on this machine; client
 time-outs; the p95 of the readiness poll and of the page's files. Then the editor list with
 100 documents of 200 clips, and a small edit after a 100 MB project was refused. Loopback only;
-medians of runs. BENCH_RECORDS_SECONDS (12) and BENCH_RECORDS_RUNS (5) set each run's length
-and the number of interleaved pairs: by default a minute of load on each side."""
+medians of runs. BENCH_RECORDS_SECONDS (8) and BENCH_RECORDS_RUNS (5) set each run's length
+and the number of interleaved pairs: by default 40 s of load on each side."""
 import http.client
 import http.server
 import json
@@ -25,7 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from pelmar_load import LOAD_CLIENTS, ROOT, SMALL_PNG, answers_of, mixed_load, p95, start_server  # noqa: E402
 
-LOAD_SECONDS = float(os.environ.get("BENCH_RECORDS_SECONDS", 12))
+LOAD_SECONDS = float(os.environ.get("BENCH_RECORDS_SECONDS", 8))
 LOAD_RUNS = int(os.environ.get("BENCH_RECORDS_RUNS", 5))
 LOAD_PROCESSES = 4
 EDITOR_DOCUMENTS = 100

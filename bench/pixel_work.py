@@ -5,6 +5,7 @@ children's resident peak is that operation's ffmpeg."""
 import json
 import os
 import resource
+import shutil
 import statistics
 import struct
 import subprocess
@@ -40,8 +41,8 @@ OPERATIONS = {
 }
 
 
-def one_run(name: str) -> None:
-    picture, mask = zero_png(SIDE, SIDE, 3), zero_png(SIDE, SIDE, 4)
+def one_run(name: str, pictures: Path) -> None:
+    picture, mask = (pictures / "picture.png").read_bytes(), (pictures / "mask.png").read_bytes()
     limits = []
     real = ffmpeg.image_filter
 
@@ -60,13 +61,25 @@ def one_run(name: str) -> None:
 
 def main() -> None:
     if sys.argv[1:2] == ["one"]:
-        one_run(sys.argv[2])
+        one_run(sys.argv[2], Path(sys.argv[3]))
         return
-    print(f"picture {SIDE}x{SIDE}, {len(zero_png(SIDE, SIDE, 3)) // 1024} KiB as a PNG")
+    # Made once for every run: compressing them takes a few seconds.
+    pictures = Path(tempfile.mkdtemp(prefix="pixel-work-bench-"))
+    try:
+        (pictures / "picture.png").write_bytes(zero_png(SIDE, SIDE, 3))
+        (pictures / "mask.png").write_bytes(zero_png(SIDE, SIDE, 4))
+        report(pictures)
+    finally:
+        shutil.rmtree(pictures, ignore_errors=True)
+
+
+def report(pictures: Path) -> None:
+    print(f"picture {SIDE}x{SIDE}, {(pictures / 'picture.png').stat().st_size // 1024} KiB as a PNG")
+    against_bound = []
     for name in OPERATIONS:
         runs = []
         for _ in range(RUNS):
-            out = subprocess.run([sys.executable, __file__, "one", name], capture_output=True, text=True)
+            out = subprocess.run([sys.executable, __file__, "one", name, str(pictures)], capture_output=True, text=True)
             if out.returncode:
                 lines = out.stderr.strip().splitlines()
                 print(f"{name}: a run failed: {lines[-1] if lines else out.returncode}")
@@ -78,7 +91,9 @@ def main() -> None:
         limit = runs[0]["limit"] / MIB
         seconds = statistics.median(r["seconds"] for r in runs)
         print(f"{name}: ffmpeg peak {peak:.0f} MiB (bound {limit:.0f} MiB), {seconds:.0f} s; medians of {len(runs)}")
+        against_bound.append(f"{name} {peak:.0f} of {limit:.0f} MiB, ratio {peak / limit:.2f}")
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")
+    print(f"ffmpeg peak against the address-space bound its child was given: {'; '.join(against_bound)}")
 
 
 if __name__ == "__main__":

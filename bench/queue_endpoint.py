@@ -1,8 +1,7 @@
 """GET /api/queue under concurrency against a bare standard-library server answering the same
-bytes: requests per second at 8 and 64 keep-alive connections, the two servers interleaved
+bytes in a process of its own: requests per second at 8 and 64 keep-alive connections, the two servers interleaved
 run by run (the machine is shared), medians of the ratio, and pelmar's p99. Loopback only."""
 import http.client
-import http.server
 import json
 import os
 import shutil
@@ -16,9 +15,10 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+from bare_server import BareServer  # noqa: E402
 from pelmar_load import start_server  # noqa: E402
 
-RUNS = int(os.environ.get("BENCH_QUEUE_RUNS", 7))
+RUNS = int(os.environ.get("BENCH_QUEUE_RUNS", 5))
 REQUESTS_PER_CONNECTION = int(os.environ.get("BENCH_QUEUE_REQUESTS", 60))
 JOBS = 30
 
@@ -57,26 +57,6 @@ def load(port: int, connections: int):
     return len(latencies) / elapsed, latencies[int(len(latencies) * 0.99) - 1] * 1000
 
 
-def bare_server(body: bytes):
-    answer = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body)
-
-    class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def do_GET(self):
-            # One write, as pelmar answers: headers and body written apart would wait on the
-            # peer's delayed acknowledgement.
-            self.wfile.write(answer)
-
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def main():
     tmp = Path(tempfile.mkdtemp(prefix="pelmar-queue-bench-"))
     proc, port = start_server(tmp / "data", step_seconds="0")
@@ -101,25 +81,27 @@ def main():
             if all(item["status"] == "complete" for item in json.loads(listed)["items"]):
                 break
             time.sleep(0.2)
-        bare = bare_server(listed)
+        bare = BareServer(listed)
         print(
             f"queue endpoint: {JOBS} finished jobs, {len(listed):,} bytes; {RUNS} interleaved runs; "
             f"load {os.getloadavg()[0]:.1f}"
         )
         for connections in (8, 64):
-            ratios, ours, p99s = [], [], []
+            ratios, ours, references, p99s = [], [], [], []
             for _ in range(RUNS):
                 rate, p99 = load(port, connections)
-                reference, _ = load(bare.server_address[1], connections)
+                reference, _ = load(bare.port, connections)
                 ratios.append(rate / reference)
                 ours.append(rate)
+                references.append(reference)
                 p99s.append(p99)
             print(
                 f"  {connections} connections: {statistics.median(ours):.0f} req/s, "
-                f"p99 {statistics.median(p99s):.0f} ms; ratio to the bare server median "
+                f"p99 {statistics.median(p99s):.0f} ms; the bare server {statistics.median(references):.0f} req/s; "
+                "ratio to the bare server median "
                 f"{statistics.median(ratios):.2f}x (runs: {', '.join(f'{r:.2f}' for r in ratios)})"
             )
-        bare.shutdown()
+        bare.close()
     finally:
         proc.terminate()
         proc.wait(10)

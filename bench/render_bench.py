@@ -1,10 +1,11 @@
-"""The editor's render as a user starts it, through the server's export route and its job: a 60 s
+"""The editor's render as a user starts it, through the server's export route and its job: a 30 s
 timeline of 12 clips at 1080p, opacity and fades on half of them, against a plain ffmpeg concat
 re-encode of the same clips, the two run in turn (medians of interleaved runs); then ffmpeg's
-peak memory for timelines of 24, 100 and 500 clips (a V1 of more than 24 is drawn in parts, so
-the peak stays flat in the number of clips). The last line gives the reference and the ratio.
-BENCH_RENDER_SIZE (1920x1080), BENCH_RENDER_RUNS (5) and BENCH_RENDER_PEAKS (24,100,500; empty
-for none) make it shorter."""
+peak memory for timelines of 24 and 48 clips (a V1 of more than 24 is drawn in parts, so the
+peak stays flat in the number of clips). The last line gives the reference and the ratio.
+BENCH_RENDER_SIZE (1920x1080), BENCH_RENDER_RUNS (5), BENCH_RENDER_CLIP_SECONDS (2.5) and
+BENCH_RENDER_PEAKS (24,48; empty for none; 100,500 show the flat peak further, two minutes more)
+set its length."""
 import http.client
 import json
 import os
@@ -27,8 +28,10 @@ from pelmar.store.files import atomic_write_json  # noqa: E402
 
 W, H = (int(n) for n in os.environ.get("BENCH_RENDER_SIZE", "1920x1080").split("x"))
 RUNS = int(os.environ.get("BENCH_RENDER_RUNS", 5))
-PEAKS = [int(n) for n in os.environ.get("BENCH_RENDER_PEAKS", "24,100,500").split(",") if n]
-FPS, CLIPS, CLIP_SECONDS = 30, 12, 5.0
+PEAKS = [int(n) for n in os.environ.get("BENCH_RENDER_PEAKS", "24,48").split(",") if n]
+# Long enough that the start of a job and of an ffmpeg are a small part of either side.
+CLIP_SECONDS = float(os.environ.get("BENCH_RENDER_CLIP_SECONDS", 2.5))
+FPS, CLIPS = 30, 12
 PEAK_W, PEAK_H = 1280, 720
 ENCODE = ("-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p")
 

@@ -4,4 +4,4 @@
 # medians over several runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec flock /tmp/ostrelo-port8000.lock node bench/storyboard.mjs "${STORYBOARD_SHOTS:-40}" "${STORYBOARD_RUNS:-7}"
+exec flock /tmp/ostrelo-port8000.lock node bench/storyboard.mjs "${STORYBOARD_SHOTS:-40}" "${STORYBOARD_RUNS:-5}"

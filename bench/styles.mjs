@@ -1,8 +1,10 @@
 // Styles view benchmark: N installed styles on the real stand-in server, measured in Debian
-// Chromium through the browser's performance clock and a DevTools trace of the main thread.
+// Chromium through the browser's performance clock and a DevTools trace of the main thread. The
+// keystroke's reference, run by run: a plain text field over the page holding the same search.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { exitIfPortTaken, launchChromium, median, origin, removeAll, startPelmar, tempDir } from './browserBench.mjs';
+import { addPlainField, removePlainField } from './plainField.mjs';
 
 const count = Number(process.argv[2] ?? 2000);
 const runs = Number(process.argv[3] ?? 7);
@@ -78,7 +80,7 @@ try {
     return total / 1000;
   }
 
-  const firstRender = [], keystroke = [];
+  const firstRender = [], keystroke = [], plainKeystroke = [];
   for (let run = 0; run < runs; run++) {
     await page.goto(`${origin}/`);
     const entry = page.getByRole('button', { name: 'Styles', exact: true }).first();
@@ -89,15 +91,26 @@ try {
     const search = page.getByPlaceholder('Search styles...');
     await search.click();
     await page.waitForTimeout(300);
-    keystroke.push(await traceMainThreadMs(async () => {
+    const oneKey = async () => {
       await page.keyboard.press('k');
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    }));
+    };
+    const searched = await search.inputValue();
+    keystroke.push(await traceMainThreadMs(oneKey));
+    await addPlainField(page, 'input', searched);
+    await page.waitForTimeout(300);
+    plainKeystroke.push(await traceMainThreadMs(oneKey));
+    await removePlainField(page);
   }
   const fmt = (xs) => `${median(xs).toFixed(1)} ms (runs: ${xs.map((x) => x.toFixed(0)).join(', ')})`;
   console.log(`styles view with ${count} installed styles, ${runs} runs, medians`);
   console.log(`  first render (click to the first ${Math.min(count, FIRST_STEP)} cards and the catalogue drawn): ${fmt(firstRender)}`);
   console.log(`  one keystroke in the search, main-thread task time: ${fmt(keystroke)}`);
+  console.log(`  one keystroke in a plain text field, main-thread task time: ${fmt(plainKeystroke)}`);
+  console.log(
+    `styles search keystroke against a plain text field (${runs} interleaved runs, medians): main-thread task time ` +
+      `${median(keystroke).toFixed(1)} vs ${median(plainKeystroke).toFixed(1)} ms, ratio ${(median(keystroke) / median(plainKeystroke)).toFixed(2)}x`,
+  );
 } finally {
   await ctx?.close();
   server?.kill();

@@ -3,4 +3,4 @@
 # main-thread time of one keystroke in the catalogue search, in Chromium; medians over several runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec flock /tmp/ostrelo-port8000.lock node bench/styles.mjs "${STYLES_INSTALLED:-2000}" "${STYLES_RUNS:-7}"
+exec flock /tmp/ostrelo-port8000.lock node bench/styles.mjs "${STYLES_INSTALLED:-2000}" "${STYLES_RUNS:-5}"

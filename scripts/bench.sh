@@ -18,6 +18,7 @@ names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for b in bench/*.sh; do names+=("$(basename "$b" .sh)"); done
 fi
+all_started=$SECONDS
 for name in "${names[@]}"; do
   b="bench/$name.sh"
   [ -f "$b" ] || { echo "bench: no bench named '$name' (bench/*.sh)" >&2; exit 2; }
@@ -26,3 +27,6 @@ for name in "${names[@]}"; do
   bash "$b"
   echo "=== $b took $((SECONDS - started)) s"
 done
+if [ ${#names[@]} -gt 1 ]; then
+  echo "=== ${#names[@]} benches took $((SECONDS - all_started)) s"
+fi

@@ -2,7 +2,8 @@
 // driven through the store's actions, so each figure includes what the store adds (the undo
 // snapshot, the dirty mark, the timer restart). Times one move with snapping, one ripple
 // delete, one undo, and one save (body built and serialised by the client's own request);
-// medians over RUNS runs.
+// medians over RUNS runs. The reference, run by run on the same document: the model's own move
+// and ripple delete, which the store's actions wrap.
 // Run: node bench/editorStore.mjs [runs]
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -60,20 +61,30 @@ function bigDocument() {
 // A client that answers at once; the save's cost is the body the real client would send.
 let bodyBytes = 0;
 const client = {
-  async updateEditorProject(_id, _name, data) {
+  async updateEditorProject(id, name, data) {
     bodyBytes = Buffer.byteLength(JSON.stringify({ data }));
+    return { id, name: name ?? 'Bench', updated_at: '2026-01-01T00:00:00Z' };
   },
 };
 // No timers: the benchmark calls the save itself.
 const timers = { setTimer: () => 0, clearTimer: () => undefined };
 
-const figures = { move: [], ripple: [], undo: [], save: [] };
+const figures = { move: [], ripple: [], undo: [], save: [], modelMove: [], modelRipple: [] };
 for (let run = 0; run < RUNS; run++) {
+  const doc = bigDocument();
+  let t0 = performance.now();
+  const target = m.snapToEdge(401.1, { enabled: true, playhead: 0, clips: doc.clips, inPoint: null, outPoint: null });
+  const moved = m.moveClip(doc, 'c3-100', target, 2);
+  figures.modelMove.push(performance.now() - t0);
+  t0 = performance.now();
+  m.rippleDelete(moved, ['c3-10']);
+  figures.modelRipple.push(performance.now() - t0);
+
   const { store } = createEditorStore({ client, timers });
   store.setState({ ...bigDocument(), currentProjectId: 'bench' });
   const s = () => store.getState();
 
-  let t0 = performance.now();
+  t0 = performance.now();
   s().pushUndo();
   s().moveClip('c3-100', s().snapToEdge(401.1), 2);
   figures.move.push(performance.now() - t0);
@@ -101,3 +112,9 @@ report('ripple delete (with its snapshot)', figures.ripple);
 report('undo', figures.undo);
 report('save (document built and serialised)', figures.save);
 console.log(`save body size: ${bodyBytes} bytes (${(bodyBytes / 1024).toFixed(1)} KiB)`);
+const against = (label, store, model) =>
+  `${label} ${median(store).toFixed(3)} vs ${median(model).toFixed(3)} ms, ratio ${(median(store) / median(model)).toFixed(2)}x`;
+console.log(
+  `store's actions against the model's own operations (${RUNS} interleaved runs, medians): ` +
+    `${against('move with snapping', figures.move, figures.modelMove)}; ${against('ripple delete', figures.ripple, figures.modelRipple)}`,
+);
