@@ -86,6 +86,13 @@ try {
     const loaded = bytes[mode] === undefined ? '' : `; scripts loaded ${bytes[mode].toLocaleString('en-US')} B Brotli`;
     console.log(`  ${mode.padEnd(10)} first ${fmt(first[mode])}; opened again ${fmt(again[mode])}; ratio ${ratio.toFixed(2)}${loaded}`);
   }
+  // Every mode's first opening stays under this bound; the reference is the mode opened again.
+  const BOUND_MS = 300;
+  const slowest = MODES.reduce((a, b) => (median(first[b]) > median(first[a]) ? b : a));
+  const worst = median(first[slowest]);
+  console.log(
+    `modes: slowest first opening ${slowest} ${worst.toFixed(0)} ms (opened again ${median(again[slowest]).toFixed(0)} ms) against the bound of ${BOUND_MS} ms: ratio ${(worst / BOUND_MS).toFixed(2)}`,
+  );
 } finally {
   await ctx?.close();
   server?.kill();

@@ -29,3 +29,9 @@ for (const s of scripts) {
 }
 const total = scripts.reduce((sum, s) => sum + s.brotli, 0);
 console.log(`bundle: ${scripts.length} scripts, ${kb(total)} Brotli in all`);
+// The first script's bound: the splash shows once it alone is read.
+const FIRST_BOUND = 72_000;
+const firstScript = scripts.find((s) => s.first);
+console.log(
+  `bundle: first script ${firstScript.brotli.toLocaleString('en-US')} B Brotli against the bound of ${FIRST_BOUND.toLocaleString('en-US')} B: ratio ${(firstScript.brotli / FIRST_BOUND).toFixed(2)}`,
+);
