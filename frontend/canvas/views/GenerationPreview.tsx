@@ -1,13 +1,14 @@
 import { useState } from 'react';
 import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
+import { useFollowedPreview } from './useFollowedItem';
 import styles from './OutputCanvas.module.css';
 
 /** The latest live preview of a running item, or a shimmering placeholder of its shape. */
-export function GenerationPreview({ item }: { item: QueueItem }) {
+export function GenerationPreview({ item }: { item: Pick<QueueItem, 'id' | 'aspect_ratio'> }) {
   const aspectRatios = useQueueStore((s) => s.aspectRatios);
   const [remembered, setRemembered] = useState<string | null>(null);
-  const latest = item.progress?.preview_b64;
+  const latest = useFollowedPreview(item.id);
   // Reports without a preview keep the last one on screen.
   if (latest && latest !== remembered) setRemembered(latest);
   const shown = latest || remembered;

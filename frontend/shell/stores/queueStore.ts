@@ -4,6 +4,7 @@ import { readQueueItem } from '../api/guards';
 import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
 import { isRunning } from '../format';
 import { withNewOutputs } from '../outputsList';
+import { sameShownItem } from './itemChanges';
 import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
 import { registerStoreReset } from './storeReset';
 
@@ -68,17 +69,27 @@ function latestOnly() {
 
 /**
  * The list with each update applied in order: an item replaces the one with its id in
- * place, a new id is appended. One pass over the list, however many updates.
+ * place, a new id is appended. One pass over the list, however many updates. An update
+ * that changes nothing the page shows keeps the item it would replace, and a run of such
+ * updates keeps the list itself, so no view redraws for it.
  */
 export function foldItems(items: readonly QueueItem[], updates: readonly QueueItem[]): QueueItem[] {
   const next = [...items];
   const index = new Map(next.map((item, i) => [item.id, i]));
+  let changed = false;
   for (const update of updates) {
     const at = index.get(update.id);
-    if (at === undefined) index.set(update.id, next.push(update) - 1);
-    else next[at] = withLastPreview(next[at], update);
+    if (at === undefined) {
+      index.set(update.id, next.push(update) - 1);
+      changed = true;
+      continue;
+    }
+    const folded = withLastPreview(next[at], update);
+    if (sameShownItem(next[at], folded)) continue;
+    next[at] = folded;
+    changed = true;
   }
-  return next;
+  return changed ? next : (items as QueueItem[]);
 }
 
 /**
@@ -209,10 +220,12 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
         set({ outputs: withNewOutputs(get().outputs, records) });
       },
       updateItem(item) {
-        writeItems(foldItems(get().items, [item]));
+        get().updateItems([item]);
       },
       updateItems(updates) {
-        if (updates.length) writeItems(foldItems(get().items, updates));
+        const items = get().items;
+        const next = foldItems(items, updates);
+        if (next !== items) writeItems(next);
       },
       addItem(answer) {
         // A queue answer that is no job (or one already listed) adds nothing.
