@@ -20,7 +20,8 @@ export const sameBesideProgress = (a: QueueItem, b: QueueItem): boolean => a ===
 function sameFields<T extends object>(a: T, b: T, skipped: ReadonlySet<string>): boolean {
   const keys = Object.keys(a) as (keyof T & string)[];
   if (keys.length !== Object.keys(b).length) return false;
-  return keys.every((key) => skipped.has(key) || (key in b && sameValue(a[key], b[key])));
+  // The same count, and each of a's in b: the same fields.
+  return keys.every((key) => key in b && (skipped.has(key) || sameValue(a[key], b[key])));
 }
 
 /** Equal values; a list (an item's character ids) by its entries. */

@@ -69,24 +69,27 @@ function latestOnly() {
 
 /**
  * The list with each update applied in order: an item replaces the one with its id in
- * place, a new id is appended. One pass over the list, however many updates. An update
- * that changes nothing the page shows keeps the item it would replace, and a run of such
- * updates keeps the list itself, so no view redraws for it.
+ * place, a new id is appended. One pass over the list, however many updates. An item whose
+ * updates change nothing the page shows stays the same object, and when none changes the
+ * list itself is kept, so no view redraws for them.
  */
 export function foldItems(items: readonly QueueItem[], updates: readonly QueueItem[]): QueueItem[] {
-  const next = [...items];
-  const index = new Map(next.map((item, i) => [item.id, i]));
-  let changed = false;
+  const latest = new Map<string, QueueItem>();
+  const listed = new Map(items.map((item) => [item.id, item]));
   for (const update of updates) {
-    const at = index.get(update.id);
-    if (at === undefined) {
-      index.set(update.id, next.push(update) - 1);
-      changed = true;
-      continue;
-    }
-    const folded = withLastPreview(next[at], update);
-    if (sameShownItem(next[at], folded)) continue;
-    next[at] = folded;
+    const previous = latest.get(update.id) ?? listed.get(update.id);
+    latest.set(update.id, previous ? withLastPreview(previous, update) : update);
+  }
+  let changed = false;
+  const next = items.map((item) => {
+    const update = latest.get(item.id);
+    if (!update || sameShownItem(item, update)) return item;
+    changed = true;
+    return update;
+  });
+  for (const [id, update] of latest) {
+    if (listed.has(id)) continue;
+    next.push(update);
     changed = true;
   }
   return changed ? next : (items as QueueItem[]);
