@@ -124,8 +124,8 @@ export type FlushScheduler = (flush: () => void, delayMs: number) => () => void;
  * Gathers items and applies them at most every ITEM_FLUSH_INTERVAL_MS: the first update
  * after a quiet spell shows on the next frame, a stream of them four times a second. A job
  * that ends and a new output don't wait for the stream's turn: they show on the next frame.
- * The items come as the messages' data and are checked as the batch is applied, in one
- * pass: a check per message as it came cost the page more than the check itself.
+ * The items come as the messages' data and are checked as the batch is applied: hundreds a
+ * second are checked in one pass, not one by one between the stream's messages.
  */
 export function createItemBatcher(
   deps: EventDeps,

@@ -51,8 +51,3 @@ export function checkEvent(envelope: Envelope): ServerEvent | null {
   }
   return EVENT_DATA[envelope.type](envelope.data) ? (envelope as ServerEvent) : null;
 }
-
-export function parseServerEvent(text: string): ServerEvent | null {
-  const envelope = readEnvelope(text);
-  return envelope && checkEvent(envelope);
-}
