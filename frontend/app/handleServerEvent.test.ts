@@ -185,6 +185,17 @@ describe('malformed messages', () => {
     expect(api.fetchOutputs).not.toHaveBeenCalled();
   });
 
+  it('in a batch, malformed items are dropped as it is applied and the others taken in order', () => {
+    const { streamDeps, flush } = batched();
+    queue.setState({ items: [GOOD_ITEM] });
+    const step = (n: number) => JSON.stringify({ type: 'item_updated', data: { ...GOOD_ITEM, progress: { step: n, total_steps: 4 } } });
+    for (const text of [step(2), ...MALFORMED_EVENTS.map(([, text]) => text), step(3)]) handleServerMessage(text, streamDeps);
+    expect(queue.getState().items).toEqual([GOOD_ITEM]);
+    flush();
+    expect(queue.getState().items).toEqual([{ ...GOOD_ITEM, progress: { step: 3, total_steps: 4 } }]);
+    expect(deps.toast).not.toHaveBeenCalled();
+  });
+
   it('null for an unset item field is taken, as the server sends it', () => {
     send('item_updated', {
       ...item('a', 'complete'),

@@ -1,16 +1,13 @@
-import { useState } from 'react';
 import type { QueueItem } from '../../shell/api/types';
 import { useQueueStore } from '../../shell/stores';
+import { useFollowedPreview } from './useFollowedItem';
 import styles from './OutputCanvas.module.css';
 
 /** The latest live preview of a running item, or a shimmering placeholder of its shape. */
-export function GenerationPreview({ item }: { item: QueueItem }) {
+export function GenerationPreview({ item }: { item: Pick<QueueItem, 'id' | 'aspect_ratio'> }) {
   const aspectRatios = useQueueStore((s) => s.aspectRatios);
-  const [remembered, setRemembered] = useState<string | null>(null);
-  const latest = item.progress?.preview_b64;
-  // Reports without a preview keep the last one on screen.
-  if (latest && latest !== remembered) setRemembered(latest);
-  const shown = latest || remembered;
+  // The store keeps the last preview through the reports that carry none.
+  const shown = useFollowedPreview(item.id);
 
   const ar = aspectRatios.find((a) => a.key === item.aspect_ratio);
   const ratio = ar && ar.width > 0 && ar.height > 0 ? ar.width / ar.height : 1;

@@ -19,7 +19,7 @@ export function GenerationProgress({ step, total, phase, isVideo, complete = fal
         <div className={styles.track} role="progressbar" aria-valuenow={Math.round(percent)} aria-valuemin={0} aria-valuemax={100}>
           {/* A scaled fill is drawn by the compositor alone: no layout or paint per update. */}
           <div
-            className={`${styles.fill} ${isVideo ? styles.videoFill : styles.stepFill}`}
+            className={isVideo ? `${styles.fill} ${styles.videoFill}` : styles.fill}
             style={{ transform: `scaleX(${Math.min(Math.max(percent, 0), 100) / 100})` }}
           />
         </div>

@@ -4,10 +4,10 @@ import { cancelQueueItem, outputUrl, uploadImage, uploadVideo } from '../../shel
 import type { QueueItem, StudioMode } from '../../shell/api/types';
 import { friendlyError, friendlyJobError, showToast, ToastLaneFrame } from '../../shell/feedback';
 import { modeConfig } from '../../shell/layout/modeConfig';
-import { useQueueStore, useUiStore } from '../../shell/stores';
+import { useUiStore } from '../../shell/stores';
 import { mediaKindOfName } from '../model/media';
 import { isGenerating, isStoppable } from '../../shell/format';
-import { progressInputs, shouldFlash } from '../model/progress';
+import { shouldFlash } from '../model/progress';
 import { itemDownload, itemHasMedia, itemKind, itemOutputName, itemRowActions, selectedRowActions } from '../model/routes';
 import { chooseCanvasView, classifyDrop, emptySubtitle, itemPromptText } from '../model/view';
 import { characterSaver, saveOutputAsCharacter } from '../saveCharacter';
@@ -21,6 +21,7 @@ import { GenerationProgress } from './GenerationProgress';
 import { DropIcon, NoteIcon, PictureIcon, StopSquareIcon } from './icons';
 import { OutputInfoPanel } from './OutputInfoPanel';
 import { QueueStatusLabel } from './QueueStatusLabel';
+import { useFollowedItem, useFollowedProgress } from './useFollowedItem';
 import { ZoomPanView } from './ZoomPanView';
 import styles from './OutputCanvas.module.css';
 
@@ -34,8 +35,9 @@ export function OutputCanvas() {
   const selectedOutputFilename = useUiStore((s) => s.selectedOutputFilename);
   const quimbelCompare = useUiStore((s) => s.quimbelCompare);
   const setQuimbelCompare = useUiStore((s) => s.setQuimbelCompare);
-  // Only the followed item is read, so the updates of other jobs don't redraw the canvas.
-  const followed = useQueueStore((s) => (canvasItemId === null ? undefined : s.items.find((i) => i.id === canvasItemId)));
+  // Only the followed item is read, and its steps are followed by its bar and preview alone:
+  // neither the updates of other jobs nor its own progress redraw the canvas.
+  const followed = useFollowedItem(canvasItemId);
 
   const view = chooseCanvasView({
     mode,
@@ -206,7 +208,6 @@ interface ItemViewProps {
 }
 
 function ItemView({ item, mode, flash, infoOpen, setInfoOpen }: ItemViewProps) {
-  const progress = progressInputs(item);
   const generating = isGenerating(item.status);
   const hasMedia = itemHasMedia(item);
   const prompt = itemPromptText(item);
@@ -241,7 +242,7 @@ function ItemView({ item, mode, flash, infoOpen, setInfoOpen }: ItemViewProps) {
         <QueueStatusLabel item={item} />
         {generating && <span className={styles.pulse} aria-hidden />}
       </div>
-      {progress && <GenerationProgress {...progress} />}
+      <FollowedProgress id={item.id} />
       {isStoppable(item.status) && <StopButton id={item.id} />}
       {media && (
         <div className={styles.mediaFrame}>
@@ -279,6 +280,11 @@ function ItemView({ item, mode, flash, infoOpen, setInfoOpen }: ItemViewProps) {
       )}
     </>
   );
+}
+
+function FollowedProgress({ id }: { id: string }) {
+  const progress = useFollowedProgress(id);
+  return progress && <GenerationProgress {...progress} />;
 }
 
 function StopButton({ id }: { id: string }) {

@@ -17,22 +17,31 @@ export function phaseLabel(phase: string | undefined, t: Translate): string {
 
 export function StatusBar() {
   const { t } = useI18n();
-  // Derived values only: the bar redraws when the shown job or a count changes.
-  const job = useQueueStore((state) => statusBarJob(state.items));
+  // What it shows, not the job: a step of the shown job redraws the bar's fill alone.
+  const phase = useQueueStore((state) => statusBarJob(state.items)?.progress?.phase);
   const active = useQueueStore((state) => activeCount(state.items));
   const total = useQueueStore((state) => state.items.length);
-  const percent = job ? statusBarPercent(job) : 0;
   return (
     <footer className={styles.bar}>
       <span className={styles.label} data-testid="status-label">
-        {job ? phaseLabel(job.progress?.phase, t) : ''}
+        {phaseLabel(phase, t)}
       </span>
-      <span className={styles.track}>
-        {percent > 0 && <span className={styles.fill} style={{ transform: `scaleX(${Math.min(percent, 100) / 100})` }} />}
-      </span>
+      <StatusFill />
       <span className={styles.count} data-testid="status-count">
         {active > 0 ? `${active} / ${total}` : ''}
       </span>
     </footer>
+  );
+}
+
+function StatusFill() {
+  const percent = useQueueStore((state) => {
+    const job = statusBarJob(state.items);
+    return job ? statusBarPercent(job) : 0;
+  });
+  return (
+    <span className={styles.track}>
+      {percent > 0 && <span className={styles.fill} style={{ transform: `scaleX(${Math.min(percent, 100) / 100})` }} />}
+    </span>
   );
 }

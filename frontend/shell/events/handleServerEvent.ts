@@ -1,5 +1,5 @@
 // Turns one event-stream message into store updates, toasts and the memory alert.
-import { isOutputRecord, resultOutputNames } from '../api/guards';
+import { isOutputRecord, isRecord, readQueueItem, resultOutputNames } from '../api/guards';
 import type { CharacterReference, OutputRecord, QueueItem, QueueStatus, ServerEvent } from '../api/types';
 import { friendlyJobError } from '../feedback/friendlyError';
 import { jobLabel } from '../layout/modeConfig';
@@ -7,7 +7,7 @@ import type { ToastType } from '../feedback/toast';
 import { listsOutput } from '../outputsList';
 import type { QueueState } from '../stores/queueStore';
 import { isDone, isGenerating, isRunning } from '../format';
-import { parseServerEvent } from './parseServerEvent';
+import { checkEvent, readEnvelope } from './parseServerEvent';
 import type { UiState } from '../stores/uiStore';
 
 export interface EventDeps {
@@ -28,10 +28,10 @@ export interface EventDeps {
   /** The character library's receiver, once that subsystem has registered one. */
   updateCharacterRef: (characterId: string, ref: CharacterReference) => void;
   /**
-   * Collects "item_updated" items to apply several at once (see createItemBatcher);
-   * without it each item is applied as it comes.
+   * Collects the data of "item_updated" messages, to check and apply several at once (see
+   * createItemBatcher); without it each item is checked and applied as it comes.
    */
-  enqueueItem?: (item: QueueItem) => void;
+  enqueueItem?: (data: unknown) => void;
   /**
    * Folds an "output_ready" into the same batch: its record when it carries one, else null
    * (the outputs are read again once for the batch).
@@ -124,18 +124,20 @@ export type FlushScheduler = (flush: () => void, delayMs: number) => () => void;
  * Gathers items and applies them at most every ITEM_FLUSH_INTERVAL_MS: the first update
  * after a quiet spell shows on the next frame, a stream of them four times a second. A job
  * that ends and a new output don't wait for the stream's turn: they show on the next frame.
+ * The items come as the messages' data and are checked as the batch is applied: hundreds a
+ * second are checked in one pass, not one by one between the stream's messages.
  */
 export function createItemBatcher(
   deps: EventDeps,
   schedule: FlushScheduler = frameOrTimer,
   now: () => number = () => performance.now(),
 ): {
-  enqueue: (item: QueueItem) => void;
+  enqueue: (data: unknown) => void;
   enqueueOutputsChanged: (record: OutputRecord | null) => void;
   flush: () => void;
   dispose: () => void;
 } {
-  let pending: QueueItem[] = [];
+  let pending: unknown[] = [];
   let arrived: OutputRecord[] = [];
   let reread = false;
   let cancel: (() => void) | null = null;
@@ -146,7 +148,7 @@ export function createItemBatcher(
     cancel = null;
     dueNextFrame = false;
     lastFlush = now();
-    const batch = pending;
+    const batch = checkedItems(pending);
     const outputs = { arrived, reread };
     pending = [];
     arrived = [];
@@ -164,9 +166,9 @@ export function createItemBatcher(
     cancel = schedule(flush, delay);
   };
   return {
-    enqueue(item) {
-      pending.push(item);
-      wake(isDone(item.status) || item.status === 'failed' || item.status === 'cancelled');
+    enqueue(data) {
+      pending.push(data);
+      wake(endsJob(data));
     },
     enqueueOutputsChanged(record) {
       if (record) arrived.push(record);
@@ -183,6 +185,22 @@ export function createItemBatcher(
       reread = false;
     },
   };
+}
+
+/** The items among the messages' data, in order; the others are dropped. */
+function checkedItems(batch: readonly unknown[]): QueueItem[] {
+  const items: QueueItem[] = [];
+  for (const data of batch) {
+    const item = readQueueItem(data);
+    if (item) items.push(item);
+  }
+  return items;
+}
+
+/** Whether unchecked item data says its job ended; a malformed one brings the next flush forward at most. */
+function endsJob(data: unknown): boolean {
+  if (!isRecord(data) || typeof data.status !== 'string') return false;
+  return isDone(data.status) || data.status === 'failed' || data.status === 'cancelled';
 }
 
 function frameOrTimer(flush: () => void, delayMs: number): () => void {
@@ -224,8 +242,7 @@ function dispatch(event: ServerEvent, deps: EventDeps): void {
       deps.toast(`Download failed: ${event.data.name}`, 'error');
       return;
     case 'item_updated':
-      if (deps.enqueueItem) deps.enqueueItem(event.data);
-      else applyItemUpdates([event.data], deps);
+      applyItemUpdates([event.data], deps);
       return;
     default:
       return;
@@ -234,10 +251,15 @@ function dispatch(event: ServerEvent, deps: EventDeps): void {
 
 /** Handles one message's data text; a malformed message is dropped quietly. */
 export function handleServerMessage(text: string, deps: EventDeps): void {
-  const event = parseServerEvent(text);
-  if (!event) return;
+  const envelope = readEnvelope(text);
+  if (!envelope) return;
   try {
-    dispatch(event, deps);
+    if (envelope.type === 'item_updated' && deps.enqueueItem) {
+      deps.enqueueItem(envelope.data);
+      return;
+    }
+    const event = checkEvent(envelope);
+    if (event) dispatch(event, deps);
   } catch (error) {
     // One bad message must not stop the stream; the console keeps a trace of it.
     console.error('[Events]', error);

@@ -1,6 +1,8 @@
 // The one door of the event stream: a message becomes a ServerEvent only when its data has
 // the shape its type promises. Anything else (not JSON, an unknown type, missing or
-// mistyped data) is dropped here, before it reaches a store.
+// mistyped data) is dropped here, before it reaches a store. The stream's most frequent
+// message, "item_updated", may pass the door in two steps: read as it comes, checked with
+// the batch it is applied in (see createItemBatcher).
 import { anything, isBoolean, isNumber, isQueueItem, isRecord, isString, optional, readQueueItem, shape, type Check } from '../api/guards';
 import type { ServerEvent } from '../api/types';
 
@@ -22,7 +24,14 @@ const EVENT_DATA: Record<ServerEvent['type'], Check> = {
 const knownType = (type: unknown): type is ServerEvent['type'] =>
   typeof type === 'string' && Object.prototype.hasOwnProperty.call(EVENT_DATA, type);
 
-export function parseServerEvent(text: string): ServerEvent | null {
+/** A message of a known type, its data not yet checked. */
+export interface Envelope {
+  type: ServerEvent['type'];
+  data?: unknown;
+}
+
+/** The message as its type and data; null when it is not JSON or names no known type. */
+export function readEnvelope(text: string): Envelope | null {
   let message: unknown;
   try {
     message = JSON.parse(text);
@@ -30,11 +39,15 @@ export function parseServerEvent(text: string): ServerEvent | null {
     return null;
   }
   if (!isRecord(message) || !knownType(message.type)) return null;
-  if (message.type === 'item_updated') {
-    // Checked once, as it enters: the stream's most frequent message.
-    const item = readQueueItem(message.data);
+  return message as unknown as Envelope;
+}
+
+/** The event, once its data has the shape its type promises; null otherwise. */
+export function checkEvent(envelope: Envelope): ServerEvent | null {
+  if (envelope.type === 'item_updated') {
+    // Its file addresses are resolved as it enters, too.
+    const item = readQueueItem(envelope.data);
     return item ? { type: 'item_updated', data: item } : null;
   }
-  if (!EVENT_DATA[message.type](message.data)) return null;
-  return message as ServerEvent;
+  return EVENT_DATA[envelope.type](envelope.data) ? (envelope as ServerEvent) : null;
 }

@@ -251,6 +251,33 @@ describe('queue store', () => {
     expect(store.getState().items[0].progress?.preview_b64).toBe('BBB');
   });
 
+  it('a preview carried in a run survives a later update of the run without one', () => {
+    const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
+    store.setState({ items: [item('a', 'image_generating', { progress: { step: 1, total_steps: 8 } })] });
+    const step = (n: number, preview?: string) =>
+      item('a', 'image_generating', { progress: { step: n, total_steps: 8, preview_b64: preview } });
+    store.getState().updateItems([step(2, 'AAA'), step(3), step(4)]);
+    expect(store.getState().items[0].progress).toMatchObject({ step: 4, preview_b64: 'AAA' });
+  });
+
+  it('updates that change nothing shown keep the item, and the list when no item changed', () => {
+    const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
+    const running = (step: number, elapsed: number) =>
+      item('a', 'image_generating', { character_ids: ['c1'], progress: { step, total_steps: 8, elapsed } });
+    store.setState({ items: [running(2, 0.5), item('b', 'image_generating')] });
+    const [a, b] = store.getState().items;
+    const listener = vi.fn();
+    store.subscribe(listener);
+
+    store.getState().updateItems([running(2, 0.7), item('b', 'image_generating'), running(2, 0.9)]);
+    expect(listener).not.toHaveBeenCalled();
+    expect(store.getState().items[0]).toBe(a);
+
+    store.getState().updateItems([running(3, 1.1)]);
+    expect(store.getState().items[0].progress?.step).toBe(3);
+    expect(store.getState().items[1]).toBe(b);
+  });
+
   it('a queue answer enters with its file addresses resolved', () => {
     const store = createQueueStore({ api: fakeApi(), imageModel: () => '' });
     store.getState().addItem(item('a', 'complete', { image_url: '/api/outputs/a.png', video_url: null }));

@@ -4,6 +4,7 @@ import { readQueueItem } from '../api/guards';
 import type { AspectRatio, ImageModel, OutputRecord, QueueItem, StyleCatalogue, StyleEntry } from '../api/types';
 import { isRunning } from '../format';
 import { withNewOutputs } from '../outputsList';
+import { sameShownItem } from './itemChanges';
 import { SETTING_DEFAULTS, useSettingsStore } from './settingsStore';
 import { registerStoreReset } from './storeReset';
 
@@ -68,17 +69,30 @@ function latestOnly() {
 
 /**
  * The list with each update applied in order: an item replaces the one with its id in
- * place, a new id is appended. One pass over the list, however many updates.
+ * place, a new id is appended. One pass over the list, however many updates. An item whose
+ * updates change nothing the page shows stays the same object, and when none changes the
+ * list itself is kept, so no view redraws for them.
  */
 export function foldItems(items: readonly QueueItem[], updates: readonly QueueItem[]): QueueItem[] {
-  const next = [...items];
-  const index = new Map(next.map((item, i) => [item.id, i]));
+  const latest = new Map<string, QueueItem>();
+  const listed = new Map(items.map((item) => [item.id, item]));
   for (const update of updates) {
-    const at = index.get(update.id);
-    if (at === undefined) index.set(update.id, next.push(update) - 1);
-    else next[at] = withLastPreview(next[at], update);
+    const previous = latest.get(update.id) ?? listed.get(update.id);
+    latest.set(update.id, previous ? withLastPreview(previous, update) : update);
   }
-  return next;
+  let changed = false;
+  const next = items.map((item) => {
+    const update = latest.get(item.id);
+    if (!update || sameShownItem(item, update)) return item;
+    changed = true;
+    return update;
+  });
+  for (const [id, update] of latest) {
+    if (listed.has(id)) continue;
+    next.push(update);
+    changed = true;
+  }
+  return changed ? next : (items as QueueItem[]);
 }
 
 /**
@@ -209,10 +223,12 @@ export function createQueueStore({ api, imageModel, setImageModel = () => undefi
         set({ outputs: withNewOutputs(get().outputs, records) });
       },
       updateItem(item) {
-        writeItems(foldItems(get().items, [item]));
+        get().updateItems([item]);
       },
       updateItems(updates) {
-        if (updates.length) writeItems(foldItems(get().items, updates));
+        const items = get().items;
+        const next = foldItems(items, updates);
+        if (next !== items) writeItems(next);
       },
       addItem(answer) {
         // A queue answer that is no job (or one already listed) adds nothing.
