@@ -24,6 +24,16 @@ const pictures: [string, () => Uint8ClampedArray][] = [
     },
   ],
   [
+    // A repeat is only taken from a colour already worked out, never from the start.
+    'flat white and black runs from the first pixel, an odd count',
+    () => {
+      const rgba = new Uint8ClampedArray(9 * 4).fill(255);
+      rgba.fill(0, 16, 32);
+      for (let p = 3; p < rgba.length; p += 4) rgba[p] = 200;
+      return rgba;
+    },
+  ],
+  [
     'seeded colours in runs of repeats, over several chunks',
     () => {
       const rnd = parkMillerRandom(99);
