@@ -92,7 +92,8 @@ try {
           ))
         )
           await new Promise((done) => setTimeout(done, 50));
-      const banded = (pixels) => bandedLutPass(pixels, width, lut, 'bench', wasmPass, helpers);
+      // As the worker runs it: from the held pixels into new ones.
+      const banded = (pixels) => bandedLutPass(pixels, width, lut, 'bench', wasmPass, helpers, new Uint8ClampedArray(pixels.length));
       const passes = { banded, wasm: wasmPass, js: applyLut3D };
       applyLut3D(rgba.slice(), lut);
       wasmPass(rgba.slice(), lut);

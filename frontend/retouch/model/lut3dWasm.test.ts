@@ -75,6 +75,16 @@ describe('lut3dWasmPass', async () => {
     }
   });
 
+  it.each([tables[3], tables[4]])('%s, into another array over several chunks: the pixels stay as they were', (_name, text) => {
+    const lut = parseCubeLut(text);
+    const source = pictures[2][1]();
+    const pixels = source.slice();
+    const into = new Uint8ClampedArray(source.length).fill(9);
+    expect(pass!(pixels, lut, into)).toBe(into);
+    expect(Buffer.from(pixels).equals(Buffer.from(source))).toBe(true);
+    expect(Buffer.from(into).equals(Buffer.from(applyLut3D(source.slice(), lut)))).toBe(true);
+  });
+
   it('is null for bytes the engine cannot run', async () => {
     expect(await lut3dWasmPass(new Uint8Array([0, 97, 115, 109, 9, 9, 9, 9]))).toBeNull();
   });

@@ -146,14 +146,15 @@ async function answer(message: WorkerMessage): Promise<PixelResult | null> {
   if (!source) return null;
   if (request.op === 'png') return base64Png(drawn(source));
   if (request.op === 'wand') return runWandRequest(request, source);
-  // The passes change their input; the held pixels stay as they were.
-  const input = { data: source.data.slice(), width: source.width, height: source.height };
   if (request.op === 'lut') {
+    // Read from the held pixels, written into new ones: no copy of the picture first.
     const table = await luts.load(lutUrl ?? '');
-    await bandedLutPass(input.data, input.width, table, lutUrl ?? '', (await lutPass) ?? applyLut3D, bandHelpers);
-    return answered(input, resultKey);
+    const data = new Uint8ClampedArray(source.data.length);
+    await bandedLutPass(source.data, source.width, table, lutUrl ?? '', (await lutPass) ?? applyLut3D, bandHelpers, data);
+    return answered({ data, width: source.width, height: source.height }, resultKey);
   }
-  return answered(runPixelRequest(request, input, canvas), resultKey);
+  // The other passes change their input; the held pixels stay as they were.
+  return answered(runPixelRequest(request, { data: source.data.slice(), width: source.width, height: source.height }, canvas), resultKey);
 }
 
 scope.onmessage = async ({ data }) => {
