@@ -75,7 +75,8 @@ static inline void corners(const double* a, int plane, uint32_t rgb, v128_t* rg,
     const double* c10 = r + blue.lo[B] + green.hi[G];
     const double* c01 = r + blue.hi[B] + green.lo[G];
     const double* c11 = r + blue.hi[B] + green.hi[G];
-    *rg = lerp2(lerp2(wasm_v128_load(c00), wasm_v128_load(c10), fg), lerp2(wasm_v128_load(c01), wasm_v128_load(c11), fg), fb);
+    *rg = lerp2(lerp2(wasm_v128_load(c00), wasm_v128_load(c10), fg),
+                lerp2(wasm_v128_load(c01), wasm_v128_load(c11), fg), fb);
     *bx = lerp2(lerp2(wasm_v128_load(c00 + 2), wasm_v128_load(c10 + 2), fg),
                 lerp2(wasm_v128_load(c01 + 2), wasm_v128_load(c11 + 2), fg), fb);
 }
