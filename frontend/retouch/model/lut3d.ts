@@ -5,8 +5,11 @@ import type { ParsedCubeLut } from './cube';
 
 export type CubeTable = Pick<ParsedCubeLut, 'size' | 'table'>;
 
-/** A table pass: applyLut3D, or a faster one that gives the same bytes. */
-export type LutPass = (pixels: Uint8ClampedArray, lut: CubeTable) => Uint8ClampedArray;
+/**
+ * A table pass: applyLut3D, or a faster one that gives the same bytes. It writes the
+ * answer into `into` (the same length; by default the pixels themselves) and answers it.
+ */
+export type LutPass = (pixels: Uint8ClampedArray, lut: CubeTable, into?: Uint8ClampedArray) => Uint8ClampedArray;
 
 /** Tables up to this size get the red step precomputed (256·N²·3 doubles, 6.7 MB at 33). */
 export const PRECOMPUTED_RED_MAX_SIZE = 48;
@@ -58,10 +61,10 @@ function greenBlue(a: ArrayLike<number>, c00: number, c10: number, c01: number, 
 }
 
 /**
- * Changes the pixels in place and returns them. Alpha is never touched; table values
- * outside 0..1 are clamped by the final rounding into 0..255.
+ * Writes the pixels' answer into `into` (by default in place) and returns it. Alpha is
+ * kept; table values outside 0..1 are clamped by the final rounding into 0..255.
  */
-export function applyLut3D(pixels: Uint8ClampedArray, lut: CubeTable): Uint8ClampedArray {
+export function applyLut3D(pixels: Uint8ClampedArray, lut: CubeTable, into = pixels): Uint8ClampedArray {
   const n = lut.size;
   const precomputed = n <= PRECOMPUTED_RED_MAX_SIZE;
   // With the red step precomputed, corners are looked up per red value; else per red index.
@@ -108,11 +111,12 @@ export function applyLut3D(pixels: Uint8ClampedArray, lut: CubeTable): Uint8Clam
       }
     }
     // The clamped array stores negatives as 0 and values above 255 as 255.
-    pixels[p] = outR;
-    pixels[p + 1] = outG;
-    pixels[p + 2] = outB;
+    into[p] = outR;
+    into[p + 1] = outG;
+    into[p + 2] = outB;
+    into[p + 3] = pixels[p + 3];
   }
-  return pixels;
+  return into;
 }
 
 function trilinear(

@@ -24,6 +24,16 @@ const pictures: [string, () => Uint8ClampedArray][] = [
     },
   ],
   [
+    // A repeat is only taken from a colour already worked out, never from the start.
+    'flat white and black runs from the first pixel, an odd count',
+    () => {
+      const rgba = new Uint8ClampedArray(9 * 4).fill(255);
+      rgba.fill(0, 16, 32);
+      for (let p = 3; p < rgba.length; p += 4) rgba[p] = 200;
+      return rgba;
+    },
+  ],
+  [
     'seeded colours in runs of repeats, over several chunks',
     () => {
       const rnd = parkMillerRandom(99);
@@ -63,6 +73,16 @@ describe('lut3dWasmPass', async () => {
       expect([...padded.subarray(0, 4), ...padded.subarray(4 + source.length)]).toEqual(new Array(8).fill(9));
       expect(padded.subarray(4, 4 + source.length)).toEqual(applyLut3D(source.slice(), lut));
     }
+  });
+
+  it.each([tables[3], tables[4]])('%s, into another array over several chunks: the pixels stay as they were', (_name, text) => {
+    const lut = parseCubeLut(text);
+    const source = pictures[2][1]();
+    const pixels = source.slice();
+    const into = new Uint8ClampedArray(source.length).fill(9);
+    expect(pass!(pixels, lut, into)).toBe(into);
+    expect(Buffer.from(pixels).equals(Buffer.from(source))).toBe(true);
+    expect(Buffer.from(into).equals(Buffer.from(applyLut3D(source.slice(), lut)))).toBe(true);
   });
 
   it('is null for bytes the engine cannot run', async () => {

@@ -49,18 +49,19 @@ export async function lut3dWasmPass(bytes: BufferSource): Promise<LutPass | null
     return true;
   }
 
-  return (pixels, lut) => {
-    if (prepared !== lut && !prepare(lut)) return applyLut3D(pixels, lut);
+  return (pixels, lut, into = pixels) => {
+    if (prepared !== lut && !prepare(lut)) return applyLut3D(pixels, lut, into);
     const n = lut.size;
     const chunk = new Uint8Array(memory.buffer, chunkAt, CHUNK_BYTES);
     const bytes = new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.length);
+    const out = new Uint8Array(into.buffer, into.byteOffset, into.length);
     for (let at = 0; at < bytes.length; at += CHUNK_BYTES) {
-      const part = bytes.subarray(at, Math.min(at + CHUNK_BYTES, bytes.length));
-      chunk.set(part);
-      if (n <= PRECOMPUTED_RED_MAX_SIZE) kernel.lut3d_apply_red(chunkAt, part.length, redAt, n);
-      else kernel.lut3d_apply_table(chunkAt, part.length, tableAt, n);
-      part.set(chunk.subarray(0, part.length));
+      const end = Math.min(at + CHUNK_BYTES, bytes.length);
+      chunk.set(bytes.subarray(at, end));
+      if (n <= PRECOMPUTED_RED_MAX_SIZE) kernel.lut3d_apply_red(chunkAt, end - at, redAt, n);
+      else kernel.lut3d_apply_table(chunkAt, end - at, tableAt, n);
+      out.set(chunk.subarray(0, end - at), at);
     }
-    return pixels;
+    return into;
   };
 }

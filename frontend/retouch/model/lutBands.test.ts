@@ -1,6 +1,6 @@
 // @vitest-environment node
 // The banded table pass gives one pass's bytes whatever the bands: odd heights, a single
-// row, more threads than rows, a helper that fails; and the runner matches each answer to
+// row, more threads than rows, a helper that fails, in place or into another array; and the runner matches each answer to
 // its band, once the worker says it is ready.
 import { describe, expect, it } from 'vitest';
 import { parseCubeLut } from './cube';
@@ -53,6 +53,23 @@ describe('bandedLutPass', () => {
     const pixels = source.slice();
     await bandedLutPass(pixels, 6, lut, 'look', applyLut3D, [failing, helper([], 6, pixels)]);
     expect(Buffer.from(pixels).equals(Buffer.from(applyLut3D(source.slice(), lut)))).toBe(true);
+  });
+
+  it('into another array: the pixels stay as they were, and the same helpers serve pass after pass', async () => {
+    const failing: BandRunner = () => Promise.reject(new Error('lost'));
+    const helpers = [helper([], 1, new Uint8ClampedArray(0)), failing, helper([], 1, new Uint8ClampedArray(0))];
+    for (const [width, height] of [
+      [5, 9],
+      [5, 9],
+      [7, 4],
+    ]) {
+      const pixels = seeded(width, height);
+      const source = pixels.slice();
+      const into = new Uint8ClampedArray(pixels.length).fill(7);
+      expect(await bandedLutPass(pixels, width, lut, 'look', applyLut3D, helpers, into)).toBe(into);
+      expect(pixels).toEqual(source);
+      expect(Buffer.from(into).equals(Buffer.from(applyLut3D(source.slice(), lut)))).toBe(true);
+    }
   });
 });
 

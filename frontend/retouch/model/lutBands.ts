@@ -1,6 +1,6 @@
 // The table pass split over helper workers: each takes a copy of a band of whole rows, the
 // thread that holds the picture runs the first band itself and writes the others' answers
-// back in place. Every pixel's answer depends on that pixel alone, so the bytes are those
+// into the answer. Every pixel's answer depends on that pixel alone, so the bytes are those
 // of one pass over the whole picture.
 import type { CubeTable, LutPass } from './lut3d';
 
@@ -16,9 +16,21 @@ export function rowBands(height: number, count: number): [number, number][] {
   return Array.from({ length: n }, (_, i): [number, number] => [Math.floor((i * height) / n), Math.floor(((i + 1) * height) / n)]);
 }
 
+// The band each helper last answered, kept to carry its next band: a buffer written before
+// costs no page faults, which on a fresh one take as long as the copy.
+const spares = new WeakMap<BandRunner, Uint8ClampedArray>();
+
+function bandCopy(helper: BandRunner, source: Uint8ClampedArray) {
+  const spare = spares.get(helper);
+  spares.delete(helper);
+  if (spare?.length !== source.length) return source.slice();
+  spare.set(source);
+  return spare;
+}
+
 /**
- * Changes the pixels in place and answers them. A helper that fails has its band run here,
- * so a lost helper costs time, never the picture.
+ * Writes the pixels' answer into `into` (by default in place) and answers it. A helper
+ * that fails has its band run here, so a lost helper costs time, never the picture.
  */
 export async function bandedLutPass(
   pixels: Uint8ClampedArray,
@@ -27,25 +39,28 @@ export async function bandedLutPass(
   tableKey: string,
   local: LutPass,
   helpers: readonly BandRunner[],
+  into = pixels,
 ): Promise<Uint8ClampedArray> {
   const rowBytes = width * 4;
   const height = rowBytes > 0 ? Math.floor(pixels.length / rowBytes) : 0;
   const [first, ...rest] = rowBands(height, helpers.length + 1);
-  if (!first || rest.length === 0) return local(pixels, lut);
-  const bytes = ([start, end]: [number, number]) => pixels.subarray(start * rowBytes, end * rowBytes);
+  if (!first || rest.length === 0) return local(pixels, lut, into);
+  const bytes = (of: Uint8ClampedArray, [start, end]: [number, number]) => of.subarray(start * rowBytes, end * rowBytes);
   const away = rest.map(async (band, i) => {
-    const view = bytes(band);
+    const source = bytes(pixels, band);
+    const target = bytes(into, band);
     try {
-      const answer = await helpers[i](view.slice(), lut, tableKey);
-      if (answer.length !== view.length) throw new Error('A band came back of another size');
-      view.set(answer);
+      const answer = await helpers[i](bandCopy(helpers[i], source), lut, tableKey);
+      if (answer.length !== source.length) throw new Error('A band came back of another size');
+      target.set(answer);
+      spares.set(helpers[i], answer);
     } catch {
-      local(view, lut);
+      local(source, lut, target);
     }
   });
-  local(bytes(first), lut);
+  local(bytes(pixels, first), lut, bytes(into, first));
   await Promise.all(away);
-  return pixels;
+  return into;
 }
 
 /** What a helper is sent: the band, and the table with the key it is kept under. */

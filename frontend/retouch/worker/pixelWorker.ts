@@ -65,8 +65,7 @@ function context(width: number, height: number) {
   return ctx;
 }
 
-function drawn(image: PixelBuffer) {
-  const ctx = context(image.width, image.height);
+function drawn(image: PixelBuffer, ctx = context(image.width, image.height)) {
   // The canvas copies the pixels in; copying them first as well would leave 48 MB more
   // garbage a 12-megapixel picture, and the collector then competes with the page's thread.
   ctx.putImageData(new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height), 0, 0);
@@ -122,10 +121,40 @@ function sourceOf({ key, image }: WorkerMessage): PixelBuffer | null {
   return pixels;
 }
 
+// A fresh 12-megapixel buffer costs about as long in page faults as the pass that fills it,
+// so the next answer's canvas (and, after a table pass, its pixels) are made and touched
+// while the worker waits. A spare of another size is let go.
+const spares: { canvas?: OffscreenCanvasRenderingContext2D; pixels?: Uint8ClampedArray } = {};
+let warming: ReturnType<typeof setTimeout> | undefined;
+
+function spareCanvas(width: number, height: number) {
+  const ctx = spares.canvas;
+  spares.canvas = undefined;
+  return ctx?.canvas.width === width && ctx.canvas.height === height ? ctx : context(width, height);
+}
+
+function sparePixels(length: number) {
+  const pixels = spares.pixels;
+  spares.pixels = undefined;
+  return pixels?.length === length ? pixels : new Uint8ClampedArray(length);
+}
+
+function warmSpares(width: number, height: number, withPixels: boolean) {
+  clearTimeout(warming);
+  warming = setTimeout(() => {
+    if (withPixels) spares.pixels = new Uint8ClampedArray(width * height * 4).fill(0);
+    const ctx = context(width, height);
+    ctx.fillRect(0, 0, width, height);
+    // Reading a pixel back makes the canvas draw now.
+    ctx.getImageData(0, 0, 1, 1);
+    spares.canvas = ctx;
+  });
+}
+
 /** A new picture: held under its key and handed to the page as a bitmap. */
 function answered(pixels: PixelBuffer, key: number) {
   held.put(key, pixels);
-  return drawn(pixels).canvas.transferToImageBitmap();
+  return drawn(pixels, spareCanvas(pixels.width, pixels.height)).canvas.transferToImageBitmap();
 }
 
 async function base64Png(ctx: OffscreenCanvasRenderingContext2D): Promise<string> {
@@ -146,14 +175,15 @@ async function answer(message: WorkerMessage): Promise<PixelResult | null> {
   if (!source) return null;
   if (request.op === 'png') return base64Png(drawn(source));
   if (request.op === 'wand') return runWandRequest(request, source);
-  // The passes change their input; the held pixels stay as they were.
-  const input = { data: source.data.slice(), width: source.width, height: source.height };
   if (request.op === 'lut') {
+    // Read from the held pixels, written into new ones: no copy of the picture first.
     const table = await luts.load(lutUrl ?? '');
-    await bandedLutPass(input.data, input.width, table, lutUrl ?? '', (await lutPass) ?? applyLut3D, bandHelpers);
-    return answered(input, resultKey);
+    const data = sparePixels(source.data.length);
+    await bandedLutPass(source.data, source.width, table, lutUrl ?? '', (await lutPass) ?? applyLut3D, bandHelpers, data);
+    return answered({ data, width: source.width, height: source.height }, resultKey);
   }
-  return answered(runPixelRequest(request, input, canvas), resultKey);
+  // The other passes change their input; the held pixels stay as they were.
+  return answered(runPixelRequest(request, { data: source.data.slice(), width: source.width, height: source.height }, canvas), resultKey);
 }
 
 scope.onmessage = async ({ data }) => {
@@ -164,7 +194,9 @@ scope.onmessage = async ({ data }) => {
       return;
     }
     const transfer = result instanceof ImageBitmap ? [result] : result instanceof Uint8Array ? [result.buffer as ArrayBuffer] : [];
+    const picture = result instanceof ImageBitmap && { width: result.width, height: result.height };
     scope.postMessage({ id: data.id, result }, transfer);
+    if (picture) warmSpares(picture.width, picture.height, data.request.op === 'lut');
   } catch (err) {
     scope.postMessage({ id: data.id, error: err instanceof Error ? err.message : String(err) });
   }
