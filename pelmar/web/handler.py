@@ -15,7 +15,7 @@ from .. import logline
 from . import multipart
 from ..store.files import size_text
 from ..turns import step_aside
-from .connections import HeadDeadlineReader
+from .connections import DeadlineWriter, HeadDeadlineReader
 from .files import content_type_for, send_file
 from .router import (
     JSON_BODY,
@@ -53,16 +53,21 @@ class StudioHandler(BaseHTTPRequestHandler):
     # Headers and body go out in separate writes; with Nagle's algorithm each keep-alive
     # answer would wait for the client's delayed ACK (about 40 ms).
     disable_nagle_algorithm = True
-    # A client that goes quiet in the middle of a body frees its thread after this long; the
-    # request head has a much shorter deadline of its own (the server's head_seconds).
-    timeout = 120
+    # A client that goes quiet in the middle of a body, or stops reading an answer, frees its
+    # thread after this long; the request head has a much shorter deadline of its own (the
+    # server's head_seconds). Both are the socket's own bounds (connections.py): the socket
+    # gets no time-out of Python's.
+    idle_seconds = 120
+    timeout = None
 
     def setup(self) -> None:
         super().setup()
         self._linger = False
-        self.rfile.close()  # the base class's reader; ours keeps the head's deadline
-        self._reader = HeadDeadlineReader(self.connection, self.timeout)
+        self.rfile.close()  # the base class's reader and writer; ours keep the deadlines
+        self.wfile.close()
+        self._reader = HeadDeadlineReader(self.connection, self.idle_seconds)
         self.rfile = io.BufferedReader(self._reader)
+        self.wfile = DeadlineWriter(self.connection, self.idle_seconds)
 
     def handle_one_request(self) -> None:
         # The deadline also bounds the wait for the next request on a kept-alive connection.
