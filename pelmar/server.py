@@ -33,6 +33,8 @@ class StudioServer(ThreadingHTTPServer):
         self.turns = Turns(app.config.request_turns)  # the writes'
         self.read_turns = Turns(app.config.read_turns)
         self.light_paths = app.router.light_paths()
+        # The built page's real place, found once: what a page file's real place must lie under.
+        self.dist = app.config.dist_dir.resolve()
         self._handed = set()
         self._handed_lock = threading.Lock()
 

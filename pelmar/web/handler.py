@@ -13,6 +13,7 @@ from urllib.parse import parse_qs, unquote, urlsplit
 
 from .. import logline
 from . import multipart
+from ..store import confine
 from ..store.files import size_text
 from ..turns import step_aside
 from .connections import DeadlineWriter, HeadDeadlineReader
@@ -308,10 +309,10 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.cors_headers()
-        self._end_with(body)
+        self.end_with(body)
         return status
 
-    def _end_with(self, body: bytes) -> None:
+    def end_with(self, body: bytes) -> None:
         """Ends the headers and sends the body (none for HEAD): with the headers in one write
         when it is small, so an answer costs one send, not two."""
         if self.command == "HEAD":
@@ -341,7 +342,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
-        self._end_with(body)
+        self.end_with(body)
         self.app.log("warning", f"refused a malformed request: {code} {phrase}")
 
     def send_error_json(self, status: int, detail: str) -> int:
@@ -386,7 +387,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
         self.cors_headers()
-        self._end_with(data)
+        self.end_with(data)
         return status
 
     def send_file_response(self, path: Path, content_type: str, cache_control: str) -> int:
@@ -474,12 +475,14 @@ class StudioHandler(BaseHTTPRequestHandler):
         if self.command not in ("GET", "HEAD"):
             raise HttpError(405, f"Method {self.command} not allowed here")
         self._discard_body()
-        dist = self.app.config.dist_dir.resolve()
+        dist = self.server.dist
         rel = unquote(path).lstrip("/") or "index.html"
         if "\x00" in rel:
             raise HttpError(400, "Invalid path")
-        target = (dist / rel).resolve()
-        if target != dist and dist not in target.parents:
+        target = dist / rel
+        if ".." in target.parts:
+            target = target.resolve()  # the place it names, for the rules below
+        if not confine.is_inside(dist, target):  # through a link, somewhere else
             raise HttpError(404, "Not found")
         if _is_file(target):
             return self.send_file_response(target, content_type_for(target), self._cache_for(target, dist))
