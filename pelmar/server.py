@@ -32,6 +32,8 @@ class StudioServer(ThreadingHTTPServer):
         self.connections = ConnectionGate(within_file_limit(app.config.max_connections), app.hub.client_count, app.log)
         self.turns = Turns(app.config.request_turns)  # the writes'
         self.read_turns = Turns(app.config.read_turns)
+        self.light_turns = Turns(app.config.light_turns)
+        self.page_turns = Turns(app.config.page_turns)
         self.light_paths = app.router.light_paths()
         # The built page's real place, found once: what a page file's real place must lie under.
         self.dist = app.config.dist_dir.resolve()

@@ -5,6 +5,8 @@ import stat
 from pathlib import Path
 from typing import Optional, Tuple
 
+from ..turns import step_aside
+
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
@@ -96,6 +98,8 @@ def send_file(handler, path: Path, content_type: str, cache_control: str, extra_
         if handler.command == "HEAD":
             handler.end_headers()
             return status
+        if length > CHUNK:
+            step_aside()  # a file of more than one write may take long to send
         first = _read_at(fd, start, min(CHUNK, length))
         # A small file goes out with its headers in one write; a larger one a part at a time.
         handler.end_with(first)

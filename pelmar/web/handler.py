@@ -163,13 +163,15 @@ class StudioHandler(BaseHTTPRequestHandler):
         return None
 
     def _lane(self, words):
-        """Reads of the API take turns of their own, beside the writes' turns; the page's own
-        files and light reads take none."""
+        """Reads of the API take turns of their own, beside the writes' turns; light reads and
+        the page's own files each take turns of a lane of their own beside both."""
         if len(words) < 2 or words[0] not in (b"GET", b"HEAD"):
             return self.server.turns
         path = words[1].split(b"?", 1)[0].decode("latin-1")
-        if path in self.server.light_paths or not (path == "/api" or path.startswith("/api/")):
-            return None
+        if path in self.server.light_paths:
+            return self.server.light_turns
+        if not (path == "/api" or path.startswith("/api/")):
+            return self.server.page_turns
         return self.server.read_turns
 
     def version_string(self) -> str:
@@ -460,7 +462,6 @@ class StudioHandler(BaseHTTPRequestHandler):
         if isinstance(result, BytesResponse):
             return self.send_bytes(result.data, result.content_type, result.status, result.attachment)
         if isinstance(result, FileResponse):
-            step_aside()  # a file may take long to send
             return self.send_file_response(result.path, result.content_type, result.cache_control)
         if isinstance(result, StreamResponse):
             step_aside()
