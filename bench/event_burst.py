@@ -14,7 +14,7 @@ from pelmar.app import App
 from pelmar.config import Config
 from pelmar.jobs.queue import Job
 from pelmar.media.picture import Preview
-from pelmar.server import StudioServer
+from pelmar.server import SWITCH_INTERVAL, StudioServer
 
 EVENTS = 1000
 JOBS = 20
@@ -42,7 +42,7 @@ def burst(app: App, previews: list, with_previews: bool) -> None:
 
 def main() -> None:
     data = Path(tempfile.mkdtemp(prefix="pelmar-burst-"))
-    sys.setswitchinterval(0.0005)  # as the server sets it
+    sys.setswitchinterval(SWITCH_INTERVAL)  # as the server sets it
     app = App(Config(port=8000, data_dir=data, quiet=True, warmup_seconds=0))
     server = StudioServer(app)
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -220,6 +220,19 @@ def p95(values):
     return values[max(0, int(len(values) * 0.95) - 1)] if values else float("nan")
 
 
+# A busy answer with its reason is a valid answer under load: counted apart from the errors.
+BUSY = 503
+BUSY_WITHOUT_REASON = "503 without a reason"
+
+
+def _gives_a_reason(body: bytes) -> bool:
+    try:
+        detail = json.loads(body).get("detail")
+    except (ValueError, AttributeError):
+        return False
+    return isinstance(detail, str) and bool(detail.strip())
+
+
 def _clients(port: int, choices, stop_at: float, seeds) -> tuple:
     """One process's share of the clients: (latency ms, path) of each request, and statuses."""
     # As the page's client: the side-effect reads in the mix answer only its header.
@@ -240,8 +253,10 @@ def _clients(port: int, choices, stop_at: float, seeds) -> tuple:
                 try:
                     conn.request(method, path, body=data, headers=headers)
                     resp = conn.getresponse()
-                    resp.read()
+                    answer = resp.read()
                     status = resp.status
+                    if status == BUSY and not _gives_a_reason(answer):
+                        status = BUSY_WITHOUT_REASON
                 except (OSError, http.client.HTTPException) as err:
                     status = type(err).__name__
                     conn.close()
@@ -327,7 +342,7 @@ def mixed_load(port: int, pid: int, mix=MIX, seconds: float = LOAD_SECONDS, proc
     for (path, status), count in by_status.items():
         statuses[status] = statuses.get(status, 0) + count
         path_statuses.setdefault(path, {})[status] = count
-    errors = sum(v for k, v in statuses.items() if not isinstance(k, int) or k >= 500)
+    errors = sum(v for k, v in statuses.items() if not isinstance(k, int) or (k >= 500 and k != BUSY))
     by_path, by_answer = {}, {}
     for ms, path, status in latencies:
         by_path.setdefault(path, []).append(ms)
@@ -336,6 +351,7 @@ def mixed_load(port: int, pid: int, mix=MIX, seconds: float = LOAD_SECONDS, proc
         "requests": len(latencies),
         "cpu_share": cpu_used / seconds,  # of one core
         "errors": errors,
+        "busy_503": statuses.get(BUSY, 0),
         "refused_429": statuses.get(429, 0),
         "refused_413": statuses.get(413, 0),
         "p95_ms": p95([ms for ms, _, _ in latencies]),
@@ -390,8 +406,9 @@ def report_mixed_load() -> None:
         f"(runs in brackets):"
     )
     print(
-        f"  requests {median('requests'):.0f} [{each('requests')}], errors (5xx or dropped) "
-        f"{median('errors'):.0f} [{each('errors')}], refused 429 {median('refused_429'):.0f}, "
+        f"  requests {median('requests'):.0f} [{each('requests')}], errors (5xx but a busy 503 with its "
+        f"reason, or dropped) {median('errors'):.0f} [{each('errors')}], busy 503 {median('busy_503'):.0f} "
+        f"[{each('busy_503')}], refused 429 {median('refused_429'):.0f}, "
         f"refused 413 {median('refused_413'):.0f}"
     )
     print(

@@ -4,7 +4,9 @@ settings, styles, editor and storyboard lists and documents, characters, voices,
 its scripts, small edits, image jobs, background removal), in runs interleaved with a plain
 ThreadingHTTPServer in a process of its own answering the very bytes pelmar answered for each
 request, so the ratio of the two throughputs says what pelmar costs on this machine; client
-time-outs; the p95 of the readiness poll and of the page's files. Then the editor list with
+time-outs; the p95 of the readiness poll and of the page's files. A busy 503 with its reason is
+a valid answer under load, not an error: such answers are counted and shown apart, and left out
+of pelmar's side of the ratio (the reference answers each request in full). Then the editor list with
 100 documents of 200 clips, and a small edit after a 100 MB project was refused. Loopback only;
 medians of runs. BENCH_RECORDS_SECONDS (8) and BENCH_RECORDS_RUNS (5) set each run's length
 and the number of interleaved pairs: by default 40 s of load on each side."""
@@ -240,7 +242,8 @@ def _side(run: dict) -> str:
     return (
         f"{run['requests']} requests, {run['cpu_share']:.0%} of a core "
         f"({run['cpu_share'] * LOAD_SECONDS * 1000 / max(1, run['requests']):.2f} ms a request), "
-        f"time-outs {_timeouts(run)}, /api/app-status p95 {run['path_p95_ms']['/api/app-status']:.0f} ms, "
+        f"time-outs {_timeouts(run)}, busy 503 {run['busy_503']}, "
+        f"/api/app-status p95 {run['path_p95_ms']['/api/app-status']:.0f} ms, "
         f"page files p95 {_page_p95(run):.0f} ms"
     )
 
@@ -250,11 +253,13 @@ def _listed(values, fmt="{:.0f}") -> str:
 
 
 def report_mixed_load() -> None:
-    ratios, timeouts, polls, status_p95, page_p95, errors, pixel = [], [], [], [], [], [], []
+    ratios, timeouts, polls, status_p95, page_p95, errors, busy, pixel = [], [], [], [], [], [], [], []
     for _ in range(LOAD_RUNS):
         ours, mix, answers = pelmar_run()
         ref = reference_run(mix, answers)
-        ratios.append(ours["requests"] / max(1, ref["requests"]))
+        # Only the requests answered in full count: a quick busy answer is no request served.
+        ratios.append((ours["requests"] - ours["busy_503"]) / max(1, ref["requests"]))
+        busy.append(ours["busy_503"])
         timeouts.append(_timeouts(ours))
         polls.append(ours["poll_p95_ms"])
         status_p95.append(ours["path_p95_ms"]["/api/app-status"])
@@ -271,7 +276,8 @@ def report_mixed_load() -> None:
     print(
         f"records mix, {LOAD_CLIENTS} clients, {LOAD_RUNS} interleaved runs of {LOAD_SECONDS:.0f} s a side, "
         f"medians: client time-outs {statistics.median(timeouts):.0f} [{_listed(timeouts)}], "
-        f"errors {statistics.median(errors):.0f} [{_listed(errors)}], /api/app-status p95 "
+        f"errors {statistics.median(errors):.0f} [{_listed(errors)}], busy 503 with a reason "
+        f"{statistics.median(busy):.0f} [{_listed(busy)}], /api/app-status p95 "
         f"{statistics.median(status_p95):.1f} ms [{_listed(status_p95, '{:.1f}')}] (readiness poll "
         f"{statistics.median(polls):.1f} ms), the page's files p95 {statistics.median(page_p95):.1f} ms "
         f"[{_listed(page_p95, '{:.1f}')}], background removal p95 {statistics.median(pixel):.0f} ms "
@@ -279,7 +285,7 @@ def report_mixed_load() -> None:
     )
     print(
         f"records mix throughput: {statistics.median(ratios):.2f}x the reference in its own process "
-        f"[{_listed(ratios, '{:.2f}')}] (goal >= 0.5x)"
+        f"[{_listed(ratios, '{:.2f}')}] (answers but busy 503s; goal >= 0.5x)"
     )
 
 

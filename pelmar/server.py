@@ -15,6 +15,13 @@ from .web.connections import ConnectionGate, within_file_limit
 from .web.handler import StudioHandler
 
 
+# The interpreter's own switch interval. A shorter one let a thread waiting for the lock force
+# a switch ten times as often: under two hundred clients that cost a fifth of the server's time,
+# while a request waits on a job step no longer than the readiness poll can bear (its p95 stays
+# a few tens of milliseconds), nor does an event.
+SWITCH_INTERVAL = 0.005
+
+
 class StudioServer(ThreadingHTTPServer):
     daemon_threads = True  # open event streams must not hold up the exit
     allow_reuse_address = True
@@ -32,7 +39,11 @@ class StudioServer(ThreadingHTTPServer):
         self.connections = ConnectionGate(within_file_limit(app.config.max_connections), app.hub.client_count, app.log)
         self.turns = Turns(app.config.request_turns)  # the writes'
         self.read_turns = Turns(app.config.read_turns)
+        self.light_turns = Turns(app.config.light_turns)
+        self.page_turns = Turns(app.config.page_turns)
         self.light_paths = app.router.light_paths()
+        # The built page's real place, found once: what a page file's real place must lie under.
+        self.dist = app.config.dist_dir.resolve()
         self._handed = set()
         self._handed_lock = threading.Lock()
 
@@ -100,9 +111,7 @@ def parse_args(argv=None) -> Config:
 
 def main(argv=None) -> None:
     config = parse_args(argv)
-    # Job steps are pure-Python work; a short switch interval lets the request and event
-    # threads in between without waiting out the default 5 ms turns.
-    sys.setswitchinterval(0.0005)
+    sys.setswitchinterval(SWITCH_INTERVAL)
     app = App(config)
     try:
         server = StudioServer(app)

@@ -9,8 +9,11 @@ line to its answer, runs in one of a few turns (one by default), given in the or
 threads waiting for a turn sleep and compete for nothing, and the one that holds a turn wins
 the lock back at once. A thread gives up its turn when it is about to wait (a commit, a child process, another
 job, a large body, a slow client) and goes on without one. A turn held longer than `stale`
-seconds counts no more, so a wait not known here delays the others by that long at most. Short
-reads of what is in memory (the readiness poll, the queue) take no turn at all."""
+seconds counts no more, so a wait not known here delays the others by that long at most. Each
+kind of request has turns of its own (a lane): the writes, the reads, the short reads of what
+is in memory (the readiness poll, the queue) and the page's own files, so none waits behind
+another kind; even the lightest take turns, as two hundred threads let loose on the lock at
+once would spend their time taking it from each other."""
 import threading
 import time
 from collections import deque

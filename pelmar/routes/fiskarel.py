@@ -81,7 +81,7 @@ def create_project(app, req):
 
 
 def get_project(app, req):
-    return _editor(app).projects.get(req.params["id"])
+    return BytesResponse(_editor(app).projects.get_json(req.params["id"]), "application/json")
 
 
 def update_project(app, req):

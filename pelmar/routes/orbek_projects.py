@@ -41,7 +41,7 @@ def create_project(app, req):
 
 
 def get_project(app, req):
-    return sb.public_project(app.storyboard.get(req.params["id"]))
+    return BytesResponse(app.storyboard.public_json(req.params["id"]), "application/json")
 
 
 def _project_changes(b: dict) -> dict:

@@ -11,7 +11,7 @@ from ..errors import HttpError
 from . import confine
 from .database import Database
 from .files import TooLarge, read_json
-from .list_cache import ListCache
+from .list_cache import ListCache, TextsByKey
 from .names import new_id
 from .records import import_json_file
 from .shapes import number, record, text
@@ -73,6 +73,7 @@ class EditorProjects:
         self._db = db
         self._log = log
         self._listing = ListCache()
+        self._answers = TextsByKey()
         import_json_file(db, db.path.parent, f"{FOLDER}/projects.json", log, self._import_rows)
 
     def _import_rows(self, conn, raw: dict) -> None:
@@ -110,6 +111,11 @@ class EditorProjects:
             else:
                 self._log("warning", f"skipping damaged editor project {item['id']!r}")
         return out
+
+    def get_json(self, project_id: str) -> bytes:
+        """`get` as JSON text, read and encoded again only after the project changes."""
+        self._find(project_id)
+        return self._answers.made(project_id, lambda: self.get(project_id))
 
     def get(self, project_id: str) -> dict:
         self._find(project_id)
@@ -165,7 +171,11 @@ class EditorProjects:
             params += list(encoded)
         # The column names are ours; every value goes as a parameter.
         sql = f"UPDATE editor_projects SET {', '.join(sets)} WHERE id = ? RETURNING id, name, created_at, updated_at"
-        found = self._db.write("the project", lambda conn: conn.execute(sql, (*params, project_id)).fetchall())
+        found = self._db.write(
+            "the project",
+            lambda conn: conn.execute(sql, (*params, project_id)).fetchall(),
+            then=lambda _: self._answers.changed(project_id),
+        )
         if not found:
             raise HttpError(404, "Project not found")
         self._listing.changed()
@@ -174,7 +184,9 @@ class EditorProjects:
     def delete(self, project_id: str) -> None:
         self._find(project_id)
         gone = self._db.write(
-            "the project", lambda conn: conn.execute("DELETE FROM editor_projects WHERE id = ?", (project_id,)).rowcount
+            "the project",
+            lambda conn: conn.execute("DELETE FROM editor_projects WHERE id = ?", (project_id,)).rowcount,
+            then=lambda _: self._answers.changed(project_id),
         )
         if not gone:
             raise HttpError(404, "Project not found")

@@ -13,7 +13,7 @@ from .names import new_id
 from .outputs import output_url
 from .database import Database
 from .files import TooLarge
-from .list_cache import ListCache
+from .list_cache import ListCache, TextsByKey
 from .records import encode, import_json_file
 from .shapes import a_list, record, text
 
@@ -217,6 +217,7 @@ class Projects:
         self._log = log
         self._locks = tuple(threading.RLock() for _ in range(_LOCK_STRIPES))
         self._listing = ListCache()
+        self._answers = TextsByKey()  # each project as the page gets it, until it changes
         self._listed_lock = threading.Lock()
         self._listed: Dict[str, tuple] = {}  # id: (updated_at, order of creation, JSON text)
         self._made = 0
@@ -304,6 +305,7 @@ class Projects:
                 self._skip(f"project {item.get('id')!r}")
             self._listed = listed
         self._listing.changed()
+        self._answers.changed(item["id"])
 
     def _unlisted(self, project_id: str) -> None:
         with self._listed_lock:
@@ -311,6 +313,7 @@ class Projects:
             listed.pop(project_id, None)
             self._listed = listed
         self._listing.changed()
+        self._answers.changed(project_id)
 
     def listing_json(self) -> bytes:
         """{"projects": the summaries, newest first} as JSON text, made again only after a change."""
@@ -324,6 +327,10 @@ class Projects:
 
     def get(self, project_id: str) -> dict:
         return self._read(project_id)[0]
+
+    def public_json(self, project_id: str) -> bytes:
+        """The project as the page gets it, as JSON text, read again only after it changes."""
+        return self._answers.made(project_id, lambda: public_project(self.get(project_id)))
 
     def add(self, project: dict) -> None:
         encoded = _encoded(project)

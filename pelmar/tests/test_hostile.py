@@ -1302,6 +1302,38 @@ class ConnectionBoundsTest(unittest.TestCase):
                 self.assertLess(took, 2.0, "closed at the deadline, however the bytes trickle")
         self.assertEqual(srv.get("/api/app-status").status, 200)
 
+    def test_a_client_that_stops_sending_or_reading_frees_its_connection(self):
+        """Past the head, each read of a body and each write of an answer has the idle bound
+        (small here): a body that stops halfway, or an answer the client never reads, ends
+        the connection once it runs out."""
+        srv = LiveServer()
+        self.addCleanup(srv.close)
+        (srv.dist_dir / "assets" / "large.js").write_bytes(b"x" * (32 * 1024 * 1024))
+        self.enterContext(mock.patch.object(handler_module.StudioHandler, "idle_seconds", 0.5))
+        put = (
+            f"PUT /api/settings HTTP/1.1\r\nHost: {srv.host_header}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+            "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n{"
+        )
+        rows = [
+            ("a body that stops halfway", put.encode()),
+            ("an answer never read", f"GET /assets/large.js HTTP/1.1\r\nHost: {srv.host_header}\r\n\r\n".encode()),
+        ]
+        for label, request in rows:
+            with self.subTest(label):
+                sock = socket.socket()
+                self.addCleanup(sock.close)
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)  # the answer fills it at once
+                sock.settimeout(DEADLINE)
+                sock.connect((srv.address, srv.port))
+                sock.sendall(request)
+                started = time.monotonic()
+                wait_for(lambda: srv.server.connections.open_count() == 1, what="the server to take the connection")
+                wait_for(lambda: srv.server.connections.open_count() == 0, what=f"{label} to end its connection")
+                took = time.monotonic() - started
+                self.assertGreater(took, 0.4, "not before the bound")
+                self.assertLess(took, DEADLINE / 2)
+        self.assertEqual(srv.get("/api/app-status").status, 200)
+
     def test_a_refused_body_on_a_kept_alive_connection_is_answered_not_reset(self):
         """A body the server will not read (over what it reads away, or chunked) is answered
         with its reason and "Connection: close" while the client is still sending; then the

@@ -13,6 +13,7 @@ from types import SimpleNamespace
 from pelmar.errors import HttpError
 from pelmar.routes import civitai
 from pelmar.store.database import Database
+from pelmar.store.editor_projects import EditorProjects
 from pelmar.store.files import DiskFull
 from pelmar.store.storyboard import Projects, insert_shot, new_project, new_shot
 from pelmar.store.records import Collection
@@ -165,6 +166,47 @@ class WriterTest(unittest.TestCase):
         self.assertEqual(sorted(characters.get("char_1")["tags"]), made)
         again = Collection(self.db, "characters", log)
         self.assertEqual(sorted(again.get("char_1")["tags"]), made)
+
+    def test_a_project_read_beside_its_changes_is_never_older_than_the_last_one_made(self):
+        """The answer of a project is kept between its changes; readers busy beside a run of
+        changes never leave one in place that a change made stale, nor one of a project gone."""
+        log = lambda level, text: None  # noqa: E731
+        editor, boards = EditorProjects(self.db, log), Projects(self.db, log)
+        cut = editor.create("Cut", {"clips": []})["id"]
+        board = new_project("Board", "", "manual", "")
+        boards.add(board)
+        rows = [
+            ("editor", lambda: editor.get_json(cut), lambda n: editor.update(cut, f"Cut {n}", None), editor.delete),
+            (
+                "storyboard",
+                lambda: boards.public_json(board["id"]),
+                lambda n: boards.change(board["id"], lambda p: p.update(name=f"Cut {n}")),
+                boards.delete,
+            ),
+        ]
+        for label, read, rename, delete in rows:
+            with self.subTest(label):
+                done = threading.Event()
+
+                def keep_reading():
+                    while not done.is_set():
+                        read()
+
+                readers = [threading.Thread(target=keep_reading) for _ in range(4)]
+                for reader in readers:
+                    reader.start()
+                try:
+                    for n in range(100):
+                        rename(n)
+                        self.assertEqual(json.loads(read())["name"], f"Cut {n}")
+                finally:
+                    done.set()
+                    for reader in readers:
+                        reader.join(30)
+                delete(cut if label == "editor" else board["id"])
+                with self.assertRaises(HttpError) as gone:
+                    read()
+                self.assertEqual(gone.exception.status, 404)
 
     def test_a_write_after_close_is_refused(self):
         self.db.close()

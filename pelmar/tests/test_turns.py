@@ -1,5 +1,6 @@
 """Turns for the request threads: given in the order asked, one held too long counts no more,
-a thread that waits gives its turn up, and the readiness poll never waits for one."""
+a thread that waits gives its turn up, and each lane (writes, reads, light reads, the page's
+files) waits only for its own."""
 import threading
 import time
 import unittest
@@ -70,7 +71,7 @@ class TurnsTest(unittest.TestCase):
 
 class ServerTurnsTest(unittest.TestCase):
     def setUp(self):
-        self.srv = LiveServer(request_turns=1, read_turns=1)
+        self.srv = LiveServer(request_turns=1, read_turns=1, light_turns=1, page_turns=1)
         self.addCleanup(self.srv.close)
         self.picture = self.srv.app.outputs.add_bytes(picture_png("x", 1, 8, 8), "img_turns_1.png", {"mode": "image"})
 
@@ -82,21 +83,18 @@ class ServerTurnsTest(unittest.TestCase):
 
     def test_each_lane_waits_only_for_its_own_turns(self):
         server = self.srv.server
-        write = ("PATCH", "/api/styles/default/strength", {"strength": 1.5})
-        read = ("GET", "/api/settings", None)
-        # (the lane held, the request that waits for it, those answered meanwhile)
-        rows = [
-            ("writes", server.turns, write, [read]),
-            ("reads", server.read_turns, read, [write]),
+        # (the lane, its turns, requests of it: the first waits while the lane's one turn is held)
+        lanes = [
+            ("writes", server.turns, [("PATCH", "/api/styles/default/strength", {"strength": 1.5})]),
+            ("reads", server.read_turns, [("GET", "/api/settings", None)]),
+            (
+                "light reads",
+                server.light_turns,
+                [("GET", "/api/app-status", None), ("GET", "/api/gpu-status", None), ("GET", "/api/queue", None)],
+            ),
+            ("the page's files", server.page_turns, [("GET", "/", None), ("GET", "/assets/index-abc123.js", None)]),
         ]
-        free = [
-            ("GET", "/api/app-status", None),
-            ("GET", "/api/gpu-status", None),
-            ("GET", "/api/queue", None),
-            ("GET", "/", None),  # the page and its scripts
-            ("GET", "/assets/index-abc123.js", None),
-        ]
-        for lane, turns, waiting, answered in rows:
+        for lane, turns, (waiting, *_) in lanes:
             with self.subTest(lane):
                 self.hold(turns)
                 late = {}
@@ -104,8 +102,9 @@ class ServerTurnsTest(unittest.TestCase):
                 asker.start()
                 wait_for(queued(turns, 1), what=f"{waiting[1]} to wait for a turn")
                 started = time.monotonic()
-                for method, path, body in answered + free:
-                    self.assertEqual(self.srv.request(method, path, body).status, 200, f"{method} {path}")
+                for other, _, requests in lanes:
+                    for method, path, body in requests if other != lane else ():
+                        self.assertEqual(self.srv.request(method, path, body).status, 200, f"{method} {path}")
                 self.assertLess(time.monotonic() - started, DEADLINE / 4)
                 self.assertEqual(late, {}, "still waiting for its turn")
                 turns.give_up()

@@ -2,8 +2,8 @@
 take. Without them every idle or trickling client holds a thread for as long as it likes."""
 import io
 import json
-import select
 import socket
+import struct
 import threading
 import time
 from typing import Callable
@@ -38,11 +38,16 @@ def within_file_limit(wanted: int) -> int:
     return max(2, min(wanted, (soft - _FD_RESERVE) // 2))
 
 
-def _ready(sock: socket.socket) -> bool:
-    """Whether a read would find bytes (or the end) at once."""
-    poller = select.poll()
-    poller.register(sock, select.POLLIN)
-    return bool(poller.poll(0))
+def bound_waits(sock: socket.socket, seconds: float, option: int = socket.SO_RCVTIMEO) -> None:
+    """Bounds each blocking read (or, with SO_SNDTIMEO, write) of the socket by the system's
+    own time-out. The socket itself stays blocking without one: with a time-out of Python's,
+    every read and write makes two system calls (a poll first), and setting it lets go of the
+    interpreter lock; under a crowd each of those is a wait for the lock to come back."""
+    whole = int(seconds)
+    micro = int((seconds - whole) * 1_000_000)
+    if whole == 0 and micro == 0:
+        micro = 1  # a bound of zero would mean none at all
+    sock.setsockopt(socket.SOL_SOCKET, option, struct.pack("ll", whole, micro))
 
 
 class HeadDeadlineReader(io.RawIOBase):
@@ -55,6 +60,13 @@ class HeadDeadlineReader(io.RawIOBase):
         self._sock = sock
         self._idle = idle_timeout
         self._deadline = None
+        self._bound = None  # the read bound the socket has now
+        self._bind(idle_timeout)
+
+    def _bind(self, seconds: float) -> None:
+        if seconds != self._bound:
+            bound_waits(self._sock, seconds)
+            self._bound = seconds
 
     def readable(self) -> bool:
         return True
@@ -64,17 +76,64 @@ class HeadDeadlineReader(io.RawIOBase):
 
     def end_head(self) -> None:
         self._deadline = None
-        self._sock.settimeout(self._idle)  # also the time-out of the answer's writes
+        self._bind(self._idle)
 
     def readinto(self, buffer) -> int:
-        if holding() and not _ready(self._sock):
-            step_aside()  # no turn is held while the client takes its time
+        if holding():
+            try:
+                return self._sock.recv_into(buffer, 0, socket.MSG_DONTWAIT)
+            except BlockingIOError:
+                step_aside()  # no turn is held while the client takes its time
         if self._deadline is not None:
             left = self._deadline - time.monotonic()
             if left <= 0:
                 raise TimeoutError("the request head took too long")
-            self._sock.settimeout(left)
-        return self._sock.recv_into(buffer)
+            self._bind(left)
+        try:
+            return self._sock.recv_into(buffer)
+        except BlockingIOError:  # the bound ran out
+            raise TimeoutError("the client sent nothing in time")
+
+
+class DeadlineWriter(io.BufferedIOBase):
+    """The write side of one connection: each write must be sent whole within `seconds`, as
+    with a time-out of the socket's own, however slowly the client reads."""
+
+    def __init__(self, sock: socket.socket, seconds: float):
+        super().__init__()
+        self._sock = sock
+        self._seconds = seconds
+        self._bound = seconds
+        bound_waits(sock, seconds, socket.SO_SNDTIMEO)
+
+    def writable(self) -> bool:
+        return True
+
+    def write(self, data) -> int:
+        view = memoryview(data).cast("B")
+        size = len(view)
+        deadline = time.monotonic() + self._seconds
+        if self._bound != self._seconds:
+            self._bind(self._seconds)
+        while view:
+            try:
+                sent = self._sock.send(view)  # blocks until all of it is queued, or the bound ends
+            except BlockingIOError:  # the bound ran out before a byte went
+                raise TimeoutError("the client read nothing in time")
+            view = view[sent:]
+            if view:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError("the client read too slowly")
+                self._bind(left)
+        return size
+
+    def _bind(self, seconds: float) -> None:
+        bound_waits(self._sock, seconds, socket.SO_SNDTIMEO)
+        self._bound = seconds
+
+    def fileno(self) -> int:
+        return self._sock.fileno()
 
 
 class ConnectionGate:

@@ -1,8 +1,11 @@
 """Sends files: content types, byte ranges (RFC 9110 section 14) and HEAD."""
 import os
 import re
+import stat
 from pathlib import Path
 from typing import Optional, Tuple
+
+from ..turns import step_aside
 
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -66,11 +69,14 @@ def parse_range(header: Optional[str], size: int) -> Tuple[str, int, int]:
 
 def send_file(handler, path: Path, content_type: str, cache_control: str, extra_headers) -> int:
     try:
-        f = open(path, "rb")
+        fd = os.open(path, os.O_RDONLY)
     except OSError:
         return handler.send_error_json(404, "File not found")
-    with f:
-        size = os.fstat(f.fileno()).st_size
+    try:
+        found = os.fstat(fd)
+        if not stat.S_ISREG(found.st_mode):  # a folder put in its place since it was checked
+            return handler.send_error_json(404, "File not found")
+        size = found.st_size
         kind, start, end = parse_range(handler.headers.get("Range"), size)
         if kind == "unsatisfiable":
             handler.send_response(416)
@@ -89,15 +95,32 @@ def send_file(handler, path: Path, content_type: str, cache_control: str, extra_
         if status == 206:
             handler.send_header("Content-Range", f"bytes {start}-{end}/{size}")
         extra_headers()
-        handler.end_headers()
         if handler.command == "HEAD":
+            handler.end_headers()
             return status
-        f.seek(start)
-        remaining = length
-        while remaining > 0:
-            chunk = f.read(min(CHUNK, remaining))
-            if not chunk:
-                break
-            handler.wfile.write(chunk)
-            remaining -= len(chunk)
+        if length > CHUNK:
+            step_aside()  # a file of more than one write may take long to send
+        first = _read_at(fd, start, min(CHUNK, length))
+        # A small file goes out with its headers in one write; a larger one a part at a time.
+        handler.end_with(first)
+        sent = len(first)
+        while first and sent < length:
+            first = _read_at(fd, start + sent, min(CHUNK, length - sent))
+            handler.wfile.write(first)
+            sent += len(first)
         return status
+    finally:
+        os.close(fd)
+
+
+def _read_at(fd: int, offset: int, count: int) -> bytes:
+    """Up to `count` bytes from `offset`: fewer only where the file ends (it may have shrunk)."""
+    parts = []
+    while count > 0:
+        part = os.pread(fd, count, offset)
+        if not part:
+            break
+        parts.append(part)
+        offset += len(part)
+        count -= len(part)
+    return parts[0] if len(parts) == 1 else b"".join(parts)

@@ -13,9 +13,10 @@ from urllib.parse import parse_qs, unquote, urlsplit
 
 from .. import logline
 from . import multipart
+from ..store import confine
 from ..store.files import size_text
 from ..turns import step_aside
-from .connections import HeadDeadlineReader
+from .connections import DeadlineWriter, HeadDeadlineReader
 from .files import content_type_for, send_file
 from .router import (
     JSON_BODY,
@@ -53,16 +54,21 @@ class StudioHandler(BaseHTTPRequestHandler):
     # Headers and body go out in separate writes; with Nagle's algorithm each keep-alive
     # answer would wait for the client's delayed ACK (about 40 ms).
     disable_nagle_algorithm = True
-    # A client that goes quiet in the middle of a body frees its thread after this long; the
-    # request head has a much shorter deadline of its own (the server's head_seconds).
-    timeout = 120
+    # A client that goes quiet in the middle of a body, or stops reading an answer, frees its
+    # thread after this long; the request head has a much shorter deadline of its own (the
+    # server's head_seconds). Both are the socket's own bounds (connections.py): the socket
+    # gets no time-out of Python's.
+    idle_seconds = 120
+    timeout = None
 
     def setup(self) -> None:
         super().setup()
         self._linger = False
-        self.rfile.close()  # the base class's reader; ours keeps the head's deadline
-        self._reader = HeadDeadlineReader(self.connection, self.timeout)
+        self.rfile.close()  # the base class's reader and writer; ours keep the deadlines
+        self.wfile.close()
+        self._reader = HeadDeadlineReader(self.connection, self.idle_seconds)
         self.rfile = io.BufferedReader(self._reader)
+        self.wfile = DeadlineWriter(self.connection, self.idle_seconds)
 
     def handle_one_request(self) -> None:
         # The deadline also bounds the wait for the next request on a kept-alive connection.
@@ -157,13 +163,15 @@ class StudioHandler(BaseHTTPRequestHandler):
         return None
 
     def _lane(self, words):
-        """Reads of the API take turns of their own, beside the writes' turns; the page's own
-        files and light reads take none."""
+        """Reads of the API take turns of their own, beside the writes' turns; light reads and
+        the page's own files each take turns of a lane of their own beside both."""
         if len(words) < 2 or words[0] not in (b"GET", b"HEAD"):
             return self.server.turns
         path = words[1].split(b"?", 1)[0].decode("latin-1")
-        if path in self.server.light_paths or not (path == "/api" or path.startswith("/api/")):
-            return None
+        if path in self.server.light_paths:
+            return self.server.light_turns
+        if not (path == "/api" or path.startswith("/api/")):
+            return self.server.page_turns
         return self.server.read_turns
 
     def version_string(self) -> str:
@@ -303,10 +311,10 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.cors_headers()
-        self._end_with(body)
+        self.end_with(body)
         return status
 
-    def _end_with(self, body: bytes) -> None:
+    def end_with(self, body: bytes) -> None:
         """Ends the headers and sends the body (none for HEAD): with the headers in one write
         when it is small, so an answer costs one send, not two."""
         if self.command == "HEAD":
@@ -336,7 +344,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
-        self._end_with(body)
+        self.end_with(body)
         self.app.log("warning", f"refused a malformed request: {code} {phrase}")
 
     def send_error_json(self, status: int, detail: str) -> int:
@@ -381,7 +389,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
         self.cors_headers()
-        self._end_with(data)
+        self.end_with(data)
         return status
 
     def send_file_response(self, path: Path, content_type: str, cache_control: str) -> int:
@@ -454,7 +462,6 @@ class StudioHandler(BaseHTTPRequestHandler):
         if isinstance(result, BytesResponse):
             return self.send_bytes(result.data, result.content_type, result.status, result.attachment)
         if isinstance(result, FileResponse):
-            step_aside()  # a file may take long to send
             return self.send_file_response(result.path, result.content_type, result.cache_control)
         if isinstance(result, StreamResponse):
             step_aside()
@@ -469,12 +476,14 @@ class StudioHandler(BaseHTTPRequestHandler):
         if self.command not in ("GET", "HEAD"):
             raise HttpError(405, f"Method {self.command} not allowed here")
         self._discard_body()
-        dist = self.app.config.dist_dir.resolve()
+        dist = self.server.dist
         rel = unquote(path).lstrip("/") or "index.html"
         if "\x00" in rel:
             raise HttpError(400, "Invalid path")
-        target = (dist / rel).resolve()
-        if target != dist and dist not in target.parents:
+        target = dist / rel
+        if ".." in target.parts:
+            target = target.resolve()  # the place it names, for the rules below
+        if not confine.is_inside(dist, target):  # through a link, somewhere else
             raise HttpError(404, "Not found")
         if _is_file(target):
             return self.send_file_response(target, content_type_for(target), self._cache_for(target, dist))
