@@ -51,7 +51,7 @@ function slideOf(element: HTMLElement, axis: SlideAxis): Slide {
  * Hands `apply` what `pick` reads from the editor's state, now and whenever it reads otherwise,
  * outside React's drawing; returns the end of the following.
  */
-export function followEditor<T>(pick: (s: EditorState) => T, apply: (value: T) => void): () => void {
+function followEditor<T>(pick: (s: EditorState) => T, apply: (value: T) => void): () => void {
   let last = pick(useEditorStore.getState());
   apply(last);
   return useEditorStore.subscribe((s) => {

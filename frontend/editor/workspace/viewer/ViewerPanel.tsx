@@ -1,12 +1,4 @@
-import {
-  useEffect,
-  useLayoutEffect,
-  useRef,
-  useState,
-  type CSSProperties,
-  type PointerEvent as ReactPointerEvent,
-  type ReactNode,
-} from 'react';
+import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { useToastCornerIn } from '../../../shell/feedback';
 import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/transportIcons';
 import {
@@ -22,7 +14,7 @@ import { localMediaUrl } from '../../editorClient';
 import { useShallow } from 'zustand/react/shallow';
 import type { EditorState } from '../../store/editorState';
 import { useEditorStore } from '../../store/editorStore';
-import { followEditor, useSlide } from '../timeline/useSlide';
+import { useSlide } from '../timeline/useSlide';
 import { useSize } from '../timeline/useWidth';
 import {
   clockStep,
@@ -240,34 +232,14 @@ function Timecode() {
 const scrubShare = (s: EditorState) => Math.min(s.playheadPosition, scrubSpan(s.clips)) / scrubSpan(s.clips);
 
 /**
- * The viewer. Only the parts that show the playhead follow it (the picture, the text over it,
- * the timecode, the scrub bar's fill and value), so a step of the playhead draws no more.
+ * The scrub bar. Its value is written in the same commit as the picture it goes with; its fill
+ * slides on the compositor. A press sets the playhead and pauses; a drag scrubs.
  */
-export function ViewerPanel() {
-  usePlaybackClock();
-  // The timeline's tools fill the lower left, so toasts stand in the picture instead.
-  const screen = useRef<HTMLDivElement>(null);
-  useToastCornerIn(screen);
-  const bar = useRef<HTMLDivElement>(null);
+function ScrubBar() {
+  const playhead = useEditorStore((s) => s.playheadPosition);
+  const total = useEditorStore((s) => scrubSpan(s.clips));
   const fill = useRef<HTMLDivElement>(null);
   useSlide(fill, 'scaleX', scrubShare);
-  useLayoutEffect(
-    () =>
-      followEditor(
-        (s) => s.playheadPosition,
-        (p) => bar.current?.setAttribute('aria-valuenow', String(p)),
-      ),
-    [],
-  );
-  const total = useEditorStore((s) => scrubSpan(s.clips));
-  const isPlaying = useEditorStore((s) => s.isPlaying);
-  const loop = useEditorStore((s) => s.loopEnabled);
-  const quality = useEditorStore((s) => s.previewQuality);
-  // The film's frame, scaled into the canvas: its text is laid out at the film's own size and
-  // scaled with it, so the viewer shows the film's wrap, sizes and places.
-  const film = globalSettings.target_resolution;
-  const area = useSize(screen);
-  const fitted = fitFrame(area, film);
 
   const scrub = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
@@ -283,6 +255,40 @@ export function ViewerPanel() {
     window.addEventListener('pointermove', move);
     window.addEventListener('pointerup', up);
   };
+
+  return (
+    <div
+      className={styles.scrub}
+      onPointerDown={scrub}
+      role="slider"
+      aria-label="Playhead"
+      aria-valuemin={0}
+      aria-valuemax={total}
+      aria-valuenow={playhead}
+      data-testid="viewer-scrub"
+    >
+      <div ref={fill} className={styles.fill} />
+    </div>
+  );
+}
+
+/**
+ * The viewer. Only the parts that show the playhead follow it (the picture, the text over it,
+ * the timecode, the scrub bar), so a step of the playhead draws no more.
+ */
+export function ViewerPanel() {
+  usePlaybackClock();
+  // The timeline's tools fill the lower left, so toasts stand in the picture instead.
+  const screen = useRef<HTMLDivElement>(null);
+  useToastCornerIn(screen);
+  const isPlaying = useEditorStore((s) => s.isPlaying);
+  const loop = useEditorStore((s) => s.loopEnabled);
+  const quality = useEditorStore((s) => s.previewQuality);
+  // The film's frame, scaled into the canvas: its text is laid out at the film's own size and
+  // scaled with it, so the viewer shows the film's wrap, sizes and places.
+  const film = globalSettings.target_resolution;
+  const area = useSize(screen);
+  const fitted = fitFrame(area, film);
 
   const button = (title: string, glyph: ReactNode, act: () => void, active = false) => (
     <button type="button" title={title} aria-label={title} className={active ? styles.btnActive : styles.btn} onClick={act}>
@@ -301,18 +307,7 @@ export function ViewerPanel() {
           </div>
         </div>
       </div>
-      <div
-        ref={bar}
-        className={styles.scrub}
-        onPointerDown={scrub}
-        role="slider"
-        aria-label="Playhead"
-        aria-valuemin={0}
-        aria-valuemax={total}
-        data-testid="viewer-scrub"
-      >
-        <div ref={fill} className={styles.fill} />
-      </div>
+      <ScrubBar />
       <div className={styles.transport}>
         {button('Go to start', <ToStartIcon />, () => editor().setPlayheadPosition(0))}
         {button('Step back', <StepBackIcon />, () => editor().setPlayheadPosition(Math.max(0, editor().playheadPosition - frame)))}
