@@ -16,7 +16,8 @@ const RANGES: Record<SlideAxis, { low: number; high: number; css: (v: number) =>
   translateX: { low: -REACH_PX, high: REACH_PX, css: (v) => `translateX(${v}px)` },
   scaleX: { low: 0, high: 1, css: (v) => `scaleX(${v})` },
 };
-// The animation's length: a millisecond per pixel of the range, far finer than a pixel.
+// A millisecond of the animation per pixel: its time, kept to the microsecond, places the mark
+// to a thousandth of a pixel.
 const SPAN_MS = 2 * REACH_PX;
 
 interface Slide {
