@@ -11,7 +11,10 @@ import {
   type SubtitleStyle,
 } from '../../model';
 import { localMediaUrl } from '../../editorClient';
+import { useShallow } from 'zustand/react/shallow';
+import type { EditorState } from '../../store/editorState';
 import { useEditorStore } from '../../store/editorStore';
+import { useSlide } from '../timeline/useSlide';
 import { useSize } from '../timeline/useWidth';
 import {
   clockStep,
@@ -21,6 +24,7 @@ import {
   nextCut,
   playbackRateFor,
   scrubFraction,
+  scrubSpan,
   subtitlesAt,
   titlesAt,
 } from './playback';
@@ -61,7 +65,9 @@ const CUE_SECONDS = 1.5;
  * and stands at its first frame, so the cut shows that frame at once, however far its source
  * lies from a key frame. Crossing a cut or a gap mounts nothing.
  */
-function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number }) {
+function Picture() {
+  const playhead = useEditorStore((s) => s.playheadPosition);
+  const clip = useEditorStore((s) => displayedClip(s.clips, s.playheadPosition));
   const videos = useRef<(HTMLVideoElement | null)[]>([null, null]);
   const decks = useRef<VideoDeck[]>([]);
   const [front, setFront] = useState(0);
@@ -142,7 +148,9 @@ function Picture({ clip, playhead }: { clip: EditorClip | null; playhead: number
   );
 }
 
-function Titles({ clips }: { clips: EditorClip[] }) {
+function Titles() {
+  // Drawn again only when the titles at the playhead change, not at each of its steps.
+  const clips = useEditorStore(useShallow((s) => titlesAt(s.clips, s.playheadPosition)));
   return (
     <>
       {clips.map((clip) => {
@@ -196,10 +204,9 @@ function subtitleLook(style: SubtitleStyle): CSSProperties {
 }
 
 /** The subtitles at the playhead, in the document's subtitle style. */
-function Subtitles({ playhead }: { playhead: number }) {
-  const cues = useEditorStore((s) => s.subtitles);
+function Subtitles() {
+  const shown = useEditorStore(useShallow((s) => subtitlesAt(s.subtitles, s.playheadPosition)));
   const style = useEditorStore((s) => s.subtitleStyle);
-  const shown = subtitlesAt(cues, playhead);
   if (shown.length === 0) return null;
   return (
     <div
@@ -212,27 +219,27 @@ function Subtitles({ playhead }: { playhead: number }) {
   );
 }
 
-export function ViewerPanel() {
-  usePlaybackClock();
-  // The timeline's tools fill the lower left, so toasts stand in the picture instead.
-  const screen = useRef<HTMLDivElement>(null);
-  useToastCornerIn(screen);
-  const playhead = useEditorStore((s) => s.playheadPosition);
-  const clips = useEditorStore((s) => s.clips);
-  const isPlaying = useEditorStore((s) => s.isPlaying);
-  const loop = useEditorStore((s) => s.loopEnabled);
-  const quality = useEditorStore((s) => s.previewQuality);
-  const total = Math.max(
-    clips.reduce((end, c) => Math.max(end, c.startTime + c.duration), 0),
-    0.1,
+/** The playhead's timecode: drawn again only when it reads otherwise. */
+function Timecode() {
+  const code = useEditorStore((s) => formatViewerTimecode(s.playheadPosition));
+  return (
+    <span className={styles.timecode} data-testid="viewer-timecode">
+      {code}
+    </span>
   );
-  const shown = displayedClip(clips, playhead);
-  const titles = titlesAt(clips, playhead);
-  // The film's frame, scaled into the canvas: its text is laid out at the film's own size and
-  // scaled with it, so the viewer shows the film's wrap, sizes and places.
-  const film = globalSettings.target_resolution;
-  const area = useSize(screen);
-  const fitted = fitFrame(area, film);
+}
+
+const scrubShare = (s: EditorState) => Math.min(s.playheadPosition, scrubSpan(s.clips)) / scrubSpan(s.clips);
+
+/**
+ * The scrub bar. Its value is written in the same commit as the picture it goes with; its fill
+ * slides on the compositor. A press sets the playhead and pauses; a drag scrubs.
+ */
+function ScrubBar() {
+  const playhead = useEditorStore((s) => s.playheadPosition);
+  const total = useEditorStore((s) => scrubSpan(s.clips));
+  const fill = useRef<HTMLDivElement>(null);
+  useSlide(fill, 'scaleX', scrubShare);
 
   const scrub = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
@@ -249,6 +256,40 @@ export function ViewerPanel() {
     window.addEventListener('pointerup', up);
   };
 
+  return (
+    <div
+      className={styles.scrub}
+      onPointerDown={scrub}
+      role="slider"
+      aria-label="Playhead"
+      aria-valuemin={0}
+      aria-valuemax={total}
+      aria-valuenow={playhead}
+      data-testid="viewer-scrub"
+    >
+      <div ref={fill} className={styles.fill} />
+    </div>
+  );
+}
+
+/**
+ * The viewer. Only the parts that show the playhead follow it (the picture, the text over it,
+ * the timecode, the scrub bar), so a step of the playhead draws no more.
+ */
+export function ViewerPanel() {
+  usePlaybackClock();
+  // The timeline's tools fill the lower left, so toasts stand in the picture instead.
+  const screen = useRef<HTMLDivElement>(null);
+  useToastCornerIn(screen);
+  const isPlaying = useEditorStore((s) => s.isPlaying);
+  const loop = useEditorStore((s) => s.loopEnabled);
+  const quality = useEditorStore((s) => s.previewQuality);
+  // The film's frame, scaled into the canvas: its text is laid out at the film's own size and
+  // scaled with it, so the viewer shows the film's wrap, sizes and places.
+  const film = globalSettings.target_resolution;
+  const area = useSize(screen);
+  const fitted = fitFrame(area, film);
+
   const button = (title: string, glyph: ReactNode, act: () => void, active = false) => (
     <button type="button" title={title} aria-label={title} className={active ? styles.btnActive : styles.btn} onClick={act}>
       {glyph}
@@ -259,34 +300,21 @@ export function ViewerPanel() {
     <div className={styles.viewer} data-testid="viewer">
       <div className={styles.canvas} ref={screen}>
         <div className={styles.frame} style={{ width: fitted.width, height: fitted.height }} data-testid="viewer-frame">
-          <Picture clip={shown} playhead={playhead} />
+          <Picture />
           <div className={styles.film} style={{ width: film.width, height: film.height, transform: `scale(${fitted.scale})` }}>
-            <Titles clips={titles} />
-            <Subtitles playhead={playhead} />
+            <Titles />
+            <Subtitles />
           </div>
         </div>
       </div>
-      <div
-        className={styles.scrub}
-        onPointerDown={scrub}
-        role="slider"
-        aria-label="Playhead"
-        aria-valuemin={0}
-        aria-valuemax={total}
-        aria-valuenow={playhead}
-        data-testid="viewer-scrub"
-      >
-        <div className={styles.fill} style={{ transform: `scaleX(${Math.min(playhead, total) / total})` }} />
-      </div>
+      <ScrubBar />
       <div className={styles.transport}>
         {button('Go to start', <ToStartIcon />, () => editor().setPlayheadPosition(0))}
         {button('Step back', <StepBackIcon />, () => editor().setPlayheadPosition(Math.max(0, editor().playheadPosition - frame)))}
         {button(isPlaying ? 'Pause' : 'Play', isPlaying ? <PauseIcon /> : <PlayIcon />, () => editor().togglePlayback())}
         {button('Step forward', <StepForwardIcon />, () => editor().setPlayheadPosition(editor().playheadPosition + frame))}
         {button('Go to end', <ToEndIcon />, () => editor().setPlayheadPosition(editor().getTotalDuration()))}
-        <span className={styles.timecode} data-testid="viewer-timecode">
-          {formatViewerTimecode(playhead)}
-        </span>
+        <Timecode />
         <span className={styles.spacer} />
         {button('Loop', <LoopIcon />, () => editor().toggleLoop(), loop)}
         {([1, 0.5, 0.25] as const).map((q) => (

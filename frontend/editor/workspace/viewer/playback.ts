@@ -47,6 +47,20 @@ export function clockStep(p: number, elapsedSeconds: number, shuttleSpeed: numbe
   return { playhead: next, stop: false };
 }
 
+const spans = new WeakMap<readonly EditorClip[], number>();
+/** The time the scrub bar spans: the last clip's end, at least 0.1 s; kept per clip list, as every step of the playhead asks. */
+export function scrubSpan(clips: readonly EditorClip[]): number {
+  let span = spans.get(clips);
+  if (span === undefined) {
+    span = Math.max(
+      clips.reduce((end, c) => Math.max(end, c.startTime + c.duration), 0),
+      0.1,
+    );
+    spans.set(clips, span);
+  }
+  return span;
+}
+
 export const scrubFraction = (clientX: number, left: number, width: number) =>
   Math.min(1, Math.max(0, (clientX - left) / Math.max(1, width)));
 

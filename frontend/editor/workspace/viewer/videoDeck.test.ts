@@ -42,18 +42,34 @@ const deckOn = () => {
 };
 
 describe('a viewer video element told where to stand', () => {
-  it('scrubbed while a seek is under way: one seek at a time, and the latest position wins', () => {
+  it('scrubbed: one seek at a time, the latest position wins, and each waits as long as the last took', () => {
+    vi.useFakeTimers();
+    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
     const { video, deck } = deckOn();
     deck.seek(1);
     for (let i = 1; i <= 120; i++) deck.seek(1 + i * 0.1);
     expect(video.seeks).toEqual([1]);
+    now.mockReturnValue(40); // the seek took 40 ms: the next waits 40 ms more
     video.land();
-    expect(video.seeks).toEqual([1, 13]);
+    deck.seek(14);
+    expect(video.seeks).toEqual([1]);
+    now.mockReturnValue(80);
+    vi.advanceTimersByTime(40);
+    expect(video.seeks).toEqual([1, 14]);
+    now.mockReturnValue(2080); // a seek of 2 s on a starved machine: the wait is held to 250 ms
     video.land();
-    expect(video.seeks).toEqual([1, 13]);
+    deck.seek(20);
+    vi.advanceTimersByTime(249);
+    expect(video.seeks).toEqual([1, 14]);
+    now.mockReturnValue(2330);
+    vi.advanceTimersByTime(1);
+    expect(video.seeks).toEqual([1, 14, 20]);
+    now.mockRestore();
+    vi.useRealTimers();
   });
 
   it('asks for no seek while the asked time falls on the frame it shows', () => {
+    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
     const { video, deck } = deckOn();
     deck.seek(2);
     video.land();
@@ -62,6 +78,7 @@ describe('a viewer video element told where to stand', () => {
     expect(video.seeks).toEqual([2]);
     deck.seek(2 + 1 / 30);
     expect(video.seeks).toEqual([2, 2 + 1 / 30]);
+    now.mockRestore();
   });
 
   it("while playing, leans its rate toward a near playhead and seeks ahead by a seek's own time when far behind", () => {
@@ -78,7 +95,7 @@ describe('a viewer video element told where to stand', () => {
     video.advance(0.2);
     deck.playAt(3.2, 1); // caught up
     expect(video.playbackRate).toBe(1);
-    deck.playAt(5, 2); // far behind at double speed: aims where the playhead will be when it lands
+    deck.playAt(5, 2); // far behind at double speed, and at once: aims where the playhead will be when it lands
     expect(video.seeks).toEqual([3, 5 + 0.4 * 2]);
     deck.playAt(5.5, 2); // nothing more while that seek is under way
     expect(video.seeks).toHaveLength(2);

@@ -1,19 +1,26 @@
 // A video element of the viewer, told where to stand. A seek takes the decoder from the last
 // key frame up to the asked time, so asking again before it lands only queues work: one seek
 // is in flight at a time, the latest asked time wins, and a time whose frame is the one
-// shown asks for nothing.
+// shown asks for nothing. Paused, as in a scrub, seek follows seek for as long as the pointer
+// moves, and back to back they would keep the decoder on the machine's cores all the while:
+// after each the next waits as long as the last took, so the page keeps at least half.
 import { keepStepRate } from './playback';
 
 /** The frames the viewer tells apart: a frame of a 30 fps film. */
 const frameOf = (seconds: number) => Math.round(seconds * 30);
 /** Further than this from the playhead's source time, playing on would not catch up: seek. */
 const FAR_SECONDS = 0.5;
+/** The longest a paused seek waits after the last, so a starved machine still shows the scrub. */
+const REST_CAP_MS = 250;
 
 export class VideoDeck {
   private wanted: number | null = null;
   private seekStarted = 0;
   /** How long the last seek took to land, in seconds: a seek while playing aims that far ahead. */
   private seekSeconds = 0;
+  /** Until when a paused seek waits after the last (performance.now() ms), and its timer. */
+  private restUntil = 0;
+  private resting: ReturnType<typeof setTimeout> | null = null;
 
   constructor(private readonly element: HTMLVideoElement) {
     element.addEventListener('seeked', this.landed);
@@ -21,6 +28,7 @@ export class VideoDeck {
 
   dispose() {
     this.element.removeEventListener('seeked', this.landed);
+    this.stopResting();
   }
 
   /** Points the element at a file, keeping what it holds when it is that file already. */
@@ -28,20 +36,26 @@ export class VideoDeck {
     if (this.element.getAttribute('src') !== src) this.element.src = src;
   }
 
-  /** Shows source time t: at once, or once the seek in flight has landed. */
+  /** Shows source time t, paused: at once, or once the seek in flight has landed and the decoder has rested. */
   seek(t: number) {
-    if (this.element.seeking) {
+    if (this.element.seeking || this.resting) {
       this.wanted = t;
       return;
     }
     this.wanted = null;
     if (frameOf(this.element.currentTime) === frameOf(t)) return;
-    this.seekStarted = performance.now();
-    this.element.currentTime = t;
+    const rest = this.restUntil - performance.now();
+    if (rest > 0) {
+      this.wanted = t;
+      this.resting = setTimeout(this.rested, rest);
+      return;
+    }
+    this.seekTo(t);
   }
 
   pause() {
     this.wanted = null;
+    this.stopResting();
     if (!this.element.paused) this.element.pause();
   }
 
@@ -53,17 +67,37 @@ export class VideoDeck {
   playAt(t: number, rate: number) {
     const element = this.element;
     if (element.seeking) return;
+    // Playing, a seek goes at once: the picture would trail the playhead the while.
+    this.wanted = null;
+    this.stopResting();
     const behind = t - element.currentTime;
     if (element.paused) {
-      this.seek(t);
+      if (frameOf(element.currentTime) !== frameOf(t)) this.seekTo(t);
       this.setRate(rate);
       this.play();
     } else if (Math.abs(behind) > FAR_SECONDS) {
-      this.seek(t + this.seekSeconds * rate);
+      this.seekTo(t + this.seekSeconds * rate);
     } else {
       this.setRate(Math.abs(behind) > 0.5 / 30 ? keepStepRate(rate, behind) : rate);
     }
   }
+
+  private seekTo(t: number) {
+    this.seekStarted = performance.now();
+    this.element.currentTime = t;
+  }
+
+  private stopResting() {
+    if (this.resting) clearTimeout(this.resting);
+    this.resting = null;
+  }
+
+  private rested = () => {
+    this.resting = null;
+    const t = this.wanted;
+    this.wanted = null;
+    if (t !== null) this.seek(t);
+  };
 
   private play() {
     void this.element.play()?.catch(() => undefined);
@@ -80,7 +114,9 @@ export class VideoDeck {
   }
 
   private landed = () => {
-    this.seekSeconds = Math.min(2, (performance.now() - this.seekStarted) / 1000);
+    const now = performance.now();
+    this.seekSeconds = Math.min(2, (now - this.seekStarted) / 1000);
+    this.restUntil = now + Math.min(REST_CAP_MS, now - this.seekStarted);
     const t = this.wanted;
     this.wanted = null;
     if (t !== null) this.seek(t);
