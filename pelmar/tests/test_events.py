@@ -56,19 +56,23 @@ class EventStreamTest(unittest.TestCase):
         slots = srv.server.connections.max_streams
         self.assertEqual(slots, 128)
         idle = []
+        first_read = b""
         for _ in range(slots):
             sock = srv.connect()
             idle.append(sock)
             self.addCleanup(sock.close)
             sock.sendall(f"GET /api/events HTTP/1.1\r\nHost: {srv.host_header}\r\n\r\n".encode())
-            self.assertIn(b"200 OK", sock.recv(4096))
+            head = sock.recv(4096)
+            self.assertIn(b"200 OK", head)
+            # The first read may already hold the stream's first event as well.
+            first_read = first_read or head
         wait_for(lambda: srv.app.hub.client_count() == slots, what="every slot to be taken")
         page = srv.events()
         self.addCleanup(page.close)
         item = srv.post("/api/queue/image", {"prompt": "after the crowd", "aspect_ratio": "1:1"}).json()
         self.assertEqual(page.wait_status(item["id"], ("complete",))["status"], "complete")
         idle[0].settimeout(DEADLINE)
-        self.assertEqual(read_to_end(idle[0])[-2:], b"\n\n", "the oldest stream was ended, cleanly")
+        self.assertEqual((first_read + read_to_end(idle[0]))[-2:], b"\n\n", "the oldest stream was ended, cleanly")
         self.assertEqual(srv.app.hub.client_count(), slots)
         self.assertTrue([m for m in srv.app.logged if "the oldest stream was closed" in m])
 
