@@ -254,12 +254,15 @@ def _listed(values, fmt="{:.0f}") -> str:
 
 def report_mixed_load() -> None:
     ratios, timeouts, polls, status_p95, page_p95, errors, busy, pixel = [], [], [], [], [], [], [], []
+    served, ref_served = [], []
     for _ in range(LOAD_RUNS):
         ours, mix, answers = pelmar_run()
         ref = reference_run(mix, answers)
         # Only the requests answered in full count: a quick busy answer is no request served.
         ratios.append((ours["requests"] - ours["busy_503"]) / max(1, ref["requests"]))
         busy.append(ours["busy_503"])
+        served.append((ours["requests"] - ours["busy_503"]) / LOAD_SECONDS)
+        ref_served.append(ref["requests"] / LOAD_SECONDS)
         timeouts.append(_timeouts(ours))
         polls.append(ours["poll_p95_ms"])
         status_p95.append(ours["path_p95_ms"]["/api/app-status"])
@@ -284,7 +287,8 @@ def report_mixed_load() -> None:
         f"[{_listed(pixel)}]"
     )
     print(
-        f"records mix throughput: {statistics.median(ratios):.2f}x the reference in its own process "
+        f"records mix throughput: pelmar {statistics.median(served):.0f} answers/s, the reference in its own "
+        f"process {statistics.median(ref_served):.0f} answers/s: {statistics.median(ratios):.2f}x "
         f"[{_listed(ratios, '{:.2f}')}] (answers but busy 503s; goal >= 0.5x)"
     )
 
