@@ -66,7 +66,9 @@ class EventStreamTest(unittest.TestCase):
             self.assertIn(b"200 OK", head)
             # The first read may already hold the stream's first event as well.
             first_read = first_read or head
-        wait_for(lambda: srv.app.hub.client_count() == slots, what="every slot to be taken")
+            # Handlers hand their streams over on threads of their own: one at a time, so the
+            # hub's oldest is idle[0], the one checked below.
+            wait_for(lambda: srv.app.hub.client_count() == len(idle), what="the stream to be taken")
         page = srv.events()
         self.addCleanup(page.close)
         item = srv.post("/api/queue/image", {"prompt": "after the crowd", "aspect_ratio": "1:1"}).json()
