@@ -60,23 +60,25 @@ class HeadDeadlineReader(io.RawIOBase):
         self._sock = sock
         self._idle = idle_timeout
         self._deadline = None
-        self._bound = None  # the read bound the socket has now
-        self._bind(idle_timeout)
+        self._slack = 0.0
+        self._bound = None  # the read bound the socket has now (none yet)
 
     def _bind(self, seconds: float) -> None:
-        if seconds != self._bound:
-            bound_waits(self._sock, seconds)
-            self._bound = seconds
+        bound_waits(self._sock, seconds)
+        self._bound = seconds
 
     def readable(self) -> bool:
         return True
 
     def start_head(self, seconds: float) -> None:
         self._deadline = time.monotonic() + seconds
+        # The bound a head's read may keep beyond what is left of the deadline: each request
+        # on a kept-alive connection then reads with the bound the one before it set, and
+        # setting a bound costs a wait for the interpreter lock under a crowd.
+        self._slack = min(0.1, seconds / 4)
 
     def end_head(self) -> None:
-        self._deadline = None
-        self._bind(self._idle)
+        self._deadline = None  # a body's reads bind the idle bound when they must wait
 
     def readinto(self, buffer) -> int:
         if holding():
@@ -88,7 +90,10 @@ class HeadDeadlineReader(io.RawIOBase):
             left = self._deadline - time.monotonic()
             if left <= 0:
                 raise TimeoutError("the request head took too long")
-            self._bind(left)
+            if self._bound is None or not left <= self._bound <= left + self._slack:
+                self._bind(left + self._slack)
+        elif self._bound != self._idle:
+            self._bind(self._idle)
         try:
             return self._sock.recv_into(buffer)
         except BlockingIOError:  # the bound ran out

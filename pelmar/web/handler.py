@@ -5,7 +5,7 @@ import re
 import socket
 import time
 import traceback
-from email.errors import MissingHeaderBodySeparatorDefect
+from email.utils import formatdate
 from http.server import BaseHTTPRequestHandler
 from pathlib import Path
 from typing import Optional
@@ -18,6 +18,7 @@ from ..store.files import size_text
 from ..turns import step_aside
 from .connections import DeadlineWriter, HeadDeadlineReader
 from .files import content_type_for, send_file
+from .request_head import HeadTooLarge, read_headers
 from .router import (
     JSON_BODY,
     MULTIPART,
@@ -46,6 +47,17 @@ _ONE_WRITE = 256 * 1024  # answers up to this size go out with their headers in 
 _LINGER_SECONDS = 30
 _LINGER_QUIET_SECONDS = 5
 _DIGITS = re.compile(r"[0-9]+")  # a Content-Length is digits and nothing else (no sign, no blank)
+_VERSION = re.compile(r"HTTP/([0-9]{1,10})\.([0-9]{1,10})")
+_date = (0, b"")  # the last second an answer was dated, and its Date field
+
+
+def _date_field() -> bytes:
+    """The Date field of an answer, formatted once a second."""
+    global _date
+    now = int(time.time())
+    if _date[0] != now:
+        _date = (now, b"Date: " + formatdate(now, usegmt=True).encode("ascii") + b"\r\n")
+    return _date[1]
 
 
 class StudioHandler(BaseHTTPRequestHandler):
@@ -74,7 +86,6 @@ class StudioHandler(BaseHTTPRequestHandler):
         # The deadline also bounds the wait for the next request on a kept-alive connection.
         self._reader.start_head(self.server.head_seconds)
         self._body_read = None  # not known until the request is handled
-        self._header_table = None
         self._said_close = False
         try:
             super().handle_one_request()
@@ -111,10 +122,23 @@ class StudioHandler(BaseHTTPRequestHandler):
             return True
         return self.header("Content-Length", "0") not in ("", "0")
 
+    def send_response(self, code, message=None) -> None:
+        # As the base class's, without the log line it formats and drops, or a date made anew.
+        self.send_response_only(code, message)
+        if self.request_version != "HTTP/0.9":
+            self._headers_buffer.append(b"Server: pelmar\r\n" + _date_field())
+
     def send_header(self, keyword, value) -> None:
+        if self.request_version != "HTTP/0.9":
+            if not hasattr(self, "_headers_buffer"):
+                self._headers_buffer = []
+            self._headers_buffer.append(f"{keyword}: {value}\r\n".encode("latin-1", "strict"))
         if keyword.lower() == "connection":
-            self._said_close = self._said_close or value.lower() == "close"
-        super().send_header(keyword, value)
+            value = value.lower()
+            if value == "close":
+                self.close_connection = self._said_close = True
+            elif value == "keep-alive":
+                self.close_connection = False
 
     def end_headers(self) -> None:
         self._say_close()
@@ -131,21 +155,68 @@ class StudioHandler(BaseHTTPRequestHandler):
         lane = self._lane(self.raw_requestline.split(None, 2))
         if lane is not None:
             lane.take()
-        if not super().parse_request():
+        if not self._parse_request_line():
             return False
+        try:
+            self.headers = read_headers(self.rfile)
+        except HeadTooLarge as err:
+            self.send_error(431, str(err))
+            return False
+        connection = self.headers.get("Connection", "").lower()
+        if connection == "close":
+            self.close_connection = True
+        elif connection == "keep-alive":
+            self.close_connection = False
         fault = self._framing_fault()
         if fault is not None:
             self.send_error(400, fault)  # closes the connection: where this body ends is not known
             return False
+        expect = self.headers.get("Expect", "").lower()
+        if expect == "100-continue" and self.request_version >= "HTTP/1.1":
+            return self.handle_expect_100()
+        return True
+
+    def _parse_request_line(self) -> bool:
+        """The method, the target and the version; a fault is answered here."""
+        self.command = None
+        self.request_version = self.default_request_version
+        self.close_connection = True
+        self.requestline = str(self.raw_requestline, "latin-1").rstrip("\r\n")
+        words = self.requestline.split()
+        if not words:
+            return False
+        if len(words) >= 3:
+            version = words[-1]
+            number = _VERSION.fullmatch(version)
+            if number is None:
+                self.send_error(400, f"Bad request version ({version!r})")
+                return False
+            major, minor = int(number.group(1)), int(number.group(2))
+            self.close_connection = (major, minor) < (1, 1)
+            if major >= 2:
+                self.send_error(505, f"Invalid HTTP version ({version[5:]})")
+                return False
+            self.request_version = version
+        if not 2 <= len(words) <= 3:
+            self.send_error(400, f"Bad request syntax ({self.requestline!r})")
+            return False
+        command, path = words[:2]
+        if len(words) == 2:
+            self.close_connection = True
+            if command != "GET":
+                self.send_error(400, f"Bad HTTP/0.9 request type ({command!r})")
+                return False
+        # A target that starts with // would read as another host to a client it is sent back to.
+        self.command, self.path = command, "/" + path.lstrip("/") if path.startswith("//") else path
         return True
 
     def _framing_fault(self) -> Optional[str]:
         """Why the request's body cannot be told apart from what follows it, or None. A
         length read one way here and another way by whatever else sees the bytes would let
         the rest of a body run as a request of its own."""
-        if any(isinstance(d, MissingHeaderBodySeparatorDefect) for d in self.headers.defects):
-            # A line that is no header (a blank before its colon): the parser dropped it and
-            # every header after it, a length among them.
+        if self.headers.malformed:
+            # A line that is no header (a blank before its colon, say): another reader may take
+            # it, a length among them, or stop the head there.
             return "Malformed request headers"
         fields = self.headers.get_all("Content-Length") or []
         if not fields:
@@ -158,8 +229,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         value = values.pop()
         if not _DIGITS.fullmatch(value):
             return "Bad Content-Length"
-        self.header("Content-Length")
-        self._header_table["content-length"] = value  # one value, however often it was repeated
+        self.headers.settle("Content-Length", value)  # one value, however often it was repeated
         return None
 
     def _lane(self, words):
@@ -204,14 +274,8 @@ class StudioHandler(BaseHTTPRequestHandler):
         return self.server.app
 
     def header(self, name: str, default=None):
-        """A header of the request (its first value), looked up in one table made per request."""
-        found = self._header_table
-        if found is None:
-            found = {}
-            for key, value in self.headers.items():
-                found.setdefault(key.lower(), value)
-            self._header_table = found
-        return found.get(name.lower(), default)
+        """A header of the request (its first value)."""
+        return self.headers.get(name, default)
 
     def _handle(self) -> None:
         self._reader.end_head()
