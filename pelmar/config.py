@@ -75,13 +75,6 @@ class Config:
     picture_limits: PictureLimits = PictureLimits()  # pictures larger than this are refused unread
     max_pending_jobs: int = 100  # waiting jobs; more are refused with 429
     max_media_processes: int = DEFAULT_MAX_PROCESSES  # ffmpeg and ffprobe children at once
-    request_turns: int = 1  # requests worked on at once (pelmar/turns.py); those that wait count not
-    read_turns: int = 4  # reads of the API worked on at once, beside those
-    # Light reads (the readiness poll, the queue) and the page's own files, each beside all of
-    # those: a lane of their own, so they never wait behind a read or a write, and a few at a
-    # time, so two hundred of them do not all fight for the interpreter lock at once.
-    light_turns: int = 2
-    page_turns: int = 2
     # Megapixels all ffmpeg children hold at once; a call waits for its share.
     megapixels_in_flight: int = field(default_factory=default_budget_megapixels)
 
@@ -101,8 +94,6 @@ class Config:
             ),
             max_pending_jobs=_env_int("PELMAR_MAX_PENDING_JOBS", 100),
             max_media_processes=_env_int("PELMAR_MAX_FFMPEG", DEFAULT_MAX_PROCESSES),
-            request_turns=_env_int("PELMAR_REQUEST_TURNS", 1),
-            read_turns=_env_int("PELMAR_READ_TURNS", 4),
             megapixels_in_flight=_env_int("PELMAR_MEGAPIXELS_IN_FLIGHT", default_budget_megapixels()),
         )
         env_dir = os.environ.get("PELMAR_DATA_DIR", "").strip()

@@ -5,25 +5,23 @@ import signal
 import socket
 import sys
 import threading
-from http.server import ThreadingHTTPServer
+from http.server import HTTPServer
 
 from . import logline
 from .app import App, allowed_hosts, allowed_origins
 from .config import Config
-from .turns import Turns
 from .web.connections import ConnectionGate, within_file_limit
 from .web.handler import StudioHandler
+from .web.serve_loop import ServeLoop
 
 
 # The interpreter's own switch interval. A shorter one let a thread waiting for the lock force
-# a switch ten times as often: under two hundred clients that cost a fifth of the server's time,
-# while a request waits on a job step no longer than the readiness poll can bear (its p95 stays
-# a few tens of milliseconds), nor does an event.
+# a switch ten times as often, while a request waits on a job step no longer than the readiness
+# poll can bear (its p95 stays a few tens of milliseconds), nor does an event.
 SWITCH_INTERVAL = 0.005
 
 
-class StudioServer(ThreadingHTTPServer):
-    daemon_threads = True  # open event streams must not hold up the exit
+class StudioServer(HTTPServer):
     allow_reuse_address = True
     request_queue_size = 128
 
@@ -37,21 +35,29 @@ class StudioServer(ThreadingHTTPServer):
         self.allowed_origins = allowed_origins(port, host)
         self.head_seconds = app.config.head_seconds
         self.connections = ConnectionGate(within_file_limit(app.config.max_connections), app.hub.client_count, app.log)
-        self.turns = Turns(app.config.request_turns)  # the writes'
-        self.read_turns = Turns(app.config.read_turns)
-        self.light_turns = Turns(app.config.light_turns)
-        self.page_turns = Turns(app.config.page_turns)
-        self.light_paths = app.router.light_paths()
         # The built page's real place, found once: what a page file's real place must lie under.
         self.dist = app.config.dist_dir.resolve()
         self._handed = set()
         self._handed_lock = threading.Lock()
+        # Every connection's requests are answered by the loop (web/serve_loop.py); these
+        # reads, of what is in memory, ahead of the others.
+        self.first_paths = frozenset(path.encode("latin-1") for path in app.router.light_paths())
+        self.loop = ServeLoop(self, self.head_seconds)
 
     def process_request(self, request, client_address):
         if not self.connections.admit(request):
             self.connections.refuse(request)
             return
-        super().process_request(request, client_address)
+        try:
+            self.loop.adopt(request, client_address)
+        except Exception:
+            self.handle_error(request, client_address)
+            self.shutdown_request(request)
+
+    def server_close(self):
+        super().server_close()
+        if hasattr(self, "loop"):  # not when the port could not be had
+            self.loop.close()
 
     def hand_over(self, request) -> None:
         """Marks a connection whose socket the event hub now serves (through a duplicate)."""

@@ -62,6 +62,7 @@ class HeadDeadlineReader(io.RawIOBase):
         self._deadline = None
         self._slack = 0.0
         self._bound = None  # the read bound the socket has now (none yet)
+        self._no_wait = False
 
     def _bind(self, seconds: float) -> None:
         bound_waits(self._sock, seconds)
@@ -80,12 +81,25 @@ class HeadDeadlineReader(io.RawIOBase):
     def end_head(self) -> None:
         self._deadline = None  # a body's reads bind the idle bound when they must wait
 
+    def without_waiting(self, read):
+        """What `read()` gives when every read of the socket takes only what has come."""
+        self._no_wait = True
+        try:
+            return read()
+        finally:
+            self._no_wait = False
+
     def readinto(self, buffer) -> int:
+        if self._no_wait:
+            try:
+                return self._sock.recv_into(buffer, 0, socket.MSG_DONTWAIT)
+            except BlockingIOError:
+                return None
         if holding():
             try:
                 return self._sock.recv_into(buffer, 0, socket.MSG_DONTWAIT)
             except BlockingIOError:
-                step_aside()  # no turn is held while the client takes its time
+                step_aside()  # the loop goes on while the client takes its time
         if self._deadline is not None:
             left = self._deadline - time.monotonic()
             if left <= 0:
@@ -117,6 +131,14 @@ class DeadlineWriter(io.BufferedIOBase):
     def write(self, data) -> int:
         view = memoryview(data).cast("B")
         size = len(view)
+        if holding():
+            try:
+                view = view[self._sock.send(view, socket.MSG_DONTWAIT) :]
+            except BlockingIOError:
+                pass
+            if not view:
+                return size
+            step_aside()  # the client reads slower than this is sent: the loop goes on meanwhile
         deadline = time.monotonic() + self._seconds
         if self._bound != self._seconds:
             self._bind(self._seconds)

@@ -87,14 +87,44 @@ class StudioHandler(BaseHTTPRequestHandler):
         self._reader.start_head(self.server.head_seconds)
         self._body_read = None  # not known until the request is handled
         self._said_close = False
+        super().handle_one_request()
+
+    @classmethod
+    def opened(cls, request, client_address, server) -> "StudioHandler":
+        """The handler of a new connection, whose requests the server's loop answers one at a
+        time (serve_loop.py): the base class would answer them all, in the thread it makes."""
+        handler = cls.__new__(cls)
+        handler.request, handler.client_address, handler.server = request, client_address, server
+        handler.close_connection = True
+        handler.setup()
+        return handler
+
+    def has_next(self) -> bool:
+        """Whether bytes of the next request are in already (a client that sends it before
+        reading this answer): the loop answers it then without waiting for the socket."""
         try:
-            super().handle_one_request()
-        finally:
-            step_aside()
+            return bool(self._reader.without_waiting(lambda: self.rfile.peek(1)))
+        except OSError:
+            return True  # the next read says what went wrong
+
+    def comes_first(self) -> bool:
+        """Whether the request that has come is answered ahead of the others: the readiness
+        poll and the other reads of what is in memory, and the page's own files. Its bytes are
+        read here into the buffer the request is then read from."""
+        try:
+            head = self._reader.without_waiting(lambda: self.rfile.peek(1))
+        except OSError:
+            return False
+        words = head[:512].split(b" ", 2)
+        if len(words) < 3 or words[0] not in (b"GET", b"HEAD"):
+            return False
+        path = words[1].split(b"?", 1)[0]
+        return path in self.server.first_paths or not (path == b"/api" or path.startswith(b"/api/"))
 
     def finish(self) -> None:
         super().finish()
         if self._linger:
+            step_aside()  # what still comes may take long
             self._read_to_the_end()
 
     def _read_to_the_end(self) -> None:
@@ -150,11 +180,6 @@ class StudioHandler(BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
 
     def parse_request(self) -> bool:
-        # The request line is in: its work, from the headers to the answer, runs in a turn of
-        # its lane, unless it takes none (pelmar/turns.py).
-        lane = self._lane(self.raw_requestline.split(None, 2))
-        if lane is not None:
-            lane.take()
         if not self._parse_request_line():
             return False
         try:
@@ -231,18 +256,6 @@ class StudioHandler(BaseHTTPRequestHandler):
             return "Bad Content-Length"
         self.headers.settle("Content-Length", value)  # one value, however often it was repeated
         return None
-
-    def _lane(self, words):
-        """Reads of the API take turns of their own, beside the writes' turns; light reads and
-        the page's own files each take turns of a lane of their own beside both."""
-        if len(words) < 2 or words[0] not in (b"GET", b"HEAD"):
-            return self.server.turns
-        path = words[1].split(b"?", 1)[0].decode("latin-1")
-        if path in self.server.light_paths:
-            return self.server.light_turns
-        if not (path == "/api" or path.startswith("/api/")):
-            return self.server.page_turns
-        return self.server.read_turns
 
     def version_string(self) -> str:
         return self.server_version

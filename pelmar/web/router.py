@@ -93,7 +93,7 @@ class Route:
     by_tag: bool = False
     # The largest JSON body read, in bytes; None for the upload limit of multipart routes.
     max_body: Optional[int] = None
-    # A short read of what is in memory: it waits only for others of its kind (pelmar/turns.py).
+    # A short read of what is in memory: answered ahead of the others (web/serve_loop.py).
     light: bool = False
 
 
@@ -115,8 +115,8 @@ def GET(template: str, handler, side_effects: bool = False, by_tag: bool = False
     """A read; `side_effects` marks one that runs the folder chooser or ffmpeg, or holds a
     stream open. Such a read answers only the page's own client (its header), unless `by_tag`
     marks one the page reaches with a plain tag. `light` marks a short read of what is in
-    memory (no file, no database, no lock a writer holds, no parameter in its path), which
-    takes turns only among its kind, never behind a read or a write."""
+    memory (no file, no database, no lock a writer holds, no parameter in its path), which the
+    server answers ahead of the other requests that wait, as it does the page's own files."""
     return Endpoint("GET", template, handler, side_effects=side_effects or by_tag, by_tag=by_tag, light=light)
 
 
