@@ -253,6 +253,8 @@ class ServeLoop:
 
     def _shut(self) -> None:
         """On the server's close: every connection still here ends, and the loop with them."""
+        if self._wake_w < 0:
+            return  # a leader before this one shut it already
         self._take_returned()
         for conn in list(self._parked.values()) + list(self._first) + list(self._ready):
             self._end(conn)
