@@ -68,6 +68,31 @@ class RequestFramingTest(LiveServerCase):
                 )
                 self.assertTrue(read_to_end(sock).startswith(b"HTTP/1.1 200 "))
 
+    def test_heads_of_every_shape(self):
+        host = self.srv.host_header
+        body = json.dumps({"name": "Lower case", "data": None})
+        # (label, the head's lines after the request line, body, status, words of the reason)
+        rows = [
+            ("field names in any case", [f"host: {host}", f"{CLIENT_HEADER.lower()}: {CLIENT_VALUE}",
+             "content-type: application/json", f"CONTENT-LENGTH: {len(body)}"], body, 200, None),
+            ("a folded field", [f"Host: {host}", f"{CLIENT_HEADER}: {CLIENT_VALUE}", "Content-Type: application/json",
+             f"Content-Length: {len(body)}", "X-Note: one", "  two"], body, 200, None),
+            ("a folded line first", ["  stray", f"Host: {host}"], "", 400, "Malformed"),
+            ("a line that is no field", [f"Host: {host}", "no colon here"], "", 400, "Malformed"),
+            ("more than 100 fields", [f"Host: {host}"] + [f"X-Many-{i}: x" for i in range(100)], "", 431, "Too many"),
+            ("a field line over 64 KiB", [f"Host: {host}", "X-Long: " + "x" * 70000], "", 431, "Line too long"),
+        ]  # fmt: skip
+        for label, lines, data, status, reason in rows:
+            with self.subTest(label):
+                sock = self.srv.connect()
+                self.addCleanup(sock.close)
+                head = "\r\n".join(["POST /api/fiskarel/projects HTTP/1.1", *lines, "Connection: close"])
+                sock.sendall(f"{head}\r\n\r\n{data}".encode())
+                answer = read_to_end(sock)
+                self.assertTrue(answer.startswith(f"HTTP/1.1 {status} ".encode()), answer[:200])
+                if reason:
+                    self.assertIn(reason, json.loads(answer.partition(b"\r\n\r\n")[2])["detail"])
+
     def test_a_version_we_do_not_speak_gets_a_status_line(self):
         # (request line, status)
         rows = [("GET /api/app-status HTTP/2.0", 505), ("GET /api/app-status HTTP/1.x", 400)]
