@@ -12,7 +12,7 @@ POLL_SECONDS = 0.05
 
 def finished_item(queue, job_id: str) -> dict:
     """The job's last item once it completed; a failure or a cancel is raised as the answer."""
-    step_aside()  # the wait holds no request turn
+    step_aside()  # the request loop goes on while this waits
     while True:
         item = queue.get(job_id)
         if item is None:

@@ -86,7 +86,7 @@ def _run(args: List[str], timeout: float, work: Optional[PixelWork] = None) -> T
 
 @contextmanager
 def _place() -> Iterator[None]:
-    """One of the places for a child, waited for in turn (a request's turn goes meanwhile)."""
+    """One of the places for a child, waited for in turn (the request loop goes on meanwhile)."""
     step_aside()
     gate = _gate
     if not gate.acquire(timeout=GATE_WAIT_SECONDS):

@@ -106,7 +106,7 @@ def held(work: Optional[PixelWork]) -> Iterator[None]:
             f"The work needs {work.megapixels} megapixels at once; this server works on at most "
             f"{budget.places} megapixels at a time"
         )
-    step_aside()  # a request's turn goes to the next while this one waits
+    step_aside()  # the request loop goes on while this one waits
     if not budget.acquire(WAIT_SECONDS, work.megapixels):
         raise MediaBusy("The server is busy with other large pictures; try again in a moment")
     since = time.monotonic()

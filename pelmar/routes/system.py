@@ -149,7 +149,7 @@ def pick(app, req):
     if not lock.acquire(blocking=False):
         raise HttpError(409, "A folder chooser is already open")
     try:
-        step_aside()  # the user takes their time: no turn is held meanwhile
+        step_aside()  # the user takes their time: the request loop goes on meanwhile
         path = (app.pick_folder or default_pick_folder)()
     finally:
         lock.release()

@@ -129,7 +129,7 @@ class Write:
 
     def wait(self):
         if not self.done.is_set():
-            step_aside()  # the wait for the commit holds no request turn
+            step_aside()  # the request loop goes on while the commit is waited for
             self.done.wait()
         if self.error is not None:
             raise self.error
