@@ -90,15 +90,12 @@ class HeadDeadlineReader(io.RawIOBase):
             self._no_wait = False
 
     def readinto(self, buffer) -> int:
-        if self._no_wait:
+        if self._no_wait or holding():
             try:
                 return self._sock.recv_into(buffer, 0, socket.MSG_DONTWAIT)
             except BlockingIOError:
-                return None
-        if holding():
-            try:
-                return self._sock.recv_into(buffer, 0, socket.MSG_DONTWAIT)
-            except BlockingIOError:
+                if self._no_wait:
+                    return None
                 step_aside()  # the loop goes on while the client takes its time
         if self._deadline is not None:
             left = self._deadline - time.monotonic()

@@ -83,7 +83,7 @@ class StudioHandler(BaseHTTPRequestHandler):
         self.wfile = DeadlineWriter(self.connection, self.idle_seconds)
 
     def handle_one_request(self) -> None:
-        # The deadline also bounds the wait for the next request on a kept-alive connection.
+        # The loop calls this once bytes of the request have come: the head's deadline starts now.
         self._reader.start_head(self.server.head_seconds)
         self._body_read = None  # not known until the request is handled
         self._said_close = False
@@ -99,20 +99,24 @@ class StudioHandler(BaseHTTPRequestHandler):
         handler.setup()
         return handler
 
+    def _come(self) -> bytes:
+        """The bytes of the next request that have come (read into the buffer the request is
+        then read from), without waiting for more."""
+        return self._reader.without_waiting(lambda: self.rfile.peek(1))
+
     def has_next(self) -> bool:
         """Whether bytes of the next request are in already (a client that sends it before
         reading this answer): the loop answers it then without waiting for the socket."""
         try:
-            return bool(self._reader.without_waiting(lambda: self.rfile.peek(1)))
+            return bool(self._come())
         except OSError:
             return True  # the next read says what went wrong
 
     def comes_first(self) -> bool:
         """Whether the request that has come is answered ahead of the others: the readiness
-        poll and the other reads of what is in memory, and the page's own files. Its bytes are
-        read here into the buffer the request is then read from."""
+        poll and the other reads of what is in memory, and the page's own files."""
         try:
-            head = self._reader.without_waiting(lambda: self.rfile.peek(1))
+            head = self._come()
         except OSError:
             return False
         words = head[:512].split(b" ", 2)
@@ -231,8 +235,9 @@ class StudioHandler(BaseHTTPRequestHandler):
             if command != "GET":
                 self.send_error(400, f"Bad HTTP/0.9 request type ({command!r})")
                 return False
-        # A target that starts with // would read as another host to a client it is sent back to.
-        self.command, self.path = command, "/" + path.lstrip("/") if path.startswith("//") else path
+        if path.startswith("//"):  # it would read as another host to a client it is sent back to
+            path = "/" + path.lstrip("/")
+        self.command, self.path = command, path
         return True
 
     def _framing_fault(self) -> Optional[str]:

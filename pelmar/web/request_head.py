@@ -2,7 +2,7 @@
 from them (a parser, a policy, a lower-cased pass over every field at each lookup), several
 times the work of the rest of a small answer."""
 import re
-from typing import Iterator, List, Optional, Tuple
+from typing import List, Optional, Tuple
 
 MAX_LINE = 65536
 MAX_FIELDS = 100
@@ -41,24 +41,6 @@ class RequestHeaders:
     def settle(self, name: str, value: str) -> None:
         """Makes `value` what a lookup of the field answers (one value, however often sent)."""
         self._first[name.lower()] = value
-
-    def items(self) -> List[Tuple[str, str]]:
-        return list(self._fields)
-
-    def keys(self) -> List[str]:
-        return [name for name, _ in self._fields]
-
-    def __getitem__(self, name: str) -> Optional[str]:
-        return self.get(name)
-
-    def __contains__(self, name: str) -> bool:
-        return name.lower() in self._first
-
-    def __iter__(self) -> Iterator[str]:
-        return iter(self.keys())
-
-    def __len__(self) -> int:
-        return len(self._fields)
 
 
 def read_headers(rfile) -> RequestHeaders:
