@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Host benchmarks: find_asset decode time (Google Benchmark), and launch to the landing drawn of
-# the real host against a bare window on the same page (medians over interleaved runs).
+# the host a user runs against a bare window opened on the same page once the port listens
+# (medians over interleaved runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build/bench/ostrelo_asset_bench --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2
-flock /tmp/ostrelo-port8000.lock xvfb-run -a -s "-screen 0 1920x1200x24" python3 bench/host_startup.py build/tests/host/ostrelo_probe \
+flock /tmp/ostrelo-port8000.lock xvfb-run -a -s "-screen 0 1920x1200x24" python3 bench/host_startup.py build/src/ostrelo \
   build/bench/ostrelo_bare_window "${HOST_STARTUP_RUNS:-5}"

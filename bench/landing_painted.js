@@ -1,7 +1,9 @@
-// Run at document start in the server's page (the bench's host and its reference alike): notes
-// in window.__landingPaintedAt (epoch ms) the frame in which the landing page is first drawn.
+// Added to the bench's copy of the page (both the host and its reference load it): notes the
+// frame in which the landing page is first drawn and sends it, with the start of the page's
+// navigation (epoch ms), to the bench's listener on the port in this script's own address.
 (() => {
   if (location.origin !== 'http://localhost:8000') return;
+  const listener = new URL(document.currentScript.src).searchParams.get('report');
   const shown = () => {
     const landing = document.querySelector('[data-testid="landing"]');
     return landing !== null && landing.getBoundingClientRect().width > 0;
@@ -9,7 +11,8 @@
   const painted = () =>
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
-        window.__landingPaintedAt = performance.timeOrigin + performance.now();
+        const at = performance.timeOrigin + performance.now();
+        navigator.sendBeacon(`http://127.0.0.1:${listener}/`, JSON.stringify([at, performance.timeOrigin]));
       }),
     );
   const observer = new MutationObserver(() => {
