@@ -74,23 +74,39 @@ def fold_log(main: bytes, log: bytes) -> bytes:
 def keep_aside(place: Path, aside: Path) -> None:
     """Moves the database at `place` (with its -wal and -shm) to `aside`, one file holding
     what was committed. The file is moved first, so a kill midway leaves it whole under one
-    name or the other; the log goes once its frames are in the kept copy on disk."""
+    name or the other; the log goes only once its frames are in the kept copy on disk (where
+    they cannot be, a full disk, it is kept beside the copy instead)."""
     log_place, index_place = place.with_name(place.name + "-wal"), place.with_name(place.name + "-shm")
     if place.exists():
         place.rename(aside)
-    log = log_place.read_bytes() if log_place.exists() else b""
-    if log and aside.exists():
-        main = aside.read_bytes()
-        folded = fold_log(main, log)
-        if folded != main:
-            with open(aside, "r+b") as f:
-                f.write(folded)
-                f.truncate(len(folded))
-                f.flush()
-                os.fsync(f.fileno())
+    try:
+        log = log_place.read_bytes() if log_place.exists() else b""
+        if log and aside.exists():
+            main = aside.read_bytes()
+            folded = fold_log(main, log)
+            if folded != main:
+                _replace(aside, folded)
+        elif log:
+            raise OSError("no database to fold the log into")
+    except OSError:
+        log_place.rename(aside.with_name(aside.name + "-wal"))
     for leftover in (log_place, index_place):
         if leftover.exists():
             leftover.unlink()
+
+
+def _replace(target: Path, data: bytes) -> None:
+    """`target` holds `data`, or (on an error) stays as it was."""
+    fresh = target.with_name(target.name + ".folding")
+    try:
+        with open(fresh, "wb") as f:
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+        fresh.replace(target)
+    except OSError:
+        fresh.unlink(missing_ok=True)
+        raise
 
 
 def readable_image(data: bytes) -> bytes:

@@ -13,6 +13,7 @@ import unittest
 from pathlib import Path
 
 from pelmar.media.picture import picture_png
+from pelmar.store.damaged_file import fold_log
 from pelmar.tests.support import DEADLINE, LiveServer, records_db
 
 PNG = picture_png("kept", 1, 8, 8)
@@ -230,6 +231,38 @@ class CutShortDatabaseTest(unittest.TestCase):
         third = self.start(data_from=again.data_dir)
         self.assertIsNone(third.get("/api/app-status").json()["records_lost"], "shown: not said at a later start")
         self.assertEqual(len(list(third.data_dir.glob("records.db.damaged-*"))), 1, "no new damage found")
+
+
+class FoldedLogTest(unittest.TestCase):
+    def test_only_what_the_log_had_committed_whole_is_folded_in(self):
+        folder = Path(tempfile.mkdtemp(prefix="pelmar-fold-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        db_file = folder / "records.db"
+        with sqlite3.connect(str(db_file), isolation_level=None) as db:
+            db.execute("PRAGMA journal_mode = WAL")
+            db.execute("CREATE TABLE t (v TEXT)")
+            db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+            db.execute("PRAGMA wal_autocheckpoint = 0")
+            main = db_file.read_bytes()
+            db.execute("INSERT INTO t VALUES ('first')")
+            after_first = len(db_file.with_name("records.db-wal").read_bytes())
+            db.execute("INSERT INTO t VALUES ('second')")
+            log = db_file.with_name("records.db-wal").read_bytes()
+        # (label, the log as it was left, the rows it holds)
+        rows = [
+            ("two commits", log, ["first", "second"]),
+            ("the second cut short", log[: len(log) - 100], ["first"]),
+            ("the second's frames damaged", log[:after_first] + bytes(len(log) - after_first), ["first"]),
+            ("no log header", log[:20], []),
+        ]
+        for label, left, held in rows:
+            with self.subTest(label):
+                kept = folder / "kept"
+                kept.mkdir(exist_ok=True)
+                (kept / "records.db").write_bytes(fold_log(main, left))
+                with records_db(kept) as db:
+                    self.assertEqual([v for (v,) in db.execute("SELECT v FROM t ORDER BY rowid")], held)
+                shutil.rmtree(kept)
 
 
 class DamageWhileRunningTest(unittest.TestCase):
