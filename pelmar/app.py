@@ -29,6 +29,7 @@ from .store.voices import VoiceFiles
 from .web.router import Router
 from .work_dir import clear_work_dir
 
+_RECORDS_LOST = "records_lost"  # the key of the notice
 _KIND_EXTS = {"image": IMAGE_EXTS, "video": VIDEO_EXTS, "audio": AUDIO_EXTS}
 
 
@@ -84,6 +85,10 @@ class App:
         self.characters = character_library(self.db, self.log)
         self.storyboard = Projects(self.db, self.log)
         self.db.end_salvage()  # every store has taken what it could of a damaged database
+        # The word that records were lost stays across restarts until the page has shown it.
+        self.notices = Collection(self.db, "notices", self.log, shapes.text)
+        if self.db.lost_records is not None:
+            self.notices.put(_RECORDS_LOST, self.db.lost_records)
         self.work_dir = data / "tmp"
         if self.work_dir.is_symlink():  # a planted link is cleared like any leftover, never followed
             self.work_dir.unlink()
@@ -105,6 +110,15 @@ class App:
         self._ready_timer = threading.Timer(config.warmup_seconds, self._announce_ready)
         self._ready_timer.daemon = True
         self._ready_timer.start()
+
+    # --- the word that records were lost -------------------------------------------------------
+
+    def records_lost(self) -> Optional[str]:
+        return self.notices.get(_RECORDS_LOST)
+
+    def records_lost_shown(self) -> None:
+        if _RECORDS_LOST in self.notices:
+            self.notices.pop(_RECORDS_LOST)
 
     # --- readiness ------------------------------------------------------------------------------
 

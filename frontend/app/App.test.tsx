@@ -93,15 +93,27 @@ describe('studio start', () => {
     expect(outputsRequests()).toBe(2);
   });
 
-  it('says once, until clicked away, that some records could not be read', async () => {
+  it('says once, until clicked away, that some records could not be read, and not at the next start', async () => {
     const lost = 'Some records could not be read: the records database was damaged.';
-    installFakeServer({}, (request) => {
+    // The server says it at every start until the page tells it the notice was shown.
+    let notice: string | null = lost;
+    const { requests: sent } = installFakeServer({}, (request) => {
       const path = new URL(request.url).pathname.replace('/api', '');
-      return jsonResponse(path === '/app-status' ? { ready: false, records_lost: lost } : (ANSWERS[path] ?? {}));
+      if (request.method === 'POST' && path === '/app-status/records-lost/shown') notice = null;
+      return jsonResponse(path === '/app-status' ? { ready: false, records_lost: notice } : (ANSWERS[path] ?? {}));
     });
-    render(<App />);
-    await act(async () => vi.advanceTimersByTimeAsync(20_000)); // many polls, each saying it
+    const shownPosts = () => sent.filter((r) => r.method === 'POST' && r.path.endsWith('/records-lost/shown')).length;
+    const first = render(<App />);
+    await act(async () => vi.advanceTimersByTimeAsync(20_000)); // many polls, each asking
     expect(screen.getAllByText(lost)).toHaveLength(1);
+    expect(shownPosts()).toBe(1);
+    first.unmount();
+
+    useUiStore.setState({ appReady: false });
+    render(<App />); // the next start
+    await act(async () => vi.advanceTimersByTimeAsync(5_000));
+    expect(screen.queryByText(lost)).toBeNull();
+    expect(shownPosts()).toBe(1);
   });
 
   it('a landing card opens its mode and dismisses the landing for this window', async () => {

@@ -22,6 +22,7 @@ from . import camera, pixel_bounds
 from .gate import FairGate, waits_within  # noqa: F401 (callers name it here)
 from .media_error import MediaBusy, MediaError, MediaTooLarge  # noqa: F401 (callers name them here)
 from .picture_check import PictureError, picture_size
+from .upright import upright_probe
 from .pixel_bounds import PixelWork
 
 DEFAULT_MAX_PROCESSES = max(2, (os.cpu_count() or 4) // 2)
@@ -271,10 +272,11 @@ def media_info(path: Path) -> dict:
         duration = float(info.get("format", {}).get("duration", 0) or 0)
     except ValueError:
         duration = 0.0
+    width, height = upright_probe(path, video.get("width"), video.get("height"))  # a photo as it stands
     return {
         "duration": round(duration, 3),
-        "width": video.get("width"),
-        "height": video.get("height"),
+        "width": width,
+        "height": height,
         "fps": round(fps, 3),
         "has_audio": audio is not None,
         "video_codec": video.get("codec_name"),

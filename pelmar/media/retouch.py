@@ -11,10 +11,11 @@ from typing import Dict, List, Optional, Sequence, Tuple
 
 from . import ffmpeg
 from .picture import mask_png, picture_png, rng_for
-from .picture_check import PictureLimits, PictureTooLarge, picture_size
+from .picture_check import PictureLimits, PictureTooLarge
 from .pixel_bounds import PixelWork
 from .png import encode_png, png_header
 from .sniff import sniff
+from .upright import upright_size
 
 REFRAME_TARGET_SIZES = {
     "16:9": (1280, 720),
@@ -54,7 +55,7 @@ class Workspace:
         self._n += 1
         ext = (sniff(data) or ("image", ".png"))[1]
         path = self.dir / f"in{self._n}{ext}"
-        self._sizes[path] = picture_size(data)
+        self._sizes[path] = upright_size(data)
         path.write_bytes(data)
         return path
 
@@ -92,14 +93,14 @@ _OVERLAY = "format=rgb"
 def to_png(ws: Workspace, data: bytes) -> bytes:
     if data.startswith(b"\x89PNG"):
         return data
-    return ws.run([ws.put(data)], "[0:v]format=rgba[out]", picture_size(data), held=1)
+    return ws.run([ws.put(data)], "[0:v]format=rgba[out]", upright_size(data), held=1)
 
 
 def tint(ws: Workspace, data: bytes, mask: Optional[bytes], words: str, seed) -> bytes:
     rng = rng_for("edit", words, seed)
     hue, sat = rng.randint(30, 330), 1.2 + rng.random() * 0.4
     change = f"hue=h={hue}:s={sat:.2f},eq=brightness=0.03:contrast=1.06"
-    size = w, h = picture_size(data)
+    size = w, h = upright_size(data)
     if mask is None:
         return ws.run([ws.put(data)], f"[0:v]{change}[out]", size, held=2)
     # The page paints its mask opaque on a transparent canvas, so its alpha is the mask;
@@ -124,11 +125,11 @@ def restyle(ws: Workspace, data: bytes, hue_shift: float, saturation: float, str
     k = max(0.0, min(2.0, strength))
     sat = max(0.0, 1 + (saturation - 1) * k)
     graph = f"[0:v]hue=h={hue_shift * k:.1f}:s={sat:.2f},eq=contrast={1 + 0.08 * k:.2f}[out]"
-    return ws.run([ws.put(data)], graph, picture_size(data), held=2)
+    return ws.run([ws.put(data)], graph, upright_size(data), held=2)
 
 
 def upscale(ws: Workspace, data: bytes, target: str) -> bytes:
-    w, h = picture_size(data)
+    w, h = upright_size(data)
     long_side = UPSCALE_LONG_SIDE.get(target, 1920)
     scale = long_side / max(w, h)
     if scale <= 1:  # already as large: sharpened only, at its own size
@@ -144,7 +145,7 @@ def enhance(ws: Workspace, data: bytes, strength: float) -> bytes:
         [ws.put(data)],
         f"[0:v]unsharp=5:5:{0.3 + s * 0.15:.2f}:5:5:0.0,"
         f"eq=contrast={1 + s * 0.01:.2f}:saturation={1 + s * 0.02:.2f}[out]",
-        picture_size(data),
+        upright_size(data),
         held=2,
     )
 
@@ -163,7 +164,7 @@ def _fit_over_blur(ws: Workspace, data: bytes, tw: int, th: int, fw: int, fh: in
 
 
 def reframe(ws: Workspace, data: bytes, target_ar: str, offset_x: float, offset_y: float) -> bytes:
-    w, h = picture_size(data)
+    w, h = upright_size(data)
     tw, th = REFRAME_TARGET_SIZES.get(target_ar, (1024, 1024))
     scale = min(tw / w, th / h)
     fw, fh = max(2, round(w * scale)), max(2, round(h * scale))
@@ -173,7 +174,7 @@ def reframe(ws: Workspace, data: bytes, target_ar: str, offset_x: float, offset_
 
 
 def zoom_out(ws: Workspace, data: bytes, direction: str) -> bytes:
-    w, h = picture_size(data)
+    w, h = upright_size(data)
     grow_w = _even(w * 0.25) if direction in ("left", "right") else 0
     grow_h = _even(h * 0.25) if direction in ("up", "down") else 0
     x = grow_w if direction == "left" else 0
@@ -182,7 +183,7 @@ def zoom_out(ws: Workspace, data: bytes, direction: str) -> bytes:
 
 
 def zoom_scale(ws: Workspace, data: bytes, factor: float) -> bytes:
-    w, h = picture_size(data)
+    w, h = upright_size(data)
     fw, fh = max(2, round(w / factor)), max(2, round(h / factor))
     return _fit_over_blur(ws, data, w, h, fw, fh, (w - fw) // 2, (h - fh) // 2)
 
@@ -190,7 +191,7 @@ def zoom_scale(ws: Workspace, data: bytes, factor: float) -> bytes:
 def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: str, seed) -> bytes:
     if base is None:
         base = picture_png(words or "composition", seed, 1024, 1024)
-    w, h = picture_size(base)
+    w, h = upright_size(base)
     inputs = [ws.put(base)] + [ws.put(r) for r in refs[:4]]
     size = _even(min(w, h) * 0.22)
     graph, last = f"[0:v]{_RGBA}[o0];", "o0"
@@ -206,7 +207,7 @@ def multi_ref(ws: Workspace, base: Optional[bytes], refs: List[bytes], words: st
 
 
 def smart_select_mask(data: bytes, points: List[Tuple[float, float]], labels: List[int]) -> bytes:
-    w, h = picture_size(data)
+    w, h = upright_size(data)
     r = max(4.0, min(w, h) * 0.12)
     discs = [(x, y, r, bool(lab)) for (x, y), lab in zip(points, labels)]
     # Points to leave out win over points to keep, whatever order they were clicked in.
@@ -229,7 +230,7 @@ def _subject_ellipse(width: int, height: int) -> bytes:
 
 def remove_background(ws: Workspace, data: bytes) -> bytes:
     # Clears what lies outside the subject; pixels already cleared (erased, cut) stay clear.
-    w, h = picture_size(data)
+    w, h = upright_size(data)
     return ws.run(
         [ws.put(data), ws.put(_subject_ellipse(w, h))],
         f"[0:v]{_RGBA},split[p][q];[q]alphaextract[a];[1:v]format=gray[m];"
@@ -241,7 +242,7 @@ def remove_background(ws: Workspace, data: bytes) -> bytes:
 
 def face_boxes(data: bytes) -> List[Tuple[int, int, int, int]]:
     """Where this stand-in 'finds' faces: one in the upper middle, a second on wide pictures."""
-    w, h = picture_size(data)
+    w, h = upright_size(data)
     if min(w, h) < MIN_FACE_PICTURE:
         return []
     side = _even(min(w, h) * 0.28)
@@ -265,4 +266,4 @@ def face_swap(ws: Workspace, target: bytes, face: bytes, boxes, weight: float) -
     for i, (x, y, s, _) in enumerate(boxes):
         graph += f"[f{i}]scale={s}:{s},{_RGBA}[s{i}];[{last}][s{i}]overlay={x}:{y}:{_OVERLAY}[o{i}];"
         last = f"o{i}"
-    return ws.run(inputs, graph + f"[{last}]null[out]", picture_size(target), held=1)
+    return ws.run(inputs, graph + f"[{last}]null[out]", upright_size(target), held=1)

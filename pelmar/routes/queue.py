@@ -8,7 +8,7 @@ from ..jobs.params import enhance_prompt, seed_or_new
 from ..jobs.recipes import enhance, restyle
 from ..media.camera import CAMERA_PATHS
 from ..media.ffmpeg import MediaError, media_info
-from ..media.picture_check import picture_size
+from ..media.upright import upright_size
 from ..web.router import DELETE, GET, POST, BytesResponse
 from . import fields
 
@@ -22,7 +22,7 @@ def frame_ratio(picture) -> str:
     if picture is None:
         return "16:9"
     try:
-        width, height = picture_size(picture.read_bytes())
+        width, height = upright_size(picture.read_bytes())
     except (OSError, ValueError):
         return "16:9"
     return nearest_ratio(width, height) if width > 0 and height > 0 else "16:9"

@@ -68,13 +68,19 @@ def _pick_lock(app) -> threading.Lock:
 
 
 def app_status(app, req):
-    # records_lost: why some records are gone (a damaged database at start), or None.
+    # records_lost: why some records are gone (a damaged database at a start), or None; said
+    # at every start until the page tells that it has shown it.
     return {
         "ready": app.ready(),
         "queue_active": app.queue.active_count(),
         "version": "0.6.1",
-        "records_lost": app.db.lost_records,
+        "records_lost": app.records_lost(),
     }
+
+
+def records_lost_shown(app, req):
+    app.records_lost_shown()
+    return {"ok": True}
 
 
 def gpu_status(app, req):
@@ -175,6 +181,7 @@ def unload(app, req):
 
 ROUTES = (
     GET("/api/app-status", app_status, light=True),
+    POST("/api/app-status/records-lost/shown", records_lost_shown, body=NO_BODY),
     GET("/api/gpu-status", gpu_status, light=True),
     POST("/api/vram/flush", vram_flush, body=NO_BODY),
     GET("/api/system/check-deps", check_deps, side_effects=True),  # runs ffmpeg

@@ -25,6 +25,7 @@ from typing import Any, Callable, Iterator, List, Optional
 
 from ..errors import HttpError
 from ..turns import step_aside
+from .damaged_file import keep_aside
 from .files import DiskFull
 from .salvage import Salvage, is_damage
 
@@ -195,10 +196,7 @@ class Database:
         self._log(
             "error", f"the records database is damaged ({damage}); kept as {aside.name}, carrying what can be read"
         )
-        for suffix in ("", "-wal", "-shm"):
-            place = self.path.with_name(FILE + suffix)
-            if place.exists():
-                place.rename(aside.with_name(aside.name + suffix))
+        keep_aside(self.path, aside)
         return aside
 
     def salvaged_rows(self, table: str, keys) -> int:

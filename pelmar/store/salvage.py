@@ -5,7 +5,10 @@ read in key order until a read fails, then the next key whose read works is sear
 (wider steps, then halving back), and reading goes on from there. The rows a table lost are
 told as the keys they lay between."""
 import sqlite3
+from pathlib import Path
 from typing import Iterable, List, Optional, Tuple
+
+from .damaged_file import readable_image
 
 _LOWEST, _HIGHEST = -(2**63), 2**63 - 1
 _DAMAGE = {sqlite3.SQLITE_CORRUPT, sqlite3.SQLITE_NOTADB, sqlite3.SQLITE_IOERR}
@@ -81,11 +84,27 @@ class TableCopy:
             last, ended = self._read_from(first)
             if ended:
                 return
-            if last is None:  # the row at `first` itself cannot be read
+            if last is None and not self._read_one(first):  # the row at `first` itself cannot be read
                 self._gap(before)
+            if last is None:
                 last = first
             before = last
             start = self._after(last)
+
+    def _read_one(self, key) -> bool:
+        """Copies the row at `key` alone. A scan loses the row before a damaged page: the
+        cursor steps on to the page before that row is handed over, so it is read by its key."""
+        try:
+            row = self.src.execute(f"{self._select} WHERE {self.key} = ?", (key,)).fetchone()
+        except sqlite3.DatabaseError as err:
+            if not is_damage(err):
+                raise
+            return False
+        if row is None:
+            return False
+        self.dst.execute(self._insert, row)
+        self.carried += 1
+        return True
 
     def _gap(self, before) -> None:
         if self.carried != self._carried_at_gap:  # not the same gap, searched on
@@ -184,12 +203,13 @@ class Salvage:
         self.unreadable: Optional[str] = None  # why nothing at all could be read
         self.tables: dict = {}
         try:
-            # Opened as a database of its own (its write-ahead log and index files beside it are
-            # read as SQLite reads them), and never written to.
-            self._src = sqlite3.connect(source, isolation_level=None)
+            # Read from memory (the kept copy is one whole file, never opened in place, so
+            # nothing is made beside it), its header counting the pages there are.
+            self._src = sqlite3.connect(":memory:", isolation_level=None)
+            self._src.deserialize(readable_image(Path(source).read_bytes()))
             self._src.execute("PRAGMA query_only = 1")
             kept = {row[0] for row in self._src.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
-        except sqlite3.DatabaseError as err:
+        except (sqlite3.DatabaseError, OSError) as err:
             self._src, kept = None, set()
             self.unreadable = str(err)
         tables = [row[0] for row in fresh.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]

@@ -13,6 +13,7 @@ import unittest
 from pathlib import Path
 
 from pelmar.media.picture import picture_png
+from pelmar.store.damaged_file import fold_log
 from pelmar.tests.support import DEADLINE, LiveServer, records_db
 
 PNG = picture_png("kept", 1, 8, 8)
@@ -106,11 +107,162 @@ class DamagedDatabaseAtStartTest(unittest.TestCase):
                 with records_db(srv.data_dir) as db:
                     self.assertEqual(db.execute("PRAGMA quick_check").fetchall(), [("ok",)])
 
+    def test_what_the_log_had_committed_is_carried_and_kept_in_the_one_file(self):
+        def damage(srv):
+            shutil.copytree(self.made / "data", srv.data_dir, dirs_exist_ok=True)
+            db_file = srv.data_dir / "records.db"
+            before = db_file.read_bytes()
+            with records_db(srv.data_dir) as db:  # a change left in the log, as a kill leaves it
+                db.execute("PRAGMA wal_autocheckpoint = 0")
+                db.execute(
+                    "INSERT INTO editor_projects (id, name, created_at, updated_at) "
+                    "VALUES ('logged', 'Logged', 'a', 'b')"
+                )
+                log = db_file.with_name("records.db-wal").read_bytes()
+            db_file.write_bytes(before)
+            db_file.with_name("records.db-wal").write_bytes(log)
+            zero_page(db_file, sorted(pages_of(db_file, "outputs", "leaf"))[1])
+
+        srv = LiveServer(before_start=damage)
+        self.addCleanup(srv.close)
+        projects = {p["id"] for p in srv.get("/api/fiskarel/projects").json()["projects"]}
+        self.assertEqual(projects, {self.project, "logged"})
+        kept = list(srv.data_dir.glob("records.db.damaged-*"))
+        self.assertEqual(len(kept), 1, kept)
+        look = Path(tempfile.mkdtemp(prefix="pelmar-kept-"))
+        self.addCleanup(shutil.rmtree, look, True)
+        shutil.copy(kept[0], look / "records.db")
+        with records_db(look) as db:
+            self.assertEqual(
+                db.execute("SELECT name FROM editor_projects WHERE id = 'logged'").fetchall(), [("Logged",)]
+            )
+
     def test_a_whole_database_says_nothing(self):
         srv = LiveServer(before_start=lambda s: shutil.copytree(self.made / "data", s.data_dir, dirs_exist_ok=True))
         self.addCleanup(srv.close)
         self.assertIsNone(srv.get("/api/app-status").json()["records_lost"])
         self.assertEqual(list(srv.data_dir.glob("records.db.damaged-*[0-9]")), [])
+
+
+PROJECTS, CHARACTERS = 300, 40
+
+
+def readable_by_rowid(db_file: Path, table: str, where: str = "1") -> int:
+    """How many rows of `table` SQLite reads one rowid at a time (every row a whole page holds,
+    past any page that fails)."""
+    with sqlite3.connect(str(db_file)) as db:
+        count = 0
+        for rowid in range(1, 2000):
+            try:
+                count += bool(db.execute(f"SELECT 1 FROM {table} WHERE rowid = ? AND {where}", (rowid,)).fetchone())
+            except sqlite3.DatabaseError:
+                pass
+        return count
+
+
+class CutShortDatabaseTest(unittest.TestCase):
+    """A records database cut to half its size (a bad copy, a disk that filled during one):
+    its header still counts the pages it had."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.made = Path(tempfile.mkdtemp(prefix="pelmar-cut-"))
+        srv = LiveServer(data_dir=cls.made / "data")
+        try:
+            for i in range(PROJECTS):
+                srv.post("/api/orbek/projects", {"name": f"Project {i}", "concept": f"concept {i} " * 30})
+                if i % (PROJECTS // CHARACTERS) == 0 and i // (PROJECTS // CHARACTERS) < CHARACTERS:
+                    srv.post("/api/orbek/characters", {"name": f"Person {i}", "description": "tall " * 60})
+        finally:
+            srv.close()
+        whole = checkpointed(cls.made / "data").read_bytes()
+        cls.cut = whole[: len(whole) // 2]
+        # What the whole pages hold: a copy whose header counts the pages there are.
+        patched = cls.made / "patched.db"
+        patched.write_bytes(cls.cut[:28] + (len(cls.cut) // PAGE).to_bytes(4, "big") + cls.cut[32:])
+        cls.held_projects = readable_by_rowid(patched, "storyboard_projects")
+        cls.held_characters = readable_by_rowid(patched, "entries", "collection = 'characters'")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.made, ignore_errors=True)
+
+    def start(self, data_from=None):
+        def place(srv):
+            if data_from is None:
+                (srv.data_dir / "records.db").write_bytes(self.cut)
+            else:
+                shutil.copytree(data_from, srv.data_dir, dirs_exist_ok=True)
+
+        srv = LiveServer(before_start=place)
+        self.addCleanup(srv.close)
+        return srv
+
+    def test_the_rows_of_the_whole_pages_come_back(self):
+        self.assertGreater(self.held_projects, PROJECTS // 3, "the fixture keeps rows in its first half")
+        self.assertGreater(self.held_characters, 0, "the fixture keeps characters in its first half")
+        srv = self.start()
+        projects = srv.get("/api/orbek/projects").json()["projects"]
+        characters = srv.get("/api/orbek/characters").json()["characters"]
+        self.assertGreaterEqual(len(projects), self.held_projects)
+        self.assertLess(len(projects), PROJECTS)
+        self.assertGreaterEqual(len(characters), self.held_characters)
+        self.assertTrue(all(p["name"].startswith("Project ") for p in projects))
+        logged = "\n".join(srv.app.logged)
+        self.assertRegex(logged, f"storyboard projects: {len(projects)} carried over, lost: ")
+
+    def test_the_damaged_copy_is_kept_whole_with_nothing_beside_it(self):
+        srv = self.start()
+        beside = sorted(p.name for p in srv.data_dir.glob("records.db.damaged-*"))
+        self.assertEqual(len(beside), 1, beside)
+        self.assertRegex(beside[0], r"^records\.db\.damaged-\d+$")
+        self.assertEqual((srv.data_dir / beside[0]).read_bytes(), self.cut)
+
+    def test_the_notice_stays_across_restarts_until_the_page_has_shown_it(self):
+        srv = self.start()
+        notice = srv.get("/api/app-status").json()["records_lost"]
+        self.assertIn("Some records could not be read", notice)
+        srv.app.close()
+        again = self.start(data_from=srv.data_dir)
+        self.assertEqual(again.get("/api/app-status").json()["records_lost"], notice, "not yet shown: said again")
+        self.assertEqual(again.post("/api/app-status/records-lost/shown").status, 200)
+        self.assertIsNone(again.get("/api/app-status").json()["records_lost"])
+        again.app.close()
+        third = self.start(data_from=again.data_dir)
+        self.assertIsNone(third.get("/api/app-status").json()["records_lost"], "shown: not said at a later start")
+        self.assertEqual(len(list(third.data_dir.glob("records.db.damaged-*"))), 1, "no new damage found")
+
+
+class FoldedLogTest(unittest.TestCase):
+    def test_only_what_the_log_had_committed_whole_is_folded_in(self):
+        folder = Path(tempfile.mkdtemp(prefix="pelmar-fold-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        db_file = folder / "records.db"
+        with sqlite3.connect(str(db_file), isolation_level=None) as db:
+            db.execute("PRAGMA journal_mode = WAL")
+            db.execute("CREATE TABLE t (v TEXT)")
+            db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+            db.execute("PRAGMA wal_autocheckpoint = 0")
+            main = db_file.read_bytes()
+            db.execute("INSERT INTO t VALUES ('first')")
+            after_first = len(db_file.with_name("records.db-wal").read_bytes())
+            db.execute("INSERT INTO t VALUES ('second')")
+            log = db_file.with_name("records.db-wal").read_bytes()
+        # (label, the log as it was left, the rows it holds)
+        rows = [
+            ("two commits", log, ["first", "second"]),
+            ("the second cut short", log[: len(log) - 100], ["first"]),
+            ("the second's frames damaged", log[:after_first] + bytes(len(log) - after_first), ["first"]),
+            ("no log header", log[:20], []),
+        ]
+        for label, left, held in rows:
+            with self.subTest(label):
+                kept = folder / "kept"
+                kept.mkdir(exist_ok=True)
+                (kept / "records.db").write_bytes(fold_log(main, left))
+                with records_db(kept) as db:
+                    self.assertEqual([v for (v,) in db.execute("SELECT v FROM t ORDER BY rowid")], held)
+                shutil.rmtree(kept)
 
 
 class DamageWhileRunningTest(unittest.TestCase):

@@ -63,6 +63,7 @@ const CONTRACT: Row[] = [
   ['uploadVideo', () => client.uploadVideo(file), 'POST', '/upload/video', ['file']],
   ['uploadAudio', () => client.uploadAudio(file), 'POST', '/upload/audio', ['file']],
   ['fetchGpuStatus', () => client.fetchGpuStatus(), 'GET', '/gpu-status'],
+  ['recordsLostShown sends no body', () => client.recordsLostShown(), 'POST', '/app-status/records-lost/shown', undefined, {}],
   ['fetchDependencyChecks', () => client.fetchDependencyChecks(), 'GET', '/system/check-deps'],
   ['flushVram sends no body and no content type', () => client.flushVram(), 'POST', '/vram/flush', undefined, {}],
   ['fetchOutputDir', () => client.fetchOutputDir(), 'GET', '/settings'],

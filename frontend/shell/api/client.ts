@@ -109,6 +109,9 @@ export const uploadAudio = (file: Blob) => upload('audio', file);
 
 export const fetchGpuStatus = () => http.get<GpuStatus>('/gpu-status');
 
+/** Tells the server its word that some records could not be read has been shown: no later start says it again. */
+export const recordsLostShown = () => http.send('POST', '/app-status/records-lost/shown');
+
 export async function fetchDependencyChecks(): Promise<DependencyCheck[]> {
   return (await http.get<{ checks: DependencyCheck[] }>('/system/check-deps')).checks;
 }

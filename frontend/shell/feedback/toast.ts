@@ -32,3 +32,8 @@ export function registerToastReceiver(next: Receiver): () => void {
 export function showToast(message: string, type: ToastType = 'info'): void {
   receiver?.(message, type);
 }
+
+/** Whether a ToastHost is mounted to show what `showToast` is given. */
+export function toastHostMounted(): boolean {
+  return receiver !== null;
+}

@@ -1,11 +1,11 @@
 import { AnimatePresence } from '../motion';
 import { useEffect, type ComponentType } from 'react';
-import { showToast } from '../feedback/toast';
 import { useUiStore } from '../stores/uiStore';
 import { useTheme } from '../theme/useTheme';
 import type { LazyModeView } from './modeConfig';
 import { useLoadedView } from './ModeView';
 import { startReadinessPoll } from './readiness';
+import { tellRecordsLost } from './recordsLostNotice';
 import { Splash } from './Splash';
 import { ViewBoundary } from './ViewBoundary';
 
@@ -30,11 +30,18 @@ export function StudioShell({ grid, settingsDialog: SettingsDialog }: StudioShel
 
   useEffect(() => {
     if (useUiStore.getState().appReady) return;
-    return startReadinessPoll(
+    let stopNotice = () => {};
+    const stopPoll = startReadinessPoll(
       () => useUiStore.getState().setAppReady(true),
       undefined,
-      (reason) => showToast(reason, 'error'), // stays until clicked
+      (reason) => {
+        stopNotice = tellRecordsLost(reason);
+      },
     );
+    return () => {
+      stopPoll();
+      stopNotice();
+    };
   }, []);
 
   return (

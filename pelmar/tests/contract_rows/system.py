@@ -2,6 +2,7 @@
 
 ROWS = [
     ("GET", "/api/app-status", None, 200, ["ready", "records_lost"]),
+    ("POST", "/api/app-status/records-lost/shown", "no body", 200, []),
     ("GET", "/api/gpu-status", None, 200, ["temp_c", "vram_used_gb", "vram_total_gb"]),
     (
         "GET",

@@ -5,7 +5,10 @@ export interface ConsoleLine {
   message: string;
 }
 
-/** GET /app-status. `records_lost`: why some records are gone (a damaged records database at start), else null. */
+/**
+ * GET /app-status. `records_lost`: why some records are gone (a damaged records database at a
+ * start), else null; said at every start until POST /app-status/records-lost/shown.
+ */
 export interface AppStatus {
   ready: boolean;
   records_lost?: string | null;
