@@ -54,7 +54,7 @@ async function playheadTo(page: Page, seconds: number) {
 }
 
 const timecode = (page: Page) => page.getByTestId('viewer-timecode').textContent();
-const focusedMedia = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute('data-media') ?? null);
+const focusedMedia = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute('data-media') ?? 'no pool item');
 
 describe('the editor by keyboard', () => {
   it('Tab reaches a pool item and Enter places it at the playhead on V1, its sound on A1', async () => {
@@ -64,7 +64,7 @@ describe('the editor by keyboard', () => {
     const at = await timecode(page);
 
     await page.getByPlaceholder('Search media...').focus();
-    for (let presses = 0; presses < 12 && !(await focusedMedia(page))?.startsWith('clip'); presses++) await page.keyboard.press('Tab');
+    for (let presses = 0; presses < 12 && !(await focusedMedia(page)).startsWith('clip'); presses++) await page.keyboard.press('Tab');
     expect(await focusedMedia(page)).toMatch(/^clip/);
     await page.keyboard.press('Enter');
     await saveScreenshot(page, 'editor-placed-by-keyboard');
@@ -88,8 +88,11 @@ describe('the editor by keyboard', () => {
   it('ArrowLeft on a focused Opacity slider lowers the opacity and leaves the playhead', async () => {
     const { page } = studio.browser;
     await openWithMedia(page);
-    await page.locator('[data-media^="clip"]').first().focus();
-    await page.keyboard.press('Enter');
+    // Rows of 60 px from the track area's top: V2, V1, A1, A2.
+    await page
+      .locator('[data-media^="clip"]')
+      .first()
+      .dragTo(page.getByTestId('timeline-area'), { targetPosition: { x: 4, y: 90 } });
     await page.locator('[data-testid="timeline-clip"]').first().click();
     await page.getByRole('tab', { name: 'Inspector' }).click();
     await playheadTo(page, 1.5);
