@@ -109,6 +109,48 @@ describe('export panel', () => {
     expect(button('Start Export')).toBeEnabled();
   });
 
+  it('keeps its choices for the open project, through an export and a panel shown again; another project starts afresh', async () => {
+    openProject();
+    const { unmount } = render(<EditorExportPanel />);
+    fireEvent.change(screen.getByLabelText('Resolution'), { target: { value: '1' } });
+    fireEvent.change(screen.getByLabelText('FPS'), { target: { value: '24' } });
+    fireEvent.change(screen.getByLabelText('Quality'), { target: { value: 'Low' } });
+    fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'mov' } });
+    fireEvent.change(screen.getByLabelText('Quality'), { target: { value: 'hq' } });
+    await act(async () => fireEvent.click(button('Start Export')));
+    act(() => useEditorStore.setState({ exportJobId: null, exportStatus: { status: 'done', progress: 100 } }));
+    fireEvent.click(button('Back to Edit'));
+    unmount();
+
+    render(<EditorExportPanel />);
+    const chosen = () =>
+      ['Format', 'Resolution', 'FPS', 'Quality', 'Filename'].map((l) => (screen.getByLabelText(l) as HTMLSelectElement).value);
+    expect(chosen()).toEqual(['mov', '1', '24', 'hq', 'My_Film.mov']);
+    // Each format keeps its own quality.
+    fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'mp4' } });
+    expect(screen.getByLabelText('Quality')).toHaveValue('Low');
+
+    server.route(`POST ${BASE}/projects`, { json: { id: 'p2', name: 'Other', updated_at: '' } });
+    await act(() => useEditorStore.getState().createProject('Other'));
+    expect(chosen()).toEqual(['mp4', '0', '30', 'High', 'Other.mp4']);
+  });
+
+  it('offers MOV the ProRes profiles, sends the chosen one and estimates its rate', async () => {
+    openProject();
+    render(<EditorExportPanel />);
+    fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'mov' } });
+    const offered = [...(screen.getByLabelText('Quality') as HTMLSelectElement).options].map((o) => o.textContent);
+    expect(offered).toEqual(['ProRes 422 Proxy', 'ProRes 422 LT', 'ProRes 422', 'ProRes 422 HQ']);
+    expect(screen.getByLabelText('Quality')).toHaveValue('standard');
+    const size = () => screen.getByText('Est. Size').nextSibling?.textContent;
+    const standard = size();
+    fireEvent.change(screen.getByLabelText('Quality'), { target: { value: 'proxy' } });
+    expect(size()).not.toBe(standard);
+    await act(async () => fireEvent.click(button('Start Export')));
+    const body = server.sent('POST', `${BASE}/export`)[0].body as { manifest: { output: { codec: string; preset: string } } };
+    expect(body.manifest.output).toMatchObject({ codec: 'prores_ks', preset: 'proxy', crf: 0 });
+  });
+
   it('the name takes the format and audio choice, shown in the field before the export starts', async () => {
     openProject();
     render(<EditorExportPanel />);

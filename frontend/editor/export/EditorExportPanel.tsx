@@ -15,12 +15,13 @@ import {
   exportFormats,
   exportFrameRates,
   exportOptions,
-  exportQualities,
   exportResolutions,
   finalExportName,
   formatExportClock,
+  chosenQuality,
   initialExportForm,
-  qualityLabel,
+  qualityChange,
+  qualityChoices,
   remainingSeconds,
   sanitizeFileStem,
   withFormatExtension,
@@ -50,7 +51,10 @@ export function EditorExportPanel() {
   const exportJobId = useEditorStore((s) => s.exportJobId);
   const exportStatus = useEditorStore((s) => s.exportStatus);
   const exportProgress = useEditorStore((s) => s.exportProgress);
-  const [form, setForm] = useState<ExportForm>(() => initialExportForm(projectName));
+  // The choices stay in the store for the open project, so the form after an export is the one
+  // it was started from; a project opened afresh starts from a new form.
+  const kept = useEditorStore((s) => s.exportForm);
+  const form = kept ?? initialExportForm(projectName);
   // Local to the panel: a panel opened again during a render shows no ETA rather than a wrong one.
   const [startedAt, setStartedAt] = useState<number | null>(null);
   const [remaining, setRemaining] = useState<number | null>(null);
@@ -71,7 +75,10 @@ export function EditorExportPanel() {
   }, [active, exportJobId, startedAt]);
 
   const length = getTotalDuration(clips);
-  const change = (changes: Partial<ExportForm>) => setForm((f) => ({ ...f, ...changes }));
+  const change = (changes: Partial<ExportForm>) => {
+    const editor = useEditorStore.getState();
+    editor.setExportForm({ ...(editor.exportForm ?? initialExportForm(projectName)), ...changes });
+  };
   const fileStem = sanitizeFileStem(projectName || 'export');
   const frames = form.format === 'png_sequence';
   const audioOnly = !frames && form.audio === 'audio_only';
@@ -180,14 +187,10 @@ export function EditorExportPanel() {
           )}
           {!frames && !audioOnly && (
             <Field id="export-quality" label="Quality">
-              <select
-                id="export-quality"
-                value={form.quality}
-                onChange={(e) => change({ quality: e.target.value as ExportForm['quality'] })}
-              >
-                {exportQualities.map((q) => (
-                  <option key={q.label} value={q.label}>
-                    {qualityLabel(q)}
+              <select id="export-quality" value={chosenQuality(form)} onChange={(e) => change(qualityChange(form.format, e.target.value))}>
+                {qualityChoices(form.format).map((q) => (
+                  <option key={q.value} value={q.value}>
+                    {q.label}
                   </option>
                 ))}
               </select>

@@ -32,6 +32,14 @@ describe('export form', () => {
     expect(exportOptions(form({ format }))).toEqual({ codec, preset, crf, width: 1920, height: 1080, fps: 30, audio });
   });
 
+  it.each([
+    ['proxy', 'proxy'],
+    ['lt', 'lt'],
+    ['hq', 'hq'],
+  ] as const)('MOV renders ProRes with the %s profile, whatever the CRF quality', (prores, preset) => {
+    expect(exportOptions(form({ format: 'mov', prores, quality: 'Lossless' }))).toMatchObject({ codec: 'prores_ks', preset, crf: 0 });
+  });
+
   // audio choice, the name it gives My Film.mp4 in MP4, what the render is told
   it.each([
     ['include', 'My Film.mp4', 'include'],
@@ -75,6 +83,8 @@ describe('export form', () => {
     [form({ audio: 'exclude' }), 10, 'Est. Size', '~14.3 MB'],
     [form({ audio: 'audio_only', quality: 'Lossless' }), 10, 'Est. Size', '~1.8 MB'],
     [form({ format: 'mov' }), 10, 'Est. Size', '~177.2 MB'],
+    [form({ format: 'mov', prores: 'proxy' }), 10, 'Est. Size', '~55.5 MB'],
+    [form({ format: 'mov', prores: 'hq', quality: 'Low' }), 10, 'Est. Size', '~264.4 MB'],
     [form({ quality: 'Lossless', resolution: 2 }), 60, 'Est. Size', '~2.24 GB'],
     [form({ quality: 'Low', resolution: 1 }), 1, 'Est. Size', '~186 KB'],
     [form(), 0, 'Est. Size', '--'],

@@ -31,6 +31,18 @@ export type ExportQuality = (typeof exportQualities)[number]['label'];
 
 export const qualityLabel = (q: (typeof exportQualities)[number]) => `${q.label} (CRF ${q.crf})`;
 
+/**
+ * ProRes has no CRF: its quality is the profile, each written near a fixed rate (Mbit/s at
+ * 1920x1080 and 29.97 frames a second, the rate detailed pictures reach).
+ */
+export const proresProfiles = [
+  { key: 'proxy', label: 'ProRes 422 Proxy', mbps: 45 },
+  { key: 'lt', label: 'ProRes 422 LT', mbps: 102 },
+  { key: 'standard', label: 'ProRes 422', mbps: 147 },
+  { key: 'hq', label: 'ProRes 422 HQ', mbps: 220 },
+] as const;
+export type ProresProfile = (typeof proresProfiles)[number]['key'];
+
 export const exportAudioModes = [
   { key: 'include', label: 'Include Audio' },
   { key: 'exclude', label: 'Video Only (No Audio)' },
@@ -41,11 +53,27 @@ export type ExportAudioMode = (typeof exportAudioModes)[number]['key'];
 export interface ExportForm {
   resolution: number;
   fps: number;
+  /** The CRF quality of MP4 and WebM. */
   quality: ExportQuality;
+  /** The quality of MOV. */
+  prores: ProresProfile;
   format: ExportFormat;
   audio: ExportAudioMode;
   fileName: string;
 }
+
+/** The qualities a format offers: ProRes profiles for MOV, CRF steps for the others. */
+export function qualityChoices(format: ExportFormat): { value: string; label: string }[] {
+  return format === 'mov'
+    ? proresProfiles.map((p) => ({ value: p.key, label: p.label }))
+    : exportQualities.map((q) => ({ value: q.label, label: qualityLabel(q) }));
+}
+
+export const chosenQuality = (form: ExportForm): string => (form.format === 'mov' ? form.prores : form.quality);
+
+/** A quality choice of the format, kept apart from the other formats' so each keeps its own. */
+export const qualityChange = (format: ExportFormat, value: string): Partial<ExportForm> =>
+  format === 'mov' ? { prores: value as ProresProfile } : { quality: value as ExportQuality };
 
 /** Letters A-Z and a-z, digits, "_" and "-" stay; everything else becomes "_". */
 export function sanitizeFileStem(name: string): string {
@@ -57,6 +85,7 @@ export function initialExportForm(projectName: string | undefined): ExportForm {
     resolution: 0,
     fps: 30,
     quality: 'High',
+    prores: 'standard',
     format: 'mp4',
     audio: 'include',
     fileName: `${sanitizeFileStem(projectName || 'export')}.mp4`,
@@ -115,15 +144,16 @@ const crfOf = (quality: ExportQuality) => exportQualities.find((q) => q.label ==
 export const wavBytesPerSecond = 48_000 * 2 * 2;
 /** The sound each film format carries, in Mbit/s: AAC at 192k, Opus at 160k, ProRes's PCM. */
 const soundMbps: Record<Exclude<ExportFormat, 'png_sequence'>, number> = { mp4: 0.192, webm: 0.16, mov: (wavBytesPerSecond * 8) / 1e6 };
-/** ProRes 422 is written at a fixed rate: 147 Mbit/s at 1920x1080 and 29.97 frames a second. */
-const proresMbps = (width: number, height: number, fps: number) => (147 * width * height * fps) / (1920 * 1080 * 29.97);
+const proresMbps = (profile: ProresProfile, width: number, height: number, fps: number) =>
+  (proresProfiles.find((p) => p.key === profile)!.mbps * width * height * fps) / (1920 * 1080 * 29.97);
 
 /** Bytes a second of the chosen format, picture and sound as the audio mode has them. */
 function bytesPerSecond(form: ExportForm): number {
   if (form.format === 'png_sequence') return 0;
   if (form.audio === 'audio_only') return wavBytesPerSecond;
   const { width, height } = exportResolutions[form.resolution];
-  const picture = form.format === 'mov' ? proresMbps(width, height, form.fps) : estimateBitrateMbps(width, height, crfOf(form.quality));
+  const picture =
+    form.format === 'mov' ? proresMbps(form.prores, width, height, form.fps) : estimateBitrateMbps(width, height, crfOf(form.quality));
   const sound = form.audio === 'include' ? soundMbps[form.format] : 0;
   return ((picture + sound) * 1_000_000) / 8;
 }
@@ -144,7 +174,7 @@ export function exportOptions(form: ExportForm): EditorExportOptions {
   const crf = crfOf(form.quality);
   const codec =
     form.format === 'mov'
-      ? { codec: 'prores_ks', preset: 'standard', crf: 0 }
+      ? { codec: 'prores_ks', preset: form.prores, crf: 0 }
       : form.format === 'webm'
         ? { codec: 'libvpx-vp9', preset: 'medium', crf }
         : { codec: 'libx264', preset: 'medium', crf };

@@ -95,7 +95,7 @@ describe('render manifest', () => {
     expect(manifest.ducking_settings).toEqual(defaultDuckingSettings);
   });
 
-  it('opacity and fades reach the film; fades only for the clips the inspector offers them on', () => {
+  it("opacity and fades reach the film, a still's fades as a video's", () => {
     const faded = { opacity: 40, fadeIn: 0.5, fadeOut: 1.5 };
     const s = timeline([
       clip('video', V1, 0, 3, faded),
@@ -111,7 +111,7 @@ describe('render manifest', () => {
     });
     expect(manifest.v1.clips.map(pick)).toEqual([
       { opacity: 40, fade_in: 0.5, fade_out: 1.5 },
-      { opacity: 40, fade_in: 0, fade_out: 0 },
+      { opacity: 40, fade_in: 0.5, fade_out: 1.5 },
     ]);
     expect(manifest.v2.clips.map(pick)).toEqual([{ opacity: 50, fade_in: 0, fade_out: 0 }]);
     expect(manifest.audio.a1?.clips.map(({ fade_in, fade_out }) => ({ fade_in, fade_out }))).toEqual([{ fade_in: 0.3, fade_out: 0.7 }]);

@@ -111,9 +111,7 @@ const meetSlack = 1e-3;
 
 const outPoint = (clip: EditorClip) => clip.trimStart + clip.duration * clip.speed - clip.trimEnd;
 
-/** The inspector offers fades for video and sound clips only, so only theirs reach the film. */
-const fades = (clip: EditorClip) =>
-  clip.type === 'video' || clip.type === 'audio' ? { fade_in: clip.fadeIn, fade_out: clip.fadeOut } : { fade_in: 0, fade_out: 0 };
+const fades = (clip: EditorClip) => ({ fade_in: clip.fadeIn, fade_out: clip.fadeOut });
 
 function manifestClip(clip: EditorClip): ManifestClip {
   const out = outPoint(clip);

@@ -1,6 +1,7 @@
 // The editor store's fields and what they start as. The document's parts are fields of their
 // own; the actions are declared beside them so components and tests share one type.
 import type { EditorExportStatus, EditorProject, MediaBinItem } from '../editorRecords';
+import type { ExportForm } from '../export/exportForm';
 import {
   copyDefaultTracks,
   defaultDuckingSettings,
@@ -72,6 +73,8 @@ export interface EditorFields {
   exportJobId: string | null;
   exportProgress: number;
   exportStatus: EditorExportStatus | null;
+  /** The export form's choices for the open project; null until the user makes one (a new form). */
+  exportForm: ExportForm | null;
   keybindings: Keybindings;
   undoStack: UndoSnapshot[];
   redoStack: UndoSnapshot[];
@@ -166,6 +169,7 @@ export interface EditorActions {
   cancelExport(): Promise<void>;
   /** Forgets a finished or failed export's result, so the form shows again. */
   dismissExport(): void;
+  setExportForm(form: ExportForm | null): void;
   // queries
   getTotalDuration(): number;
   getClipAtTime(time: number, trackId?: string): EditorClip | null;
@@ -216,6 +220,7 @@ export function initialEditorFields(): EditorFields {
     exportJobId: null,
     exportProgress: 0,
     exportStatus: null,
+    exportForm: null,
     keybindings: { ...defaultKeybindings },
     undoStack: [],
     redoStack: [],

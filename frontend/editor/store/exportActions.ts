@@ -4,7 +4,7 @@ import * as model from '../model';
 import type { EditorActions } from './editorState';
 import type { StoreKit } from './storeKit';
 
-type ExportActions = Pick<EditorActions, 'startExport' | 'pollExportStatus' | 'cancelExport' | 'dismissExport'>;
+type ExportActions = Pick<EditorActions, 'startExport' | 'pollExportStatus' | 'cancelExport' | 'dismissExport' | 'setExportForm'>;
 
 const finished = (status: string) => status === 'done' || status === 'error';
 
@@ -60,6 +60,10 @@ export function exportActions({ set, get, client }: StoreKit): ExportActions {
     dismissExport() {
       if (get().exportJobId) return;
       set({ exportProgress: 0, exportStatus: null });
+    },
+
+    setExportForm(exportForm) {
+      set({ exportForm });
     },
   };
 }

@@ -34,7 +34,7 @@ export interface DocumentSaves {
 
 /**
  * What opening a document resets. Nothing of the project open before survives: its
- * selection, subtitles and their style, ducking, history and dirty mark all go.
+ * selection, subtitles and their style, ducking, history, dirty mark and export choices all go.
  */
 function opened(id: string | null, parts: model.DocumentParts, savedStamp: string | null = null): Partial<EditorFields> {
   return {
@@ -49,6 +49,7 @@ function opened(id: string | null, parts: model.DocumentParts, savedStamp: strin
     undoStack: [],
     redoStack: [],
     editorMode: 'edit',
+    exportForm: null,
   };
 }
 

@@ -24,6 +24,15 @@ export function addTrack<S extends EditState>(s: S, kind: TrackKind): S {
   return { ...s, tracks, clips };
 }
 
+/**
+ * The first track of a kind, counted from where video meets audio: the lowest video track,
+ * the one the film is built on (V1 of the default tracks), and the highest audio track (A1).
+ */
+export function firstTrackOfKind(tracks: readonly EditorTrack[], kind: TrackKind): EditorTrack | undefined {
+  const ofKind = tracks.filter((track) => (track.kind === 'audio') === (kind === 'audio'));
+  return kind === 'audio' ? ofKind[0] : ofKind[ofKind.length - 1];
+}
+
 export function updateTrack<S extends EditState>(
   s: S,
   id: string,

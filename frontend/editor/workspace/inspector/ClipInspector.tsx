@@ -78,6 +78,13 @@ export function ClipInspector() {
       <input type="checkbox" aria-label={label} checked={clip[key]} onChange={(e) => once({ [key]: e.target.checked })} />
     </label>
   );
+  // A clip's fades are its picture's when it has one (a video fades its picture; its sound is
+  // the linked sound clip's), else its sound's.
+  const picture = clip.type === 'video' || clip.type === 'image';
+  const fadeSliders = [
+    slider('Fade In', clip.fadeIn, 0, 3, 0.1, `${clip.fadeIn.toFixed(1)}s`, (n) => set({ fadeIn: n })),
+    slider('Fade Out', clip.fadeOut, 0, 3, 0.1, `${clip.fadeOut.toFixed(1)}s`, (n) => set({ fadeOut: n })),
+  ];
   const takes = asset ? takesOf(asset) : [];
   const take = asset ? currentTakeIndex(clip, asset) : 0;
   const transition = (side: 'in' | 'out') => {
@@ -133,13 +140,13 @@ export function ClipInspector() {
         {toggle('Flip H', 'flipH')}
         {toggle('Flip V', 'flipV')}
         {slider('Opacity', clip.opacity, 0, 100, 1, `${clip.opacity}%`, (n) => set({ opacity: n }))}
+        {picture && fadeSliders}
       </Section>
       {(clip.type === 'video' || clip.type === 'audio') && (
         <Section title="Audio">
           {toggle('Muted', 'muted')}
           {slider('Volume', clip.volume, 0, 2, 0.05, `${Math.round(clip.volume * 100)}%`, (n) => set({ volume: n }))}
-          {slider('Fade In', clip.fadeIn, 0, 3, 0.1, `${clip.fadeIn.toFixed(1)}s`, (n) => set({ fadeIn: n }))}
-          {slider('Fade Out', clip.fadeOut, 0, 3, 0.1, `${clip.fadeOut.toFixed(1)}s`, (n) => set({ fadeOut: n }))}
+          {!picture && fadeSliders}
         </Section>
       )}
       <Section title="Transitions">

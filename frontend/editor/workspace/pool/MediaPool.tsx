@@ -2,7 +2,9 @@ import { useEffect, useRef, useState, type DragEvent } from 'react';
 import { localMediaUrl } from '../../editorClient';
 import type { MediaBinItem } from '../../editorRecords';
 import { useEditorStore } from '../../store/editorStore';
+import { showToast } from '../../../shell/feedback';
 import { importFiles } from './importFiles';
+import { placeAtPlayhead } from './placeAtPlayhead';
 import { MEDIA_DRAG_TYPE, formatMediaDuration, groupMedia, mediaDragPayload } from './mediaGroups';
 import styles from './MediaPool.module.css';
 
@@ -25,6 +27,11 @@ export function MediaPool() {
     event.dataTransfer.setData(MEDIA_DRAG_TYPE, mediaDragPayload(item));
     event.dataTransfer.effectAllowed = 'copy';
     setDragging(item.path);
+  };
+
+  const place = (item: MediaBinItem) => {
+    if (!placeAtPlayhead(useEditorStore, item))
+      showToast(`No ${item.type === 'audio' ? 'audio' : 'video'} track to place ${item.name} on`, 'warning');
   };
 
   return (
@@ -93,6 +100,10 @@ export function MediaPool() {
                     <div
                       key={item.path}
                       draggable
+                      tabIndex={0}
+                      role="button"
+                      aria-keyshortcuts="Enter"
+                      aria-description="Enter places it at the playhead"
                       data-media={item.name}
                       className={`${group.type === 'audio' ? styles.row : styles.card} ${dragging === item.path ? styles.dim : ''}`}
                       title={
@@ -100,6 +111,11 @@ export function MediaPool() {
                           ? item.name
                           : `${item.name}\n${item.type === 'video' ? formatMediaDuration(item.duration) : `${item.width}x${item.height}`}`
                       }
+                      onKeyDown={(e) => {
+                        if (e.key !== 'Enter' || e.ctrlKey || e.metaKey || e.altKey || e.shiftKey) return;
+                        e.preventDefault();
+                        place(item);
+                      }}
                       onDragStart={(e) => startDrag(e, item)}
                       onDragEnd={() => setDragging(null)}
                     >

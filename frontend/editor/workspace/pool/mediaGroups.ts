@@ -1,5 +1,6 @@
 // The media pool's search and grouping.
 import type { MediaBinItem } from '../../editorRecords';
+import type { PlacedMedia } from '../../model';
 
 const typeOrder: Record<string, number> = { video: 0, image: 1, audio: 2 };
 export const mediaTypeLabels: Record<string, string> = { video: 'Video', image: 'Images', audio: 'Audio' };
@@ -30,5 +31,13 @@ export function formatMediaDuration(seconds: number): string {
 
 export const MEDIA_DRAG_TYPE = 'application/x-fiskarel-media';
 
-export const mediaDragPayload = (item: MediaBinItem) =>
-  JSON.stringify({ path: item.path, type: item.type, duration: item.duration, name: item.name, has_audio: item.has_audio });
+/** What a pool item places, by a drag or from the keyboard. */
+export const placedFromPool = ({ path, type, duration, name, has_audio }: MediaBinItem): PlacedMedia => ({
+  path,
+  type,
+  duration,
+  name,
+  has_audio,
+});
+
+export const mediaDragPayload = (item: MediaBinItem) => JSON.stringify(placedFromPool(item));

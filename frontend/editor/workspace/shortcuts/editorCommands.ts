@@ -4,7 +4,7 @@
 import type { Command, ShortcutKey } from '../../../shell/theme';
 import type { EditorAction } from '../../model';
 import type { EditorDispatcher } from './dispatcher';
-import { isTextEntry, overlayOpen } from './keyTarget';
+import { keepsKey, overlayOpen } from './keyTarget';
 
 const pageKeys = new Set([' ', 'Delete', 'Escape']);
 
@@ -18,7 +18,7 @@ const pressOf = (p: ShortcutKey) => ({
 
 /**
  * `active` tells whether the editor shows (and no page dialog holds the keys). The editor's
- * own rule decides which focused elements keep the keys from it, so its keymap runs beside
+ * own rule decides which focused elements keep which keys from it, so its keymap runs beside
  * the page's text-field rule rather than under it; an open dialog or menu takes every key.
  */
 export function editorCommands(dispatcher: EditorDispatcher, active: () => boolean, overlay: () => boolean = overlayOpen): Command[] {
@@ -29,7 +29,7 @@ export function editorCommands(dispatcher: EditorDispatcher, active: () => boole
       label: 'Editor shortcut',
       whileTyping: true,
       keys: (p) => {
-        if (isTextEntry(p.target)) return false;
+        if (keepsKey(p.target, p.key)) return false;
         const action = dispatcher.actionFor(pressOf(p));
         matched = action ? { action, shiftKey: p.shiftKey ?? false } : null;
         return matched !== null;

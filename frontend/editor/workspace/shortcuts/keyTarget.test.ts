@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { isTextEntry, overlayOpen } from './keyTarget';
+import { keepsKey, overlayOpen } from './keyTarget';
 
 const element = (html: string) => {
   const box = document.createElement('div');
@@ -7,31 +7,45 @@ const element = (html: string) => {
   return box.firstElementChild!;
 };
 
-describe('which focused elements keep the keys from the editor', () => {
+describe('which focused elements keep which keys from the editor', () => {
+  // focused element, key, whether it keeps the key
   it.each([
-    ['<input>', true],
-    ['<input type="text">', true],
-    ['<input type="search">', true],
-    ['<input type="number">', true],
-    ['<input type="TEXT">', true],
-    ['<textarea></textarea>', true],
-    ['<select><option>a</option></select>', true],
-    ['<div contenteditable="true"></div>', true],
-    ['<input type="range">', false],
-    ['<input type="checkbox">', false],
-    ['<input type="radio">', false],
-    ['<input type="color">', false],
-    ['<input type="file">', false],
-    ['<input type="button">', false],
-    ['<button>Play</button>', false],
-    ['<div tabindex="0"></div>', false],
-  ])('%s: %s', (html, keeps) => {
-    expect(isTextEntry(element(html))).toBe(keeps);
+    ['<input>', 's', true],
+    ['<input type="text">', ' ', true],
+    ['<input type="search">', 'ArrowLeft', true],
+    ['<input type="number">', 'ArrowUp', true],
+    ['<input type="TEXT">', 'b', true],
+    ['<textarea></textarea>', 'Delete', true],
+    ['<select><option>a</option></select>', 'ArrowDown', true],
+    ['<div contenteditable="true"></div>', 'i', true],
+    ['<input type="range">', 'ArrowLeft', true],
+    ['<input type="range">', 'ArrowRight', true],
+    ['<input type="range">', 'ArrowUp', true],
+    ['<input type="range">', 'ArrowDown', true],
+    ['<input type="range">', 'PageUp', true],
+    ['<input type="range">', 'PageDown', true],
+    ['<input type="range">', 'Home', true],
+    ['<input type="range">', 'End', true],
+    ['<div role="slider" tabindex="0"></div>', 'ArrowLeft', true],
+    ['<div role="spinbutton" tabindex="0"></div>', 'PageDown', true],
+    ['<input type="range">', ' ', false],
+    ['<input type="range">', 'b', false],
+    ['<input type="range">', 'Delete', false],
+    ['<input type="checkbox">', 'ArrowLeft', false],
+    ['<input type="checkbox">', ' ', false],
+    ['<input type="radio">', 's', false],
+    ['<input type="color">', 'i', false],
+    ['<input type="file">', 'o', false],
+    ['<input type="button">', ' ', false],
+    ['<button>Play</button>', 'ArrowLeft', false],
+    ['<div tabindex="0"></div>', 'Home', false],
+  ])('%s keeps %j: %s', (html, key, keeps) => {
+    expect(keepsKey(element(html), key)).toBe(keeps);
   });
 
   it('a press on no element, or on the window, goes to the editor', () => {
-    expect(isTextEntry(null)).toBe(false);
-    expect(isTextEntry(window)).toBe(false);
+    expect(keepsKey(null, 'ArrowLeft')).toBe(false);
+    expect(keepsKey(window, 'ArrowLeft')).toBe(false);
   });
 });
 
