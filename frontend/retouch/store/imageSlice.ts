@@ -12,7 +12,7 @@ import {
   undo as undoStep,
   entryFilmPatch,
   filmValuesOf,
-  isFilmActive,
+  lookOnScreen,
   rebaseFilmPatch,
   type FilmLook,
   type Picture,
@@ -57,9 +57,8 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
     // so Undo takes back the look alone and Redo brings it back.
     const commitFilmLook = () => {
       const s = get();
-      const film = filmValuesOf(s);
-      if (s.opticalBaseImage && s.currentImage && s.currentImage !== s.history[s.historyIndex] && isFilmActive(film)) {
-        looks.set(s.currentImage, { base: s.opticalBaseImage, film });
+      if (lookOnScreen(s) && s.opticalBaseImage && s.currentImage) {
+        looks.set(s.currentImage, { base: s.opticalBaseImage, film: filmValuesOf(s) });
         changePicture(pushEntry(s, s.currentImage));
       }
     };
@@ -101,7 +100,8 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         if (next !== s) moveTo(next);
       },
       redo() {
-        commitFilmLook();
+        // A look on screen is the newest step; it stays, and so do the steps undone before it.
+        if (lookOnScreen(get())) return;
         const s = get();
         const next = redoStep(s);
         if (next !== s) moveTo(next);
