@@ -3,6 +3,7 @@
 // faces found on the picture before.
 import type { StateCreator } from 'zustand';
 import { friendlyError } from '../../shell/feedback';
+import { checkPictureFile } from '../../shell/pictureFile';
 import {
   EMPTY_HISTORY,
   createLatest,
@@ -107,7 +108,12 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         if (next !== s) moveTo(next);
       },
       loadFromFilename: (filename) => load(() => deps.api.loadBrisquelImage(filename), filename),
-      loadFromFile: (file) => load(() => deps.api.uploadBrisquelImage(file), null),
+      // A wrong file is refused before the upload, and the picture on screen stays.
+      loadFromFile: (file) =>
+        load(async () => {
+          await checkPictureFile(file);
+          return deps.api.uploadBrisquelImage(file);
+        }, null),
     };
   };
 }

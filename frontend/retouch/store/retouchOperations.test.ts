@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, type FakeServer, type Reply } from '../../test/fakeServer';
 import { RETOUCH_IMAGE_ORIGIN, createRetouchStore, videoFacesOrigin } from './index';
 import { createFakePictureIO } from './fakePictureIO';
+import { pngFile } from '../../test/pictureFiles';
 
 const PNG = (b64: string) => `data:image/png;base64,${b64}`;
 /** The picture the store holds for a server answer or a push of this name. */
@@ -158,9 +159,22 @@ describe('loading', () => {
   it('uploads send the file and keep no source name', async () => {
     const t = setup();
     server.route('POST /api/brisquel/upload', { json: { image_b64: 'UP' } });
-    await t.s().loadFromFile(new Blob(['x'], { type: 'image/png' }));
+    await t.s().loadFromFile(pngFile('mine.png'));
     expect(server.sent('POST', '/api/brisquel/upload')[0].form?.get('file')).toBeInstanceOf(Blob);
     expect(t.s()).toMatchObject({ currentImage: PIC('UP'), sourceFilename: null });
+  });
+
+  it('a file that is not a picture is refused before the upload, naming it, and the picture shown stays', async () => {
+    const t = await loaded();
+    const shown = t.s().currentImage;
+    await expect(t.s().loadFromFile(new File(['just text'], 'notes.png', { type: 'image/png' }))).rejects.toThrow();
+    expect(server.sent('POST', '/api/brisquel/upload')).toHaveLength(0);
+    expect(t.s()).toMatchObject({
+      currentImage: shown,
+      sourceFilename: 'a.png',
+      loadingImage: false,
+      loadError: 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP',
+    });
   });
 });
 
@@ -272,7 +286,7 @@ describe('server operations', () => {
     await expect(t.s().saveToGallery()).rejects.toThrow('No image to save');
     server.route('POST /api/brisquel/upload', { json: { image_b64: 'UP' } });
     server.route('POST /api/brisquel/save', { json: { filename: 'brisquel_1.png' } });
-    await t.s().loadFromFile(new Blob(['x']));
+    await t.s().loadFromFile(pngFile());
     expect(await t.s().saveToGallery()).toBe('brisquel_1.png');
     expect(server.sent('POST', '/api/brisquel/save')[0].body).toEqual({ image_b64: 'UP', instruction: '' });
     expect(t.neighbours.refreshOutputs).toHaveBeenCalled();

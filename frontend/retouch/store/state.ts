@@ -96,6 +96,8 @@ export interface ToolActions {
   setCropRect(rect: Box | null): void;
   setInstruction(text: string): void;
   addReference(dataUrl: string): void;
+  /** Reads a chosen or dropped file as a reference; a file that is no picture is refused in `multiRefError`. */
+  addReferenceFile(file: File): Promise<void>;
   removeReference(position: number): void;
   clearReferences(): void;
   pasteClipboard(): void;
