@@ -26,4 +26,5 @@ export * from './shortcuts';
 export * from './steps';
 export * from './tone';
 export * from './tools';
+export * from './unsaved';
 export * from './pixelRequest';

@@ -30,6 +30,7 @@ export const IMAGE_DEFAULTS: ImageFields = {
   showingSource: false,
   loadingImage: false,
   loadError: null,
+  savedImages: [],
 };
 
 /** What every change of the shown picture ends. */
@@ -79,7 +80,7 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         if (!loads.isCurrent(ticket)) return;
         deps.filmRenders.invalidate();
         const { history, historyIndex, loadEpoch } = loadPicture(get(), image);
-        set({ ...deps.loadReset(), currentImage: image, history, historyIndex, loadEpoch, sourceFilename });
+        set({ ...deps.loadReset(), currentImage: image, history, historyIndex, loadEpoch, sourceFilename, savedImages: [image] });
       } catch (err) {
         if (loads.isCurrent(ticket)) set({ loadError: friendlyError(err, 'Retouch') });
         throw err;

@@ -5,6 +5,7 @@ import { installFakeServer, type FakeServer, type Reply } from '../../test/fakeS
 import { RETOUCH_IMAGE_ORIGIN, createRetouchStore, videoFacesOrigin } from './index';
 import { createFakePictureIO } from './fakePictureIO';
 import { pngFile } from '../../test/pictureFiles';
+import { hasUnsavedEdits } from '../model';
 
 const PNG = (b64: string) => `data:image/png;base64,${b64}`;
 /** The picture the store holds for a server answer or a push of this name. */
@@ -175,6 +176,27 @@ describe('loading', () => {
       loadingImage: false,
       loadError: 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP',
     });
+  });
+});
+
+describe('edits not saved', () => {
+  it('a loaded picture has none; an edit has until it is saved; a tone not applied has; the loaded picture again has none', async () => {
+    const t = await loaded();
+    expect(hasUnsavedEdits(t.s())).toBe(false);
+    const loadedImage = t.s().currentImage!;
+    t.s().pushHistory(pics.solid(4, 4, [1, 2, 3, 255]));
+    expect(hasUnsavedEdits(t.s())).toBe(true);
+    server.route('POST /api/brisquel/save', { json: { filename: 'brisquel_1.png' } });
+    await t.s().saveToGallery();
+    expect(hasUnsavedEdits(t.s())).toBe(false);
+    t.s().setTone('gamma', 40);
+    expect(hasUnsavedEdits(t.s())).toBe(true);
+    t.s().setTone('gamma', 0);
+    t.s().undo();
+    expect(t.s().currentImage).toBe(loadedImage);
+    expect(hasUnsavedEdits(t.s())).toBe(false);
+    t.s().redo();
+    expect(hasUnsavedEdits(t.s())).toBe(false);
   });
 });
 

@@ -23,6 +23,8 @@ export interface ImageFields extends ImageHistory {
   loadingImage: boolean;
   /** A load that failed; the picture and history before it stay. */
   loadError: string | null;
+  /** The pictures with no edits to lose: the one loaded and the last saved to the gallery. */
+  savedImages: readonly Picture[];
 }
 
 export interface ImageActions {
