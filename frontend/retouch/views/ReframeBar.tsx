@@ -24,18 +24,19 @@ export function ReframeBar() {
   const enabled = s.hasImage && s.target !== null && !s.reframing;
   return (
     <div className={styles.reframeBar} data-testid="reframe-bar">
-      {REFRAME_ASPECT_ORDER.map((ar) => (
-        <button
-          key={ar}
-          type="button"
-          title={ar}
-          className={`${styles.tool} ${s.target === ar ? styles.toolOn : ''}`}
-          style={{ width: 'auto', padding: '0 6px' }}
-          onClick={() => s.setTarget(ar)}
-        >
-          {ar}
-        </button>
-      ))}
+      <div className={styles.reframeAspects}>
+        {REFRAME_ASPECT_ORDER.map((ar) => (
+          <button
+            key={ar}
+            type="button"
+            title={ar}
+            className={`${styles.tool} ${styles.aspect} ${s.target === ar ? styles.toolOn : ''}`}
+            onClick={() => s.setTarget(ar)}
+          >
+            {ar}
+          </button>
+        ))}
+      </div>
       <div className={styles.anchorGrid} title="Position source within target canvas">
         {REFRAME_ANCHORS.map((a) => (
           <button
