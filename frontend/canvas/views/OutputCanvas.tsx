@@ -247,7 +247,7 @@ function ItemView({ item, mode, flash, infoOpen, setInfoOpen }: ItemViewProps) {
       <FollowedProgress id={item.id} />
       {isStoppable(item.status) && <StopButton id={item.id} />}
       {media && (
-        <div className={styles.mediaFrame}>
+        <div className={`${styles.mediaFrame} ${infoOpen && hasMedia ? styles.withInfo : ''}`}>
           {media}
           <AnimatePresence>
             {infoOpen && hasMedia && <OutputInfoPanel key="info" item={item} onClose={() => setInfoOpen(false)} />}
