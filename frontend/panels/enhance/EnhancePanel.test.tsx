@@ -156,11 +156,11 @@ describe('image', () => {
     expect(screen.getByRole('button', { name: 'Undo' })).toBeDisabled();
   });
 
-  it('ignores a dropped file that is not a picture', async () => {
+  it('refuses a dropped file that is not a picture, naming it, and sends nothing', async () => {
     useUiStore.setState({ quimbelSubMode: 'image' });
     mount();
     fireEvent.drop(screen.getByTestId('image-drop'), { dataTransfer: { files: [new File(['x'], 'a.mp4', { type: 'video/mp4' })] } });
-    await new Promise((r) => setTimeout(r, 0));
+    await screen.findByText('a.mp4 is not a picture the studio reads: PNG, JPEG, GIF or WebP');
     expect(net.sent('POST', '/api/upload/image')).toEqual([]);
   });
 });
