@@ -48,26 +48,29 @@ export function ReframeBar() {
           />
         ))}
       </div>
-      <input
-        className={styles.field}
-        placeholder="Optional: describe what fills the new area..."
-        value={s.prompt}
-        onChange={(e) => s.setPrompt(e.target.value)}
-        onKeyDown={(e) => {
-          if (isSubmitEnter(e.nativeEvent) && enabled) void s.reframe();
-        }}
-      />
-      {s.error && (
-        <span className={`${styles.error} ${styles.cut}`} title={s.error}>
-          {s.error}
-        </span>
-      )}
-      <button type="button" disabled={!enabled} onClick={() => void s.reframe()}>
-        {s.reframing ? 'Reframing…' : 'Reframe'}
-      </button>
-      <button type="button" title="Exit reframe mode" aria-label="Exit reframe mode" onClick={() => s.setToolMode('edit')}>
-        ✕
-      </button>
+      {/* The prompt and its button stay together when the bar wraps. */}
+      <div className={styles.reframeRun}>
+        <input
+          className={styles.field}
+          placeholder="Optional: describe what fills the new area..."
+          value={s.prompt}
+          onChange={(e) => s.setPrompt(e.target.value)}
+          onKeyDown={(e) => {
+            if (isSubmitEnter(e.nativeEvent) && enabled) void s.reframe();
+          }}
+        />
+        {s.error && (
+          <span className={`${styles.error} ${styles.cut}`} title={s.error}>
+            {s.error}
+          </span>
+        )}
+        <button type="button" disabled={!enabled} onClick={() => void s.reframe()}>
+          {s.reframing ? 'Reframing…' : 'Reframe'}
+        </button>
+        <button type="button" title="Exit reframe mode" aria-label="Exit reframe mode" onClick={() => s.setToolMode('edit')}>
+          ✕
+        </button>
+      </div>
     </div>
   );
 }
