@@ -2,6 +2,7 @@
 // arrives and before the grid first draws.
 import { provideModes } from '../shell/layout/modeConfig';
 import { finishSavesWhenWindowCloses } from '../shell/stores/pendingSaves';
+import { askBeforeLeavingUnsavedWork } from '../shell/stores/unsavedWork';
 import { MODES } from './modes';
 import { registerReceivers } from './receivers';
 
@@ -9,4 +10,5 @@ export function composeStudio(): void {
   provideModes(MODES);
   registerReceivers();
   finishSavesWhenWindowCloses();
+  askBeforeLeavingUnsavedWork();
 }

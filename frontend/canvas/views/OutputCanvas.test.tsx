@@ -8,6 +8,7 @@ import { registerToastReceiver } from '../../shell/feedback/toast';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { OutputCanvas } from './OutputCanvas';
 import { composeStudio } from '../../app/compose';
+import { pngFile } from '../../test/pictureFiles';
 
 vi.mock(import('../../shell/api/client'), async (original) => ({
   ...(await original()),
@@ -278,7 +279,7 @@ describe('drops', () => {
     );
     act(() => useUiStore.setState({ mode: 'quimbel', quimbelSourceFilename: null }));
     render(<OutputCanvas />);
-    await dropFile(new File(['x'], 'p.png', { type: 'image/png' }));
+    await dropFile(pngFile('p.png'));
     expect(useUiStore.getState().quimbelSourceFilename).toBe('u1.png');
     expect(toasts).toEqual([['success', 'Image loaded: p.png']]);
   });

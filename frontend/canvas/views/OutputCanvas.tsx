@@ -5,6 +5,7 @@ import type { QueueItem, StudioMode } from '../../shell/api/types';
 import { friendlyError, friendlyJobError, showToast, ToastLaneFrame } from '../../shell/feedback';
 import { modeConfig } from '../../shell/layout/modeConfig';
 import { useUiStore } from '../../shell/stores';
+import { checkPictureFile } from '../../shell/pictureFile';
 import { mediaKindOfName } from '../model/media';
 import { isGenerating, isStoppable } from '../../shell/format';
 import { shouldFlash } from '../model/progress';
@@ -153,6 +154,7 @@ function useDrops(mode: StudioMode, setDragOver: (on: boolean) => void) {
         return;
       }
       try {
+        if (decision.kind === 'image') await checkPictureFile(file);
         const answer = decision.kind === 'video' ? await uploadVideo(file) : await uploadImage(file);
         rule.uploaded(answer.filename, decision.kind, answer.path);
       } catch (err) {
@@ -245,7 +247,7 @@ function ItemView({ item, mode, flash, infoOpen, setInfoOpen }: ItemViewProps) {
       <FollowedProgress id={item.id} />
       {isStoppable(item.status) && <StopButton id={item.id} />}
       {media && (
-        <div className={styles.mediaFrame}>
+        <div className={`${styles.mediaFrame} ${infoOpen && hasMedia ? styles.withInfo : ''}`}>
           {media}
           <AnimatePresence>
             {infoOpen && hasMedia && <OutputInfoPanel key="info" item={item} onClose={() => setInfoOpen(false)} />}

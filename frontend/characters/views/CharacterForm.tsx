@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { localPreview } from '../../shell/media';
+import { pictureRefusal } from '../../shell/pictureFile';
 import { characterToCreate, chosenGuides, createButton, followingHandle, withTag, type CharacterDraft } from '../model/characterForm';
 import { REFERENCE_ANGLE_LABELS, REFERENCE_ANGLES } from '../model/references';
 import { CHARACTER_DESCRIPTION_MAX, CHARACTER_NAME_MAX, toCharacterHandle } from '../records';
@@ -26,6 +27,7 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
   const createFromUpload = useCharacterStore((s) => s.createCharacterFromUpload);
   const [draft, setDraft] = useState<CharacterDraft>(EMPTY);
   const [photo, setPhoto] = useState<{ file: File; url: string } | null>(null);
+  const [photoRefused, setPhotoRefused] = useState<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const nameInput = useRef<HTMLInputElement>(null);
   useEffect(() => nameInput.current?.focus(), []);
@@ -39,8 +41,15 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
 
   const patch = (fields: Partial<CharacterDraft>) => setDraft((d) => ({ ...d, ...fields }));
   const choosePhoto = (file: File | null) => {
+    setPhotoRefused(null);
     setPhoto(file ? { file, url: localPreview(file) } : null);
     patch({ hasPhoto: !!file, angle: null });
+  };
+  // A file that is no picture is refused as it is chosen; the form and any photo held stay.
+  const takePhoto = async (file: File) => {
+    const refused = await pictureRefusal(file);
+    if (refused) setPhotoRefused(refused);
+    else choosePhoto(file);
   };
   const button = createButton(draft, loading);
 
@@ -80,11 +89,20 @@ export function CharacterForm({ onDone }: { onDone: () => void }) {
         hidden
         aria-label="Photo"
         onChange={(e) => {
-          choosePhoto(e.target.files?.[0] ?? null);
+          const file = e.target.files?.[0];
           e.target.value = '';
+          if (file) void takePhoto(file);
         }}
       />
       <div className={styles.formFields}>
+        {photoRefused && (
+          <div className={styles.error} role="alert">
+            <span>{photoRefused}</span>
+            <button type="button" aria-label="Dismiss" onClick={() => setPhotoRefused(null)}>
+              x
+            </button>
+          </div>
+        )}
         <div className={styles.row}>
           <input
             ref={nameInput}

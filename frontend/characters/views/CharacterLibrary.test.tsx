@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, expect, it, vi } from 'vitest';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
 import { CharacterLibrary } from './CharacterLibrary';
+import { pngFile } from '../../test/pictureFiles';
 
 let server: FakeServer;
 beforeEach(() => {
@@ -10,21 +11,36 @@ beforeEach(() => {
   server = installFakeServer({ 'GET /api/orbek/characters': { json: { characters: [] } } }, { json: {} });
 });
 
-it('a refused photo upload says why in the words of the refusal and keeps the form as it was filled', async () => {
+it('a photo that is no picture is refused as it is chosen, in the words of the refusal, and the form stays as filled', async () => {
   const reason = 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP';
-  server.route('POST /api/orbek/characters/from-upload', { status: 400, json: { detail: reason } });
   const user = userEvent.setup();
   render(<CharacterLibrary />);
   await user.click(screen.getByRole('button', { name: '+ New Character' }));
   await user.type(screen.getByLabelText('Name'), 'Mira');
   await user.upload(screen.getByLabelText('Photo'), new File(['not a picture'], 'notes.png', { type: 'image/png' }));
+  expect(await screen.findByRole('alert')).toHaveTextContent(new RegExp(`^${reason}`));
+  expect(screen.queryByRole('img', { name: 'Photo' })).toBeNull();
+  expect(screen.queryByText('Which angle is this photo?')).toBeNull();
+  expect(screen.getByLabelText('Name')).toHaveValue('Mira');
+  expect(server.sent('POST', '/api/orbek/characters/from-upload')).toHaveLength(0);
+});
+
+it("a refused photo upload says why in the server's words and keeps the form as it was filled", async () => {
+  const reason = 'mira.png is too large: the limit is 16384 pixels a side';
+  server.route('POST /api/orbek/characters/from-upload', { status: 400, json: { detail: reason } });
+  const user = userEvent.setup();
+  render(<CharacterLibrary />);
+  await user.click(screen.getByRole('button', { name: '+ New Character' }));
+  await user.type(screen.getByLabelText('Name'), 'Mira');
+  await user.upload(screen.getByLabelText('Photo'), pngFile('mira.png'));
+  await screen.findByText('Which angle is this photo?');
   await user.click(screen.getByRole('button', { name: 'Back' }));
   await user.click(screen.getByRole('button', { name: 'Create from Photo' }));
   expect(await screen.findByRole('alert')).toHaveTextContent(new RegExp(`^${reason}`));
   const sent = server.sent('POST', '/api/orbek/characters/from-upload');
   expect(sent).toHaveLength(1);
   // The server names the user's own file in its refusal.
-  expect(sent[0].body).toMatchObject({ file_name: 'notes.png' });
+  expect(sent[0].body).toMatchObject({ file_name: 'mira.png' });
   expect(screen.getByLabelText('Name')).toHaveValue('Mira');
   expect(screen.getByRole('button', { name: 'Create from Photo' })).toBeEnabled();
 });

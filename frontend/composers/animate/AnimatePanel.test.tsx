@@ -5,6 +5,7 @@ import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { AnimatePanel } from './AnimatePanel';
 import { installFakeServer, type Answer, type FakeServer } from '../../test/fakeServer';
+import { pngFile } from '../../test/pictureFiles';
 
 const OUTPUTS = [
   { filename: 'img_a.png', type: 'image' },
@@ -50,25 +51,33 @@ const pipeline = (name: string) => userEvent.click(screen.getByRole('tab', { nam
 const videoBodies = () => net.sent('POST', '/api/queue/video').map((r) => r.body as Record<string, unknown>);
 
 async function uploadFirstFrame() {
-  const file = new File(['png'], 'frame.png', { type: 'image/png' });
+  const file = pngFile('frame.png');
   await userEvent.upload(screen.getByTestId('file-first'), file);
   await screen.findByText('Image uploaded');
 }
 
 describe('a refused upload', () => {
   it("says what to change in the refusal's own words", async () => {
-    const reason = 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP';
+    const reason = 'frame.png is too large (20000x20000)';
     net = routes({ 'POST /api/upload/image': { status: 400, json: { detail: reason } } });
     mount();
-    await userEvent.upload(screen.getByTestId('file-first'), new File(['notes'], 'notes.png', { type: 'image/png' }));
+    await userEvent.upload(screen.getByTestId('file-first'), pngFile('frame.png'));
     expect(await screen.findByText(reason)).toBeInTheDocument();
     expect(screen.queryByText(/Technical error/)).toBeNull();
+  });
+
+  it('a file that is no picture is refused before it is sent, naming it', async () => {
+    net = routes({});
+    mount();
+    await userEvent.upload(screen.getByTestId('file-first'), new File(['notes'], 'notes.png', { type: 'image/png' }));
+    expect(await screen.findByText('notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP')).toBeInTheDocument();
+    expect(net.sent('POST', '/api/upload/image')).toHaveLength(0);
   });
 
   it('a failure without a reason keeps the wording', async () => {
     net = routes({ 'POST /api/upload/image': { status: 500, json: {} } });
     mount();
-    await userEvent.upload(screen.getByTestId('file-first'), new File(['png'], 'frame.png', { type: 'image/png' }));
+    await userEvent.upload(screen.getByTestId('file-first'), pngFile('frame.png'));
     expect(await screen.findByText('Technical error — review logs')).toBeInTheDocument();
   });
 });
@@ -180,7 +189,7 @@ describe('Animate panel', () => {
     mount();
     await pickFromGallery('first', 'img_a.png');
     expect(generate()).toBeEnabled();
-    await userEvent.upload(screen.getByTestId('file-first'), new File(['x'], 'new.png', { type: 'image/png' }));
+    await userEvent.upload(screen.getByTestId('file-first'), pngFile('new.png'));
     expect(generate()).toBeDisabled();
     act(() => finish());
     await screen.findByText('Image uploaded');
@@ -224,13 +233,14 @@ describe('Animate panel', () => {
     expect(videoBodies()[0]).toMatchObject({ source_image_id: 'img_a.png', video_prompt: 'slow pan' });
   });
 
-  it('dropping a text file on a slot does nothing; of two images the first is uploaded', async () => {
+  it('a text file dropped on a slot is refused in words and not sent; of two images the first is uploaded', async () => {
     mount();
     const slot = screen.getByTestId('frame-slot-first');
     fireEvent.drop(slot, { dataTransfer: { files: [new File(['t'], 'notes.txt', { type: 'text/plain' })] } });
+    await screen.findByText('notes.txt is not a picture the studio reads: PNG, JPEG, GIF or WebP');
     expect(net.sent('POST', '/api/upload/image')).toHaveLength(0);
-    const a = new File(['a'], 'a.png', { type: 'image/png' });
-    fireEvent.drop(slot, { dataTransfer: { files: [a, new File(['b'], 'b.png', { type: 'image/png' })] } });
+    const a = pngFile('a.png');
+    fireEvent.drop(slot, { dataTransfer: { files: [a, pngFile('b.png')] } });
     await screen.findByText('Image uploaded');
     const uploads = net.sent('POST', '/api/upload/image');
     expect(uploads).toHaveLength(1);

@@ -17,7 +17,8 @@ export function DropZone({ accept, onFile, children }: { accept: 'image' | 'vide
         e.preventDefault();
         setOver(false);
         const file = e.dataTransfer.files?.[0];
-        if (file && file.type.startsWith(`${accept}/`)) onFile(file);
+        // A picture's taker reads every file and refuses a wrong one in words; a video's passes others over.
+        if (file && (accept === 'image' || file.type.startsWith(`${accept}/`))) onFile(file);
       }}
     >
       {children}

@@ -6,6 +6,7 @@ import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { installFakeServer, type Answer, type FakeServer, type Reply } from '../../test/fakeServer';
 import { EnhancePanel } from './EnhancePanel';
+import { ONE_PIXEL_PNG, pngFile } from '../../test/pictureFiles';
 
 const OUTPUTS = [
   { filename: 'still.png', type: 'image' },
@@ -102,11 +103,11 @@ describe('image', () => {
   it('sends an upload as base64 without the data-URL prefix', async () => {
     useUiStore.setState({ quimbelSubMode: 'image' });
     mount();
-    await userEvent.upload(screen.getByTestId('enhance-image-file'), new File(['png!'], 'mine.png', { type: 'image/png' }));
+    await userEvent.upload(screen.getByTestId('enhance-image-file'), pngFile('mine.png'));
     await screen.findByText('Image uploaded');
     await userEvent.click(screen.getByRole('button', { name: '2K' }));
     await screen.findByText('Upscaled to 2K: up_1.png');
-    expect(sentTo('/api/brisquel/upscale')).toEqual([{ image_b64: btoa('png!'), target: '2K' }]);
+    expect(sentTo('/api/brisquel/upscale')).toEqual([{ image_b64: ONE_PIXEL_PNG, target: '2K' }]);
   });
 
   it('shows a failure inline and keeps the strength it was given', async () => {
@@ -155,11 +156,11 @@ describe('image', () => {
     expect(screen.getByRole('button', { name: 'Undo' })).toBeDisabled();
   });
 
-  it('ignores a dropped file that is not a picture', async () => {
+  it('refuses a dropped file that is not a picture, naming it, and sends nothing', async () => {
     useUiStore.setState({ quimbelSubMode: 'image' });
     mount();
     fireEvent.drop(screen.getByTestId('image-drop'), { dataTransfer: { files: [new File(['x'], 'a.mp4', { type: 'video/mp4' })] } });
-    await new Promise((r) => setTimeout(r, 0));
+    await screen.findByText('a.mp4 is not a picture the studio reads: PNG, JPEG, GIF or WebP');
     expect(net.sent('POST', '/api/upload/image')).toEqual([]);
   });
 });

@@ -5,6 +5,7 @@ import { outputUrl, postBrisquelEnhance, postBrisquelUpscale, uploadImage } from
 import { shownName } from '../../shell/api/uploadNames';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { base64DataUrl, base64Part, readAsDataUrl } from '../../shell/media';
+import { checkPictureFile } from '../../shell/pictureFile';
 import { useQueueStore, useUiStore } from '../../shell/stores';
 import { localStore, readText, writeTextQuietly } from '../../shell/stores/storage';
 import { EMPTY_HISTORY, pushResult, redo, shownPair, undo, type ResultHistory } from './model/history';
@@ -91,6 +92,7 @@ export function useImageEnhance() {
       setGalleryName(null);
       setUploading(true);
       try {
+        await checkPictureFile(file);
         let dataUrl: string;
         try {
           dataUrl = await readAsDataUrl(file);

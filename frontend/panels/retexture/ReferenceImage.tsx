@@ -3,6 +3,7 @@ import { controls, galleryPickerPageSize, UploadButton, panelLayout as frame } f
 import { outputUrl, uploadImage } from '../../shell/api/client';
 import { friendlyError, showToast } from '../../shell/feedback';
 import { generationsPath, localPreview } from '../../shell/media';
+import { checkPictureFile } from '../../shell/pictureFile';
 import { useQueueStore } from '../../shell/stores';
 import styles from './RetexturePanel.module.css';
 
@@ -22,6 +23,7 @@ export function ReferenceImage({ value, onChange }: { value: Reference | null; o
   const upload = async (file: File) => {
     setUploading(true);
     try {
+      await checkPictureFile(file);
       const { path } = await uploadImage(file);
       onChange({ path, preview: localPreview(file) });
     } catch (err) {

@@ -23,6 +23,8 @@ export * from './resize';
 export * from './restyle';
 export * from './selection';
 export * from './shortcuts';
+export * from './steps';
 export * from './tone';
 export * from './tools';
+export * from './unsaved';
 export * from './pixelRequest';

@@ -3,6 +3,7 @@
 // faces found on the picture before.
 import type { StateCreator } from 'zustand';
 import { friendlyError } from '../../shell/feedback';
+import { checkPictureFile } from '../../shell/pictureFile';
 import {
   EMPTY_HISTORY,
   createLatest,
@@ -12,7 +13,7 @@ import {
   undo as undoStep,
   entryFilmPatch,
   filmValuesOf,
-  isFilmActive,
+  lookOnScreen,
   rebaseFilmPatch,
   type FilmLook,
   type Picture,
@@ -29,6 +30,7 @@ export const IMAGE_DEFAULTS: ImageFields = {
   showingSource: false,
   loadingImage: false,
   loadError: null,
+  savedImages: [],
 };
 
 /** What every change of the shown picture ends. */
@@ -57,9 +59,8 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
     // so Undo takes back the look alone and Redo brings it back.
     const commitFilmLook = () => {
       const s = get();
-      const film = filmValuesOf(s);
-      if (s.opticalBaseImage && s.currentImage && s.currentImage !== s.history[s.historyIndex] && isFilmActive(film)) {
-        looks.set(s.currentImage, { base: s.opticalBaseImage, film });
+      if (lookOnScreen(s) && s.opticalBaseImage && s.currentImage) {
+        looks.set(s.currentImage, { base: s.opticalBaseImage, film: filmValuesOf(s) });
         changePicture(pushEntry(s, s.currentImage));
       }
     };
@@ -79,7 +80,7 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         if (!loads.isCurrent(ticket)) return;
         deps.filmRenders.invalidate();
         const { history, historyIndex, loadEpoch } = loadPicture(get(), image);
-        set({ ...deps.loadReset(), currentImage: image, history, historyIndex, loadEpoch, sourceFilename });
+        set({ ...deps.loadReset(), currentImage: image, history, historyIndex, loadEpoch, sourceFilename, savedImages: [image] });
       } catch (err) {
         if (loads.isCurrent(ticket)) set({ loadError: friendlyError(err, 'Retouch') });
         throw err;
@@ -101,13 +102,19 @@ export function createImageSlice(deps: RetouchDeps): StateCreator<RetouchState, 
         if (next !== s) moveTo(next);
       },
       redo() {
-        commitFilmLook();
+        // A look on screen is the newest step; it stays, and so do the steps undone before it.
+        if (lookOnScreen(get())) return;
         const s = get();
         const next = redoStep(s);
         if (next !== s) moveTo(next);
       },
       loadFromFilename: (filename) => load(() => deps.api.loadBrisquelImage(filename), filename),
-      loadFromFile: (file) => load(() => deps.api.uploadBrisquelImage(file), null),
+      // A wrong file is refused before the upload, and the picture on screen stays.
+      loadFromFile: (file) =>
+        load(async () => {
+          await checkPictureFile(file);
+          return deps.api.uploadBrisquelImage(file);
+        }, null),
     };
   };
 }

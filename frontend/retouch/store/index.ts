@@ -2,10 +2,10 @@
 import { create } from 'zustand';
 import * as client from '../../shell/api/client';
 import { API_BASE, CLIENT_HEADERS } from '../../shell/api/config';
-import { useLutListStore, useQueueStore } from '../../shell/stores';
+import { registerUnsavedWork, useLutListStore, useQueueStore } from '../../shell/stores';
 import { registerStoreReset } from '../../shell/stores/storeReset';
 import { createCharacterFromImage } from '../../characters';
-import { createLatest, type FrameClock } from '../model';
+import { createLatest, hasUnsavedEdits, type FrameClock } from '../model';
 import type { RetouchClient, RetouchDeps, RetouchNeighbours } from './deps';
 import { createFaceSwapSlice, FACE_SWAP_DEFAULTS } from './faceSwapSlice';
 import { createImageSlice, IMAGE_DEFAULTS } from './imageSlice';
@@ -106,3 +106,6 @@ export function createRetouchStore(options: RetouchStoreOptions = {}) {
 }
 
 export const useRetouchStore = registerStoreReset(createRetouchStore());
+
+// A reload or Back would lose the edits not saved to the gallery: leaving asks first.
+registerUnsavedWork(() => hasUnsavedEdits(useRetouchStore.getState()));

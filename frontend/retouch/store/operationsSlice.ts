@@ -206,11 +206,13 @@ export function createOperationSlice(deps: RetouchDeps): StateCreator<RetouchSta
       async saveToGallery() {
         const s = get();
         if (!s.currentImage) throw new Error('No image to save');
+        const ticket = startOperation(s);
         const { filename } = await api.postBrisquelSave({
           image_b64: await deps.jobs.png(s.currentImage),
           ...(s.sourceFilename !== null ? { source_filename: s.sourceFilename } : {}),
           instruction: s.instruction,
         });
+        if (isSamePicture(ticket, get())) set({ savedImages: [...get().savedImages.slice(0, 1), s.currentImage] });
         deps.refreshOutputs();
         return filename;
       },

@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, type FakeServer, type Reply } from '../../test/fakeServer';
 import { RETOUCH_IMAGE_ORIGIN, createRetouchStore, videoFacesOrigin } from './index';
 import { createFakePictureIO } from './fakePictureIO';
+import { pngFile } from '../../test/pictureFiles';
+import { hasUnsavedEdits } from '../model';
 
 const PNG = (b64: string) => `data:image/png;base64,${b64}`;
 /** The picture the store holds for a server answer or a push of this name. */
@@ -158,9 +160,43 @@ describe('loading', () => {
   it('uploads send the file and keep no source name', async () => {
     const t = setup();
     server.route('POST /api/brisquel/upload', { json: { image_b64: 'UP' } });
-    await t.s().loadFromFile(new Blob(['x'], { type: 'image/png' }));
+    await t.s().loadFromFile(pngFile('mine.png'));
     expect(server.sent('POST', '/api/brisquel/upload')[0].form?.get('file')).toBeInstanceOf(Blob);
     expect(t.s()).toMatchObject({ currentImage: PIC('UP'), sourceFilename: null });
+  });
+
+  it('a file that is not a picture is refused before the upload, naming it, and the picture shown stays', async () => {
+    const t = await loaded();
+    const shown = t.s().currentImage;
+    await expect(t.s().loadFromFile(new File(['just text'], 'notes.png', { type: 'image/png' }))).rejects.toThrow();
+    expect(server.sent('POST', '/api/brisquel/upload')).toHaveLength(0);
+    expect(t.s()).toMatchObject({
+      currentImage: shown,
+      sourceFilename: 'a.png',
+      loadingImage: false,
+      loadError: 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP',
+    });
+  });
+});
+
+describe('edits not saved', () => {
+  it('a loaded picture has none; an edit has until it is saved; a tone not applied has; the loaded picture again has none', async () => {
+    const t = await loaded();
+    expect(hasUnsavedEdits(t.s())).toBe(false);
+    const loadedImage = t.s().currentImage!;
+    t.s().pushHistory(pics.solid(4, 4, [1, 2, 3, 255]));
+    expect(hasUnsavedEdits(t.s())).toBe(true);
+    server.route('POST /api/brisquel/save', { json: { filename: 'brisquel_1.png' } });
+    await t.s().saveToGallery();
+    expect(hasUnsavedEdits(t.s())).toBe(false);
+    t.s().setTone('gamma', 40);
+    expect(hasUnsavedEdits(t.s())).toBe(true);
+    t.s().setTone('gamma', 0);
+    t.s().undo();
+    expect(t.s().currentImage).toBe(loadedImage);
+    expect(hasUnsavedEdits(t.s())).toBe(false);
+    t.s().redo();
+    expect(hasUnsavedEdits(t.s())).toBe(false);
   });
 });
 
@@ -272,7 +308,7 @@ describe('server operations', () => {
     await expect(t.s().saveToGallery()).rejects.toThrow('No image to save');
     server.route('POST /api/brisquel/upload', { json: { image_b64: 'UP' } });
     server.route('POST /api/brisquel/save', { json: { filename: 'brisquel_1.png' } });
-    await t.s().loadFromFile(new Blob(['x']));
+    await t.s().loadFromFile(pngFile());
     expect(await t.s().saveToGallery()).toBe('brisquel_1.png');
     expect(server.sent('POST', '/api/brisquel/save')[0].body).toEqual({ image_b64: 'UP', instruction: '' });
     expect(t.neighbours.refreshOutputs).toHaveBeenCalled();

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeServer, textResponse, type FakeServer } from '../../test/fakeServer';
 import { createRetouchStore } from './index';
 import { createFakePictureIO } from './fakePictureIO';
-import type { Picture } from '../model';
+import { canRedoStep, canUndoStep, type Picture } from '../model';
 
 let server: FakeServer;
 let pics: ReturnType<typeof createFakePictureIO>;
@@ -122,6 +122,30 @@ describe('film look', () => {
     s().undo();
     s().undo();
     expect(s().currentImage).toBe(before);
+  });
+
+  it('a look on the only entry can be undone; over undone steps it holds Redo back until it is reset', async () => {
+    const { s, image } = setup();
+    expect(canUndoStep(s())).toBe(false);
+    s().setFilm('optGrain', 20);
+    s().setFilm('optVignette', 60);
+    runFrames();
+    await vi.waitFor(() => expect(s().currentImage).not.toBe(image));
+    expect([canUndoStep(s()), canRedoStep(s())]).toEqual([true, false]);
+    s().undo();
+    expect(s()).toMatchObject({ currentImage: image, historyIndex: 0, optGrain: 0, optVignette: 0 });
+    expect([canUndoStep(s()), canRedoStep(s())]).toEqual([false, true]);
+
+    // Back on the loaded picture with the look undone, a new look is the newest step.
+    s().setFilm('optRolloff', 100);
+    runFrames();
+    await vi.waitFor(() => expect(s().currentImage).not.toBe(image));
+    const look = s().currentImage;
+    expect([canUndoStep(s()), canRedoStep(s())]).toEqual([true, false]);
+    s().redo();
+    expect(s()).toMatchObject({ currentImage: look, historyIndex: 0, history: [image, expect.anything()] });
+    s().resetOptical();
+    expect([canUndoStep(s()), canRedoStep(s())]).toEqual([false, true]);
   });
 
   it('after a history move the sliders show the look the picture carries, and a new setting replaces it', async () => {

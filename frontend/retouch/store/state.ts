@@ -23,6 +23,8 @@ export interface ImageFields extends ImageHistory {
   loadingImage: boolean;
   /** A load that failed; the picture and history before it stay. */
   loadError: string | null;
+  /** The pictures with no edits to lose: the one loaded and the last saved to the gallery. */
+  savedImages: readonly Picture[];
 }
 
 export interface ImageActions {
@@ -96,6 +98,8 @@ export interface ToolActions {
   setCropRect(rect: Box | null): void;
   setInstruction(text: string): void;
   addReference(dataUrl: string): void;
+  /** Reads a chosen or dropped file as a reference; a file that is no picture is refused in `multiRefError`. */
+  addReferenceFile(file: File): Promise<void>;
   removeReference(position: number): void;
   clearReferences(): void;
   pasteClipboard(): void;

@@ -1,5 +1,7 @@
 // Tool choice and the settings of the drawing, selection, crop and reframe tools.
 import type { StateCreator } from 'zustand';
+import { readAsDataUrl } from '../../shell/media';
+import { pictureRefusal } from '../../shell/pictureFile';
 import { chooseTool, clampBrushSize, clamp, createOverlayIds, pastedOverlay, reframeOffsets } from '../model';
 import type { RetouchState, ToolFields, ToolSlice } from './state';
 
@@ -72,6 +74,16 @@ export function createToolSlice(): StateCreator<RetouchState, [], [], ToolSlice>
         const refs = get().referenceImages;
         if (refs.length >= MAX_REFERENCES) return;
         set({ referenceImages: [...refs, dataUrl], multiRefError: null });
+      },
+      async addReferenceFile(file) {
+        if (get().referenceImages.length >= MAX_REFERENCES) return;
+        const refused = await pictureRefusal(file);
+        if (refused) return set({ multiRefError: refused });
+        try {
+          get().addReference(await readAsDataUrl(file));
+        } catch {
+          set({ multiRefError: `${file.name} could not be read` });
+        }
       },
       removeReference: (position) => set({ referenceImages: get().referenceImages.filter((_, i) => i !== position) }),
       clearReferences: () => set({ referenceImages: [], multiRefError: null }),

@@ -1,18 +1,19 @@
 // Up to four reference pictures for the multi-reference request.
 import { useRef } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { readAsDataUrl, takeChosenFile } from '../../shell/media';
+import { takeChosenFile } from '../../shell/media';
 import { MAX_REFERENCES } from '../model';
 import { useRetouchStore } from '../store';
 import styles from './Retouch.module.css';
 
 export function ReferenceSlots() {
   const s = useRetouchStore(
-    useShallow((r) => ({ refs: r.referenceImages, add: r.addReference, remove: r.removeReference, clear: r.clearReferences })),
+    useShallow((r) => ({ refs: r.referenceImages, add: r.addReferenceFile, remove: r.removeReference, clear: r.clearReferences })),
   );
   const input = useRef<HTMLInputElement>(null);
+  // Every file is read for what it is, whatever type its name claims: a wrong one is refused in words.
   const take = (file: File | undefined) => {
-    if (file?.type.startsWith('image/')) void readAsDataUrl(file).then(s.add, () => undefined);
+    if (file) void s.add(file);
   };
   return (
     <div

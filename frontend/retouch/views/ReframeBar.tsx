@@ -24,18 +24,19 @@ export function ReframeBar() {
   const enabled = s.hasImage && s.target !== null && !s.reframing;
   return (
     <div className={styles.reframeBar} data-testid="reframe-bar">
-      {REFRAME_ASPECT_ORDER.map((ar) => (
-        <button
-          key={ar}
-          type="button"
-          title={ar}
-          className={`${styles.tool} ${s.target === ar ? styles.toolOn : ''}`}
-          style={{ width: 'auto', padding: '0 6px' }}
-          onClick={() => s.setTarget(ar)}
-        >
-          {ar}
-        </button>
-      ))}
+      <div className={styles.reframeAspects}>
+        {REFRAME_ASPECT_ORDER.map((ar) => (
+          <button
+            key={ar}
+            type="button"
+            title={ar}
+            className={`${styles.tool} ${styles.aspect} ${s.target === ar ? styles.toolOn : ''}`}
+            onClick={() => s.setTarget(ar)}
+          >
+            {ar}
+          </button>
+        ))}
+      </div>
       <div className={styles.anchorGrid} title="Position source within target canvas">
         {REFRAME_ANCHORS.map((a) => (
           <button
@@ -47,26 +48,29 @@ export function ReframeBar() {
           />
         ))}
       </div>
-      <input
-        className={styles.field}
-        placeholder="Optional: describe what fills the new area..."
-        value={s.prompt}
-        onChange={(e) => s.setPrompt(e.target.value)}
-        onKeyDown={(e) => {
-          if (isSubmitEnter(e.nativeEvent) && enabled) void s.reframe();
-        }}
-      />
-      {s.error && (
-        <span className={`${styles.error} ${styles.cut}`} title={s.error}>
-          {s.error}
-        </span>
-      )}
-      <button type="button" disabled={!enabled} onClick={() => void s.reframe()}>
-        {s.reframing ? 'Reframing…' : 'Reframe'}
-      </button>
-      <button type="button" title="Exit reframe mode" aria-label="Exit reframe mode" onClick={() => s.setToolMode('edit')}>
-        ✕
-      </button>
+      {/* The prompt and its button stay together when the bar wraps. */}
+      <div className={styles.reframeRun}>
+        <input
+          className={styles.field}
+          placeholder="Optional: describe what fills the new area..."
+          value={s.prompt}
+          onChange={(e) => s.setPrompt(e.target.value)}
+          onKeyDown={(e) => {
+            if (isSubmitEnter(e.nativeEvent) && enabled) void s.reframe();
+          }}
+        />
+        {s.error && (
+          <span className={`${styles.error} ${styles.cut}`} title={s.error}>
+            {s.error}
+          </span>
+        )}
+        <button type="button" disabled={!enabled} onClick={() => void s.reframe()}>
+          {s.reframing ? 'Reframing…' : 'Reframe'}
+        </button>
+        <button type="button" title="Exit reframe mode" aria-label="Exit reframe mode" onClick={() => s.setToolMode('edit')}>
+          ✕
+        </button>
+      </div>
     </div>
   );
 }

@@ -2,6 +2,7 @@
 // picture with its tools, the reframe bar, and the editor's keys while it shows.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
+import { useToastCornerIn } from '../../shell/feedback';
 import { registerCommands } from '../../shell/theme';
 import { useCharacterStore } from '../../characters';
 import { floatingBoxPosition, toneSvgFilter, TONE_FILTER_ID } from '../model';
@@ -62,6 +63,9 @@ export function RetouchCanvas() {
     })),
   );
   const frameRef = useRef<HTMLDivElement>(null);
+  // The reframe bar fills the frame's foot, so toasts stand in the picture's area instead.
+  const areaRef = useRef<HTMLDivElement>(null);
+  useToastCornerIn(areaRef);
   const [floatAt, setFloatAt] = useState<{ centerX: number; top: number } | null>(null);
 
   useEffect(() => {
@@ -94,7 +98,7 @@ export function RetouchCanvas() {
           )}
         </div>
       )}
-      <div className={styles.area}>
+      <div ref={areaRef} className={styles.area}>
         <RetouchImageCanvas />
         {hasMask && floatAt && (
           <div className={styles.floating} style={{ left: floatAt.centerX, top: floatAt.top }} data-testid="floating-instruction">

@@ -212,7 +212,8 @@ export function RetouchImageCanvas() {
     e.preventDefault();
     setDragOver(false);
     const file = e.dataTransfer.files[0];
-    if (file?.type.startsWith('image/'))
+    // A wrong file is refused in words (the load reads it first), not passed over.
+    if (file)
       void useRetouchStore
         .getState()
         .loadFromFile(file)

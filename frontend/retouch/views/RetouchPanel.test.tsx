@@ -74,9 +74,9 @@ describe('retouch panel pickers', () => {
     expect(screen.getByText('Source face:')).toBeInTheDocument();
   });
 
-  it("a refused upload says what to change in the refusal's own words", async () => {
+  it("a file that is no picture is refused in the server's words before it is sent", async () => {
     const reason = 'notes.png is not a picture the studio reads: PNG, JPEG, GIF or WebP';
-    installFakeServer({ 'POST /api/brisquel/upload': { status: 400, json: { detail: reason } } });
+    const server = installFakeServer({ 'POST /api/brisquel/upload': { status: 400, json: { detail: 'never asked' } } });
     render(
       <>
         <RetouchCanvas />
@@ -87,5 +87,6 @@ describe('retouch panel pickers', () => {
       target: { files: [new File(['notes'], 'notes.png', { type: 'image/png' })] },
     });
     expect(await screen.findByText(reason)).toBeInTheDocument();
+    expect(server.sent('POST', '/api/brisquel/upload')).toHaveLength(0);
   });
 });

@@ -5,7 +5,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { downloadBlob, takeChosenFile } from '../../shell/media';
 import { useQueueStore } from '../../shell/stores';
 import { GalleryPicker, GuideExample, GuideSection } from '../../widgets';
-import { canRedo, canUndo, type RetouchTool } from '../model';
+import { canRedoStep, canUndoStep, type RetouchTool } from '../model';
 import { useRetouchStore } from '../store';
 import { PictureCanvas } from './PictureCanvas';
 import { ResizeDialog } from './ResizeDialog';
@@ -58,8 +58,8 @@ export function RetouchPanel() {
     useShallow((r) => ({
       activeTool: r.activeTool,
       first: r.history[0] ?? null,
-      undoable: canUndo(r),
-      redoable: canRedo(r),
+      undoable: canUndoStep(r),
+      redoable: canRedoStep(r),
       overlays: r.floatingOverlays.length,
       undo: r.undo,
       redo: r.redo,

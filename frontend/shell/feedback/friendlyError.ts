@@ -89,6 +89,11 @@ export class ServerReason extends Error {
   }
 }
 
+/** The page's own refusal of something the user gave, worded for them as the server words its refusals. */
+export class PageRefusal extends Error {
+  override name = 'PageRefusal';
+}
+
 /** A 4xx answer refused what the user sent, for a reason they can act on. */
 const isRefusal = (error: ServerReason) => error.status !== undefined && error.status >= 400 && error.status < 500;
 
@@ -99,6 +104,7 @@ const isRefusal = (error: ServerReason) => error.status !== undefined && error.s
  */
 export function shownText(error: unknown): string {
   const message = errorMessage(error);
+  if (error instanceof PageRefusal) return message;
   const reason = error instanceof ServerReason ? message.trim() : '';
   if (reason && isRefusal(error as ServerReason)) return reason;
   const wording = wordingFor(message);

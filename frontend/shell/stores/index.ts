@@ -6,4 +6,5 @@ export { createAutoSave, type AutoSave, type AutoSaveOptions, type TimerSeam } f
 export { useLutListStore, createLutListStore, type LutListState } from './lutListStore';
 export { useDraft, useDraftStore } from './draftStore';
 export { registerPendingSaves, finishPendingSaves, finishSavesWhenWindowCloses, WINDOW_CLOSING_EVENT } from './pendingSaves';
+export { registerUnsavedWork, hasUnsavedWork, askBeforeLeavingUnsavedWork } from './unsavedWork';
 export { sameBesideProgress, sameShownItem } from './itemChanges';

@@ -39,8 +39,9 @@ export function FrameSlot({ label, optional, slot }: FrameSlotProps) {
   const onDrop = (e: DragEvent) => {
     e.preventDefault();
     setDragOver(false);
+    // The upload reads the file first: a wrong one is refused in words, not passed over.
     const file = e.dataTransfer.files[0];
-    if (file && file.type.startsWith('image/')) void slot.upload(file);
+    if (file) void slot.upload(file);
   };
   const dropTarget = {
     'data-testid': `frame-slot-${label.toLowerCase()}`,

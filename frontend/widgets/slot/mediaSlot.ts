@@ -2,6 +2,7 @@
 // becomes the slot's value, with the busy flag and the toasts around it.
 import type { OutputRecord, OutputType } from '../../shell/api/types';
 import { friendlyError } from '../../shell/feedback';
+import { checkPictureFile } from '../../shell/pictureFile';
 
 export type SlotMedia = OutputType;
 
@@ -34,6 +35,7 @@ export function slotOutputs(media: SlotMedia, outputs: readonly OutputRecord[]):
 export async function uploadIntoSlot<V>(config: MediaSlotConfig<V>, file: File, ports: SlotPorts<V>): Promise<void> {
   ports.setUploading(true);
   try {
+    if (config.media === 'image') await checkPictureFile(file);
     ports.put(await config.fromFile(file));
     if (config.uploadedToast) ports.notify(config.uploadedToast, 'success');
   } catch (err) {
