@@ -368,16 +368,20 @@ class StudioHandler:
         limit = self.app.config.max_upload_bytes
         self._body_within(limit, f"Upload too large (limit {limit // (1024 * 1024)} MB)")
         try:
-            form = multipart.read_form(self._body, content_type, self.app.work_dir)
-            while self._body.remaining:  # an epilogue after the last part
-                self._body.read(_PIECE)
-        except EOFError:
-            raise HttpError(400, "Request body ended early")
+            fields, files = multipart.read_form(self._body, content_type, self.app.work_dir)
         except OSError as err:
             if disk_full(err) is not None:
                 raise DiskFull("the upload") from err
             raise
-        return form
+        try:
+            while self._body.remaining:  # an epilogue after the last part
+                self._body.read(_PIECE)
+        except BaseException as err:
+            multipart.discard(files)
+            if isinstance(err, EOFError):
+                raise HttpError(400, "Request body ended early")
+            raise
+        return fields, files
 
     # --- routes -------------------------------------------------------------------------------
 
