@@ -2,6 +2,7 @@
 moved, deleted, edited), the takes of each shot, and the project's download."""
 import json
 import re
+import shutil
 import zipfile
 
 from ..catalog.catalogues import IMAGE_MODEL_KEYS
@@ -117,7 +118,9 @@ def download(app, req):
         # Stored, not deflated: pictures and videos are compressed already.
         with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as archive:
             for path, name in entries:
-                archive.write(path, name)
+                # A MiB at a time: fewer turns of Python between the reads and the sends.
+                with open(path, "rb") as source, archive.open(zipfile.ZipInfo.from_file(path, name), "w") as entry:
+                    shutil.copyfileobj(source, entry, 1024 * 1024)
 
     return WrittenResponse(write, "application/zip", attachment=_file_name(project))
 
