@@ -18,6 +18,7 @@ MAX_FIELDS = 100
 # hundred connections at this bound hold tens of megabytes, not gigabytes.
 MAX_HEAD = 128 * 1024
 CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"
+_PIECE = 1024 * 1024  # the most a body's read asks of the socket at once
 
 # A field line: a name of visible characters but the colon, then its value.
 _FIELD = re.compile(rb"([!-9;-~]+):[ \t]*(.*?)[ \t]*\Z", re.S)
@@ -245,8 +246,8 @@ class Body:
     def read_all(self) -> bytes:
         parts = []
         while self.remaining > 0:
-            parts.append(self.read(self.remaining))
-        return b"".join(parts)
+            parts.append(self.read(min(self.remaining, _PIECE)))
+        return parts[0] if len(parts) == 1 else b"".join(parts)
 
 
 # --- answers -----------------------------------------------------------------------------------
