@@ -1,7 +1,9 @@
-"""Large bodies through the generation server: the storyboard download of a 300 MiB project
-(the first byte, the whole zip, the server's memory while it is sent, the readiness poll
-meanwhile) set against one 300 MiB output file sent as it is, and a 300 MiB upload's rise of
-the server's peak memory. Loopback only; medians of BENCH_BODIES_RUNS runs (default 5)."""
+"""Large bodies and heads through the generation server: the storyboard download of a 300 MiB
+project (the first byte, the whole zip, the server's memory while it is sent, the readiness
+poll meanwhile) set against one 300 MiB output file sent as it is; a 300 MiB upload's rise of
+the server's peak memory; and the server's memory while 250 connections send heads of 6.3 MB
+(100 fields of 63 KB, never ended), set against 250 that send a small head and wait. Loopback
+only; medians of BENCH_BODIES_RUNS runs (default 5)."""
 import http.client
 import json
 import os
@@ -24,9 +26,9 @@ SHOT_MIB = 100
 CLIENT = {"X-Ostrelo-Client": "studio"}
 
 
-def start_server(data: Path):
+def start_server(data: Path, **more):
     log = open(data.parent / "server.log", "w+b")
-    env = dict(os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS="0.01")
+    env = dict(os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS="0.01", **more)
     proc = subprocess.Popen(
         [sys.executable, "-m", "pelmar.server", "--port", "0"], cwd=ROOT, env=env, stdout=subprocess.DEVNULL, stderr=log
     )
@@ -151,6 +153,42 @@ def upload_peak(port: int, server_pid: int) -> int:
     return memory(server_pid, "VmHWM") - before
 
 
+HEAD_CONNECTIONS = 250
+
+
+def heads_memory(port: int, server_pid: int, field_bytes: int, fields: int) -> int:
+    """The rise of the server's resident memory while HEAD_CONNECTIONS connections each send a
+    head of `fields` fields of `field_bytes` and hold it open, never ending it."""
+    base = memory(server_pid, "VmRSS")
+    line = b"X-Pad-%03d: " + b"p" * field_bytes + b"\r\n"
+    socks = []
+
+    def send(chunk):
+        for _ in range(chunk):
+            sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+            socks.append(sock)
+            try:
+                sock.sendall(f"GET /api/app-status HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n".encode())
+                for i in range(fields):
+                    sock.sendall(line % i)
+            except OSError:  # answered and closed early: the head is refused
+                pass
+
+    senders = [threading.Thread(target=send, args=(HEAD_CONNECTIONS // 25,)) for _ in range(25)]
+    for t in senders:
+        t.start()
+    most = base
+    while any(t.is_alive() for t in senders):
+        most = max(most, memory(server_pid, "VmRSS"))
+        time.sleep(0.02)
+    for _ in range(50):  # a while longer, as the connections are held
+        most = max(most, memory(server_pid, "VmRSS"))
+        time.sleep(0.02)
+    for sock in socks:
+        sock.close()
+    return most - base
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         data = Path(tmp) / "data"
@@ -183,6 +221,17 @@ def main():
                 proc.terminate()
                 proc.wait(30)
 
+        heads, small = [], []
+        for _ in range(RUNS):
+            for figures, size in ((heads, 63_000), (small, 10)):
+                proc, port = start_server(data, PELMAR_HEAD_SECONDS="60")
+                try:
+                    call(port, "GET", "/api/app-status")
+                    figures.append(heads_memory(port, proc.pid, size, 100 if size > 10 else 1))
+                finally:
+                    proc.kill()
+                    proc.wait(30)
+
     def med(rows, i):
         return statistics.median(row[i] for row in rows)
 
@@ -192,6 +241,10 @@ def main():
     print(f"  memory rise      {med(zips, 3) / MIB:8.1f} MiB / {med(plain, 3) / MIB:8.1f} MiB")
     print(f"  slowest poll     {med(zips, 4) * 1000:8.1f} ms / {med(plain, 4) * 1000:8.1f} ms")
     print(f"upload of 300 MiB: the peak memory rose by {statistics.median(uploads) / MIB:.1f} MiB (median)")
+    print(
+        f"{HEAD_CONNECTIONS} connections holding heads of 6.3 MB: the memory rose by "
+        f"{statistics.median(heads) / MIB:.1f} MiB (small heads: {statistics.median(small) / MIB:.1f} MiB)"
+    )
     first, whole = med(zips, 0) / max(med(plain, 0), 1e-6), med(zips, 1) / max(med(plain, 1), 1e-6)
     print(f"zip against one file: first byte x{first:.2f}, whole x{whole:.2f}")
 

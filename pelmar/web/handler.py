@@ -144,7 +144,7 @@ class StudioHandler:
         try:
             sock.shutdown(socket.SHUT_WR)
             end = time.monotonic() + _LINGER_SECONDS
-            buffer = bytearray(256 * 1024)
+            buffer = bytearray(64 * 1024)  # one for each lingering connection: kept small
             while time.monotonic() < end:
                 sock.settimeout(max(0.01, min(_LINGER_QUIET_SECONDS, end - time.monotonic())))
                 if not sock.recv_into(buffer):
