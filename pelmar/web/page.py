@@ -1,5 +1,6 @@
 """The built page: its files by path, and the single-page app for the page's own routes."""
 import os
+import stat
 from pathlib import Path
 from typing import Tuple
 from urllib.parse import unquote
@@ -30,13 +31,21 @@ def page_file(dist: Path, path: str) -> Tuple[Path, str]:
 
 
 def _inside(dist: Path, path: Path) -> bool:
-    """Whether the real place of `path` is under `dist` (a real place itself)."""
-    try:
-        real = os.path.realpath(path)
-    except (OSError, ValueError):
+    """Whether the real place of `path` is under `dist` (a real place itself). Most paths
+    have no link below `dist`, which a few lstat calls tell; the others are resolved."""
+    base = os.fspath(dist).rstrip(os.sep) + os.sep
+    text = os.fspath(path)
+    if not text.startswith(base):
         return False
-    base = os.fspath(dist)
-    return real == base or real.startswith(base.rstrip(os.sep) + os.sep)
+    current = base
+    for part in text[len(base) :].split(os.sep):
+        current = os.path.join(current, part)
+        try:
+            if stat.S_ISLNK(os.lstat(current).st_mode):
+                return os.path.realpath(path).startswith(base)
+        except (OSError, ValueError):
+            return True  # nothing there, so no link further down (and no file to send)
+    return True
 
 
 def _cache_for(target: Path, dist: Path) -> str:
