@@ -87,7 +87,7 @@ class HeadTest(unittest.TestCase):
             ("a length repeated with one value", head_of("Content-Length: 4", "Content-Length: 4, 4"), {"length": 4}),
             ("a length past every limit", head_of("Content-Length: " + "9" * 5000), {"length": 10**18}),
             ("an empty Transfer-Encoding is present", head_of("Transfer-Encoding:", "Transfer-Encoding: chunked"),
-             {"chunked": True, "has_body": True}),
+             {"chunked": True}),
             ("an absolute target naming its own host", head_of("Host: H:1", request="GET http://h:1/api/x?y HTTP/1.1"),
              {"path": "/api/x", "query": "y", "Host": "H:1"}),
             ("an absolute target without Host", head_of(request="GET http://h:1 HTTP/1.1"),

@@ -72,10 +72,6 @@ class RequestHead:
         found = [value for field, value in self.fields if field.lower() == key]
         return found or default
 
-    @property
-    def has_body(self) -> bool:
-        return self.chunked or self.length > 0
-
 
 def read_head(rfile) -> Optional[RequestHead]:
     """Reads the next request head from `rfile` (any reader with readline). None when the
