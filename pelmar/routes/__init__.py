@@ -1,5 +1,5 @@
 """Route modules, one per area: handlers `fn(app, req)` at module level, listed in the
-module's `ROUTES` table, and `register(router, app)`. A new area adds a module and a line
+module's `ROUTES` table, which `register_all` adds to the router. A new area adds a module and a line
 here, and its rows file under tests/contract_rows/. Route modules never import each other:
 what two areas share lives in jobs/, store/ or the App."""
 from . import (
@@ -41,4 +41,4 @@ AREAS = (
 
 def register_all(router, app) -> None:
     for area in AREAS:
-        area.register(router, app)
+        router.add_table(area.ROUTES, app)

@@ -364,7 +364,3 @@ ROUTES = (
     GET("/api/brisquel/luts", lut_list),
     GET("/api/brisquel/luts/{key}", lut_file),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

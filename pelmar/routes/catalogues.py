@@ -69,7 +69,3 @@ ROUTES = (
     GET("/api/image-models", lambda app, req: {"models": IMAGE_MODELS}),
     GET("/api/aspect-ratios", lambda app, req: {"ratios": ASPECT_RATIOS}),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

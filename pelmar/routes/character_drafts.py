@@ -42,7 +42,3 @@ def from_image(app, req):
 
 
 ROUTES = (POST("/api/orbek/characters/from-image", from_image, max_body=fields.CHARACTER_PICTURE_BODY),)
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

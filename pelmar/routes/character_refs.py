@@ -190,7 +190,3 @@ ROUTES = (
     POST("/api/orbek/characters/{id}/propagate-edit", propagate_edit),
     POST("/api/orbek/characters/{id}/redescribe", redescribe),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

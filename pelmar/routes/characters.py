@@ -97,7 +97,3 @@ ROUTES = (
     DELETE("/api/orbek/characters/{id}", delete_character),
     GET("/api/orbek/characters/refs/{name}", reference_file),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

@@ -194,7 +194,3 @@ ROUTES = (
     POST("/api/civitai/token", save_token),
     GET("/api/civitai/thumbnails/{name}", thumbnail),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

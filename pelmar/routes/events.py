@@ -10,14 +10,9 @@ def _start(app, handler):
     # every slot, the oldest gives way to the new one.
     if app.hub.make_room(handler.server.connections.max_streams):
         app.log("warning", "every event stream slot was taken: the oldest stream was closed")
-    handler.send_response(200)
-    handler.send_header("Content-Type", "text/event-stream")
-    handler.send_header("Cache-Control", "no-cache")
-    handler.send_header("Connection", "close")
-    handler.send_header("X-Accel-Buffering", "no")
-    handler.cors_headers()
-    handler.end_headers()
-    handler.wfile.flush()
+    handler.close_connection = True
+    fields = [("Content-Type", "text/event-stream"), ("Cache-Control", "no-cache"), ("X-Accel-Buffering", "no")]
+    handler.begin(200, [*fields, *handler.cors_fields()])
     if handler.command == "HEAD":
         return
     # Each client first learns the readiness, so a page that connects late is not stuck.
@@ -31,7 +26,3 @@ def events(app, req):
 
 
 ROUTES = (GET("/api/events", events, by_tag=True),)  # holds a connection; an EventSource
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

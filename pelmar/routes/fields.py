@@ -84,7 +84,8 @@ def seed(body: dict, key: str = "seed") -> Optional[int]:
     if value is None or value == "":
         return None
     if isinstance(value, str) and value.isascii() and value.strip().isdigit():
-        value = int(value)
+        # Past its digits no text is in range; int() of thousands of them is refused outright.
+        value = int(value) if len(value.strip()) <= len(str(SEED_MAX)) else SEED_MAX + 1
     elif isinstance(value, float) and value.is_integer():
         value = int(value)
     if isinstance(value, bool) or not isinstance(value, int) or not 0 <= value <= SEED_MAX:

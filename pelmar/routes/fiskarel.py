@@ -118,7 +118,7 @@ def import_upload(app, req):
         raise HttpError(400, 'Missing file field "files"')
     kept, skipped = [], []
     for upload in uploads:
-        found = sniff(upload.data)
+        found = sniff(upload.head())
         name = display_name(upload.filename, "The file")
         if found is None:
             skipped.append({"name": name, "reason": "not media this server reads"})
@@ -129,16 +129,16 @@ def import_upload(app, req):
     media = _editor(app).media
     items = []
     for upload, kind in kept:
-        path = _stored_upload(app, upload.data, kind)
+        path = _stored_upload(app, upload.path, kind)
         items.append(media.add_upload(path, display_name(upload.filename, path.name)))
         app.log("info", f"imported {path.name} into the editor")
     return {"media": items, "skipped": skipped}
 
 
-def _stored_upload(app, data: bytes, kind: str) -> Path:
+def _stored_upload(app, source: Path, kind: str) -> Path:
     """Stores an upload. MP4 and WebM hold sound alone as well (a browser's recording is
     WebM), so such a file is asked what it holds and kept as a sound when it has no picture."""
-    path = app.uploads.find(app.uploads.save(data, kind)["filename"])
+    path = app.uploads.find(app.uploads.save(source, kind)["filename"])
     if kind != "video" or path.suffix not in SOUND_OR_VIDEO:
         return path
     try:
@@ -147,7 +147,7 @@ def _stored_upload(app, data: bytes, kind: str) -> Path:
         return path
     if not info.get("has_audio") or info.get("width"):
         return path
-    sound = app.uploads.find(app.uploads.save(data, "audio")["filename"])
+    sound = app.uploads.find(app.uploads.save(path, "audio")["filename"])
     path.unlink(missing_ok=True)
     return sound
 
@@ -360,7 +360,3 @@ ROUTES = (
     GET("/api/fiskarel/export/{job_id}", export_status),
     POST("/api/fiskarel/export/{job_id}/cancel", cancel_export, body=NO_BODY),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

@@ -140,12 +140,12 @@ def foley(app, req):
 
 def upload_audio(app, req):
     upload = req.file("file")
-    return app.uploads.save(upload.data, "audio", upload.filename)
+    return app.uploads.save(upload.path, "audio", upload.filename)
 
 
 def upload_reference(app, req):
     upload = req.file("file")
-    result = app.uploads.save(upload.data, "audio", upload.filename)
+    result = app.uploads.save(upload.path, "audio", upload.filename)
     transcript = req.form.get("transcript", "")
     return {**result, "transcript": transcript}
 
@@ -208,7 +208,3 @@ ROUTES = (
     PATCH("/api/harnoval/voice/saved/{id}", rename_voice),
     DELETE("/api/harnoval/voice/saved/{id}", delete_voice),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

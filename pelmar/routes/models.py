@@ -90,7 +90,3 @@ ROUTES = (
     GET("/api/models/status", status),
     POST("/api/models/download", download),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

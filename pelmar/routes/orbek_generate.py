@@ -246,7 +246,3 @@ ROUTES = (
     POST("/api/orbek/generate/motion-prompts", motion_prompts),
     POST("/api/orbek/generate/videos", videos),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

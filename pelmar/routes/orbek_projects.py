@@ -1,8 +1,8 @@
 """Storyboard projects: the list, each project's stored fields and stage, its shots (added,
 moved, deleted, edited), the takes of each shot, and the project's download."""
-import io
 import json
 import re
+import shutil
 import zipfile
 
 from ..catalog.catalogues import IMAGE_MODEL_KEYS
@@ -11,7 +11,7 @@ from ..jobs import storyboard_text as writer
 from ..jobs.queue import FINISHED
 from ..store import storyboard as sb
 from ..store.files import TooLarge
-from ..web.router import DELETE, GET, NO_BODY, PATCH, POST, PUT, SMALL_BODY, BytesResponse
+from ..web.router import DELETE, GET, NO_BODY, PATCH, POST, PUT, SMALL_BODY, BytesResponse, WrittenResponse
 from . import fields
 
 MODES = ("ai", "manual")
@@ -102,21 +102,27 @@ def _file_name(project: dict) -> str:
 
 
 def download(app, req):
-    """A zip of every shot's current picture and video, named by shot number."""
+    """A zip of every shot's current picture and video, named by shot number, written as it
+    is sent: the first bytes go at once, and no more than a piece is in memory."""
     project = app.storyboard.get(req.params["id"])
-    buffer = io.BytesIO()
-    count = 0
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as archive:
-        for shot in project["shots"]:
-            for kind in ("image", "video"):
-                path = sb.shot_file(app.outputs, shot, kind)
-                if path is None:  # never made, or removed from the gallery since
-                    continue
-                archive.write(path, f"shot_{shot['shot_number']:02d}_{kind}{path.suffix.lower()}")
-                count += 1
-    if not count:
+    entries = []
+    for shot in project["shots"]:
+        for kind in ("image", "video"):
+            path = sb.shot_file(app.outputs, shot, kind)
+            if path is not None:  # else never made, or removed from the gallery since
+                entries.append((path, f"shot_{shot['shot_number']:02d}_{kind}{path.suffix.lower()}"))
+    if not entries:
         raise HttpError(404, "Nothing to download yet: no shot has a picture or a video")
-    return BytesResponse(buffer.getvalue(), "application/zip", attachment=_file_name(project))
+
+    def write(out):
+        # Stored, not deflated: pictures and videos are compressed already.
+        with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as archive:
+            for path, name in entries:
+                # A MiB at a time: fewer turns of Python between the reads and the sends.
+                with open(path, "rb") as source, archive.open(zipfile.ZipInfo.from_file(path, name), "w") as entry:
+                    shutil.copyfileobj(source, entry, 1024 * 1024)
+
+    return WrittenResponse(write, "application/zip", attachment=_file_name(project))
 
 
 # --- shots -------------------------------------------------------------------------------------
@@ -281,7 +287,3 @@ ROUTES = (
     POST("/api/orbek/shots/{id}/{n}/takes/{take}/activate", _activate_take("video"), body=NO_BODY),
     DELETE("/api/orbek/takes/{take}", _delete_take("video")),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

@@ -46,7 +46,7 @@ def video_info(app, req):
 
 def upload(app, req, kind: str):
     upload = req.file("file")
-    result = app.uploads.save(upload.data, kind, upload.filename)
+    result = app.uploads.save(upload.path, kind, upload.filename)
     app.log("info", f"stored {kind} upload {result['filename']}")
     return result
 
@@ -59,7 +59,3 @@ ROUTES = (
     GET("/api/video-info", video_info, side_effects=True),  # runs ffprobe
     *(POST(f"/api/upload/{kind}", partial(upload, kind=kind), body=MULTIPART) for kind in ("image", "video", "audio")),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

@@ -207,7 +207,3 @@ ROUTES = (
     POST("/api/lofte-edit/queue", queue_lofte),
     GET("/api/velunt/presets", velunt_presets),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

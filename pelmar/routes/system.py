@@ -191,7 +191,3 @@ ROUTES = (
     POST("/api/open-external", open_external),
     *(POST(path, unload) for path in UNLOADS),
 )
-
-
-def register(router, app) -> None:
-    router.add_table(ROUTES, app)

@@ -19,7 +19,7 @@ from pelmar.app import App
 from pelmar.config import Config
 from pelmar.media import ffmpeg as ffmpeg_module
 from pelmar.server import StudioServer
-from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
+from pelmar.web.policy import CLIENT_HEADER, CLIENT_VALUE
 
 DEADLINE = 60.0  # seconds any single wait may take: room for a 2-core machine running every suite at once
 

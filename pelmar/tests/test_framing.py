@@ -1,11 +1,12 @@
 """Where a request's body ends: a request whose framing can be read two ways is refused and
 its connection closed, so no part of its body ever runs as a request of its own."""
 import json
+import socket
 import unittest
 
 from pelmar.media.picture import picture_png
 from pelmar.tests.support import LiveServerCase, multipart, read_to_end
-from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
+from pelmar.web.policy import CLIENT_HEADER, CLIENT_VALUE
 
 
 class RequestFramingTest(LiveServerCase):
@@ -48,6 +49,75 @@ class RequestFramingTest(LiveServerCase):
                 self.assertIn(reason, json.loads(answer.partition(b"\r\n\r\n")[2])["detail"])
                 self.assertEqual(self.smuggled_projects(), [])
         self.assertEqual(self.srv.get("/api/app-status").status, 200)
+
+    def test_heads_two_readers_could_read_two_ways_are_refused(self):
+        host = self.srv.host_header
+        hidden = json.dumps({"name": "SMUGGLED", "data": None})
+        second = (
+            f"POST /api/fiskarel/projects HTTP/1.1\r\nHost: {host}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+            f"Content-Type: application/json\r\nContent-Length: {len(hidden)}\r\n\r\n{hidden}"
+        )
+        own = f"Host: {host}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+        # (label, the request with the hidden one after it, status, words of the reason)
+        rows = [
+            ("a bare CR hiding a length", f"POST /api/settings HTTP/1.1\r\n{own}Content-Type: application/json\r\n"
+             f"X-A: b\rContent-Length: {len(second)}\r\n\r\n{second}", 400, "bare CR"),
+            ("a NUL in a value", f"GET /api/app-status HTTP/1.1\r\n{own}X-A: b\x00c\r\n\r\n{second}", 400, "control"),
+            ("an empty Transfer-Encoding before chunked on a GET", f"GET /api/app-status HTTP/1.1\r\n{own}"
+             f"Transfer-Encoding: \r\nTransfer-Encoding: chunked\r\n\r\n{second}", 411, "Chunked"),
+            ("two Host fields", f"GET /api/app-status HTTP/1.1\r\n{own}Host: evil.example\r\n\r\n{second}",
+             400, "Host"),
+            ("an absolute target naming another host",
+             f"GET http://evil.example/api/app-status HTTP/1.1\r\n{own}\r\n{second}", 400, "another host"),
+            ("a head of 1.2 MB", f"GET /api/app-status HTTP/1.1\r\n{own}"
+             + "".join(f"X-Pad-{i}: {'p' * 60000}\r\n" for i in range(20)) + f"\r\n{second}", 431, "too large"),
+        ]  # fmt: skip
+        for label, request, status, reason in rows:
+            with self.subTest(label):
+                sock = self.srv.connect()
+                self.addCleanup(sock.close)
+                sock.sendall(request.encode("latin-1"))
+                answer = read_to_end(sock)  # the server closes: one answer and no more
+                self.assertTrue(answer.startswith(f"HTTP/1.1 {status} ".encode()), answer[:200])
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer[:400])
+                self.assertIn(b"Connection: close", answer)
+                self.assertIn(reason, json.loads(answer.partition(b"\r\n\r\n")[2])["detail"])
+                self.assertEqual(self.smuggled_projects(), [])
+        self.assertEqual(self.srv.get("/api/app-status").status, 200)
+
+    def test_a_body_over_its_limit_is_refused_before_the_client_sends_it(self):
+        """A client that waits to be asked for its body (Expect: 100-continue) is told no at
+        once when the body is over the route's limit, and asked when it is within."""
+        sock = self.srv.connect()
+        self.addCleanup(sock.close)
+        head = (
+            "POST {} HTTP/1.1\r\n"
+            f"Host: {self.srv.host_header}\r\n{CLIENT_HEADER}: {CLIENT_VALUE}\r\n"
+            "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: {}\r\n\r\n"
+        )
+        sock.sendall(head.format("/api/settings", 3 * 1024 * 1024).encode())  # over its 2 MiB
+        answer = read_to_end(sock)  # the server closes once the client does not send
+        self.assertTrue(answer.startswith(b"HTTP/1.1 413 "), answer[:200])
+        self.assertNotIn(b"100 Continue", answer)
+
+        body = json.dumps({"name": "Asked", "data": None}).encode()
+        sock = self.srv.connect()
+        self.addCleanup(sock.close)
+        sock.sendall(head.format("/api/fiskarel/projects", len(body)).encode())
+        asked = b""
+        while b"\r\n\r\n" not in asked:
+            piece = sock.recv(4096)
+            self.assertTrue(piece, asked)
+            asked += piece
+        self.assertTrue(asked.startswith(b"HTTP/1.1 100 Continue\r\n\r\n"), asked)
+        sock.sendall(body)
+        sock.shutdown(socket.SHUT_WR)
+        self.assertIn(b"HTTP/1.1 200 ", asked + read_to_end(sock))
+
+    def test_a_seed_of_thousands_of_digits_gets_the_fields_own_reason(self):
+        answer = self.srv.post("/api/queue/image", {"prompt": "a kite", "seed": "7" * 5000})
+        self.assertEqual(answer.status, 400)
+        self.assertIn("seed must be a whole number", answer.json()["detail"])
 
     def test_sound_framings_are_taken(self):
         body = json.dumps({"name": "Repeated", "data": None})

@@ -23,7 +23,7 @@ from pelmar.media import ffmpeg
 from pelmar.media.picture import picture_png
 from pelmar.server import parse_args
 from pelmar.web import handler as handler_module
-from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
+from pelmar.web.policy import CLIENT_HEADER, CLIENT_VALUE
 from pelmar.tests.support import (
     DEADLINE,
     FakeFfmpegCase,
@@ -1136,15 +1136,13 @@ class HostileInputTest(LiveServerCase):
             # (what was sent, how every log line shows it)
             rows = [
                 ("a job text", "failed: red\\x1b[31m\\r\\nforged\\x00 \\x9b2J"),
-                ("a request path", "refused GET /api/outputs/a\\x1b[2J\\x07b: 400 Invalid file name"),
+                # A target with control bytes is no target: refused before any route sees it.
+                ("a request path", "refused a malformed request: 400 Bad request target"),
             ]
             for label, shown in rows:
                 with self.subTest(label):
                     reader.wait_log(shown)
                     self.assertIn(shown, err.getvalue())
-            # The access line is written once the answer has gone out, so it may trail the reply.
-            access = '"GET /api/outputs/a\\x1b[2J\\x07b" 400'
-            wait_for(lambda: access in err.getvalue(), what="the request line as well")
         for char in "\x1b\x00\x07\r\x9b":
             self.assertNotIn(char, err.getvalue())
             self.assertFalse([m for m in reader.log_messages() if char in m])

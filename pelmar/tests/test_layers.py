@@ -12,6 +12,8 @@ BELOW_STORE = ("media",)
 ABOVE_MEDIA = ("pelmar.store", "pelmar.jobs", "pelmar.catalog")
 UPPER = ("pelmar.web", "pelmar.routes", "pelmar.app", "pelmar.server")
 ROUTE_HELPERS = ("pelmar.routes.fields",)
+# The request code speaks HTTP; which paths a request may reach is the store's to say.
+WEB_AVOIDS = ("pelmar.store.confine",)
 
 
 def _imports(path: Path, root: Path):
@@ -53,6 +55,8 @@ def crossings(root: Path):
                 found.append((str(Path(*parts)), name))
             elif parts[0] in BELOW_STORE and any(_within(name, upper) for upper in ABOVE_MEDIA):
                 found.append((str(Path(*parts)), name))
+            elif parts[0] == "web" and any(_within(name, avoided) for avoided in WEB_AVOIDS):
+                found.append((str(Path(*parts)), name))
     return sorted(found)
 
 
@@ -70,6 +74,7 @@ class LayersTest(unittest.TestCase):
             "store/records.py": "from ..errors import HttpError\nfrom ..web.router import HttpError\n",
             "jobs/kinds.py": "import pelmar.app\nfrom ..media import ffmpeg\n",
             "media/ffmpeg.py": "from ..store.names import new_name\n",
+            "web/page.py": "from ..store import confine\nfrom ..store.files import size_text\n",
         }
         with tempfile.TemporaryDirectory() as tmp:
             root = Path(tmp)
@@ -88,6 +93,7 @@ class LayersTest(unittest.TestCase):
                 ("routes/sound.py", "pelmar.routes.retouch.keep"),
                 ("store/records.py", "pelmar.web.router"),
                 ("store/records.py", "pelmar.web.router.HttpError"),
+                ("web/page.py", "pelmar.store.confine"),
             ],
         )
 

@@ -1,4 +1,4 @@
-"""The server's small parts on their own: ranges, multipart, names, PNG, sniffing, the hub."""
+"""The server's small parts on their own: ranges, names, PNG, sniffing, the hub."""
 import re
 import socket
 import struct
@@ -23,8 +23,7 @@ from pelmar.media.picture_check import (
 from pelmar.media.png import decode_png, encode_png
 from pelmar.media.sniff import sniff
 from pelmar.store.names import split_reference
-from pelmar.tests.support import ffmpeg, lavfi, multipart, raw_frame
-from pelmar.web import multipart as mp
+from pelmar.tests.support import ffmpeg, lavfi, raw_frame
 from pelmar.web.files import parse_range
 from pelmar.web.router import HttpError, Router
 
@@ -48,26 +47,6 @@ class RangeTest(unittest.TestCase):
         for header, expected in rows:
             with self.subTest(header):
                 self.assertEqual(parse_range(header, 100), expected)
-
-
-class MultipartTest(unittest.TestCase):
-    def test_fields_and_files(self):
-        body, ctype = multipart({"transcript": "hello wörld"}, {"file": ("a; b.wav", b"RIFF\r\n--x\x00", "audio/wav")})
-        fields, files = mp.parse(body, ctype)
-        self.assertEqual(fields, {"transcript": "hello wörld"})
-        self.assertEqual(files["file"][0].data, b"RIFF\r\n--x\x00")
-        self.assertEqual(files["file"][0].filename, "a; b.wav")
-
-    def test_malformed(self):
-        body, ctype = multipart({}, {"file": ("a", b"data", "x/y")})
-        for label, raw, header in [
-            ("cut short", body[:-20], ctype),
-            ("no boundary", body, "multipart/form-data"),
-            ("foreign boundary", body, "multipart/form-data; boundary=zzz"),
-        ]:
-            with self.subTest(label), self.assertRaises(HttpError) as err:
-                mp.parse(raw, header)
-            self.assertEqual(err.exception.status, 400)
 
 
 class ReferenceTest(unittest.TestCase):

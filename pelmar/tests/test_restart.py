@@ -19,7 +19,7 @@ import urllib.request
 from pathlib import Path
 from urllib.parse import quote
 
-from pelmar.web.handler import CLIENT_HEADER, CLIENT_VALUE
+from pelmar.web.policy import CLIENT_HEADER, CLIENT_VALUE
 from pelmar.media.picture import picture_png
 from pelmar.tests.support import DEADLINE, FakeFfmpeg, multipart, records_db, wait_for
 

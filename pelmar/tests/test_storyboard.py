@@ -12,6 +12,7 @@ from urllib.parse import quote
 from pelmar.jobs import storyboard_text as writer
 from pelmar.store import storyboard as sb
 from pelmar.tests.support import LiveJobsCase, LiveServer, run_ffprobe
+from pelmar.web.policy import CLIENT_HEADER, CLIENT_VALUE
 
 ORBEK = "/api/orbek"
 
@@ -400,6 +401,42 @@ class ShotJobsTest(StoryboardCase):
             self.assertEqual(archive.namelist(), ["shot_01_image.png", "shot_01_video.mp4", "shot_02_image.png"])
             self.assertEqual(archive.read("shot_02_image.png")[:4], b"\x89PNG")
         self.assertEqual(self.srv.get(f"{ORBEK}/projects/{self.project()}/download").status, 404)
+
+    def test_a_large_download_is_sent_as_it_is_written(self):
+        """The zip goes out in chunks while it is made, and the server answers others meanwhile."""
+        pid = self.project(prompts=("a harbour",))
+        item = self.finish(self.call("POST", f"/shots/{pid}/1/regenerate")["id"])
+        picture = self.srv.app.outputs.path_of(item["image_url"].rsplit("/", 1)[-1])
+        large = bytes(range(256)) * (48 * 4096)  # 48 MiB: far more than the sockets hold
+        picture.write_bytes(large)
+        sock = self.srv.connect()
+        self.addCleanup(sock.close)
+        sock.sendall(
+            f"GET {ORBEK}/projects/{pid}/download HTTP/1.1\r\nHost: {self.srv.host_header}\r\n"
+            f"{CLIENT_HEADER}: {CLIENT_VALUE}\r\n\r\n".encode()
+        )
+        got = b""
+        while b"\r\n\r\n" not in got:
+            got += sock.recv(65536)
+        head, _, raw = got.partition(b"\r\n\r\n")
+        self.assertIn(b"Transfer-Encoding: chunked", head)
+        self.assertNotIn(b"Content-Length", head)
+        self.assertEqual(self.srv.get("/api/app-status").status, 200)  # while the zip is half sent
+        body = bytearray()
+        while True:
+            while b"\r\n" not in raw:
+                raw += sock.recv(1 << 20)
+            size_line, _, raw = raw.partition(b"\r\n")
+            size = int(size_line, 16)
+            while len(raw) < size + 2:
+                raw += sock.recv(1 << 20)
+            body += raw[:size]
+            raw = raw[size + 2 :]
+            if not size:
+                break
+        with zipfile.ZipFile(io.BytesIO(body)) as archive:
+            self.assertIsNone(archive.testzip())
+            self.assertEqual(archive.read("shot_01_image.png"), large)
 
 
 class HostileIdsTest(StoryboardCase):

@@ -2,6 +2,7 @@
 take. Without them every idle or trickling client holds a thread for as long as it likes."""
 import io
 import json
+import os
 import socket
 import struct
 import threading
@@ -15,6 +16,7 @@ from ..turns import holding, step_aside
 _MAX_REFUSING = 16
 _REFUSE_SECONDS = 0.25  # a real client sends its request head at once
 _FD_RESERVE = 64  # descriptors kept for stores, uploads and ffmpeg's pipes
+_FILE_PIECE = 4 * 1024 * 1024  # a file is sent in pieces of this, each within the write bound
 
 _BUSY_BODY = json.dumps({"detail": "The server is busy: too many open connections"}).encode()
 BUSY_ANSWER = (
@@ -155,6 +157,44 @@ class DeadlineWriter(io.BufferedIOBase):
     def _bind(self, seconds: float) -> None:
         bound_waits(self._sock, seconds, socket.SO_SNDTIMEO)
         self._bound = seconds
+
+    def send_file(self, fd: int, offset: int, count: int) -> int:
+        """Sends `count` bytes of the open file from `offset`, by the system's sendfile where
+        it has one (the bytes go from the page cache to the socket, never through Python), each
+        piece of it within the bound as a write is; the bytes sent, fewer where the file ended.
+        Called off the loop's turn: it waits for the client."""
+        sent = 0
+        while sent < count:
+            piece = min(count - sent, _FILE_PIECE)
+            done = self._send_piece(fd, offset + sent, piece)
+            sent += done
+            if done < piece:
+                break  # the file is shorter than it was
+        return sent
+
+    def _send_piece(self, fd: int, offset: int, count: int) -> int:
+        if not hasattr(os, "sendfile"):
+            data = os.pread(fd, count, offset)
+            self.write(data)
+            return len(data)
+        deadline = time.monotonic() + self._seconds
+        if self._bound != self._seconds:
+            self._bind(self._seconds)
+        sent = 0
+        while sent < count:
+            try:
+                done = os.sendfile(self._sock.fileno(), fd, offset + sent, count - sent)
+            except BlockingIOError:  # the bound ran out before a byte went
+                raise TimeoutError("the client read nothing in time")
+            if not done:
+                break
+            sent += done
+            if sent < count:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError("the client read too slowly")
+                self._bind(left)
+        return sent
 
     def fileno(self) -> int:
         return self._sock.fileno()

@@ -67,7 +67,8 @@ def parse_range(header: Optional[str], size: int) -> Tuple[str, int, int]:
     return "partial", start, end
 
 
-def send_file(handler, path: Path, content_type: str, cache_control: str, extra_headers) -> int:
+def send_file(handler, path: Path, content_type: str, cache_control: str, fields) -> int:
+    """Answers with the file (or the byte range asked for); `fields` are the answer's own."""
     try:
         fd = os.open(path, os.O_RDONLY)
     except OSError:
@@ -79,35 +80,25 @@ def send_file(handler, path: Path, content_type: str, cache_control: str, extra_
         size = found.st_size
         kind, start, end = parse_range(handler.headers.get("Range"), size)
         if kind == "unsatisfiable":
-            handler.send_response(416)
-            handler.send_header("Content-Range", f"bytes */{size}")
-            handler.send_header("Content-Length", "0")
-            extra_headers()
-            handler.end_headers()
-            return 416
+            return handler.answer(416, [("Content-Range", f"bytes */{size}"), ("Content-Length", "0"), *fields])
         status = 206 if kind == "partial" else 200
         length = end - start + 1 if size else 0
-        handler.send_response(status)
-        handler.send_header("Content-Type", content_type)
-        handler.send_header("Content-Length", str(length))
-        handler.send_header("Accept-Ranges", "bytes")
-        handler.send_header("Cache-Control", cache_control)
+        head = [
+            ("Content-Type", content_type),
+            ("Content-Length", str(length)),
+            ("Accept-Ranges", "bytes"),
+            ("Cache-Control", cache_control),
+        ]
         if status == 206:
-            handler.send_header("Content-Range", f"bytes {start}-{end}/{size}")
-        extra_headers()
-        if handler.command == "HEAD":
-            handler.end_headers()
-            return status
-        if length > CHUNK:
-            step_aside()  # a file of more than one write may take long to send
-        first = _read_at(fd, start, min(CHUNK, length))
-        # A small file goes out with its headers in one write; a larger one a part at a time.
-        handler.end_with(first)
-        sent = len(first)
-        while first and sent < length:
-            first = _read_at(fd, start + sent, min(CHUNK, length - sent))
-            handler.wfile.write(first)
-            sent += len(first)
+            head.append(("Content-Range", f"bytes {start}-{end}/{size}"))
+        head += fields
+        if handler.command == "HEAD" or length <= CHUNK:
+            # A small file goes out with its head in one write.
+            return handler.answer(status, head, _read_at(fd, start, length) if handler.command != "HEAD" else b"")
+        step_aside()  # a file of more than one write may take long to send
+        handler.begin(status, head)
+        if handler.wfile.send_file(fd, start, length) < length:
+            handler.close_connection = True  # the file shrank meanwhile: the answer ends short
         return status
     finally:
         os.close(fd)

@@ -1,24 +1,23 @@
-"""The HTTP front door: guards, CORS, body rules, routing, the built page and logging."""
+"""One connection's requests: each head read by the wire's rules (wire.py), the caller checked
+by the studio's policy (policy.py), the route's body read within its limit, and the answer
+written. The request loop (serve_loop.py) calls `handle_one_request()` once bytes of a request
+have come, and `finish()` when the connection ends."""
 import io
 import json
-import re
 import socket
 import time
 import traceback
-from email.utils import formatdate
-from http.server import BaseHTTPRequestHandler
 from pathlib import Path
-from typing import Optional
-from urllib.parse import parse_qs, unquote, urlsplit
+from typing import List, Optional, Tuple
+from urllib.parse import parse_qs
 
 from .. import logline
-from . import multipart
-from ..store import confine
-from ..store.files import size_text
+from ..store.files import DiskFull, disk_full, size_text
 from ..turns import step_aside
+from . import multipart, policy, wire
 from .connections import DeadlineWriter, HeadDeadlineReader
 from .files import content_type_for, send_file
-from .request_head import HeadTooLarge, read_headers
+from .page import page_file
 from .router import (
     JSON_BODY,
     MULTIPART,
@@ -28,76 +27,82 @@ from .router import (
     JsonResponse,
     Request,
     StreamResponse,
+    WrittenResponse,
     parse_json_object,
 )
+
+Fields = List[Tuple[str, str]]
 
 # Bodies of routes that take none are read and dropped up to this size; beyond it the
 # connection is closed instead, so a large stray body cannot desynchronise keep-alive.
 _DISCARD_LIMIT = 1024 * 1024
-# The page's own client sends this on every call. A plain tag (<img>, a link, a form) cannot,
-# and another origin's fetch that sets it needs a pre-flight, which the Origin rule refuses.
-CLIENT_HEADER = "X-Ostrelo-Client"
-CLIENT_VALUE = "studio"
-# Where a request may come from, by its fetch metadata: our own page, or no page at all.
-_OWN_SITES = ("same-origin", "none")
 _DRAIN_LIMIT = 64 * 1024 * 1024
-_ONE_WRITE = 256 * 1024  # answers up to this size go out with their headers in one write
+_ONE_WRITE = 256 * 1024  # answers up to this size go out with their head in one write
+_PIECE = 1024 * 1024
 # After answering a request whose body it did not read, the server reads and drops what still
 # comes for at most this long, or until the client has sent nothing for the second figure.
 _LINGER_SECONDS = 30
 _LINGER_QUIET_SECONDS = 5
-_DIGITS = re.compile(r"[0-9]+")  # a Content-Length is digits and nothing else (no sign, no blank)
-_VERSION = re.compile(r"HTTP/([0-9]{1,10})\.([0-9]{1,10})")
-_date = (0, b"")  # the last second an answer was dated, and its Date field
 
 
-def _date_field() -> bytes:
-    """The Date field of an answer, formatted once a second."""
-    global _date
-    now = int(time.time())
-    if _date[0] != now:
-        _date = (now, b"Date: " + formatdate(now, usegmt=True).encode("ascii") + b"\r\n")
-    return _date[1]
-
-
-class StudioHandler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    server_version = "pelmar"
-    # Headers and body go out in separate writes; with Nagle's algorithm each keep-alive
-    # answer would wait for the client's delayed ACK (about 40 ms).
-    disable_nagle_algorithm = True
+class StudioHandler:
     # A client that goes quiet in the middle of a body, or stops reading an answer, frees its
-    # thread after this long; the request head has a much shorter deadline of its own (the
+    # connection after this long; the request head has a much shorter deadline of its own (the
     # server's head_seconds). Both are the socket's own bounds (connections.py): the socket
     # gets no time-out of Python's.
     idle_seconds = 120
-    timeout = None
 
-    def setup(self) -> None:
-        super().setup()
+    def __init__(self, sock: socket.socket, client_address, server):
+        self.request = sock
+        self.client_address = client_address
+        self.server = server
+        self.close_connection = True
         self._linger = False
-        self.rfile.close()  # the base class's reader and writer; ours keep the deadlines
-        self.wfile.close()
-        self._reader = HeadDeadlineReader(self.connection, self.idle_seconds)
+        self.head: Optional[wire.RequestHead] = None
+        self.command: Optional[str] = None
+        # Heads and bodies go out in separate writes; with Nagle's algorithm each keep-alive
+        # answer would wait for the client's delayed ACK (about 40 ms).
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self._reader = HeadDeadlineReader(sock, self.idle_seconds)
         self.rfile = io.BufferedReader(self._reader)
-        self.wfile = DeadlineWriter(self.connection, self.idle_seconds)
+        self.wfile = DeadlineWriter(sock, self.idle_seconds)
+
+    @classmethod
+    def opened(cls, request, client_address, server) -> "StudioHandler":
+        """The handler of a new connection, whose requests the loop answers one at a time."""
+        return cls(request, client_address, server)
+
+    @property
+    def app(self):
+        return self.server.app
+
+    @property
+    def headers(self) -> wire.RequestHead:
+        return self.head
+
+    # --- the loop's calls ---------------------------------------------------------------------
 
     def handle_one_request(self) -> None:
         # The loop calls this once bytes of the request have come: the head's deadline starts now.
         self._reader.start_head(self.server.head_seconds)
-        self._body_read = None  # not known until the request is handled
-        self._said_close = False
-        super().handle_one_request()
-
-    @classmethod
-    def opened(cls, request, client_address, server) -> "StudioHandler":
-        """The handler of a new connection, whose requests the server's loop answers one at a
-        time (serve_loop.py): the base class would answer them all, in the thread it makes."""
-        handler = cls.__new__(cls)
-        handler.request, handler.client_address, handler.server = request, client_address, server
-        handler.close_connection = True
-        handler.setup()
-        return handler
+        self.close_connection = True
+        self.head = self.command = None
+        self._begun = False
+        try:
+            head = wire.read_head(self.rfile)
+        except wire.HeadError as err:
+            self._refuse_head(err)
+            return
+        except OSError:  # the head took too long, or the client went away
+            return
+        if head is None:
+            return
+        self._reader.end_head()
+        self.head, self.command = head, head.method
+        self.close_connection = not head.keep_alive
+        self._continued = False
+        self._body = wire.Body(self.rfile, head.length, self._continue if head.expects_continue else None)
+        self._handle()
 
     def _come(self) -> bytes:
         """The bytes of the next request that have come (read into the buffer the request is
@@ -126,7 +131,6 @@ class StudioHandler(BaseHTTPRequestHandler):
         return path in self.server.first_paths or not (path == b"/api" or path.startswith(b"/api/"))
 
     def finish(self) -> None:
-        super().finish()
         if self._linger:
             step_aside()  # what still comes may take long
             self._read_to_the_end()
@@ -136,11 +140,11 @@ class StudioHandler(BaseHTTPRequestHandler):
         closed (the client sees the answer end), and what the client still sends is read and
         dropped until it is done, within bounds. Closing with unread bytes would reset the
         connection, and the client would see the reset instead of the answer."""
-        sock = self.connection
+        sock = self.request
         try:
             sock.shutdown(socket.SHUT_WR)
             end = time.monotonic() + _LINGER_SECONDS
-            buffer = bytearray(256 * 1024)
+            buffer = bytearray(64 * 1024)  # one for each lingering connection: kept small
             while time.monotonic() < end:
                 sock.settimeout(max(0.01, min(_LINGER_QUIET_SECONDS, end - time.monotonic())))
                 if not sock.recv_into(buffer):
@@ -148,179 +152,37 @@ class StudioHandler(BaseHTTPRequestHandler):
         except OSError:  # gone, or quiet for too long
             return
 
-    def _body_pending(self) -> bool:
-        """Whether the client may still be sending a body that was not read."""
-        if self._body_read is not False:
-            return False
-        if self.header("Transfer-Encoding"):
-            return True
-        return self.header("Content-Length", "0") not in ("", "0")
+    # --- one request --------------------------------------------------------------------------
 
-    def send_response(self, code, message=None) -> None:
-        # As the base class's, without the log line it formats and drops, or a date made anew.
-        self.send_response_only(code, message)
-        if self.request_version != "HTTP/0.9":
-            self._headers_buffer.append(b"Server: pelmar\r\n" + _date_field())
-
-    def send_header(self, keyword, value) -> None:
-        if self.request_version != "HTTP/0.9":
-            if not hasattr(self, "_headers_buffer"):
-                self._headers_buffer = []
-            self._headers_buffer.append(f"{keyword}: {value}\r\n".encode("latin-1", "strict"))
-        if keyword.lower() == "connection":
-            value = value.lower()
-            if value == "close":
-                self.close_connection = self._said_close = True
-            elif value == "keep-alive":
-                self.close_connection = False
-
-    def end_headers(self) -> None:
-        self._say_close()
-        super().end_headers()
-
-    def _say_close(self) -> None:
-        """An answer after which the connection ends says so."""
-        if self.close_connection and not self._said_close and self.request_version != "HTTP/0.9":
-            self.send_header("Connection", "close")
-
-    def parse_request(self) -> bool:
-        if not self._parse_request_line():
-            return False
-        try:
-            self.headers = read_headers(self.rfile)
-        except HeadTooLarge as err:
-            self.send_error(431, str(err))
-            return False
-        connection = self.headers.get("Connection", "").lower()
-        if connection == "close":
-            self.close_connection = True
-        elif connection == "keep-alive":
-            self.close_connection = False
-        fault = self._framing_fault()
-        if fault is not None:
-            self.send_error(400, fault)  # closes the connection: where this body ends is not known
-            return False
-        expect = self.headers.get("Expect", "").lower()
-        if expect == "100-continue" and self.request_version >= "HTTP/1.1":
-            return self.handle_expect_100()
-        return True
-
-    def _parse_request_line(self) -> bool:
-        """The method, the target and the version; a fault is answered here."""
-        self.command = None
-        self.request_version = self.default_request_version
+    def _refuse_head(self, err: wire.HeadError) -> None:
+        """A head the wire refuses: answered with its reason, and the connection ends after
+        what follows is read away (where the request ends is not known)."""
+        self._cors_origin = None
         self.close_connection = True
-        self.requestline = str(self.raw_requestline, "latin-1").rstrip("\r\n")
-        words = self.requestline.split()
-        if not words:
-            return False
-        if len(words) >= 3:
-            version = words[-1]
-            number = _VERSION.fullmatch(version)
-            if number is None:
-                self.send_error(400, f"Bad request version ({version!r})")
-                return False
-            major, minor = int(number.group(1)), int(number.group(2))
-            self.close_connection = (major, minor) < (1, 1)
-            if major >= 2:
-                self.send_error(505, f"Invalid HTTP version ({version[5:]})")
-                return False
-            self.request_version = version
-        if not 2 <= len(words) <= 3:
-            self.send_error(400, f"Bad request syntax ({self.requestline!r})")
-            return False
-        command, path = words[:2]
-        if len(words) == 2:
-            self.close_connection = True
-            if command != "GET":
-                self.send_error(400, f"Bad HTTP/0.9 request type ({command!r})")
-                return False
-        if path.startswith("//"):  # it would read as another host to a client it is sent back to
-            path = "/" + path.lstrip("/")
-        self.command, self.path = command, path
-        return True
-
-    def _framing_fault(self) -> Optional[str]:
-        """Why the request's body cannot be told apart from what follows it, or None. A
-        length read one way here and another way by whatever else sees the bytes would let
-        the rest of a body run as a request of its own."""
-        if self.headers.malformed:
-            # A line that is no header (a blank before its colon, say): another reader may take
-            # it, a length among them, or stop the head there.
-            return "Malformed request headers"
-        fields = self.headers.get_all("Content-Length") or []
-        if not fields:
-            return None
-        if self.headers.get("Transfer-Encoding") is not None:
-            return "Transfer-Encoding and Content-Length together"
-        values = {value.strip() for field in fields for value in field.split(",")}
-        if len(values) > 1:
-            return "Conflicting Content-Length values"
-        value = values.pop()
-        if not _DIGITS.fullmatch(value):
-            return "Bad Content-Length"
-        self.headers.settle("Content-Length", value)  # one value, however often it was repeated
-        return None
-
-    def version_string(self) -> str:
-        return self.server_version
-
-    # One method per verb; all share the same pipeline.
-    def do_GET(self):
-        self._handle()
-
-    def do_HEAD(self):
-        self._handle()
-
-    def do_POST(self):
-        self._handle()
-
-    def do_PUT(self):
-        self._handle()
-
-    def do_PATCH(self):
-        self._handle()
-
-    def do_DELETE(self):
-        self._handle()
-
-    def do_OPTIONS(self):
-        self._handle()
-
-    @property
-    def app(self):
-        return self.server.app
-
-    def header(self, name: str, default=None):
-        """A header of the request (its first value)."""
-        return self.headers.get(name, default)
+        self._linger = True
+        body = json.dumps({"detail": err.reason}).encode("utf-8")
+        try:
+            self.answer(err.status, [("Content-Type", "application/json")], body)
+        except OSError:
+            pass
+        self.app.log("warning", f"refused a malformed request: {err.status} {err.reason}")
 
     def _handle(self) -> None:
-        self._reader.end_head()
         started = time.monotonic()
         self._cors_origin = None
-        self._body_read = False
         status = 500
-        path = urlsplit(self.path).path
+        path = self.head.path
         api = path == "/api" or path.startswith("/api/")
         try:
-            self._guard()
+            self._cors_origin = policy.caller_origin(self.head, self.server.allowed_hosts, self.server.allowed_origins)
             if self.command == "OPTIONS":
-                status = self._preflight()
+                status = self.answer(204, [*self.cors_fields(), *policy.PREFLIGHT_FIELDS])
             elif api:
                 status = self._api(path)
             else:
                 status = self._static(path)
         except HttpError as err:
-            status = self.send_error_json(err.status, err.detail)
-            # The reason goes to the log, so the console holds what a short error text points
-            # to. Never the body or the query: they may carry a token or private text. A page
-            # file that is not there (the browser's own /favicon.ico) is no refusal.
-            if api or err.status != 404:
-                self.app.log(
-                    "warning" if err.status < 500 else "error",
-                    f"refused {logline.clip(self.command, 16)} {logline.clip(path)}: {err.status} {err.detail}",
-                )
+            status = self._refused(err, api, path)
         except (BrokenPipeError, ConnectionResetError, TimeoutError):
             self.close_connection = True
             status = 499  # the client went away
@@ -329,10 +191,7 @@ class StudioHandler(BaseHTTPRequestHandler):
             if self.app.config.verbose:
                 for line in traceback.format_exc().rstrip().splitlines():
                     logline.write(line)
-            try:
-                status = self.send_error_json(500, "Internal server error")
-            except OSError:
-                self.close_connection = True
+            status = self._answer_fault(500, "Internal server error")
         finally:
             if self._body_pending():
                 self.close_connection = True
@@ -342,186 +201,196 @@ class StudioHandler(BaseHTTPRequestHandler):
                 # Method and path only: bodies and query strings may carry private text.
                 logline.write(f'{self.client_address[0]} "{self.command} {path}" {status} {ms:.1f}ms')
 
-    # --- guards -------------------------------------------------------------------------------
+    def _refused(self, err: HttpError, api: bool, path: str) -> int:
+        status = self._answer_fault(err.status, err.detail)
+        # The reason goes to the log, so the console holds what a short error text points to.
+        # Never the body or the query: they may carry a token or private text. A page file
+        # that is not there (the browser's own /favicon.ico) is no refusal.
+        if api or err.status != 404:
+            self.app.log(
+                "warning" if err.status < 500 else "error",
+                f"refused {logline.clip(self.command, 16)} {logline.clip(path)}: {err.status} {err.detail}",
+            )
+        return status
 
-    def _guard(self) -> None:
-        host = (self.header("Host") or "").strip().lower()
-        if host not in self.server.allowed_hosts:
-            # A foreign Host means a DNS-rebinding page or a misaddressed client.
-            raise HttpError(403, "Host not allowed")
-        origin = self.header("Origin")
-        if origin is not None:
-            if origin not in self.server.allowed_origins:
-                raise HttpError(403, "Origin not allowed")
-            self._cors_origin = origin
-
-    def _refuse_foreign_caller(self, route) -> None:
-        """A route with side effects answers only our own page. A request another page made
-        (another site, or another port of localhost) without an Origin of ours is an <img>, a
-        link or a form it planted: browsers send Origin on every fetch that can read the
-        answer, and ours passed the Origin rule already. A side-effect read must also carry
-        the client's header, which no tag can set."""
-        if not route.side_effects:
-            return
-        site = (self.header("Sec-Fetch-Site") or "").strip().lower()
-        if site and site not in _OWN_SITES and self._cors_origin is None:
-            raise HttpError(403, "Cross-site request refused")
-        if route.method == "GET" and not route.by_tag and self.header(CLIENT_HEADER) != CLIENT_VALUE:
-            raise HttpError(403, f"Refused: the studio's own requests carry the {CLIENT_HEADER} header")
-
-    def cors_headers(self) -> None:
-        if self._cors_origin:
-            self.send_header("Access-Control-Allow-Origin", self._cors_origin)
-            self.send_header("Vary", "Origin")
-
-    def _preflight(self) -> int:
-        self.send_response(204)
-        self.cors_headers()
-        self.send_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS")
-        self.send_header("Access-Control-Allow-Headers", f"Content-Type, {CLIENT_HEADER}")
-        self.send_header("Access-Control-Max-Age", "600")
-        self.send_header("Content-Length", "0")
-        self.end_headers()
-        return 204
+    def _answer_fault(self, status: int, detail: str) -> int:
+        """The refusal's answer; when an answer had begun already, the connection ends
+        instead, so the client sees it cut short."""
+        if self._begun:
+            self.close_connection = True
+            return status
+        try:
+            return self.send_error_json(status, detail)
+        except OSError:
+            self.close_connection = True
+            return 499
 
     # --- answers ------------------------------------------------------------------------------
 
-    def send_json(self, data, status: int = 200) -> int:
-        body = json.dumps(data, separators=(",", ":")).encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
-        self.cors_headers()
-        self.end_with(body)
-        return status
+    def cors_fields(self) -> Fields:
+        return policy.cors_fields(self._cors_origin)
 
-    def end_with(self, body: bytes) -> None:
-        """Ends the headers and sends the body (none for HEAD): with the headers in one write
-        when it is small, so an answer costs one send, not two."""
+    def answer(self, status: int, fields: Fields, body: bytes = b"") -> int:
+        """A whole answer (no body for HEAD): up to _ONE_WRITE in one write with its head."""
+        if not any(name.lower() == "content-length" for name, _ in fields):
+            fields = [*fields, ("Content-Length", str(len(body)))]
+        head = self._answer_head(status, fields)
         if self.command == "HEAD":
             body = b""
-        if len(body) <= _ONE_WRITE and self.request_version != "HTTP/0.9" and hasattr(self, "_headers_buffer"):
-            self._say_close()
-            self._headers_buffer += (b"\r\n", body)
-            self.flush_headers()
-            return
-        self.end_headers()
-        if body:
+        if len(body) <= _ONE_WRITE:
+            self.wfile.write(head + body)
+        else:
+            self.wfile.write(head)
             self.wfile.write(body)
+        return status
 
-    def send_error(self, code, message=None, explain=None) -> None:
-        """Faults the base class finds in a request line or its headers: answered with a
-        "detail" like every other refusal, and logged with the standard phrase only (the
-        request line may carry a query)."""
-        phrase = self.responses.get(code, ("Error",))[0]
-        if self.request_version == "HTTP/0.9" and len(getattr(self, "raw_requestline", b"").split()) >= 3:
-            # The line named a version we do not take (HTTP/2.0): the answer still gets a
-            # status line, in ours; only a true HTTP/0.9 request gets the bare body.
-            self.request_version = self.protocol_version
-        body = json.dumps({"detail": message or phrase}).encode("utf-8")
-        self.close_connection = True
-        self._linger = True  # what follows the request's head is not known: it is read away
-        self.send_response(code, phrase)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.send_header("Connection", "close")
-        self.end_with(body)
-        self.app.log("warning", f"refused a malformed request: {code} {phrase}")
+    def begin(self, status: int, fields: Fields) -> None:
+        """The head of an answer whose body the caller writes to `wfile`."""
+        self.wfile.write(self._answer_head(status, fields))
+
+    def _answer_head(self, status: int, fields: Fields) -> bytes:
+        said = None
+        for name, value in fields:
+            if name.lower() == "connection":
+                said = value.lower()
+        if said == "close":
+            self.close_connection = True
+        elif self.close_connection:
+            fields = [*fields, ("Connection", "close")]  # an answer after which the connection ends says so
+        elif self.head is not None and self.head.version < (1, 1):
+            fields = [*fields, ("Connection", "keep-alive")]
+        self._begun = True
+        return wire.answer_head(status, fields)
+
+    def send_json(self, data, status: int = 200) -> int:
+        body = json.dumps(data, separators=(",", ":")).encode("utf-8")
+        fields = [("Content-Type", "application/json"), ("Cache-Control", "no-store"), *self.cors_fields()]
+        return self.answer(status, fields, body)
 
     def send_error_json(self, status: int, detail: str) -> int:
-        if not self._body_read:
+        if self.head is not None and self._body.remaining:
             self._drain_body()
-        if not self._body_read:
+        if self._body_pending():
             self.close_connection = True
         return self.send_json({"detail": detail}, status)
 
-    def _drain_body(self) -> None:
-        """Reads a refused body away (within bounds), so the client sees the answer rather
-        than a connection reset while it is still sending."""
-        if self.header("Transfer-Encoding"):
-            return  # no length to read it by: the connection ends after the answer
-        try:
-            length = int(self.header("Content-Length", "0") or "0")
-        except ValueError:
-            return
-        if length <= 0:
-            self._body_read = True
-            return
-        if length > max(_DRAIN_LIMIT, self.app.config.max_upload_bytes):
-            return
-        if length > _ONE_WRITE:
-            step_aside()
-        deadline = time.monotonic() + 15
-        try:
-            while length > 0 and time.monotonic() < deadline:
-                chunk = self.rfile.read(min(1024 * 1024, length))
-                if not chunk:
-                    return
-                length -= len(chunk)
-        except OSError:
-            return
-        self._body_read = length == 0
-
     def send_bytes(self, data: bytes, content_type: str, status: int = 200, attachment: Optional[str] = None) -> int:
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
+        return self.answer(status, self._content_fields(content_type, attachment), data)
+
+    def _content_fields(self, content_type: str, attachment: Optional[str]) -> Fields:
+        fields = [("Content-Type", content_type)]
         if attachment:
-            self.send_header("Content-Disposition", f'attachment; filename="{attachment}"')
-        self.send_header("Content-Length", str(len(data)))
-        self.send_header("Cache-Control", "no-store")
-        self.cors_headers()
-        self.end_with(data)
-        return status
+            fields.append(("Content-Disposition", f'attachment; filename="{attachment}"'))
+        return [*fields, ("Cache-Control", "no-store"), *self.cors_fields()]
 
     def send_file_response(self, path: Path, content_type: str, cache_control: str) -> int:
-        def extra():
-            self.send_header("X-Content-Type-Options", "nosniff")
-            self.cors_headers()
+        return send_file(
+            self, path, content_type, cache_control, [("X-Content-Type-Options", "nosniff"), *self.cors_fields()]
+        )
 
-        return send_file(self, path, content_type, cache_control, extra)
+    def _send_written(self, result: WrittenResponse) -> int:
+        """An answer made as it is sent: in chunks to an HTTP/1.1 client, else up to the
+        connection's end. A fault midway ends the connection, so the client sees it cut short."""
+        fields = self._content_fields(result.content_type, result.attachment)
+        chunked = self.head.version >= (1, 1)
+        if chunked and self.command != "HEAD":
+            fields.append(("Transfer-Encoding", "chunked"))
+        else:
+            self.close_connection = True
+        self.begin(200, fields)
+        if self.command == "HEAD":
+            return 200
+        out = wire.ChunkedWriter(self.wfile.write, framed=chunked)
+        result.write(out)
+        out.close()
+        return 200
 
     # --- bodies -------------------------------------------------------------------------------
 
-    def _content_length(self) -> int:
-        if self.header("Transfer-Encoding"):
-            raise HttpError(411, "Chunked bodies are not accepted; send Content-Length")
-        raw = self.header("Content-Length", "0") or "0"
-        try:
-            length = int(raw)
-        except ValueError:
-            raise HttpError(400, "Bad Content-Length")
-        if length < 0:
-            raise HttpError(400, "Bad Content-Length")
-        return length
+    def _continue(self) -> None:
+        """The client waits to be asked for its body: asked once the body is wanted."""
+        self.wfile.write(wire.CONTINUE)
+        self._continued = True
 
-    def _read_body(self, limit: int, too_large: str) -> bytes:
+    def _body_pending(self) -> bool:
+        """Whether the client may still be sending a body that was not read."""
+        if self.head is None:
+            return False
+        return self.head.chunked or self._body.remaining > 0
+
+    def _drain_body(self) -> None:
+        """Reads a refused body away (within bounds), so the client sees the answer rather
+        than a connection reset while it is still sending. A client that waits to be asked
+        for its body is not asked: the answer tells it no, and the connection ends."""
+        if self.head.chunked or (self.head.expects_continue and not self._continued):
+            return
+        if self._body.remaining > max(_DRAIN_LIMIT, self.app.config.max_upload_bytes):
+            return
+        if self._body.remaining > _ONE_WRITE:
+            step_aside()
+        deadline = time.monotonic() + 15
+        try:
+            while self._body.remaining and time.monotonic() < deadline:
+                self._body.read(_PIECE)
+        except (OSError, EOFError):
+            return
+
+    def _content_length(self) -> int:
+        if self.head.chunked:
+            raise HttpError(411, "Chunked bodies are not accepted; send Content-Length")
+        return self.head.length
+
+    def _body_within(self, limit: int, too_large: str) -> None:
         length = self._content_length()
         if length > limit:
-            raise HttpError(413, too_large)  # the answer drains the body first
+            raise HttpError(413, too_large)  # the answer reads the body away first, if it may
         if length > _ONE_WRITE:
             step_aside()  # a large body may take long to come
-        data = self.rfile.read(length) if length else b""
-        self._body_read = True
-        if len(data) != length:
+
+    def _read_body(self, limit: int, too_large: str) -> bytes:
+        self._body_within(limit, too_large)
+        try:
+            return self._body.read_all()
+        except EOFError:
             raise HttpError(400, "Request body ended early")
-        return data
 
     def _discard_body(self) -> None:
         length = self._content_length()
-        if length <= _DISCARD_LIMIT:
-            if length:
-                self.rfile.read(length)
-            self._body_read = True
-        else:
+        if length > _DISCARD_LIMIT:
             self.close_connection = True  # the answer says so; the body is read away after it
+            return
+        try:
+            self._body.read_all()
+        except EOFError:
+            self.close_connection = True
+
+    def _read_form(self, content_type: str):
+        limit = self.app.config.max_upload_bytes
+        self._body_within(limit, f"Upload too large (limit {limit // (1024 * 1024)} MB)")
+        try:
+            fields, files = multipart.read_form(self._body, content_type, self.app.work_dir)
+        except OSError as err:
+            if disk_full(err) is not None:
+                raise DiskFull("the upload") from err
+            raise
+        try:
+            while self._body.remaining:  # an epilogue after the last part
+                self._body.read(_PIECE)
+        except BaseException as err:
+            multipart.discard(files)
+            if isinstance(err, EOFError):
+                raise HttpError(400, "Request body ended early")
+            raise
+        return fields, files
+
+    # --- routes -------------------------------------------------------------------------------
 
     def _api(self, path: str) -> int:
         route, params = self.app.router.match(self.command, path)
-        self._refuse_foreign_caller(route)
-        query = {k: v[0] for k, v in parse_qs(urlsplit(self.path).query, keep_blank_values=True).items()}
-        req = Request(self.command, path, query, self.headers, params)
-        content_type = self.header("Content-Type", "")
+        policy.refuse_foreign_caller(route, self.head, self._cors_origin)
+        query = {k: v[0] for k, v in parse_qs(self.head.query, keep_blank_values=True).items()}
+        req = Request(self.command, path, query, self.head, params)
+        content_type = self.head.get("Content-Type", "")
         main_type = content_type.split(";")[0].strip().lower()
         if route.body == JSON_BODY:
             if main_type != "application/json":
@@ -531,12 +400,13 @@ class StudioHandler(BaseHTTPRequestHandler):
         elif route.body == MULTIPART:
             if main_type != "multipart/form-data":
                 raise HttpError(415, "Content-Type must be multipart/form-data")
-            limit = self.app.config.max_upload_bytes
-            raw = self._read_body(limit, f"Upload too large (limit {limit // (1024 * 1024)} MB)")
-            req.form, req.files = multipart.parse(raw, content_type)
+            req.form, req.files = self._read_form(content_type)
         else:
             self._discard_body()
-        return self._respond(route.handler(req))
+        try:
+            return self._respond(route.handler(req))
+        finally:
+            multipart.discard(req.files)  # the files no route kept
 
     def _respond(self, result) -> int:
         if isinstance(result, JsonResponse):
@@ -545,6 +415,9 @@ class StudioHandler(BaseHTTPRequestHandler):
             return self.send_bytes(result.data, result.content_type, result.status, result.attachment)
         if isinstance(result, FileResponse):
             return self.send_file_response(result.path, result.content_type, result.cache_control)
+        if isinstance(result, WrittenResponse):
+            step_aside()  # it is made as it is sent
+            return self._send_written(result)
         if isinstance(result, StreamResponse):
             step_aside()
             self.close_connection = True
@@ -552,44 +425,9 @@ class StudioHandler(BaseHTTPRequestHandler):
             return 200
         return self.send_json(result if result is not None else {"ok": True})
 
-    # --- the built page -----------------------------------------------------------------------
-
     def _static(self, path: str) -> int:
         if self.command not in ("GET", "HEAD"):
             raise HttpError(405, f"Method {self.command} not allowed here")
         self._discard_body()
-        dist = self.server.dist
-        rel = unquote(path).lstrip("/") or "index.html"
-        if "\x00" in rel:
-            raise HttpError(400, "Invalid path")
-        target = dist / rel
-        if ".." in target.parts:
-            target = target.resolve()  # the place it names, for the rules below
-        if not confine.is_inside(dist, target):  # through a link, somewhere else
-            raise HttpError(404, "Not found")
-        if _is_file(target):
-            return self.send_file_response(target, content_type_for(target), self._cache_for(target, dist))
-        index = dist / "index.html"
-        if "." in rel.rsplit("/", 1)[-1] and rel != "index.html":
-            raise HttpError(404, "Not found")
-        if not index.is_file():
-            raise HttpError(503, "The studio page is not built yet: run make build")
-        # Page routes without an extension all get the single-page app.
-        return self.send_file_response(index, content_type_for(index), "no-cache")
-
-    @staticmethod
-    def _cache_for(target: Path, dist: Path) -> str:
-        if (dist / "assets") in target.parents:
-            return "public, max-age=31536000, immutable"  # file names carry a content hash
-        return "no-cache"
-
-    def log_message(self, fmt, *args) -> None:
-        # The request line is logged once in _handle; the base class's own lines are dropped.
-        pass
-
-
-def _is_file(path: Path) -> bool:
-    try:
-        return path.is_file()
-    except (OSError, ValueError):  # a name too long for the file system cannot be a file of ours
-        return False
+        target, cache_control = page_file(self.server.dist, path)
+        return self.send_file_response(target, content_type_for(target), cache_control)

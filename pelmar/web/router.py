@@ -23,10 +23,24 @@ SMALL_BODY = 2 * MIB
 
 @dataclass
 class UploadedFile:
+    """A file part of an upload, stored in the work folder as it came. The file is removed
+    after the request unless a route moves it to a place of its own."""
+
     field: str
     filename: str
     content_type: str
-    data: bytes
+    path: Path
+    size: int
+
+    def head(self, count: int = 64) -> bytes:
+        """The file's first bytes (what its kind is told by)."""
+        with open(self.path, "rb") as f:
+            return f.read(count)
+
+    @property
+    def data(self) -> bytes:
+        """The whole file in memory: for a picture, which is checked and decoded whole anyway."""
+        return self.path.read_bytes()
 
 
 @dataclass
@@ -66,6 +80,16 @@ class FileResponse:
     path: Path
     content_type: str
     cache_control: str = "no-cache"
+
+
+@dataclass
+class WrittenResponse:
+    """An answer written as it is made, its length not known ahead (a zip of the files of a
+    project): `write(out)` writes the body to `out`, which sends it in chunks as it fills."""
+
+    write: Callable[[Any], None]
+    content_type: str
+    attachment: Optional[str] = None  # a file name of safe characters: saved, not shown
 
 
 @dataclass
