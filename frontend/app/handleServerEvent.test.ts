@@ -386,10 +386,11 @@ describe('batch timing', () => {
     [10, 240],
     [100, 300],
     [400, 600],
-  ])('a run that took %i ms of the page: the stream waits %i ms more before the next', async (took, wait) => {
+  ])('a run shown %i ms after it started: the stream waits %i ms more before the next', (took, wait) => {
     let clock = 1000;
     const delays: number[] = [];
     let flush: (() => void) | null = null;
+    const frames: (() => void)[] = [];
     const batcher = createItemBatcher(
       deps,
       (next, delay) => {
@@ -398,13 +399,12 @@ describe('batch timing', () => {
         return () => (flush = null);
       },
       () => clock,
+      (callback) => frames.push(callback),
     );
-    // The views' work on the change is what takes the time.
-    const stop = queue.subscribe(() => (clock += took));
     batcher.enqueue(item('a', 'image_generating'));
     flush!();
-    await Promise.resolve();
-    stop();
+    clock += took;
+    frames.forEach((frame) => frame());
     batcher.enqueue(item('a', 'image_generating', { progress: { step: 2 } }));
     expect(delays).toEqual([0, wait]);
   });

@@ -118,10 +118,10 @@ function resultListed(item: QueueItem, arrived: readonly OutputRecord[], deps: E
  */
 export const ITEM_FLUSH_INTERVAL_MS = 250;
 /**
- * A run's own time (applying it and drawing it in the page's script, as the clock on the wall
- * sees it) times this is the least wait before the next: on a core that the page shares with
- * other busy work, a run takes longer and the stream's runs come further apart, so that the
- * page keeps most of the time it gets for the frames.
+ * A run's own time (from its start until the frame that shows it begins, as the clock on the
+ * wall sees it) times this is the least wait before the next: on a core that the page shares
+ * with other busy work, a run takes longer and the stream's runs come further apart, so that
+ * the page keeps most of the time it gets for the frames.
  */
 export const ITEM_FLUSH_REST_FACTOR = 4;
 /** However busy the machine, a stream of updates shows at least once a second. */
@@ -141,6 +141,7 @@ export function createItemBatcher(
   deps: EventDeps,
   schedule: FlushScheduler = frameOrTimer,
   now: () => number = () => performance.now(),
+  nextFrame: (callback: () => void) => void = onNextFrame,
 ): {
   enqueue: (data: unknown) => void;
   enqueueOutputsChanged: (record: OutputRecord | null) => void;
@@ -167,8 +168,7 @@ export function createItemBatcher(
     arrived = [];
     reread = false;
     applyItemUpdates(batch, deps, outputs);
-    // The views draw the stores' change in a microtask queued before this one.
-    queueMicrotask(() => {
+    nextFrame(() => {
       const took = now() - started;
       rest = Math.min(ITEM_FLUSH_MAX_INTERVAL_MS, Math.max(ITEM_FLUSH_INTERVAL_MS, ITEM_FLUSH_REST_FACTOR * took));
     });
@@ -219,6 +219,11 @@ function checkedItems(batch: readonly unknown[]): QueueItem[] {
 function endsJob(data: unknown): boolean {
   if (!isRecord(data) || typeof data.status !== 'string') return false;
   return isDone(data.status) || data.status === 'failed' || data.status === 'cancelled';
+}
+
+/** The start of the next frame; where there are no frames (a hidden window keeps the last wait), none. */
+function onNextFrame(callback: () => void): void {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(callback);
 }
 
 function frameOrTimer(flush: () => void, delayMs: number): () => void {
