@@ -1,7 +1,7 @@
 // What the browser benchmarks share: the real stand-in on port 8000 with a data folder of
 // their own, Debian's Chromium through playwright-core, and medians.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
@@ -59,9 +59,41 @@ export async function startPelmar(dataDir, stepSeconds) {
   return server;
 }
 
-export function launchChromium(profile, viewport) {
+/**
+ * A busy core, as when a model runs beside the studio: one core of those this process may use
+ * (the last, or BENCH_BUSY_CORE), a busy loop pinned to it from `start()` to `stop()`, and a
+ * Chromium that runs on that core alone (`executablePath`, a launcher under `dir`).
+ */
+export function busyCore(dir) {
+  const allowed = execFileSync('taskset', ['-pc', String(process.pid)], { encoding: 'utf8' }).split(':').pop().trim();
+  const core = process.env.BENCH_BUSY_CORE ?? allowed.split(',').pop().split('-').pop();
+  const executablePath = join(dir, 'chromium-on-one-core');
+  writeFileSync(executablePath, `#!/bin/sh\nexec taskset -c ${core} /usr/bin/chromium "$@"\n`);
+  chmodSync(executablePath, 0o755);
+  let loop = null;
+  const stopLoop = () => {
+    loop?.kill('SIGKILL');
+    loop = null;
+  };
+  return {
+    core,
+    executablePath,
+    start() {
+      if (loop) return;
+      loop = spawn('taskset', ['-c', core, process.execPath, '-e', 'for (;;) {}'], { stdio: 'ignore' });
+      process.once('exit', stopLoop);
+    },
+    stop() {
+      process.off('exit', stopLoop);
+      stopLoop();
+    },
+  };
+}
+
+/** Debian's Chromium with a profile of its own; `executablePath` runs it another way (busyCore). */
+export function launchChromium(profile, viewport, executablePath = '/usr/bin/chromium') {
   return chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
+    executablePath,
     headless: true,
     viewport,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

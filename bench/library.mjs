@@ -2,7 +2,8 @@
 // in Chromium, each new output is an image job run on the real stand-in. For each: the time
 // from the job's end (its file's announcement on the event stream) to its tile in the gallery, and the
 // server's CPU time for the whole output (job, announcement, the page's requests, the
-// library's own upkeep a few seconds on). Sizes take turns within each run; medians of
+// library's own upkeep a few seconds on), and the page's main-thread work for it (a trace of
+// the renderer's main thread from the job's start until its tile is drawn: wall and CPU). Sizes take turns within each run; medians of
 // LIBRARY_RUNS runs of LIBRARY_OUTPUTS outputs, the larger size against the smaller.
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -10,6 +11,7 @@ import { join } from "node:path";
 import {
   exitIfPortTaken,
   launchChromium,
+  mainThreadTracer,
   median,
   origin,
   removeAll,
@@ -103,6 +105,8 @@ async function oneSize(dataDir) {
   let events;
   const latency = [];
   const cpu = [];
+  const pageBusy = [];
+  const pageCpu = [];
   try {
     ctx = await launchChromium(profile, { width: 1600, height: 1000 });
     const page = ctx.pages()[0] ?? (await ctx.newPage());
@@ -115,10 +119,12 @@ async function oneSize(dataDir) {
     await gallery.click();
     await page.locator("[data-filename]").first().waitFor({ timeout: 60000 });
     await page.evaluate(watchTiles);
+    const tracer = mainThreadTracer(await ctx.newCDPSession(page));
     events = await followJobs();
     await page.waitForTimeout(UPKEEP_MS); // the start's own work done
     for (let i = 0; i < perRun; i++) {
       const before = cpuMs(server.pid);
+      await tracer.start();
       const job = await (
         await fetch(`${origin}/api/queue/image`, {
           method: "POST",
@@ -140,6 +146,12 @@ async function oneSize(dataDir) {
       latency.push(
         (await page.evaluate((n) => window.__tileSeen[n], name)) - end.at,
       );
+      await page.evaluate(
+        () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
+      );
+      const tasks = await tracer.stopTasks();
+      pageBusy.push(tasks.reduce((sum, t) => sum + t.ms, 0));
+      pageCpu.push(tasks.reduce((sum, t) => sum + t.cpuMs, 0));
       await page.waitForTimeout(UPKEEP_MS);
       cpu.push(cpuMs(server.pid) - before);
     }
@@ -150,7 +162,7 @@ async function oneSize(dataDir) {
     await new Promise((resolve) => server.once("exit", resolve));
     removeAll(profile);
   }
-  return { latency, cpu };
+  return { latency, cpu, pageBusy, pageCpu };
 }
 
 await exitIfPortTaken();
@@ -163,16 +175,15 @@ const dirs = sizes.map((n) => {
   );
   return dir;
 });
-const seen = sizes.map(() => ({ latency: [], cpu: [] }));
+const seen = sizes.map(() => ({ latency: [], cpu: [], pageBusy: [], pageCpu: [] }));
 try {
   for (let run = 0; run < runs; run++) {
     // Alternate which size goes first, so neither always meets a warmer machine.
     const order = run % 2 ? [...sizes.keys()].reverse() : [...sizes.keys()];
     for (const k of order) {
-      const { latency, cpu } = await oneSize(dirs[k]);
+      const figures = await oneSize(dirs[k]);
       // One figure per run: the median of its outputs.
-      seen[k].latency.push(median(latency));
-      seen[k].cpu.push(median(cpu));
+      for (const [key, xs] of Object.entries(figures)) seen[k][key].push(median(xs));
     }
   }
 } finally {
@@ -182,7 +193,8 @@ const show = (xs) =>
   `${median(xs).toFixed(0)} ms (runs: ${xs.map((x) => x.toFixed(0)).join(", ")})`;
 sizes.forEach((n, k) => {
   console.log(
-    `library of ${n.toLocaleString("en-US")} outputs: job end to its tile ${show(seen[k].latency)}; server CPU per new output ${show(seen[k].cpu)}`,
+    `library of ${n.toLocaleString("en-US")} outputs: job end to its tile ${show(seen[k].latency)}; server CPU per new output ${show(seen[k].cpu)}; ` +
+      `page main thread per new output: busy ${show(seen[k].pageBusy)}, CPU ${show(seen[k].pageCpu)}`,
   );
 });
 const [small, large] = [0, sizes.length - 1];
@@ -191,5 +203,7 @@ const ratio = (key) =>
 console.log(
   `library ${sizes[large].toLocaleString("en-US")} against ${sizes[small].toLocaleString("en-US")} outputs (${runs} runs of ${perRun}, medians): ` +
     `job end to tile ${median(seen[large].latency).toFixed(0)} vs ${median(seen[small].latency).toFixed(0)} ms, ${ratio("latency")}x; ` +
-    `server CPU per new output ${median(seen[large].cpu).toFixed(0)} vs ${median(seen[small].cpu).toFixed(0)} ms, ${ratio("cpu")}x`,
+    `server CPU per new output ${median(seen[large].cpu).toFixed(0)} vs ${median(seen[small].cpu).toFixed(0)} ms, ${ratio("cpu")}x; ` +
+    `page main thread per new output: busy ${median(seen[large].pageBusy).toFixed(0)} vs ${median(seen[small].pageBusy).toFixed(0)} ms, ${ratio("pageBusy")}x, ` +
+    `CPU ${median(seen[large].pageCpu).toFixed(0)} vs ${median(seen[small].pageCpu).toFixed(0)} ms, ${ratio("pageCpu")}x`,
 );

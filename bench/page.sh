@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Page benchmark: built script/style sheet sizes (raw and Brotli), Chromium time to the
-# landing page, main-thread time for 1,000 "item_updated" events in one second. Medians.
+# landing page, main-thread time for 1,000 "item_updated" events in one second (bare, with
+# previews, and on one core shared with a busy loop), each against a page that only parses
+# them. Medians; about four minutes.
 set -euo pipefail
 cd "$(dirname "$0")/../frontend"
 [ -f dist/index.html ] || { echo "bench/page.sh: frontend/dist is missing; run make build" >&2; exit 1; }

@@ -7,13 +7,15 @@
 // times count the time the thread waited for a core; its CPU time is the page's own work. The
 // same trace splits a frame's CPU into the browser's phases (script, style, layout, paint,
 // layerizing, hit tests) and shows what the other threads (decoding, compositing) took beside it.
-// The pointer is driven through the protocol's input events, so no helper script of the test
+// The scrub and its reference once more on a busy core: a second Chromium on one core that a
+// busy loop (started and ended here) shares with it, as beside a model running
+// on the same machine. The pointer is driven through the protocol's input events, so no helper script of the test
 // driver runs in the page while it is measured. The video clips are real files (four short
 // ones, in turn), so a scrub across cuts makes the viewer load and decode as it would for a user.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { exitIfPortTaken, launchChromium, mainTasks, mainThreadTracer, median, origin, removeAll, startPelmar, tempDir, threadsNamed } from './browserBench.mjs';
+import { busyCore, exitIfPortTaken, launchChromium, mainTasks, mainThreadTracer, median, origin, removeAll, startPelmar, tempDir, threadsNamed } from './browserBench.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const CLIPS = 500;
@@ -199,67 +201,106 @@ await exitIfPortTaken();
 
 const data = tempDir('workspace-bench');
 const profile = tempDir('workspace-profile');
+const busyProfile = tempDir('workspace-busy-profile');
+const busy = busyCore(busyProfile);
 let server;
 let ctx;
+let busyCtx;
 try {
   writeTakes(data);
   server = await startPelmar(data, 0.01);
   const created = await (await fetch(`${origin}/api/fiskarel/projects`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ name: 'Bench 500', data: null }) })).json();
   await fetch(`${origin}/api/fiskarel/projects/${created.id}`, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ data: document500() }) });
 
-  ctx = await launchChromium(profile, { width: 1440, height: 900 });
-  const page = ctx.pages()[0] ?? (await ctx.newPage());
-  await page.addInitScript(() => sessionStorage.setItem('ostrelo_show_landing', 'false'));
-  await page.goto(`${origin}/`);
-  await page.getByTestId('open-editor').waitFor({ timeout: 20000 });
+  /** A page of the studio in `context`, its tracer, and the pointer strokes driven through the protocol. */
+  async function studioPage(context) {
+    const page = context.pages()[0] ?? (await context.newPage());
+    await page.addInitScript(() => sessionStorage.setItem('ostrelo_show_landing', 'false'));
+    await page.goto(`${origin}/`);
+    await page.getByTestId('open-editor').waitFor({ timeout: 60000 });
+    const cdp = await context.newCDPSession(page);
+    const mouse = (type, x, y) =>
+      cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1 });
+    /** A press at `from`, `steps` moves of `dx` pixels, a release. */
+    const stroke = async (from, steps, dx) => {
+      await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x, y: from.y });
+      await mouse('mousePressed', from.x, from.y);
+      for (let i = 1; i <= steps; i++) await mouse('mouseMoved', from.x + i * dx, from.y);
+      await mouse('mouseReleased', from.x + steps * dx, from.y);
+    };
+    return { page, tracer: mainThreadTracer(cdp), stroke };
+  }
+  /** The project of 500 clips opened from the editor's start; the time from the click until every track is drawn. */
+  async function openProject(page) {
+    await page.goto(`${origin}/`);
+    await page.getByTestId('open-editor').click();
+    const card = page.getByRole('listitem', { name: 'Bench 500' });
+    await card.waitFor({ timeout: 60000 });
+    const t0 = Date.now();
+    await card.click();
+    await page.locator(`[data-clip-id="c${TRACKS.length - 1}_0"]`).waitFor({ timeout: 60000 });
+    return Date.now() - t0 - 250;
+  }
+  /** The ruler scrub, then the plain page's; the page is left on the plain page. */
+  async function scrubBoth({ page, tracer, stroke }, figures, plainFigures) {
+    const ruler = await page.getByTestId('timeline-ruler').boundingBox();
+    figures.add(await frameTimes(page, tracer, () => stroke({ x: ruler.x + 10, y: ruler.y + 10 }, 120, 8)));
+    await page.setContent(plainPage());
+    const plainRuler = await page.locator('#ruler').boundingBox();
+    plainFigures.add(await frameTimes(page, tracer, () => stroke({ x: plainRuler.x + 10, y: plainRuler.y + 10 }, 120, 8)));
+  }
 
-  const cdp = await ctx.newCDPSession(page);
-  const tracer = mainThreadTracer(cdp);
-  const mouse = (type, x, y) =>
-    cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1 });
-  /** A press at `from`, `steps` moves of `dx` pixels, a release. */
-  const stroke = async (from, steps, dx) => {
-    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x, y: from.y });
-    await mouse('mousePressed', from.x, from.y);
-    for (let i = 1; i <= steps; i++) await mouse('mouseMoved', from.x + i * dx, from.y);
-    await mouse('mouseReleased', from.x + steps * dx, from.y);
-  };
+  ctx = await launchChromium(profile, { width: 1440, height: 900 });
+  const studio = await studioPage(ctx);
+  const { page, tracer, stroke } = studio;
+  busyCtx = await launchChromium(busyProfile, { width: 1440, height: 900 }, busy.executablePath);
+  const busyStudio = await studioPage(busyCtx);
   const opens = [];
   const drag = gestureFigures('drag with snapping');
   const scrub = gestureFigures('ruler scrub');
   const plainScrub = gestureFigures('plain page of 500 boxes, ruler scrub');
+  const busyScrub = gestureFigures(`ruler scrub on a busy core (${busy.core})`);
+  const busyPlainScrub = gestureFigures(`plain page of 500 boxes, ruler scrub on a busy core (${busy.core})`);
   for (let run = 0; run < runs; run++) {
-    await page.goto(`${origin}/`);
-    await page.getByTestId('open-editor').click();
-    const card = page.getByRole('listitem', { name: 'Bench 500' });
-    await card.waitFor();
     // Open: from the click on the card (after its double-click wait) until the last track's
     // first clip is drawn, that is every track of the timeline.
-    const t0 = Date.now();
-    await card.click();
-    await page.locator(`[data-clip-id="c${TRACKS.length - 1}_0"]`).waitFor({ timeout: 30000 });
-    opens.push(Date.now() - t0 - 250);
+    opens.push(await openProject(page));
 
     const area = await page.getByTestId('timeline-area').boundingBox();
     // Drag the first V2 clip along with snapping on, 120 moves.
     drag.add(await frameTimes(page, tracer, () => stroke({ x: area.x + 80, y: area.y + 90 }, 120, 4)));
     await page.keyboard.press('Control+z');
 
-    const ruler = await page.getByTestId('timeline-ruler').boundingBox();
-    scrub.add(await frameTimes(page, tracer, () => stroke({ x: ruler.x + 10, y: ruler.y + 10 }, 120, 8)));
+    await scrubBoth(studio, scrub, plainScrub);
 
-    await page.setContent(plainPage());
-    const plainRuler = await page.locator('#ruler').boundingBox();
-    plainScrub.add(await frameTimes(page, tracer, () => stroke({ x: plainRuler.x + 10, y: plainRuler.y + 10 }, 120, 8)));
+    // The same on the busy core; the project opens before the loop starts.
+    await openProject(busyStudio.page);
+    await busyStudio.page.waitForTimeout(500);
+    busy.start();
+    try {
+      await busyStudio.page.waitForTimeout(300);
+      await scrubBoth(busyStudio, busyScrub, busyPlainScrub);
+    } finally {
+      busy.stop();
+    }
   }
   report('open project of 500 clips', opens);
   drag.report();
   scrub.report();
   plainScrub.report();
+  busyScrub.report();
+  busyPlainScrub.report();
   const dropped = (figures) => median(figures.runs.droppedFrames);
-  console.log(`ruler scrub at 500 clips: ${dropped(scrub)} frames over one beat (median), plain page ${dropped(plainScrub)}; goal: no more than the plain page`);
+  const each = (figures) => figures.runs.droppedFrames.join(', ');
+  console.log(
+    `ruler scrub at 500 clips: ${dropped(scrub)} frames over one beat (median), plain page ${dropped(plainScrub)}; ` +
+      `on a busy core ${dropped(busyScrub)} (runs: ${each(busyScrub)}), plain page ${dropped(busyPlainScrub)} (runs: ${each(busyPlainScrub)}); ` +
+      'goal: no more than the plain page',
+  );
 } finally {
+  busy.stop();
+  await busyCtx?.close();
   await ctx?.close();
   server?.kill('SIGTERM');
-  removeAll(data, profile);
+  removeAll(data, profile, busyProfile);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Timeline editor workspace in Chromium against the stand-in: a project of 500 clips on 8
 # tracks, its open time and the frame times while dragging a clip with snapping and while
-# scrubbing the ruler; medians over runs.
+# scrubbing the ruler, and the scrub again on one core shared with a busy loop, each against a
+# plain page of the same boxes; medians over runs (about four minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec flock /tmp/ostrelo-port8000.lock node bench/workspace.mjs "${WORKSPACE_RUNS:-5}"

@@ -382,6 +382,33 @@ describe('batch timing', () => {
     expect(delays).toEqual([0, 220, 0]);
   });
 
+  it.each([
+    [10, 240],
+    [100, 300],
+    [400, 600],
+  ])('a run shown %i ms after it started: the stream waits %i ms more before the next', (took, wait) => {
+    let clock = 1000;
+    const delays: number[] = [];
+    let flush: (() => void) | null = null;
+    const frames: (() => void)[] = [];
+    const batcher = createItemBatcher(
+      deps,
+      (next, delay) => {
+        delays.push(delay);
+        flush = next;
+        return () => (flush = null);
+      },
+      () => clock,
+      (callback) => frames.push(callback),
+    );
+    batcher.enqueue(item('a', 'image_generating'));
+    flush!();
+    clock += took;
+    frames.forEach((frame) => frame());
+    batcher.enqueue(item('a', 'image_generating', { progress: { step: 2 } }));
+    expect(delays).toEqual([0, wait]);
+  });
+
   it.each<[string, (batcher: ReturnType<typeof createItemBatcher>) => void]>([
     ['a job that ends', (batcher) => batcher.enqueue(item('a', 'complete'))],
     ['a job that fails', (batcher) => batcher.enqueue(item('a', 'failed'))],

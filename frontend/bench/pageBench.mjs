@@ -5,7 +5,11 @@
 // port 8000, which also serves the page). The studio with a mode open (BENCH_MODES, Imagine by
 // default) is measured against a page of the same origin that only parses the same events:
 // the renderer main thread's top-level tasks in a trace over the burst, as wall time and as
-// thread (CPU) time. Medians over BENCH_RUNS interleaved runs; the ratios on the last line.
+// thread (CPU) time. The bare burst once more on a busy core: the browser on one core shared
+// with a busy loop (as beside a model running on the same machine), where every task of the
+// page waits its turn for the core; the longest task of any run is shown too. Medians over
+// BENCH_RUNS interleaved runs (BENCH_VARIANTS=bare,previews,busy picks bursts); the ratios on
+// the last line.
 import { readdirSync, readFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { tmpdir } from 'node:os';
@@ -13,7 +17,7 @@ import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { mainThreadTracer } from '../../bench/browserBench.mjs';
+import { busyCore, mainThreadTracer } from '../../bench/browserBench.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const EVENTS = 1000;
@@ -111,10 +115,10 @@ async function metric(cdp, name) {
  * (mode null). The main thread's top-level tasks from a trace over the burst and the settle
  * after it: their wall time and their thread (CPU) time, in ms and as a share of the window.
  */
-async function oneRun(server, mode, previews) {
+async function oneRun(server, mode, { previews, busy }) {
   const profile = mkdtempSync(join(tmpdir(), 'chromium-bench-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    executablePath: busy ? busy.executablePath : (process.env.CHROMIUM ?? '/usr/bin/chromium'),
     headless: true,
     viewport: { width: 1440, height: 900 },
     args: FLAGS,
@@ -142,11 +146,13 @@ async function oneRun(server, mode, previews) {
       await page.waitForTimeout(BURST_MS);
       idleMs = ((await metric(cdp, 'TaskDuration')) - idleBefore) * 1000;
     }
+    busy?.start();
     // The stream is open once the server counts it; a quiet moment before the burst.
     await page.waitForTimeout(500);
     const profiling = process.env.BENCH_PROFILE === '1' && mode !== null;
     if (profiling) {
       await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
       await cdp.send('Profiler.start');
     }
     const tracer = mainThreadTracer(cdp);
@@ -156,6 +162,7 @@ async function oneRun(server, mode, previews) {
     await page.waitForTimeout(SETTLE_MS);
     const windowMs = performance.now() - wall0;
     const tasks = await tracer.stopTasks();
+    busy?.stop();
     if (profiling) printHotspots((await cdp.send('Profiler.stop')).profile);
     const check =
       mode === null
@@ -164,8 +171,10 @@ async function oneRun(server, mode, previews) {
     if (check !== (mode === null ? EVENTS : `${JOBS} / ${JOBS}`)) throw new Error(`the page did not take the burst: ${check}`);
     const busyMs = tasks.reduce((sum, task) => sum + task.ms, 0);
     const cpuMs = tasks.reduce((sum, task) => sum + task.cpuMs, 0);
-    return { landingMs, idleMs, busyMs, cpuMs, share: (100 * busyMs) / windowMs };
+    const longestMs = Math.max(0, ...tasks.map((task) => task.ms));
+    return { landingMs, idleMs, busyMs, cpuMs, longestMs, share: (100 * busyMs) / windowMs };
   } finally {
+    busy?.stop();
     await context.close();
     rmSync(profile, { recursive: true, force: true });
   }
@@ -176,36 +185,46 @@ for (const { label, name, raw, brotli: compressed } of sizes()) {
   console.log(`page ${label} ${name}: ${fmt(raw)} bytes raw, ${fmt(compressed)} bytes Brotli (q11)`);
 }
 const server = await startServer();
+const launchers = mkdtempSync(join(tmpdir(), 'chromium-launcher-'));
+const busy = busyCore(launchers);
 const results = new Map();
 const note = (key, run) => results.set(key, [...(results.get(key) ?? []), run]);
 const modes = (process.env.BENCH_MODES ?? 'image').split(',');
-const variants = [false, true];
+const variants = [
+  { key: 'bare', tag: '', previews: false, busy: null },
+  { key: 'previews', tag: ', with previews', previews: true, busy: null },
+  { key: 'busy', tag: `, on a busy core (${busy.core})`, previews: false, busy },
+].filter(({ key }) => !process.env.BENCH_VARIANTS || process.env.BENCH_VARIANTS.split(',').includes(key));
 try {
   // Each run takes every page through each burst, the reference first in one run and last
   // in the next, so neither always meets a warmer machine.
   for (let i = 0; i < RUNS; i++) {
-    for (const previews of variants) {
+    for (const variant of variants) {
       const pages = [null, ...modes];
-      for (const mode of i % 2 ? pages.reverse() : pages) note(`${mode}|${previews}`, await oneRun(server, mode, previews));
+      for (const mode of i % 2 ? pages.reverse() : pages) note(`${mode}|${variant.key}`, await oneRun(server, mode, variant));
     }
   }
 } finally {
+  busy.stop();
   server.stop();
+  rmSync(launchers, { recursive: true, force: true });
 }
 const med = (runs, key) => median(runs.map((run) => run[key]));
 const show = (runs, key, digits = 0) => runs.map((run) => run[key].toFixed(digits)).join(', ');
 const lastLines = [];
-for (const previews of variants) {
-  const reference = results.get(`null|${previews}`);
-  const burstTag = previews ? ', with previews' : '';
+for (const { key, tag: burstTag, busy: starved } of variants) {
+  const reference = results.get(`null|${key}`);
+  const worst = (runs) => Math.max(...runs.map((run) => run.longestMs));
+  const longest = (runs) => (starved ? `; longest task ${worst(runs).toFixed(0)} ms (runs: ${show(runs, 'longestMs')})` : '');
   console.log(
     `[parse-only page${burstTag}] main thread over ${EVENTS} item_updated events in ${BURST_MS} ms (+${SETTLE_MS} ms): ` +
-      `busy ${med(reference, 'busyMs').toFixed(0)} ms (runs: ${show(reference, 'busyMs')}), ${med(reference, 'share').toFixed(1)} %; CPU ${med(reference, 'cpuMs').toFixed(0)} ms`,
+      `busy ${med(reference, 'busyMs').toFixed(0)} ms (runs: ${show(reference, 'busyMs')}), ${med(reference, 'share').toFixed(1)} %; CPU ${med(reference, 'cpuMs').toFixed(0)} ms` +
+      longest(reference),
   );
   for (const mode of modes) {
-    const runs = results.get(`${mode}|${previews}`);
+    const runs = results.get(`${mode}|${key}`);
     const tag = `[mode ${mode}${burstTag}]`;
-    if (!previews) {
+    if (key === 'bare') {
       console.log(
         `${tag} Chromium navigation to landing shown: median ${med(runs, 'landingMs').toFixed(0)} ms (runs: ${show(runs, 'landingMs')})`,
       );
@@ -213,10 +232,12 @@ for (const previews of variants) {
     }
     console.log(
       `${tag} main thread over the same burst: busy ${med(runs, 'busyMs').toFixed(0)} ms (runs: ${show(runs, 'busyMs')}), ` +
-        `${med(runs, 'share').toFixed(1)} %; CPU ${med(runs, 'cpuMs').toFixed(0)} ms (runs: ${show(runs, 'cpuMs')})`,
+        `${med(runs, 'share').toFixed(1)} %; CPU ${med(runs, 'cpuMs').toFixed(0)} ms (runs: ${show(runs, 'cpuMs')})` +
+        longest(runs),
     );
+    const longestOfAll = starved ? `, longest task ${worst(runs).toFixed(0)} vs ${worst(reference).toFixed(0)} ms` : '';
     lastLines.push(
-      `${mode}${burstTag}: busy ${(med(runs, 'busyMs') / med(reference, 'busyMs')).toFixed(2)}x, CPU ${(med(runs, 'cpuMs') / med(reference, 'cpuMs')).toFixed(2)}x`,
+      `${mode}${burstTag}: busy ${(med(runs, 'busyMs') / med(reference, 'busyMs')).toFixed(2)}x, CPU ${(med(runs, 'cpuMs') / med(reference, 'cpuMs')).toFixed(2)}x${longestOfAll}`,
     );
   }
 }

@@ -117,12 +117,22 @@ function resultListed(item: QueueItem, arrived: readonly OutputRecord[], deps: E
  * and restarts its bars' transitions, which costs the page more than the updates themselves.
  */
 export const ITEM_FLUSH_INTERVAL_MS = 250;
+/**
+ * A run's own time (from its start until the frame that shows it begins, as the clock on the
+ * wall sees it) times this is the least wait before the next: on a core that the page shares
+ * with other busy work, a run takes longer and the stream's runs come further apart, so that
+ * the page keeps most of the time it gets for the frames.
+ */
+export const ITEM_FLUSH_REST_FACTOR = 4;
+/** However busy the machine, a stream of updates shows at least once a second. */
+export const ITEM_FLUSH_MAX_INTERVAL_MS = 1000;
 
 export type FlushScheduler = (flush: () => void, delayMs: number) => () => void;
 
 /**
  * Gathers items and applies them at most every ITEM_FLUSH_INTERVAL_MS: the first update
- * after a quiet spell shows on the next frame, a stream of them four times a second. A job
+ * after a quiet spell shows on the next frame, a stream of them four times a second (less
+ * often while each run takes long, see ITEM_FLUSH_REST_FACTOR). A job
  * that ends and a new output don't wait for the stream's turn: they show on the next frame.
  * The items come as the messages' data and are checked as the batch is applied: hundreds a
  * second are checked in one pass, not one by one between the stream's messages.
@@ -131,6 +141,7 @@ export function createItemBatcher(
   deps: EventDeps,
   schedule: FlushScheduler = frameOrTimer,
   now: () => number = () => performance.now(),
+  nextFrame: (callback: () => void) => void = onNextFrame,
 ): {
   enqueue: (data: unknown) => void;
   enqueueOutputsChanged: (record: OutputRecord | null) => void;
@@ -143,17 +154,24 @@ export function createItemBatcher(
   let cancel: (() => void) | null = null;
   let dueNextFrame = false;
   let lastFlush = -Infinity;
+  /** The wait after the last run before the next, when it is not urgent. */
+  let rest = ITEM_FLUSH_INTERVAL_MS;
   const flush = () => {
     cancel?.();
     cancel = null;
     dueNextFrame = false;
-    lastFlush = now();
+    const started = now();
+    lastFlush = started;
     const batch = checkedItems(pending);
     const outputs = { arrived, reread };
     pending = [];
     arrived = [];
     reread = false;
     applyItemUpdates(batch, deps, outputs);
+    nextFrame(() => {
+      const took = now() - started;
+      rest = Math.min(ITEM_FLUSH_MAX_INTERVAL_MS, Math.max(ITEM_FLUSH_INTERVAL_MS, ITEM_FLUSH_REST_FACTOR * took));
+    });
   };
   const wake = (urgent: boolean) => {
     if (urgent && cancel && !dueNextFrame) {
@@ -161,7 +179,7 @@ export function createItemBatcher(
       cancel = null;
     }
     if (cancel) return;
-    const delay = urgent ? 0 : Math.max(0, ITEM_FLUSH_INTERVAL_MS - (now() - lastFlush));
+    const delay = urgent ? 0 : Math.max(0, rest - (now() - lastFlush));
     dueNextFrame = delay === 0;
     cancel = schedule(flush, delay);
   };
@@ -201,6 +219,11 @@ function checkedItems(batch: readonly unknown[]): QueueItem[] {
 function endsJob(data: unknown): boolean {
   if (!isRecord(data) || typeof data.status !== 'string') return false;
   return isDone(data.status) || data.status === 'failed' || data.status === 'cancelled';
+}
+
+/** The start of the next frame; where there are no frames (a hidden window keeps the last wait), none. */
+function onNextFrame(callback: () => void): void {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(callback);
 }
 
 function frameOrTimer(flush: () => void, delayMs: number): () => void {

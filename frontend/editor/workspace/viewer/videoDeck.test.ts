@@ -42,28 +42,32 @@ const deckOn = () => {
 };
 
 describe('a viewer video element told where to stand', () => {
-  it('scrubbed: one seek at a time, the latest position wins, and each waits as long as the last took', () => {
+  it('scrubbed: one seek at a time, the latest position wins, and each waits twice as long as the last took', () => {
     vi.useFakeTimers();
     const now = vi.spyOn(performance, 'now').mockReturnValue(0);
     const { video, deck } = deckOn();
     deck.seek(1);
     for (let i = 1; i <= 120; i++) deck.seek(1 + i * 0.1);
     expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(40); // the seek took 40 ms: the next waits 40 ms more
+    now.mockReturnValue(40); // the seek took 40 ms: the next waits 80 ms more
     video.land();
     deck.seek(14);
+    deck.seek(15);
+    now.mockReturnValue(100);
+    vi.advanceTimersByTime(60);
     expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(80);
-    vi.advanceTimersByTime(40);
-    expect(video.seeks).toEqual([1, 14]);
-    now.mockReturnValue(2080); // a seek of 2 s on a starved machine: the wait is held to 250 ms
+    now.mockReturnValue(120);
+    vi.advanceTimersByTime(20);
+    expect(video.seeks).toEqual([1, 15]);
+    now.mockReturnValue(2120); // a seek of 2 s on a starved machine: the wait is held to 500 ms
     video.land();
     deck.seek(20);
-    vi.advanceTimersByTime(249);
-    expect(video.seeks).toEqual([1, 14]);
-    now.mockReturnValue(2330);
-    vi.advanceTimersByTime(1);
-    expect(video.seeks).toEqual([1, 14, 20]);
+    now.mockReturnValue(2420);
+    vi.advanceTimersByTime(300);
+    expect(video.seeks).toEqual([1, 15]);
+    now.mockReturnValue(2620);
+    vi.advanceTimersByTime(200);
+    expect(video.seeks).toEqual([1, 15, 20]);
     now.mockRestore();
     vi.useRealTimers();
   });

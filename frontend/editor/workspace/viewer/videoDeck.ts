@@ -3,15 +3,19 @@
 // is in flight at a time, the latest asked time wins, and a time whose frame is the one
 // shown asks for nothing. Paused, as in a scrub, seek follows seek for as long as the pointer
 // moves, and back to back they would keep the decoder on the machine's cores all the while:
-// after each the next waits as long as the last took, so the page keeps at least half.
+// after each the next waits twice as long as the last took, so the decoder takes at most a
+// third of the time. On a core shared with other busy work a seek takes longer, and the
+// decoder would otherwise take the frames' time from the page.
 import { keepStepRate } from './playback';
 
 /** The frames the viewer tells apart: a frame of a 30 fps film. */
 const frameOf = (seconds: number) => Math.round(seconds * 30);
 /** Further than this from the playhead's source time, playing on would not catch up: seek. */
 const FAR_SECONDS = 0.5;
+/** How much longer than a paused seek took the next waits after it. */
+const REST_FACTOR = 2;
 /** The longest a paused seek waits after the last, so a starved machine still shows the scrub. */
-const REST_CAP_MS = 250;
+const REST_CAP_MS = 500;
 
 export class VideoDeck {
   private wanted: number | null = null;
@@ -116,7 +120,7 @@ export class VideoDeck {
   private landed = () => {
     const now = performance.now();
     this.seekSeconds = Math.min(2, (now - this.seekStarted) / 1000);
-    this.restUntil = now + Math.min(REST_CAP_MS, now - this.seekStarted);
+    this.restUntil = now + Math.min(REST_CAP_MS, REST_FACTOR * (now - this.seekStarted));
     const t = this.wanted;
     this.wanted = null;
     if (t !== null) this.seek(t);
