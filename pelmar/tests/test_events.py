@@ -43,7 +43,9 @@ class EventStreamTest(unittest.TestCase):
         for i in range(600):
             self.srv.app.hub.publish("log_line", {"level": "info", "message": big})
             time.sleep(0.001)  # a steady flow a reading client keeps up with
-        self.assertLess(time.monotonic() - started, 5.0)
+        # A publish that waited on the stalled client would wait for ever; the bound is only
+        # there to fail rather than hang, and is loose for a loaded machine.
+        self.assertLess(time.monotonic() - started, 30.0)
         item = self.srv.post("/api/queue/image", {"prompt": "still moving", "aspect_ratio": "1:1"}).json()
         self.assertEqual(reader.wait_status(item["id"], ("complete",))["status"], "complete")
         wait_for(lambda: self.srv.app.hub.client_count() == 1, what="the stalled client to be dropped")

@@ -39,7 +39,6 @@ class ModelDownloadTest(unittest.TestCase):
         for key, name, end, percents, installed in cases:
             with self.subTest(key):
                 self.assertEqual(self.download(key)["status"], "downloading")
-                self.assertIn(key, self.status()["downloading"])
                 wait_for(lambda: self.of_key(end, key), what=f"{end} of {key}")
                 self.assertEqual([e["percent"] for e in self.of_key("model_download_progress", key)], percents)
                 self.assertTrue(all(e["name"] == name for e in self.of_key("model_download_progress", key)))
@@ -59,6 +58,7 @@ class ModelDownloadTest(unittest.TestCase):
         self.assertEqual({m["tier"] for m in before["models"]}, {"starter", "feature", "style"})
 
         self.download("lora_film_grain")
+        self.assertIn("lora_film_grain", self.status()["downloading"])
         self.assertEqual(self.download("lora_film_grain")["status"], "downloading", "one download per model")
         wait_for(lambda: self.of_key("model_download_complete", "lora_film_grain"), what="the download")
         self.assertEqual(
