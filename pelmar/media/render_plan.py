@@ -478,9 +478,10 @@ def _title_look(text: Text, raw: dict, what: str, frame: Tuple[int, int]) -> Non
     text.box_radius = _number(raw.get("border_radius", 0), f"{what} border_radius", 0, 1000) * scale
     text.box = _see_through(raw, "background", what)
     text.outline_width = _number(raw.get("stroke_width", 0), f"{what} stroke_width", 0, 200) * scale
-    text.outline = _see_through(raw, "stroke", what) if text.outline_width > 0 else ""
+    stroke, shadow = _see_through(raw, "stroke", what), _see_through(raw, "shadow", what)
+    text.outline = stroke if text.outline_width > 0 else ""
     blur = _number(raw.get("shadow_blur", 0), f"{what} shadow_blur", 0, 500)
-    text.shadow = _see_through(raw, "shadow", what) if blur > 0 else ""  # drawn only when blurred
+    text.shadow = shadow if blur > 0 else ""  # drawn only when blurred
     text.shadow_offset = 2 * scale  # right and down, as the viewer's
     text.shadow_blur = blur / 2 * scale  # a blur radius is twice the Gaussian's sigma
 
