@@ -567,7 +567,8 @@ def _subtitles(check: _Checker, manifest: dict, frame: Tuple[int, int]) -> List[
         text.shadow = _see_through(style, "shadow", "subtitle_style")
         text.shadow_offset = 2 * scale  # right and down, as the viewer's, unblurred
         text.box = _see_through(style, "background", "subtitle_style")
-        text.box_padding = round(text.size / 4) if text.box else 0.0  # as the viewer pads its box
+        # As the viewer pads its box: a quarter of the size, in whole pixels of its picture.
+        text.box_padding = round(text.size / scale / 4) * scale if text.box else 0.0
         cues.append(text)
     return _together(cues)
 
