@@ -1,9 +1,11 @@
-"""The editor's render as a user starts it, through the server's export route and its job: a 30 s
-timeline of 12 clips at 1080p, opacity and fades on half of them, against a plain ffmpeg concat
-re-encode of the same clips, the two run in turn (medians of interleaved runs); then ffmpeg's
+"""The editor's render as a user starts it, through the server's export route and its job: a 60 s
+timeline of 12 clips at 1080p, opacity and fades on half of them and a styled title over the
+other half (a box with padding and rounded corners, a stroke, a blurred shadow, letter spacing,
+lines wrapped at the maximum width), against a plain ffmpeg concat re-encode of the same clips;
+the two run in turn, each first in every other pair (medians of interleaved runs); then ffmpeg's
 peak memory for timelines of 24 and 48 clips (a V1 of more than 24 is drawn in parts, so the
 peak stays flat in the number of clips). The last line gives the reference and the ratio.
-BENCH_RENDER_SIZE (1920x1080), BENCH_RENDER_RUNS (5), BENCH_RENDER_CLIP_SECONDS (2.5) and
+BENCH_RENDER_SIZE (1920x1080), BENCH_RENDER_RUNS (5), BENCH_RENDER_CLIP_SECONDS (5) and
 BENCH_RENDER_PEAKS (24,48; empty for none; 100,500 show the flat peak further, two minutes more)
 set its length."""
 import http.client
@@ -30,7 +32,7 @@ W, H = (int(n) for n in os.environ.get("BENCH_RENDER_SIZE", "1920x1080").split("
 RUNS = int(os.environ.get("BENCH_RENDER_RUNS", 5))
 PEAKS = [int(n) for n in os.environ.get("BENCH_RENDER_PEAKS", "24,48").split(",") if n]
 # Long enough that the start of a job and of an ffmpeg are a small part of either side.
-CLIP_SECONDS = float(os.environ.get("BENCH_RENDER_CLIP_SECONDS", 2.5))
+CLIP_SECONDS = float(os.environ.get("BENCH_RENDER_CLIP_SECONDS", 5))
 FPS, CLIPS = 30, 12
 PEAK_W, PEAK_H = 1280, 720
 ENCODE = ("-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p")
@@ -53,19 +55,79 @@ def make_clips(folder: Path, count: int, seconds: float, size=(W, H)):
     return clips
 
 
+# The title panel's styles, as the page's manifest sends them: a lower third and a wrapped,
+# spaced, stroked headline.
+TITLE_STYLES = [
+    {
+        "font": "sans",
+        "bold": True,
+        "italic": False,
+        "font_size": 32,
+        "color": "#FFFFFF",
+        "position_x": 10,
+        "position_y": 82,
+        "opacity": 100,
+        "align": "left",
+        "line_height": 1.2,
+        "letter_spacing": 0,
+        "max_width": 40,
+        "padding": 12,
+        "border_radius": 6,
+        "background_color": "#000000",
+        "background_opacity": 70,
+        "stroke_color": "#000000",
+        "stroke_opacity": 100,
+        "stroke_width": 0,
+        "shadow_color": "#000000",
+        "shadow_opacity": 50,
+        "shadow_blur": 4,
+    },
+    {
+        "font": "sans",
+        "bold": True,
+        "italic": False,
+        "font_size": 96,
+        "color": "#FFFFFF",
+        "position_x": 50,
+        "position_y": 45,
+        "opacity": 90,
+        "align": "center",
+        "line_height": 1.2,
+        "letter_spacing": 4,
+        "max_width": 50,
+        "padding": 24,
+        "border_radius": 16,
+        "background_color": "#202040",
+        "background_opacity": 50,
+        "stroke_color": "#FF4000",
+        "stroke_opacity": 100,
+        "stroke_width": 3,
+        "shadow_color": "#000000",
+        "shadow_opacity": 60,
+        "shadow_blur": 12,
+    },
+]
+
+
 def manifest(sources, seconds: float, size=(W, H), finish: bool = True):
     """Back-to-back clips with their sound; with `finish`, every other one at 80 % opacity
-    fading in and out over half a second, picture and sound."""
-    v1, sounds = [], []
+    fading in and out over half a second, picture and sound, and a styled title over each of
+    the others."""
+    v1, sounds, titles = [], [], []
     for n, source in enumerate(sources):
         place = {"source": source, "start": n * seconds, "in_point": 0, "out_point": seconds}
         look = {"opacity": 80, "fade_in": 0.5, "fade_out": 0.5} if finish and n % 2 == 0 else {}
         v1.append({**place, "duration": seconds, "speed": 1, "lut": None, **look})
         sounds.append({**place, "volume": 1, "muted": False, **{k: v for k, v in look.items() if k != "opacity"}})
+        if finish and n % 2 == 1:
+            words = f"Scene {n} of the harbour at dawn" if n % 4 == 1 else f"Name Here {n}"
+            style = TITLE_STYLES[0] if n % 4 == 3 else TITLE_STYLES[1]
+            title = {"rendered_png": "", "start": n * seconds, "end": (n + 1) * seconds, "x": "(W-w)/2"}
+            titles.append({**title, "y": "(H-h)/2", "text": words, **style})
     output = {"codec": "libx264", "crf": 23, "preset": "veryfast", "width": size[0], "height": size[1], "fps": FPS}
     return {
         "v1": {"clips": v1, "transitions": []},
-        "v2": {"overlays": []},
+        "v2": {"overlays": titles},
         "audio": {"a1": {"source": sources[0], "volume": 1, "fade_in": 0, "fade_out": 0, "clips": sounds}},
         "output": output,
     }
@@ -163,14 +225,20 @@ def main() -> None:
             body = manifest(server.paths, CLIP_SECONDS)
             renders, concats = [], []
             for n in range(RUNS):
-                renders.append(timed(lambda: server.export(body, f"bench_{n}.mp4")))
-                concats.append(timed(lambda: run_concat(server.outputs, folder)))
+                # Each goes first in every other pair, so neither always meets a cooler machine.
+                pair = [
+                    lambda: renders.append(timed(lambda: server.export(body, f"bench_{n}.mp4"))),
+                    lambda: concats.append(timed(lambda: run_concat(server.outputs, folder))),
+                ]
+                for run in pair if n % 2 == 0 else pair[::-1]:
+                    run()
         finally:
             server.close()
     r, c = statistics.median(renders), statistics.median(concats)
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")
     print(
-        f"export of {CLIPS} clips, {CLIPS * CLIP_SECONDS:.0f} s at {W}x{H} {FPS} fps (opacity and fades on half), "
+        f"export of {CLIPS} clips, {CLIPS * CLIP_SECONDS:.0f} s at {W}x{H} {FPS} fps (opacity and fades on half, "
+        "styled titles on the other half), "
         f"through the server's route and job: median of {RUNS} {r:.2f} s; reference, a plain ffmpeg concat "
         f"re-encode of the same clips: {c:.2f} s; ratio {r / c:.2f} (goal 1.5)"
     )

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { defaultSubtitleStyle, defaultTitleStyle, newClipValues } from '../editor/model';
+import { defaultSubtitleStyle, defaultTitleStyle, newClipValues, titlePresets } from '../editor/model';
 import { CLIENT_HEADERS } from '../shell/api/config';
 import { RENDER_MS } from '../test/deadlines';
 import { makeVideo, solidPng } from './fixtureFiles';
@@ -269,5 +269,55 @@ describe('titles and subtitles in the viewer', () => {
       expect(seen[what].width / made[what].width, `the ${what}'s width to the picture's`).toBeGreaterThan(0.7);
       expect(seen[what].width / made[what].width, `the ${what}'s width to the picture's`).toBeLessThan(1.3);
     }
+  });
+  it("a Lower Third's box in the film is the viewer's: its height, its place, its shade", async () => {
+    const { page } = studio.browser;
+    const outputs = join(studio.server.dataDir, 'outputs');
+    mkdirSync(outputs, { recursive: true });
+    writeFileSync(join(outputs, 'plain.png'), solidPng(640, 360, [255, 255, 255]));
+    const listed = (await (await fetch('http://localhost:8000/api/fiskarel/media', { headers: CLIENT_HEADERS })).json()) as {
+      media: { name: string; path: string }[];
+    };
+    const path = listed.media.find((m) => m.name === 'plain.png')!.path;
+    const place = { ...newClipValues(), assetId: null, startTime: 0, duration: 3 };
+    const still = { ...place, id: 'plain', sourcePath: path, type: 'image', trackIndex: 1 };
+    const lower = titlePresets.find((p) => p.id === 'lower-third')!;
+    const title = {
+      ...place,
+      id: 'lower',
+      sourcePath: '',
+      type: 'text',
+      trackIndex: 0,
+      textStyle: { ...defaultTitleStyle, ...lower.style },
+    };
+    await saveProject('Lower', [still, title]);
+    await openProject(page, 'Lower');
+    await page.getByTestId('viewer-title').waitFor();
+    await page.getByTestId('viewer-image').evaluate((img: HTMLImageElement) => img.decode());
+    const viewer = decodePng(await page.getByTestId('viewer-frame').screenshot());
+    await saveScreenshot(page, 'editor-viewer-lower-third');
+
+    await page.getByRole('tab', { name: 'Export' }).click();
+    await page.getByRole('button', { name: 'Start Export' }).click();
+    await page.getByText('Export complete!').waitFor({ timeout: RENDER_MS });
+    const film = readdirSync(outputs).find((name) => name.startsWith('Lower') && name.endsWith('.mp4'))!;
+    const frame = execFileSync('ffmpeg', [
+      ...['-hide_banner', '-loglevel', 'error', '-ss', '1', '-i', join(outputs, film)],
+      ...['-frames:v', '1', '-vf', 'scale=960:540', '-f', 'image2pipe', '-vcodec', 'png', '-'],
+    ]);
+    const drawn = decodePng(frame);
+
+    // 70 % black over white; the white letters stand inside the box.
+    const boxed = (r: number, g: number, b: number) => r < 110 && g < 110 && b < 110;
+    const [seen, made] = [boxOf(viewer, boxed), boxOf(drawn, boxed)];
+    console.log(`lower third: viewer ${JSON.stringify(seen)}; film ${JSON.stringify(made)}`);
+    // One line at 1.2 times 32 px and 12 px of padding above and below, of a 1080-line picture.
+    expect(Math.abs(seen.height - (1.2 * 32 + 24) / 1080), "the viewer's box").toBeLessThan(0.01);
+    expect(Math.abs(seen.height - made.height), 'the height to the picture').toBeLessThan(0.01);
+    expect(Math.abs(seen.y - made.y), 'as high').toBeLessThan(0.01);
+    expect(Math.abs(seen.x - made.x), 'across the same place').toBeLessThan(0.02);
+    // The width follows the words, whose font differs (DejaVu in the film).
+    expect(seen.width / made.width).toBeGreaterThan(0.75);
+    expect(seen.width / made.width).toBeLessThan(1.33);
   });
 });

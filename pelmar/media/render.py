@@ -2,7 +2,8 @@
 
 The film is the timeline, frame for frame: V1 clips at their places with black in the gaps,
 transitions centred on their own cuts, upper clips laid over at their places, titles and
-subtitles drawn, every sound clip mixed at its place. The filter graph goes to ffmpeg as a
+subtitles drawn first as pictures (text_pictures) and laid over at their frames, every sound
+clip mixed at its place. The filter graph goes to ffmpeg as a
 script file, and a long V1 is drawn in parts first, so neither the command line nor ffmpeg's
 memory grows with the number of clips."""
 import shutil
@@ -10,8 +11,8 @@ import threading
 from pathlib import Path
 from typing import Callable, List, Tuple
 
-from . import ffmpeg, pixel_bounds
-from .render_look import font_file, drawtext, look_filters
+from . import ffmpeg, pixel_bounds, text_pictures
+from .render_look import look_filters
 from .render_plan import CODECS, MAX_FILM_SECONDS, Bed, Junction, Picture, RenderPlan, Sound
 
 PART_CLIPS = 24  # V1 clips per part when the V1 is drawn in parts
@@ -340,8 +341,8 @@ def _has_audio(path: Path) -> bool:
         return False
 
 
-def _video(g: _Graph, base: str) -> str:
-    """V2 clips, pictures and text laid over the V1 stream `base`."""
+def _video(g: _Graph, base: str, lanes: List[text_pictures.Lane]) -> str:
+    """V2 clips, pictures and the lanes of text laid over the V1 stream `base`."""
     plan, out = g.plan, g.out
     current = base
     for n, clip in enumerate(plan.v2):
@@ -355,13 +356,13 @@ def _video(g: _Graph, base: str) -> str:
             f"enable='between(n,{overlay.first},{max(overlay.first, overlay.last - 1)})'[v{n}]"
         )
         current = f"v{n}"
-    if plan.texts:
-        missing = sorted({str(font_file(t)) for t in plan.texts if not font_file(t).is_file()})
-        if missing:
-            raise ffmpeg.MediaError("the title font is not installed: " + ", ".join(missing))
-        draws = [drawtext(t, g.write("text", t.text, ".txt")) for t in plan.texts]
-        g.parts.append(f"[{current}]" + ",".join(draws) + "[titled]")
-        current = "titled"
+    for n, lane in enumerate(lanes):
+        index = g.inputs.add("-f", "concat", "-safe", "0", g.write("lane", lane.listing, ".txt"))
+        x, y = lane.rect[:2]
+        g.parts.append(
+            f"[{current}][{index}:v]overlay=x={x}:y={y}:eof_action=repeat:format=auto{text_pictures.enable(lane)}[t{n}]"
+        )
+        current = f"t{n}"
     pixels = "rgb24" if out.frames_folder else "yuv420p"
     g.parts.append(f"[{current}]trim=end_frame={plan.total_frames},format={pixels}[video]")
     return "video"
@@ -407,9 +408,31 @@ def _script(g: _Graph, name: str) -> List[str]:
     return ["-filter_complex_script", name]
 
 
-def commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str], float]]:
+def _pictures(plan: RenderPlan, folder: Path) -> Tuple[List[text_pictures.Lane], List[Tuple[List[str], float, int]]]:
+    """The lanes of titles and subtitles, and the runs that draw their pictures (each with the
+    texts it draws)."""
+    out = plan.output
+    if out.audio == "only" or not (plan.texts or plan.subtitles):
+        return [], []
+    missing = text_pictures.missing_fonts(plan.texts + plan.subtitles)
+    if missing:
+        raise ffmpeg.MediaError("the title font is not installed: " + ", ".join(missing))
+    lanes = text_pictures.lanes_of(plan.texts, plan.subtitles, (out.width, out.height), plan.total_frames)
+    g = _Graph(plan, folder)
+    g.files = 100_000
+    runs = []
+    for k, run in enumerate(text_pictures.picture_runs(lanes, lambda p, d, s: g.write(p, d, s))):
+        script = f"pictures{k}.txt"
+        (folder / script).write_text(";\n".join(run.graph), encoding="utf-8")
+        runs.append((text_pictures.picture_args(run, script), 0.02 * len(run.outputs), run.texts))
+    for lane in lanes:
+        lane.listing = text_pictures.listing(lane, out.fps)
+    return lanes, runs
+
+
+def _commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str], float, int]]:
     """The ffmpeg runs that render the plan into `target` (a name in `folder`, where they run),
-    each with the seconds of output it writes."""
+    each with the seconds of output it writes and the texts it draws."""
     runs: List[Tuple[List[str], float]] = []
     out = plan.output
     final = _Graph(plan, folder)
@@ -424,8 +447,9 @@ def commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str
             sound = "silence"
         maps = ["-map", f"[{sound}]", "-c:a", "pcm_s16le"]
         args = [*final.inputs.args, *_script(final, "graph.txt"), *maps, "-t", f"{plan.seconds:.6f}", target]
-        return sound_runs + [(args, plan.seconds)]
+        return [(a, s, 0) for a, s in sound_runs + [(args, plan.seconds)]]
 
+    lanes, picture_runs = _pictures(plan, folder)
     parts = _v1_parts(plan)
     junctions = _junctions(plan)
     if len(parts) == 1:
@@ -445,13 +469,19 @@ def commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str
         index = final.inputs.add("-f", "concat", "-safe", "0", "parts.txt")
         final.parts.append(f"[{index}:v]setpts=PTS-STARTPTS[base]")
         base = "base"
-    video = _video(final, base)
+    video = _video(final, base, lanes)
     maps = ["-map", f"[{video}]"]
     sound = _audio(final, beds) if out.audio == "include" and not out.frames_folder else ""
     maps += ["-map", f"[{sound}]", *CODECS[out.codec].audio] if sound else ["-an"]
     args = [*final.inputs.args, *_script(final, "graph.txt"), *maps, *_video_codec(plan)]
     runs.append(([*args, "-frames:v", str(plan.total_frames), "-r", str(out.fps), target], plan.seconds))
-    return sound_runs + runs
+    return picture_runs + [(a, s, 0) for a, s in sound_runs + runs]
+
+
+def commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[str], float]]:
+    """The ffmpeg runs that render the plan into `target` (a name in `folder`, where they run),
+    each with the seconds of output it writes."""
+    return [(args, seconds) for args, seconds, _ in _commands(plan, folder, target)]
 
 
 def render(plan: RenderPlan, target: Path, on_progress: Callable[[float], None], stop: threading.Event) -> bool:
@@ -463,12 +493,11 @@ def render(plan: RenderPlan, target: Path, on_progress: Callable[[float], None],
         name = f"{target.name}/frame_%06d.png"
     else:
         name = target.name
-    runs = commands(plan, folder, name)
-    total = max(sum(seconds for _, seconds in runs), 1e-6)
+    runs = _commands(plan, folder, name)
+    total = max(sum(seconds for _, seconds, _ in runs), 1e-6)
     done = 0.0
     frame = (plan.output.width, plan.output.height)
-    for args, seconds in runs:
-        texts = len(plan.texts) if args is runs[-1][0] and plan.output.audio != "only" else 0  # the last draws them
+    for args, seconds, texts in runs:
         try:
             finished = ffmpeg.run_ffmpeg_watched(
                 args,

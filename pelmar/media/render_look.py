@@ -1,24 +1,30 @@
-"""Filters for how a clip looks (table, colour, flips) and for drawn text. Every value here is
-a checked number of the plan or a file the render wrote into its own folder."""
+"""Filters for how a clip looks (table, colour, flips), and the fonts text is drawn in. Every
+value here is a checked number of the plan or a file the render wrote into its own folder."""
 from pathlib import Path
 from typing import List
 
 from .render_plan import Look, Text
 
 FONT_DIR = Path("/usr/share/fonts/truetype/dejavu")
-FONT_FILES = {
-    ("sans", False): "DejaVuSans.ttf",
-    ("sans", True): "DejaVuSans-Bold.ttf",
-    ("serif", False): "DejaVuSerif.ttf",
-    ("serif", True): "DejaVuSerif-Bold.ttf",
-    ("mono", False): "DejaVuSansMono.ttf",
-    ("mono", True): "DejaVuSansMono-Bold.ttf",
+FONT_FILES = {  # (family, bold, italic)
+    ("sans", False, False): "DejaVuSans.ttf",
+    ("sans", True, False): "DejaVuSans-Bold.ttf",
+    ("sans", False, True): "DejaVuSans-Oblique.ttf",
+    ("sans", True, True): "DejaVuSans-BoldOblique.ttf",
+    ("serif", False, False): "DejaVuSerif.ttf",
+    ("serif", True, False): "DejaVuSerif-Bold.ttf",
+    ("serif", False, True): "DejaVuSerif-Italic.ttf",
+    ("serif", True, True): "DejaVuSerif-BoldItalic.ttf",
+    ("mono", False, False): "DejaVuSansMono.ttf",
+    ("mono", True, False): "DejaVuSansMono-Bold.ttf",
+    ("mono", False, True): "DejaVuSansMono-Oblique.ttf",
+    ("mono", True, True): "DejaVuSansMono-BoldOblique.ttf",
 }
 SEPIA = ((0.393, 0.769, 0.189), (0.349, 0.686, 0.168), (0.272, 0.534, 0.131))
 
 
 def font_file(text: Text) -> Path:
-    return FONT_DIR / FONT_FILES[(text.font, text.bold)]
+    return FONT_DIR / FONT_FILES[(text.font, text.bold, text.italic)]
 
 
 def _gain(factor: float) -> str:
@@ -73,26 +79,3 @@ def look_filters(look: Look, lut_file: str) -> List[str]:
     if lut_file:
         out.append(f"lut3d=file={lut_file}")
     return out + colour_filters(look.colour)
-
-
-def _readable(text: Text) -> str:
-    """The outline, shadow and box where the text has them."""
-    out = ""
-    if text.outline:
-        out += f"borderw={max(1, round(text.outline_width))}:bordercolor={text.outline}:"
-    if text.shadow:
-        offset = max(1, round(text.shadow_offset))
-        out += f"shadowx={offset}:shadowy={offset}:shadowcolor={text.shadow}:"
-    if text.box:
-        out += f"box=1:boxcolor={text.box}:boxborderw={int(text.box_padding)}:"
-    return out
-
-
-def drawtext(text: Text, text_file: str) -> str:
-    """`text_file` holds the words, written by the render; nothing in them is read as a command."""
-    return (
-        f"drawtext=fontfile={font_file(text)}:textfile={text_file}:expansion=none:"
-        f"fontsize={text.size:.2f}:fontcolor={text.colour}@{text.opacity:.3f}:{_readable(text)}"
-        f"x=w*{text.x:.4f}-text_w/2:y=h*{text.y:.4f}-text_h/2:"
-        f"enable='between(n,{text.first},{max(text.first, text.last - 1)})'"
-    )

@@ -6,7 +6,7 @@ checked, names are looked up in fixed tables, media paths are exchanged for our 
 to draw is kept to be written into a file of ours."""
 import math
 import re
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 from pathlib import Path
 from typing import Callable, Dict, List, Optional, Tuple, Union
 
@@ -124,6 +124,8 @@ class Junction:
 
 @dataclass
 class Text:
+    """A title, or the subtitles showing together, laid out as the viewer lays its text out."""
+
     text: str
     first: int
     last: int  # the frame after it
@@ -131,17 +133,26 @@ class Text:
     bold: bool
     size: float  # pixels of the film
     colour: str  # "0xRRGGBB"
-    opacity: float  # 0 to 1
-    x: float  # centre, fraction of the width
+    opacity: float  # 0 to 1, of all it draws
+    x: float  # fraction of the width: where the box's `x_anchor` point lies
     y: float  # centre, fraction of the height
-    # What keeps the words readable: each an ffmpeg colour "0xRRGGBB@A", "" where not drawn;
-    # widths in pixels of the film.
+    italic: bool = False
+    align: str = "center"  # each line in the box: left, center or right
+    line_height: float = 1.2  # multiple of the size
+    letter_spacing: float = 0.0  # pixels of the film, after every letter
+    room: float = 0.0  # the widest the box grows to fit its text (a longer word still widens it)
+    max_width: float = math.inf  # the widest the box is at all
+    x_anchor: float = 0.5  # 0 puts the box's left edge at x, 0.5 its centre, 1 its right edge
+    # Colours "0xRRGGBB@A", "" where not drawn; lengths in pixels of the film. The outline lies
+    # outside the letters, the shadow under them (blurred by `shadow_blur`, a Gaussian's sigma).
     outline: str = ""
     outline_width: float = 0.0
     shadow: str = ""
     shadow_offset: float = 0.0
+    shadow_blur: float = 0.0
     box: str = ""
     box_padding: float = 0.0
+    box_radius: float = 0.0
 
 
 @dataclass
@@ -190,11 +201,12 @@ class RenderPlan:
     junctions: List[Junction]
     v2: List[Picture]
     overlays: List[Overlay]
-    texts: List[Text]
+    texts: List[Text]  # titles, later ones over earlier ones
     beds: List[Bed]
     ducking: Dict[str, float]
     output: Output
     total_frames: int = 0
+    subtitles: List[Text] = field(default_factory=list)  # over the titles; never two at once
 
     @property
     def seconds(self) -> float:
@@ -432,7 +444,49 @@ def _junctions(check: _Checker, v1: dict, clips: List[Picture]) -> List[Junction
     return [found[a] for a in sorted(found)]
 
 
-def _v2(check: _Checker, v2: dict, height: int):
+ALIGNS = ("left", "center", "right")
+
+
+def _see_through(style: dict, name: str, what: str) -> str:
+    """A style's `name`_color at its `name`_opacity, "" when not drawn (none by default)."""
+    opacity = _number(style.get(f"{name}_opacity", 0), f"{what} {name}_opacity", 0, 100) / 100
+    colour = _colour(style.get(f"{name}_color"), f"{what} {name}_color", "#000000")
+    return f"{colour}@{opacity:.3f}" if opacity > 0 else ""
+
+
+def _align(value, what: str) -> str:
+    if value in (None, ""):
+        return "center"
+    if value not in ALIGNS:
+        refuse(f"{what} align must be one of {', '.join(ALIGNS)}")
+    return value
+
+
+def _title_look(text: Text, raw: dict, what: str, frame: Tuple[int, int]) -> None:
+    """The title's style as the viewer draws it, in pixels of the film: lengths are of the
+    1080-line picture the viewer previews, its maximum width and room a share of the width."""
+    width, scale = frame[0], frame[1] / 1080
+    text.size *= scale
+    text.italic = _flag(raw.get("italic"), f"{what} italic")
+    text.align = _align(raw.get("align"), what)
+    text.line_height = _number(raw.get("line_height", 1.2), f"{what} line_height", 0, 20)
+    text.letter_spacing = _number(raw.get("letter_spacing", 0), f"{what} letter_spacing", -100, 1000) * scale
+    # The box stands at its position and grows rightwards into what is left of the frame.
+    text.room = max(0.0, width * (1 - text.x))
+    text.max_width = _number(raw.get("max_width", 80), f"{what} max_width", 0, 1000) / 100 * width
+    text.box_padding = _number(raw.get("padding", 0), f"{what} padding", 0, 1000) * scale
+    text.box_radius = _number(raw.get("border_radius", 0), f"{what} border_radius", 0, 1000) * scale
+    text.box = _see_through(raw, "background", what)
+    text.outline_width = _number(raw.get("stroke_width", 0), f"{what} stroke_width", 0, 200) * scale
+    stroke, shadow = _see_through(raw, "stroke", what), _see_through(raw, "shadow", what)
+    text.outline = stroke if text.outline_width > 0 else ""
+    blur = _number(raw.get("shadow_blur", 0), f"{what} shadow_blur", 0, 500)
+    text.shadow = shadow if blur > 0 else ""  # drawn only when blurred
+    text.shadow_offset = 2 * scale  # right and down, as the viewer's
+    text.shadow_blur = blur / 2 * scale  # a blur radius is twice the Gaussian's sigma
+
+
+def _v2(check: _Checker, v2: dict, frame: Tuple[int, int]):
     clips = []
     for n, raw in enumerate(_list(v2.get("clips"), "v2.clips", MAX_CLIPS)):
         layer = 0
@@ -454,22 +508,39 @@ def _v2(check: _Checker, v2: dict, height: int):
             overlays.append(Overlay(path, first, last, x, _position(raw.get("y", "(H-h)/2"), "(H-h)/2", f"{what} y")))
         elif raw.get("text") not in (None, ""):
             text = check.text(raw, what, first, last, {"font_size": 64, "position_y": 50})
-            text.size *= height / 1080  # sized for the 1080-line picture the viewer previews
+            _title_look(text, raw, what, frame)
             texts.append(text)
     return [picture for _, picture in clips], overlays, texts
 
 
-def _see_through(style: dict, name: str) -> str:
-    """A subtitle style's `name`_color at its `name`_opacity, "" when not drawn (none by default)."""
-    opacity = _number(style.get(f"{name}_opacity", 0), f"subtitle_style {name}_opacity", 0, 100) / 100
-    colour = _colour(style.get(f"{name}_color"), f"subtitle_style {name}_color", "#000000")
-    return f"{colour}@{opacity:.3f}" if opacity > 0 else ""
+def _together(cues: List[Text]) -> List[Text]:
+    """The cues showing at each moment as one text, a line under another in the order they
+    start, one stretch of frames for each set of cues that show together."""
+    order = sorted(range(len(cues)), key=lambda n: (cues[n].first, n))
+    edges = sorted({c.first for c in cues} | {c.last for c in cues})
+    out: List[Text] = []
+    showing: List[int] = []
+    k = 0
+    for a, b in zip(edges, edges[1:]):
+        showing = [n for n in showing if cues[n].last > a]
+        while k < len(order) and cues[order[k]].first <= a:
+            if cues[order[k]].last > a:
+                showing.append(order[k])
+            k += 1
+        if not showing:
+            continue
+        words = "\n".join(cues[n].text for n in showing)
+        if out and out[-1].last == a and out[-1].text == words:
+            out[-1].last = b
+        else:
+            out.append(replace(cues[showing[0]], text=words, first=a, last=b))
+    return out
 
 
-def _subtitles(check: _Checker, manifest: dict, height: int) -> List[Text]:
+def _subtitles(check: _Checker, manifest: dict, frame: Tuple[int, int]) -> List[Text]:
     style = _record(manifest.get("subtitle_style") or {}, "subtitle_style")
     defaults = {"font_size": 24, "position_y": 90}
-    scale = height / 1080  # sized for the 1080-line picture the viewer previews
+    scale = frame[1] / 1080  # sized for the 1080-line picture the viewer previews
     outline_width = _number(style.get("outline_width", 0), "subtitle_style outline_width", 0, 50) * scale
     base = {
         "font": style.get("font", "sans"),
@@ -477,24 +548,29 @@ def _subtitles(check: _Checker, manifest: dict, height: int) -> List[Text]:
         "color": style.get("color"),
         "position_y": 100 * _number(style.get("v_position", 0.9), "subtitle_style v_position", 0, 1),
     }
-    texts = []
+    align = _align(style.get("align"), "subtitle_style")
+    cues = []
     for n, raw in enumerate(_list(manifest.get("subtitles"), "subtitles", MAX_SUBTITLES)):
         what = f"subtitle {n + 1}"
         raw = _record(raw, what)
         start = _number(raw.get("start", 0), f"{what} start", 0, MAX_FILM_SECONDS)
         end = _number(raw.get("end", start), f"{what} end", start, MAX_FILM_SECONDS)
-        if raw.get("text") in (None, ""):
+        if raw.get("text") in (None, "") or check.frame(end) <= check.frame(start):
             continue
         text = check.text({**base, "text": raw["text"]}, what, check.frame(start), check.frame(end), defaults)
         text.size *= scale
-        text.outline = _see_through(style, "outline") if outline_width > 0 else ""
+        # The viewer's band: 5 % in from either side, its lines in a box that fits them.
+        text.x, text.x_anchor = {"left": (0.05, 0.0), "right": (0.95, 1.0)}.get(align, (0.5, 0.5))
+        text.align, text.room, text.line_height = align, 0.9 * frame[0], 1.5
+        text.outline = _see_through(style, "outline", "subtitle_style") if outline_width > 0 else ""
         text.outline_width = outline_width
-        text.shadow = _see_through(style, "shadow")
-        text.shadow_offset = 2 * scale  # right and down, as the viewer's
-        text.box = _see_through(style, "background")
-        text.box_padding = round(text.size / 4)  # as the viewer pads its box
-        texts.append(text)
-    return texts
+        text.shadow = _see_through(style, "shadow", "subtitle_style")
+        text.shadow_offset = 2 * scale  # right and down, as the viewer's, unblurred
+        text.box = _see_through(style, "background", "subtitle_style")
+        # As the viewer pads its box: a quarter of the size, in whole pixels of its picture.
+        text.box_padding = round(text.size / scale / 4) * scale if text.box else 0.0
+        cues.append(text)
+    return _together(cues)
 
 
 def _beds(check: _Checker, audio: dict) -> List[Bed]:
@@ -551,7 +627,8 @@ def plan_render(
     v1 = _record(manifest.get("v1"), "v1")
     clips = _v1(check, v1)
     junctions = _junctions(check, v1, clips)
-    upper, overlays, texts = _v2(check, _record(manifest.get("v2") or {}, "v2"), output.height)
+    frame = (output.width, output.height)
+    upper, overlays, texts = _v2(check, _record(manifest.get("v2") or {}, "v2"), frame)
     beds = _beds(check, _record(manifest.get("audio") or {}, "audio"))
     if not clips and not upper and not (output.audio == "only" and any(b.sounds for b in beds)):
         refuse("Nothing to render: the timeline has no picture clips")
@@ -566,8 +643,8 @@ def plan_render(
     ends = [p.first + p.frames for p in clips + upper]
     ends += [o.last for o in overlays] + [t.last for t in texts]
     ends += [check.frame(s.at + s.seconds / s.speed) for b in beds for s in b.sounds if s.seconds < MAX_FILM_SECONDS]
-    texts += _subtitles(check, manifest, output.height)  # subtitles past the end are not drawn
     plan = RenderPlan(clips, junctions, upper, overlays, texts, beds, ducking, output)
+    plan.subtitles = _subtitles(check, manifest, frame)  # those past the end are not drawn
     plan.total_frames = max([1, *ends])
     if plan.seconds > MAX_FILM_SECONDS:
         refuse(f"The film would be longer than {MAX_FILM_SECONDS // 3600} hours, the longest rendered")

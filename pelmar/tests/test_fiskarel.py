@@ -54,6 +54,11 @@ def clip(source, in_point, seconds, speed=1.0):
     }
 
 
+def title(**style):
+    """A title overlay of the editor's, with `style` over its fields."""
+    return {"rendered_png": "", "start": 0, "end": 0.5, "x": "(W-w)/2", "y": "(H-h)/2", "text": "Hi", **style}
+
+
 def manifest(clips, transitions=(), audio=None, overlays=(), width=320, height=240, preset="ultrafast"):
     return {
         "v1": {"clips": list(clips), "transitions": list(transitions)},
@@ -526,6 +531,13 @@ class RenderTest(EditorCase):
                         overlays=[{"rendered_png": "/etc/hosts", "start": 0, "end": 1, "x": "(W-w)/2", "y": "(H-h)/2"}],
                     )
                 }
+            ),
+            "title alignment into the graph": ({"manifest": manifest(good, overlays=[title(align="left:x=0")])}),
+            "title stroke colour by name": ({"manifest": manifest(good, overlays=[title(stroke_color="red")])}),
+            "title padding below zero": ({"manifest": manifest(good, overlays=[title(padding=-4)])}),
+            "title shadow blur as text": ({"manifest": manifest(good, overlays=[title(shadow_blur="4px")])}),
+            "subtitle alignment": (
+                {"manifest": {**manifest(good), "subtitles": [], "subtitle_style": {"align": "middle"}}}
             ),
             "audio bed outside": ({"manifest": manifest(good, audio={"a1": {"source": "/dev/zero", "volume": 1}})}),
             "audio bed key": ({"manifest": manifest(good, audio={"a4": {"source": self.path("aud_tone.wav")}})}),

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultColorCorrection, defaultDuckingSettings, defaultSubtitleStyle, defaultTitleStyle, makeTrack } from './defaults';
 import { buildRenderManifest } from './renderManifest';
+import { titlePresets } from './titlePresets';
 import { colourAndOpacity } from './manifestText';
 import { A1, A2, V1, V2, clip, timeline } from './testing/fixtures';
 
@@ -64,11 +65,26 @@ describe('render manifest', () => {
         text: 'Hello',
         font: 'sans',
         bold: true,
+        italic: false,
         font_size: 64,
         color: '#FFFFFF',
         position_x: 50,
         position_y: 50,
         opacity: 100,
+        align: 'center',
+        line_height: 1.2,
+        letter_spacing: 0,
+        max_width: 80,
+        padding: 0,
+        border_radius: 0,
+        background_color: '#000000',
+        background_opacity: 0,
+        stroke_color: '#000000',
+        stroke_opacity: 100,
+        stroke_width: 0,
+        shadow_color: '#000000',
+        shadow_opacity: 50,
+        shadow_blur: 4,
       },
     ]);
     const sound = { in_point: 0, out_point: 1, speed: 1, muted: false, fade_in: 0, fade_out: 0 };
@@ -153,6 +169,7 @@ describe('render manifest', () => {
     // The default style keeps white words readable on bright footage: an outline and a shadow.
     expect(manifest.subtitle_style).toEqual({
       font: 'sans',
+      align: 'center',
       font_size: 24,
       color: '#FFFFFF',
       v_position: 0.9,
@@ -163,6 +180,30 @@ describe('render manifest', () => {
       outline_width: 2,
       shadow_color: '#000000',
       shadow_opacity: 60,
+    });
+  });
+
+  it('a title carries every property of its style: the Lower Third preset, a stroke, italic words', () => {
+    const lower = titlePresets.find((p) => p.id === 'lower-third')!;
+    const style = { ...defaultTitleStyle, ...lower.style, strokeColor: '#ff0000', strokeWidth: 3, fontStyle: 'italic' };
+    const s = timeline([clip('t', V2, 0, 5, { type: 'text', sourcePath: '', textStyle: style })]);
+    const [overlay] = buildRenderManifest({ ...s, duckingSettings: defaultDuckingSettings }).v2.overlays;
+    expect(overlay).toMatchObject({
+      text: 'Name Here',
+      bold: true,
+      italic: true,
+      font_size: 32,
+      position_x: 10,
+      position_y: 82,
+      align: 'left',
+      max_width: 40,
+      padding: 12,
+      border_radius: 6,
+      background_color: '#000000',
+      background_opacity: 70,
+      stroke_color: '#FF0000',
+      stroke_opacity: 100,
+      stroke_width: 3,
     });
   });
 

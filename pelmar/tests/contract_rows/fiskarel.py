@@ -23,7 +23,30 @@ SOUND = {
     "fade_in": 0.1,
     "fade_out": 0.1,
 }
-TITLE_STYLE = {"font": "sans", "bold": True, "font_size": 64, "color": "#FFFFFF", "position_x": 50, "position_y": 50}
+TITLE_STYLE = {
+    "font": "sans",
+    "bold": True,
+    "italic": False,
+    "font_size": 64,
+    "color": "#FFFFFF",
+    "position_x": 50,
+    "position_y": 50,
+    "opacity": 100,
+    "align": "center",
+    "line_height": 1.2,
+    "letter_spacing": 0,
+    "max_width": 80,
+    "padding": 12,
+    "border_radius": 6,
+    "background_color": "#000000",
+    "background_opacity": 70,
+    "stroke_color": "#000000",
+    "stroke_opacity": 100,
+    "stroke_width": 2,
+    "shadow_color": "#000000",
+    "shadow_opacity": 50,
+    "shadow_blur": 4,
+}
 MANIFEST = {
     "v1": {
         "clips": [{**CLIP, "start": 0, **LOOK}, {**CLIP, "start": 0.5, "lut": "warm_sunset", **LOOK}],
@@ -51,6 +74,7 @@ MANIFEST = {
     "subtitles": [{"start": 0, "end": 1, "text": "Hello"}],
     "subtitle_style": {
         "font": "sans",
+        "align": "center",
         "font_size": 24,
         "color": "#FFFFFF",
         "v_position": 0.9,
