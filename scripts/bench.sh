@@ -3,11 +3,13 @@
 # every one, or only those named, e.g. `make bench NAME=render` or NAME="render retouch".
 # The browser and window benches serve the page on port 8000, so the whole run goes into a
 # private network namespace with its own loopback where the system allows one: no other
-# program on the machine can take the port from them or answer in their place.
+# program on the machine can take the port from them or answer in their place. A plain network
+# namespace comes first: inside a user namespace Chromium's renderer cannot take back the
+# priority it gives up, and the busy-core benches would starve it more than a user's machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${OSTRELO_BENCH_NETNS:-}" ]; then
-  for flags in -rn -n; do
+  for flags in -n -rn; do
     if unshare "$flags" true 2>/dev/null; then
       exec unshare "$flags" env OSTRELO_BENCH_NETNS=1 bash -c 'ip link set lo up && exec bash "$0" "$@"' "$PWD/scripts/bench.sh" "$@"
     fi
