@@ -4,7 +4,8 @@
 # previews, and on one core shared with a busy loop), each against a page that only parses
 # them. Medians; about four minutes.
 set -euo pipefail
+. "$(dirname "$0")/port8000.sh"
 cd "$(dirname "$0")/../frontend"
 [ -f dist/index.html ] || { echo "bench/page.sh: frontend/dist is missing; run make build" >&2; exit 1; }
 # Port 8000 is the page's fixed origin; other test runs on this machine may want it too.
-exec flock /tmp/ostrelo-port8000.lock node bench/pageBench.mjs
+exec "${PORT8000[@]}" node bench/pageBench.mjs
