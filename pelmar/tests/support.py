@@ -298,7 +298,7 @@ class LiveServer:
         if held:
             raise AssertionError(
                 "requests held the request loop without stepping aside (their wait must step aside): "
-                + "; ".join(f"{line} for {seconds:.1f} s" for line, seconds in held)
+                + "; ".join(f"{line} for {seconds:.1f} s, at {where}" for line, seconds, where in held)
             )
 
     def request(self, method, path, body=None, headers=None, raw=None, content_type=None, timeout=DEADLINE) -> Answer:

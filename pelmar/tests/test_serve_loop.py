@@ -3,7 +3,9 @@
 the answers are read are all answered in order, and the threads left resting are few. The lead
 is never lost (a thread that will not start keeps the old leader), a route that holds it too
 long is caught, idle connections give way to new ones at the limit, and an idle loop sleeps."""
+import base64
 import json
+import os
 import selectors
 import socket
 import threading
@@ -12,6 +14,7 @@ import unittest
 from unittest import mock
 
 from pelmar import turns
+from pelmar.media.picture import picture_png
 from pelmar.tests.support import DEADLINE, LiveServer, read_to_end, wait_for
 from pelmar.web import serve_loop
 
@@ -155,14 +158,43 @@ class ServeLoopTest(unittest.TestCase):
             self.assertEqual(self.srv.get("/api/steps-aside").status, 200)
             self.assertEqual(self.loop.unannounced, [])
             self.assertEqual(self.srv.get("/api/holds").status, 200)
-            [(line, seconds)] = self.loop.unannounced
+            [(line, seconds, where)] = self.loop.unannounced
         self.assertEqual(line, "GET /api/holds HTTP/1.1")
         self.assertGreaterEqual(seconds, 0.3)
+        self.assertRegex(where, r"^test_serve_loop\.py:\d+ slow <", "where it waited")
         self.assertTrue(any("without stepping aside" in line and "/api/holds" in line for line in self.srv.app.logged))
         # The suite's own servers fail the test that made such a wait.
         with self.assertRaises(AssertionError) as caught:
             self.srv.close()
         self.assertIn("GET /api/holds", str(caught.exception))
+
+    def test_the_stores_waits_step_aside_themselves(self):
+        tiny = base64.b64encode(picture_png("saved", 1, 8, 8)).decode()
+        held = threading.Lock()
+        real_fsync = os.fsync
+
+        def slow_fsync(fd):
+            with held:  # as long as the test holds it
+                real_fsync(fd)
+
+        for label, blocked, method, path, body in [
+            ("the outputs index, another request scanning it", self.srv.app.outputs._lock, "GET", "/api/outputs", None),
+            ("a file written to the disk", held, "POST", "/api/brisquel/save", {"image_b64": tiny, "instruction": "x"}),
+        ]:
+            with self.subTest(label), mock.patch.object(serve_loop, "HELD_TOO_LONG", 0.3):
+                with mock.patch("pelmar.store.files.os.fsync", slow_fsync):
+                    blocked.acquire()
+                    answer = {}
+                    asker = threading.Thread(
+                        target=lambda: answer.setdefault("status", self.srv.request(method, path, body).status)
+                    )
+                    asker.start()
+                    time.sleep(0.5)  # it waits meanwhile
+                    self.answered_at_once()
+                    blocked.release()
+                    asker.join(DEADLINE)
+                self.assertEqual(answer, {"status": 200})
+                self.assertEqual(self.loop.unannounced, [])
 
     def test_idle_connections_give_way_to_the_page_at_the_limit(self):
         limit = self.srv.server.connections.limit

@@ -32,7 +32,10 @@ class ServerEndTest(unittest.TestCase):
 
     def test_a_signal_leaves_its_name_and_a_fatal_one_every_stack(self):
         for number, said in [
-            (signal.SIGTERM, ["pelmar: SIGTERM received: stopping", "pelmar: stopping: stopped by SIGTERM", "pelmar: stopped"]),
+            (
+                signal.SIGTERM,
+                ["pelmar: SIGTERM received: stopping", "pelmar: stopping: stopped by SIGTERM", "pelmar: stopped"],
+            ),
             (signal.SIGHUP, ["pelmar: SIGHUP received: stopping", "pelmar: stopped"]),
             (signal.SIGSEGV, ["Fatal Python error: Segmentation fault", "Thread 0x", "in _watch"]),
             (signal.SIGABRT, ["Fatal Python error: Aborted"]),
@@ -59,7 +62,7 @@ class ServerEndTest(unittest.TestCase):
             what="the thread's failure in the log",
         )
         self.assertIn("pelmar: uncaught exception in thread pelmar-worker: ValueError: the worker lost its way", log)
-        self.assertIn('  Traceback (most recent call last):', log)
+        self.assertIn("  Traceback (most recent call last):", log)
         self.assertIn("ready", server.call("GET", "/api/app-status"), "it serves on")
 
 

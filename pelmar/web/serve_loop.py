@@ -12,6 +12,7 @@ the loop's own code is logged and the loop goes on. With nothing at work the loo
 sleep until a connection stirs."""
 import os
 import select
+import sys
 import threading
 import time
 import traceback
@@ -33,7 +34,7 @@ _AFTER_FAILURE = 0.05  # the pause after a failure of the loop's own code, so no
 class Lead:
     """One thread's lead of the loop, from when it is given until it passes on."""
 
-    __slots__ = ("loop", "active", "busy_since", "conn", "taken")
+    __slots__ = ("loop", "active", "busy_since", "conn", "taken", "thread", "where")
 
     def __init__(self, loop: "ServeLoop"):
         self.loop = loop
@@ -41,6 +42,8 @@ class Lead:
         self.busy_since = None  # when the request at work began; None between requests
         self.conn = None  # the connection of that request
         self.taken = False  # the watch passed the lead on from that request, which had not stepped aside
+        self.thread = None  # the thread that leads
+        self.where = ""  # where that request was when the watch passed the lead on
 
     def give_up(self) -> bool:
         return self.loop._pass_on(self)
@@ -78,7 +81,8 @@ class ServeLoop:
         self._failed_starts = 0  # threads that would not start since one last did
         self._closed = False
         self.passed = 0  # leads passed on so far
-        self.unannounced = []  # (request line, seconds) of each that held the lead `HELD_TOO_LONG`
+        # (request line, seconds, where it waited) of each that held the lead `HELD_TOO_LONG`
+        self.unannounced = []
         self._lead = Lead(self)
         first = [Event(), self._lead]
         first[0].set()
@@ -181,6 +185,11 @@ class ServeLoop:
         if stuck_for is None:
             return None
         lead.taken = True
+        frame = sys._current_frames().get(lead.thread)
+        lead.where = " < ".join(
+            f"{os.path.basename(f.filename)}:{f.lineno} {f.name}"
+            for f in reversed(traceback.extract_stack(frame)[-4:] if frame is not None else [])
+        )
         return self._held(lead)
 
     def _held(self, lead: Lead):
@@ -193,16 +202,16 @@ class ServeLoop:
             return None
         lead.taken = False
         line = getattr(lead.conn.handler, "requestline", "") if lead.conn is not None else ""
-        self.unannounced.append((line, held))
-        return line, held
+        self.unannounced.append((line, held, lead.where))
+        return line, held, lead.where
 
     def _note(self, held) -> None:
         if held is not None:
-            line, seconds = held
+            line, seconds, where = held
             self._log(
                 "warning",
                 f"a request held the request loop for {seconds:.1f} s without stepping aside "
-                f"(every other request waited): {logline.clip(line)}",
+                f"(every other request waited): {logline.clip(line)}, at {where}",
             )
 
     def _start_thread(self, slot: list) -> bool:
@@ -275,6 +284,7 @@ class ServeLoop:
     # --- the leader -------------------------------------------------------------------------
 
     def _run(self, lead: Lead) -> None:
+        lead.thread = threading.get_ident()
         turns.hold(lead)
         try:
             while lead.active:
