@@ -58,7 +58,7 @@ class ServerEndTest(unittest.TestCase):
         self.addCleanup(server.stop)
         trigger.touch()
         log = wait_for(
-            lambda: (text := server.log.read_text()) and "the worker lost its way" in text and text,
+            lambda: (text := server.log.read_text()) and "  ValueError: the worker lost its way" in text and text,
             what="the thread's failure in the log",
         )
         self.assertIn("pelmar: uncaught exception in thread pelmar-worker: ValueError: the worker lost its way", log)

@@ -34,7 +34,7 @@ _AFTER_FAILURE = 0.05  # the pause after a failure of the loop's own code, so no
 class Lead:
     """One thread's lead of the loop, from when it is given until it passes on."""
 
-    __slots__ = ("loop", "active", "busy_since", "conn", "taken", "thread", "where")
+    __slots__ = ("loop", "active", "busy_since", "conn", "taken", "thread", "where", "passing")
 
     def __init__(self, loop: "ServeLoop"):
         self.loop = loop
@@ -44,6 +44,7 @@ class Lead:
         self.taken = False  # the watch passed the lead on from that request, which had not stepped aside
         self.thread = None  # the thread that leads
         self.where = ""  # where that request was when the watch passed the lead on
+        self.passing = False  # a thread to take the lead is being started
 
     def give_up(self) -> bool:
         return self.loop._pass_on(self)
@@ -153,15 +154,18 @@ class ServeLoop:
                 held = self._hand(lead, slot, stuck_for) if slot is not None else None
                 if slot is None:
                     slot = [Event(), None]  # for a thread started below
+                    lead.passing = True  # the watch waits for this start rather than make another
                 else:
                     slot[0].set()
                     slot = None
         self._note(held)
         if slot is None:
             return True
-        if not self._start_thread(slot):
-            return False
+        started = self._start_thread(slot)
         with self._lock:
+            lead.passing = False
+            if not started:
+                return False
             passed = self._lead is not lead or not lead.active
             if not passed and (stuck_for is None or self._stuck(lead, stuck_for)):
                 held, passed = self._hand(lead, slot, stuck_for), True
@@ -174,7 +178,7 @@ class ServeLoop:
         return passed
 
     def _stuck(self, lead: Lead, seconds: float) -> bool:
-        return lead.busy_since is not None and time.monotonic() - lead.busy_since >= seconds
+        return lead.busy_since is not None and not lead.passing and time.monotonic() - lead.busy_since >= seconds
 
     def _hand(self, lead: Lead, slot: list, stuck_for):
         """Under the lock: the lead leaves `lead` for the thread waiting on `slot`."""
