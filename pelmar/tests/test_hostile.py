@@ -1406,9 +1406,11 @@ class ConnectionBoundsTest(unittest.TestCase):
         wait_for(lambda: srv.server.connections.open_count() == 2, what="only the streams to be open")
         # Connections whose requests are coming do not give way: then a new one is answered busy.
         sending = [srv.connect() for _ in range(2)]
+        passed = srv.server.loop.passed
         for sock in sending:
             sock.sendall(f"GET /api/queue HTTP/1.1\r\nHost: {srv.host_header}\r\n".encode())
-        wait_for(lambda: srv.server.connections.open_count() == 4, what="the sending connections to be taken in")
+        # Each is read, and waited for aside from the loop, for the rest of its head.
+        wait_for(lambda: srv.server.loop.passed >= passed + 2, what="the sending connections to be read")
         busy = srv.get("/api/queue")
         self.assertEqual((busy.status, busy.json()["detail"]), (503, "The server is busy: too many open connections"))
         streams[0].wait_log("connection limit reached (4 open)")
