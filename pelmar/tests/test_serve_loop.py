@@ -149,6 +149,9 @@ class ServeLoopTest(unittest.TestCase):
         def slow(req, aside):
             if aside:
                 turns.step_aside()
+            else:  # however slow the machine, until the watch has passed the lead on
+                passed = self.loop.passed
+                wait_for(lambda: self.loop.passed > passed, what="the watch to pass the lead on")
             time.sleep(0.6)
             return {"ok": True}
 
@@ -161,7 +164,7 @@ class ServeLoopTest(unittest.TestCase):
             [(line, seconds, where)] = self.loop.unannounced
         self.assertEqual(line, "GET /api/holds HTTP/1.1")
         self.assertGreaterEqual(seconds, 0.3)
-        self.assertRegex(where, r"^test_serve_loop\.py:\d+ slow <", "where it waited")
+        self.assertRegex(where, r"^(support|test_serve_loop)\.py:\d+ (wait_for|slow) <", "where it waited")
         self.assertTrue(any("without stepping aside" in line and "/api/holds" in line for line in self.srv.app.logged))
         # The suite's own servers fail the test that made such a wait.
         with self.assertRaises(AssertionError) as caught:
