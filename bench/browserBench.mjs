@@ -49,6 +49,10 @@ export async function startPelmar(dataDir, stepSeconds) {
     env: { ...process.env, PELMAR_DATA_DIR: dataDir, PELMAR_WARMUP_SECONDS: '0', PELMAR_STEP_SECONDS: String(stepSeconds) },
     stdio: ['ignore', 'ignore', 'inherit'],
   });
+  // A server that ends before the bench stops it says so: its own last lines are above this.
+  server.on('exit', (code, signal) => {
+    if (!server.killed) console.error(`bench: the server ended during the bench (${signal ? `signal ${signal}` : `exit code ${code}`})`);
+  });
   try {
     // As long as the suites allow a server to start: a loaded machine takes tens of seconds.
     await until('the server', async () => (await fetch(`${origin}/api/app-status`)).ok, 60000);

@@ -1,13 +1,12 @@
 """Entry point: python -m pelmar.server --verbose"""
 import argparse
 import ipaddress
-import signal
 import socket
 import sys
 import threading
 from http.server import HTTPServer
 
-from . import logline
+from . import ending, logline
 from .app import App, allowed_hosts, allowed_origins
 from .config import Config
 from .web.connections import ConnectionGate, within_file_limit
@@ -42,14 +41,19 @@ class StudioServer(HTTPServer):
         # Every connection's requests are answered by the loop (web/serve_loop.py); these
         # reads, of what is in memory, ahead of the others.
         self.first_paths = frozenset(path.encode("latin-1") for path in app.router.light_paths())
-        self.loop = ServeLoop(self, self.head_seconds)
+        self.loop = ServeLoop(self, self.head_seconds, log=app.log)
 
     def process_request(self, request, client_address):
+        over = False
         if not self.connections.admit(request):
-            self.connections.refuse(request)
-            return
+            # Every connection is open: the oldest idle one gives way, as streams do in the hub.
+            if not self.loop.claim_room():
+                self.connections.refuse(request)
+                return
+            self.connections.admit_over(request)
+            over = True
         try:
-            self.loop.adopt(request, client_address)
+            self.loop.adopt(request, client_address, make_room=over)
         except Exception:
             self.handle_error(request, client_address)
             self.shutdown_request(request)
@@ -117,6 +121,7 @@ def parse_args(argv=None) -> Config:
 
 def main(argv=None) -> None:
     config = parse_args(argv)
+    ending.arm()
     sys.setswitchinterval(SWITCH_INTERVAL)
     app = App(config)
     try:
@@ -124,16 +129,21 @@ def main(argv=None) -> None:
     except OSError as err:
         logline.write(f"pelmar: cannot listen on {config.host}:{config.port}: {err.strerror}")
         sys.exit(1)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     shown = f"[{config.host}]" if ":" in config.host else config.host
     logline.write(f"pelmar listening on http://{shown}:{server.server_address[1]} " f"(data in {config.data_dir})")
+    ended = None
     try:
         server.serve_forever()
-    except (KeyboardInterrupt, SystemExit):
-        pass
+    except (KeyboardInterrupt, SystemExit) as err:
+        ended = err
+    except BaseException as err:
+        ended = err
+        raise  # its trace goes to the log too
     finally:
+        logline.write(f"pelmar: stopping: {ending.why_serving_ended(ended)}")
         app.close()
         server.server_close()
+        logline.write("pelmar: stopped")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 """Writing .cube 3-D colour look-up tables."""
 from typing import Callable, Tuple
 
+from ..turns import waits
+
 ColourFn = Callable[[float, float, float], Tuple[float, float, float]]
 
 
+@waits  # every point of the table: CPU work
 def cube_text(title: str, size: int, fn: ColourFn) -> str:
     """The table of `fn` sampled on a cube of `size` points a side, rows in the order the
     format has them (red changes fastest, then green, then blue), values held to 0..1."""

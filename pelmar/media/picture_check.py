@@ -9,6 +9,7 @@ from dataclasses import dataclass
 from typing import Callable, Tuple
 
 from . import png
+from ..turns import waits
 
 
 class PictureError(ValueError):
@@ -300,6 +301,7 @@ def picture_size(data: bytes) -> Tuple[int, int]:
     return width, height
 
 
+@waits  # a walk of the whole file: CPU work
 def check_picture(data: bytes, limits: PictureLimits) -> PictureFacts:
     """The picture's format and size once the whole file has been found sound and within the
     limits; raises PictureTooLarge or PictureError otherwise."""

@@ -16,6 +16,7 @@ from .pixel_bounds import PixelWork
 from .png import encode_png, png_header
 from .sniff import sniff
 from .upright import upright_size
+from ..turns import waits
 
 REFRAME_TARGET_SIZES = {
     "16:9": (1280, 720),
@@ -51,6 +52,7 @@ class Workspace:
     def __exit__(self, *exc):
         self._tmp.cleanup()
 
+    @waits  # a file written
     def put(self, data: bytes) -> Path:
         self._n += 1
         ext = (sniff(data) or ("image", ".png"))[1]

@@ -11,6 +11,7 @@ from ..jobs import storyboard_text as writer
 from ..jobs.queue import FINISHED
 from ..store import storyboard as sb
 from ..store.files import TooLarge
+from ..turns import waits
 from ..web.router import DELETE, GET, NO_BODY, PATCH, POST, PUT, SMALL_BODY, BytesResponse, WrittenResponse
 from . import fields
 
@@ -101,6 +102,7 @@ def _file_name(project: dict) -> str:
     return (stem or "storyboard") + ".zip"
 
 
+@waits  # a zip of every shot's files
 def download(app, req):
     """A zip of every shot's current picture and video, named by shot number, written as it
     is sent: the first bytes go at once, and no more than a piece is in memory."""

@@ -9,6 +9,7 @@ from pathlib import Path
 from typing import Any, BinaryIO, Callable, Optional
 
 from ..errors import HttpError
+from ..turns import waits
 
 _FULL = {errno.ENOSPC, errno.EDQUOT}
 
@@ -78,6 +79,7 @@ def _write_beside(target: Path, suffix: str, mode: int, write: Callable[[BinaryI
         raise
 
 
+@waits
 def atomic_write_bytes(path: Path, data: bytes, mode: int = 0o644, what: Optional[str] = None) -> None:
     """Writes to a temporary file beside the target and renames it over, so a crash leaves
     either the old file or the new one, never half of one."""
@@ -90,6 +92,7 @@ def atomic_write_json(path: Path, value: Any, mode: int = 0o644, what: Optional[
     atomic_write_bytes(path, json.dumps(value, indent=1, sort_keys=True).encode("utf-8"), mode, what)
 
 
+@waits
 def move_file(source: Path, target: Path, what: Optional[str] = None, mode: int = 0o644) -> None:
     """Moves a finished file to its place. On one file system a rename does it at once; across
     file systems the bytes go to a hidden name beside the target, are flushed to the disk and

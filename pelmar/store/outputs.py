@@ -24,6 +24,7 @@ from ..errors import HttpError
 from .database import Database
 from .files import atomic_write_bytes, clear_leftovers, move_file, read_json, saving
 from ..media.kinds import MEDIA_EXTS, media_type
+from ..turns import taking, waits
 from .names import SAFE_NAME
 from .output_index import Entry, OutputIndex
 from .shapes import OPTIONAL_TEXT, number, optional, record, text, text_list
@@ -237,7 +238,7 @@ class OutputLibrary:
                 log_path.unlink(missing_ok=True)
             raise
         public = self._public(made)
-        with self._lock:
+        with taking(self._lock):
             if self._index.folder == str(folder):
                 try:
                     inode = os.lstat(target).st_ino
@@ -322,6 +323,7 @@ class OutputLibrary:
         self._unsettled = True
 
     @staticmethod
+    @waits
     def _inodes(folder: str) -> Dict[str, int]:
         try:
             with os.scandir(folder) as found:
@@ -329,6 +331,7 @@ class OutputLibrary:
         except (FileNotFoundError, NotADirectoryError):
             return {}
 
+    @waits
     def _scan(self, folder: str) -> None:
         """Brings the index up to the folder: reads the records of files new to it only."""
         index = self._index
@@ -362,24 +365,24 @@ class OutputLibrary:
     def list(self) -> List[dict]:
         """Newest first. While nothing changed on disk the same list object comes back, so
         callers may keep what they derived from it."""
-        with self._lock:
+        with taking(self._lock):
             return self._current().records()
 
     def listing_json(self) -> bytes:
         """The listing as the page gets it, {"outputs": [...]}, made again only after a change."""
-        with self._lock:
+        with taking(self._lock):
             return self._current().text()
 
     def get(self, name: str) -> Optional[dict]:
         """One listed record, found by its key."""
-        with self._lock:
+        with taking(self._lock):
             entry = self._current().entries.get(name)
         return entry.record if entry is not None else None
 
     def listed_files(self) -> List[tuple]:
         """(record, path, inode) of every listed output, newest first: the listing has found
         each file complete and inside the folder, so no caller needs to look at it again."""
-        with self._lock:
+        with taking(self._lock):
             index = self._current()
             folder = self.folder
             return [(r, folder / r["filename"], index.entries[r["filename"]].stamp) for r in index.records()]
@@ -411,7 +414,7 @@ class OutputLibrary:
                 self._trash.put(log)
             except Exception:  # the output itself is gone: its log must not outlive it
                 log.unlink(missing_ok=True)
-        with self._lock:
+        with taking(self._lock):
             self._index.drop(name)
             self._files_seen.pop(name, None)
             self._own_change()

@@ -7,6 +7,7 @@ from pathlib import Path
 from urllib.parse import quote
 
 from ..errors import HttpError
+from ..turns import waits
 from .files import DiskFull, move_file
 
 MAX_CLASHES = 10000
@@ -55,6 +56,7 @@ class Trash:
             return candidate, record
         raise OSError("no free name")
 
+    @waits
     def put(self, path: Path) -> str:
         """Moves `path` into the trash and returns the name it has there. When the trash
         cannot take it, nothing changes and the error says why."""

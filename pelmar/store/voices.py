@@ -9,6 +9,7 @@ from pathlib import Path
 from typing import Callable, Optional
 
 from . import confine
+from ..turns import taking
 from .files import atomic_write_bytes, saving
 from ..media.kinds import AUDIO_EXTS
 
@@ -56,7 +57,7 @@ class VoiceFiles:
             return f"{FOLDER}/{name}"
         target = confine.within(self._root, FOLDER, name)
         if not is_wav(target):
-            with self._making:
+            with taking(self._making):
                 if not is_wav(target):
                     self._make(preset_id, target, make)
         found = _signature(target)

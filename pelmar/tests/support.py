@@ -278,17 +278,28 @@ class LiveServer:
         self.origin = f"http://localhost:{self.port}"
         self._thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
         self._thread.start()
+        self.closed = False
 
     def _pick_folder(self):
         self.picked += 1
         return str(self.root / "picked")
 
     def close(self):
+        if self.closed:
+            return
+        self.closed = True
         self.app.close()
         self.server.shutdown()
         self.server.server_close()
         shutil.rmtree(self.root, ignore_errors=True)
         shutil.rmtree(self.dist_dir, ignore_errors=True)
+        # The guard over the request loop: a wait that does not step aside holds every other request.
+        held = self.server.loop.unannounced
+        if held:
+            raise AssertionError(
+                "requests held the request loop without stepping aside (their wait must step aside): "
+                + "; ".join(f"{line} for {seconds:.1f} s, at {where}" for line, seconds, where in held)
+            )
 
     def request(self, method, path, body=None, headers=None, raw=None, content_type=None, timeout=DEADLINE) -> Answer:
         conn = http.client.HTTPConnection(self.address, self.port, timeout=timeout)

@@ -1396,11 +1396,24 @@ class ConnectionBoundsTest(unittest.TestCase):
         wait_for(lambda: srv.server.connections.open_count() == 2, what="only the streams to be open")
         idle = [srv.connect() for _ in range(2)]
         wait_for(lambda: srv.server.connections.open_count() == 4, what="the idle connections to be taken in")
+        self.assertEqual(srv.get("/api/queue").status, 200, "the oldest idle connection gives way")
+        idle[0].settimeout(DEADLINE)
+        self.assertEqual(idle[0].recv(1), b"", "it is closed")
+        for sock in idle:
+            sock.close()
+        wait_for(lambda: srv.server.connections.open_count() == 2, what="only the streams to be open")
+        # Connections whose requests are coming do not give way: then a new one is answered busy.
+        sending = [srv.connect() for _ in range(2)]
+        passed = srv.server.loop.passed
+        for sock in sending:
+            sock.sendall(f"GET /api/queue HTTP/1.1\r\nHost: {srv.host_header}\r\n".encode())
+        # Each is read, and waited for aside from the loop, for the rest of its head.
+        wait_for(lambda: srv.server.loop.passed >= passed + 2, what="the sending connections to be read")
         busy = srv.get("/api/queue")
         self.assertEqual((busy.status, busy.json()["detail"]), (503, "The server is busy: too many open connections"))
         streams[0].wait_log("connection limit reached (4 open)")
         srv.connect().close()  # the host's readiness probe only connects: that still succeeds
-        for sock in idle:
+        for sock in sending:
             sock.close()
         wait_for(lambda: srv.get("/api/queue").status == 200, what="a request to get through again")
 

@@ -201,8 +201,9 @@ class DeadlineWriter(io.BufferedIOBase):
 
 
 class ConnectionGate:
-    """Counts the open connections (those a handler thread serves and the event streams
-    the hub holds) and turns away new ones over the limit with a 503."""
+    """Counts the open connections (those the request loop serves and the event streams the
+    hub holds). A new one over the limit takes the place of an idle one (the loop ends it), or
+    is turned away with a 503 when none is idle."""
 
     def __init__(self, limit: int, stream_count: Callable[[], int], log: Callable[[str, str], None]):
         self.limit = limit
@@ -231,9 +232,15 @@ class ConnectionGate:
         if announce:
             self._log(
                 "warning",
-                f"connection limit reached ({self.limit} open): " "new connections are answered 503 until some close",
+                f"connection limit reached ({self.limit} open): the oldest idle connections give way to new "
+                "ones, and new ones are answered 503 while none is idle",
             )
         return False
+
+    def admit_over(self, request) -> None:
+        """Counts a connection over the limit, for which an idle one is ended."""
+        with self._lock:
+            self._open.add(request)
 
     def release(self, request) -> None:
         with self._lock:

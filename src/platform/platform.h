@@ -85,6 +85,8 @@ public:
     // Blocks until the process has ended and tells how. It does not reap it: on POSIX it stays
     // a zombie until `reap`, so its id and group are not reused and `kill` stays safe.
     virtual Result<ExitStatus> wait_for_exit() = 0;
+    // How the process ended, when it has; none while it runs (or once reaped). Never waits.
+    virtual std::optional<ExitStatus> ended() = 0;
     // Once `wait_for_exit` has answered: ends what the process left running in its group and
     // lets the system forget the process (POSIX: no zombie stays). `kill` then does nothing.
     virtual void reap() = 0;

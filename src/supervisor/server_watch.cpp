@@ -4,10 +4,6 @@
 
 namespace ostrelo {
 
-std::string describe_exit(const platform::ExitStatus& status) {
-    return (status.signalled ? "signal " : "exit code ") + std::to_string(status.value);
-}
-
 ServerSupervisor::ServerSupervisor(platform::Platform& os, SupervisorPlan plan, SupervisedWindow window)
     : m_os(os), m_plan(std::move(plan)), m_window(std::move(window)) {}
 

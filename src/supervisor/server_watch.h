@@ -15,14 +15,10 @@
 
 namespace ostrelo {
 
-inline constexpr std::string_view kServerExitedPrefix = "[ostrelo] Python server exited: ";
 inline constexpr std::string_view kLostServerPrefix = "[ostrelo] Cannot watch the Python server: ";
 inline constexpr std::string_view kRestartingLine = "[ostrelo] Restarting Python server...";
 inline constexpr std::string_view kRestartFailedLine = "[ostrelo] The Python server did not start again";
 inline constexpr std::string_view kRestartButton = "Restart the server";
-
-// The end of the server as the log and the notice word it: "exit code 3", "signal 9".
-std::string describe_exit(const platform::ExitStatus& status);
 
 // What the watch does with the window "main"; each is a request the event loop carries out.
 struct SupervisedWindow {

@@ -62,6 +62,16 @@ public:
         return ExitStatus{info.si_code != CLD_EXITED, info.si_status};
     }
 
+    std::optional<ExitStatus> ended() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_reaped) return std::nullopt;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0 || info.si_pid == 0) {
+            return std::nullopt;
+        }
+        return ExitStatus{info.si_code != CLD_EXITED, info.si_status};
+    }
+
     void reap() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_reaped) return;

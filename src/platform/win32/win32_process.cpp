@@ -60,6 +60,13 @@ public:
         return ExitStatus{false, static_cast<std::int64_t>(code)};
     }
 
+    std::optional<ExitStatus> ended() override {
+        if (::WaitForSingleObject(m_process.get(), 0) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD code = 0;
+        if (!::GetExitCodeProcess(m_process.get(), &code)) return std::nullopt;
+        return ExitStatus{false, static_cast<std::int64_t>(code)};
+    }
+
     // Windows keeps no zombie; the handle pins the id until the host drops it. What the server
     // left in its job goes now.
     void reap() override {

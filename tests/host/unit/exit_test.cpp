@@ -1,6 +1,7 @@
 // The run callback that stops the server at the exit request.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 
@@ -40,6 +41,33 @@ TEST(ExitRequest, WithoutServerOnlyTheShutdownLine) {
     BackendProcessSlot slot;
     stop_backend_on_exit_request(os, RunEvent::exit_requested, slot);
     EXPECT_EQ(os.stderr_text, "[ostrelo] Shutting down Python server...\n");
+}
+
+TEST(ExitRequest, SaysHowTheServerEnded) {
+    struct Case {
+        const char* label;
+        std::optional<platform::ExitStatus> ended;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{"killed now", platform::ExitStatus{true, 9}, "[ostrelo] Python server exited: signal 9\n"},
+          Case{"ended on its own before", platform::ExitStatus{false, 3},
+               "[ostrelo] Python server exited: exit code 3\n"},
+          Case{"still ending when the host goes", std::nullopt, ""}}) {
+        SCOPED_TRACE(c.label);
+        FakePlatform os(platform::PathStyle::posix);
+        BackendProcessSlot slot;
+        auto child = std::make_unique<FakeChild>(7, nullptr, Result<void>{});
+        *child->has_ended = c.ended;
+        slot.child = std::move(child);
+        stop_backend_on_exit_request(os, RunEvent::exit_requested, slot);
+        EXPECT_EQ(os.stderr_text,
+                  std::string("[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n") + c.said);
+        // A server that has not ended yet is looked at for as long as the copy may take, no longer.
+        std::chrono::milliseconds waited{0};
+        for (auto pause : os.sleeps) waited += pause;
+        EXPECT_LE(waited, kStderrCopyExitWait + kExitStatusLook);
+    }
 }
 
 TEST(ExitRequest, KillFailureIsReported) {
@@ -106,13 +134,18 @@ public:
     std::unique_ptr<platform::ByteReader> take_stderr() override { return nullptr; }
     Result<void> kill() override {
         m_pipe->kill();
+        m_killed = true;
         return {};
     }
     Result<platform::ExitStatus> wait_for_exit() override { return platform::ExitStatus{true, 9}; }
+    std::optional<platform::ExitStatus> ended() override {
+        return m_killed ? std::optional<platform::ExitStatus>(platform::ExitStatus{true, 9}) : std::nullopt;
+    }
     void reap() override {}
 
 private:
     std::shared_ptr<ServerPipe> m_pipe;
+    std::atomic<bool> m_killed{false};
 };
 
 // A server at work, its error stream copied on a thread of its own as the host does it.
@@ -143,7 +176,7 @@ TEST(ExitRequest, TheCopyWritesTheHalfLineItHoldsBeforeTheHostEnds) {
     // What the error stream holds when the callback returns and the host goes on to end.
     EXPECT_EQ(server.os.stderr_text,
               "[server] ready\n[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n"
-              "[server] saving to caf\xEF\xBF\xBD\n");
+              "[server] saving to caf\xEF\xBF\xBD\n[ostrelo] Python server exited: signal 9\n");
 }
 
 TEST(ExitRequest, APipeThatOutlivesTheServerDelaysTheEndOnlySoLong) {

@@ -41,6 +41,10 @@ public:
     // Returns at once with `*exit`: run the thread that waits only once the test has ended it.
     Result<platform::ExitStatus> wait_for_exit() override { return *exit; }
     void reap() override { ++*reaps; }
+    // How it ended, as far as the test has ended it (none: it still runs).
+    std::optional<platform::ExitStatus> ended() override { return *has_ended; }
+    std::shared_ptr<std::optional<platform::ExitStatus>> has_ended =
+        std::make_shared<std::optional<platform::ExitStatus>>();
     std::shared_ptr<int> kills = std::make_shared<int>(0);
     std::shared_ptr<int> reaps = std::make_shared<int>(0);
     std::shared_ptr<Result<platform::ExitStatus>> exit =

@@ -247,7 +247,9 @@ TEST_F(ProjectWithServer, KillAtTheExitRequest) {
     stop_backend_on_exit_request(os, window::RunEvent::ready, slot);
     EXPECT_EQ(os.stderr_text, "") << "only the exit request counts";
     stop_backend_on_exit_request(os, window::RunEvent::exit_requested, slot);
-    EXPECT_EQ(os.stderr_text, "[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n");
+    EXPECT_EQ(os.stderr_text,
+              "[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n"
+              "[ostrelo] Python server exited: exit code 1\n");
     EXPECT_FALSE(slot.child);
     EXPECT_EQ(watched.exit_code_within(kDeadline), 1u) << "TerminateProcess with exit code 1";
 
@@ -278,7 +280,9 @@ TEST_F(ProjectWithServer, KillOfAnEndedServerCountsAsKilled) {
     os.stderr_text.clear();
 
     stop_backend_on_exit_request(os, window::RunEvent::exit_requested, slot);
-    EXPECT_EQ(os.stderr_text, "[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n");
+    EXPECT_EQ(os.stderr_text,
+              "[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n"
+              "[ostrelo] Python server exited: exit code 3\n");
     EXPECT_EQ(watched.exit_code_within(kDeadline), 3u) << "an ended process keeps its own exit code";
 }
 

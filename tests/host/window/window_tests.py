@@ -352,6 +352,7 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(run.close(), 0)
         err = run.stderr()
         self.assertIn("[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n", err)
+        self.assertIn("[ostrelo] Python server exited: signal 9\n", err, "how it ended")
         wait_until("the server to be gone", lambda: process_gone(server), 10)
         self.assertNotIn("Shutting down", run.log())  # these lines go to the error stream only
 
