@@ -104,6 +104,14 @@ class StudioHandler:
         self._body = wire.Body(self.rfile, head.length, self._continue if head.expects_continue else None)
         self._handle()
 
+    @property
+    def request_line(self) -> str:
+        """The request at work, for the log: method and path only (a query may carry private text)."""
+        if self.head is None:
+            return ""
+        major, minor = self.head.version
+        return f"{self.head.method} {self.head.path} HTTP/{major}.{minor}"
+
     def _come(self) -> bytes:
         """The bytes of the next request that have come (read into the buffer the request is
         then read from), without waiting for more."""

@@ -205,7 +205,7 @@ class ServeLoop:
         if held < HELD_TOO_LONG:
             return None
         lead.taken = False
-        line = getattr(lead.conn.handler, "requestline", "") if lead.conn is not None else ""
+        line = lead.conn.handler.request_line if lead.conn is not None else ""
         self.unannounced.append((line, held, lead.where))
         return line, held, lead.where
 
