@@ -15,8 +15,7 @@ import {
   trimBounds,
   type TrimSelection,
 } from './model/trimMath';
-import { BackdropBlur, dialogFrame, useEscapeKey } from '../shell/dialogs';
-import { useToastsBeside } from '../shell/feedback';
+import { BackdropBlur, dialogFrame, useDialogBox, useEscapeKey } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -45,7 +44,7 @@ export function TrimModal({
 }: TrimModalProps) {
   const bounds = useMemo(() => trimBounds(videoDuration, maxClip, minDuration), [videoDuration, maxClip, minDuration]);
   const [sel, setSel] = useState<TrimSelection>(() => initialSelection(bounds));
-  const besideToasts = useToastsBeside();
+  const dialogBox = useDialogBox<HTMLDivElement>(open);
   const [startText, setStartText] = useState('0.0');
   const [endText, setEndText] = useState(formatTenths(bounds.spanT));
   const [playing, setPlaying] = useState(false);
@@ -195,7 +194,7 @@ export function TrimModal({
         >
           <BackdropBlur open={open} />
           <m.div
-            ref={besideToasts}
+            ref={dialogBox}
             className={`${dialogFrame.box} ${styles.dialog}`}
             role="dialog"
             aria-label={title}

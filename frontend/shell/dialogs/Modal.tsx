@@ -1,11 +1,11 @@
 import { AnimatePresence, m } from '../motion';
 import { useEffect, type ReactNode } from 'react';
-import { useToastsBeside } from '../feedback';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
 import { BackdropBlur } from './BackdropBlur';
 import { DIALOG_OPENING_MS } from './useBackdropBlur';
+import { useDialogBox } from './useDialogBox';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
 
@@ -21,7 +21,7 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
-  const besideToasts = useToastsBeside();
+  const boxRef = useDialogBox<HTMLDivElement>(open);
   useEffect(() => {
     if (!open) return;
     const token = {};
@@ -56,7 +56,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
         >
           <BackdropBlur open={open} />
           <m.div
-            ref={besideToasts}
+            ref={boxRef}
             role="dialog"
             aria-modal="true"
             aria-label={title}
