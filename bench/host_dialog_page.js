@@ -15,7 +15,9 @@ const until = async (what, find) => {
   throw new Error(`timed out waiting for ${what}`);
 };
 const dialog = () => document.querySelector('[role="dialog"]');
-const bands = () => [...document.querySelectorAll('[aria-hidden="true"]:has(~ [role="dialog"])')];
+// The blur is in once the body asks what lies under the dialogs to be blurred.
+const blurIn = () => document.body.hasAttribute('data-dialog-blur');
+const underlay = () => document.querySelector('[data-dialog-underlay]');
 
 (await until('the landing', () => document.querySelector('[data-testid="landing"] button[data-mode="image"]'))).click();
 await until('the studio', () => !document.querySelector('[data-testid="landing"]'));
@@ -30,7 +32,7 @@ let tasks = [];
 if (longTasks) new PerformanceObserver((list) => tasks.push(...list.getEntries())).observe({ type: 'longtask' });
 
 // One opening: frames from the click on, when the dialog was first drawn and when its last
-// band had the blur.
+// blur came in.
 async function open(look) {
   wear(look);
   await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
@@ -43,8 +45,7 @@ async function open(look) {
     const tick = (t) => {
       times.push(t - t0);
       if (shown === null && dialog()) shown = t - t0;
-      const b = bands();
-      if (full === null && b.length && b.every((el) => el.hasAttribute('data-blurred'))) full = t - t0;
+      if (full === null && blurIn()) full = t - t0;
       // At least `watchMs`, and on until a while after the blur is all in (10 s at most).
       const watching = t - t0 < options.watchMs || full === null || t - t0 < full + 300;
       if (watching && t - t0 < 10000) requestAnimationFrame(tick);
@@ -54,8 +55,7 @@ async function open(look) {
   });
   settings.click();
   const run = await frames;
-  const filter = bands().map((el) => getComputedStyle(el).webkitBackdropFilter || getComputedStyle(el).backdropFilter);
-  run.filter = [...new Set(filter)].join(' | ');
+  run.filter = getComputedStyle(underlay()).filter;
   run.tasks = tasks.filter((t) => t.startTime >= run.t0).map((t) => t.duration);
   document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
   await until('the dialog to close', () => !dialog());
@@ -77,7 +77,7 @@ for (let i = 0; i < options.runs; i++) {
 const [before, after] = options.held;
 wear(before);
 settings.click();
-await until('the blur', () => bands().length && bands().every((el) => el.hasAttribute('data-blurred')));
+await until('the blur', blurIn);
 await sleep(500);
 const switchAt = performance.timeOrigin + performance.now() + options.holdMs;
 setTimeout(() => wear(after), options.holdMs);

@@ -31,11 +31,10 @@ RUNS = int(os.environ.get("BENCH_RUNS", 5))  # openings per look and launch
 WATCH_MS = int(os.environ.get("BENCH_WATCH_MS", 2000))
 HOLD_MS = 4000
 WIDTH, HEIGHT = 1440, 900
-# The page as built, and the plain overlay: the bands without their filter.
+# The page as built, and the plain overlay: what lies under the dialog without its blur.
 LOOKS = {
     "blur": "",
-    "plain": '[aria-hidden="true"]:has(~ [role="dialog"]) '
-    "{ -webkit-backdrop-filter: none !important; backdrop-filter: none !important; }",
+    "plain": "[data-dialog-underlay] { filter: none !important; }",
 }
 LOOKS.update(json.loads(os.environ.get("BENCH_LOOKS", "{}")))
 MODES = {"composited": {}, "uncomposited": {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}}
@@ -176,14 +175,14 @@ def report(mode, launches):
             listed = ", ".join(f"{v:.0f}" for v in values)
             return f"  {label}: median {statistics.median(values):.0f} (runs {listed})"
 
-        print(f"{look} ({len(runs)} openings; the bands' filter: {', '.join(filters)})")
+        print(f"{look} ({len(runs)} openings; the filter under the dialog: {', '.join(filters)})")
         print(line("shown", "dialog drawn after the click, ms"))
-        print(line("full", "last band blurred after the click, ms"))
+        print(line("full", "blur in after the click, ms"))
         print(line("longest", "longest frame from the click until the blur is in, ms"))
         begun = ", ".join(f"{r['at']:.0f}" for r in runs)
         print(f"    begun at: {begun} ms")
-        print(line("blur_phase", "longest frame from 200 ms before the last band on, ms"))
-        print(line("settled", "median frame once the last band is in, ms"))
+        print(line("blur_phase", "longest frame from 200 ms before the blur on, ms"))
+        print(line("settled", "median frame once the blur is in, ms"))
         print(line("over", f"frames over {FRAME_MS + 1:.1f} ms"))
         print(line("late", "time those frames ran over a frame, ms"))
         if first["longTasks"]:

@@ -154,7 +154,7 @@ describe('rail', () => {
     render(<Rail />);
     fireEvent.click(screen.getByRole('button', { name: 'nav.gallery' }));
     expect(useUiStore.getState().mode).toBe('gallery');
-    fireEvent.click(screen.getByRole('button', { name: 'Show landing' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Ostrelo: Show landing' }));
     expect(useUiStore.getState().showLanding).toBe(true);
     fireEvent.click(screen.getByRole('button', { name: 'Collapse sidebar' }));
     expect(screen.getByRole('button', { name: 'Expand sidebar' })).toBeInTheDocument();

@@ -595,7 +595,9 @@ describe('the keyboard alone, at 1280×720', () => {
     await page.getByRole('button', { name: '‹ Projects' }).waitFor();
 
     await page.getByRole('button', { name: 'Gallery', exact: true }).first().click();
-    const output = page.getByTestId('gallery-view').locator('[data-filename]').first();
+    // A tile's stop is the button over it, named by its file; the star stands beside it.
+    const tile = page.getByTestId('gallery-view').locator('[data-filename]').first();
+    const output = tile.getByRole('button', { name: (await tile.getAttribute('data-filename'))!, exact: true });
     await tabTo(page, output, 'the first output');
     await page.keyboard.press(' ');
     await page.getByTestId('gallery-detail').waitFor();

@@ -83,7 +83,7 @@ describe('Styles view in Chromium', () => {
     const jobs = recordPosts(page, '/api/queue/image');
     await openStyles(page);
     const card = catalogue(page).locator('article:not(:has(button[aria-label="Show NSFW content"]))').first();
-    const name = (await card.locator('span').first().textContent())!.trim();
+    const name = (await card.getAttribute('aria-label'))!.trim();
     await card.getByRole('button', { name: 'Download' }).click();
     const download = page.getByRole('dialog', { name: 'Download Style' });
     await download.getByLabel('Strength').fill('1.5');

@@ -1,7 +1,6 @@
 import { useEffect } from 'react';
 import type { CatalogueStyle } from '../shell/api/types';
 import { useI18n } from '../shell/i18n';
-import { pressable } from '../widgets';
 import { formatCount, STYLE_SORTS, type StyleSort } from './model/catalogue';
 import { BaseModelChip, EyeButton } from './StyleChips';
 import { StyleThumb } from './StyleThumb';
@@ -125,13 +124,17 @@ function CatalogueCard({ style, onDownload }: { style: CatalogueStyle; onDownloa
   const toggleReveal = useStyles((s) => s.toggleReveal);
   const openDetail = useStyles((s) => s.openCatalogueDetail);
   return (
-    <article className={styles.card} data-style-id={style.id} aria-label={style.name} {...pressable(() => openDetail(style))}>
+    // The pointer opens the detail anywhere on the card; the keyboard through the name, a
+    // button whose click reaches the card's. The card's other buttons stand beside it.
+    <article className={styles.card} data-style-id={style.id} aria-label={style.name} onClick={() => openDetail(style)}>
       <div className={styles.thumbBox}>
         <StyleThumb url={style.thumbnail_url} blurred={style.nsfw === true && !revealed} />
         {style.nsfw && <EyeButton revealed={revealed} onToggle={() => toggleReveal(style.id)} />}
       </div>
       <div className={styles.cardBody}>
-        <span className={styles.name}>{style.name}</span>
+        <button type="button" className={`${styles.name} ${styles.nameButton}`}>
+          {style.name}
+        </button>
         <span className={styles.creator}>by {style.creator}</span>
         <div className={styles.meta}>
           <span>{formatCount(style.downloads ?? 0)}</span>

@@ -1,7 +1,6 @@
 import { useRef, useState } from 'react';
 import type { InstalledStyle } from '../shell/api/types';
 import { useI18n } from '../shell/i18n';
-import { pressable } from '../widgets';
 import { BaseModelChip, WordChips } from './StyleChips';
 import { StyleThumb } from './StyleThumb';
 import { useStyles } from './StylesContext';
@@ -61,7 +60,8 @@ function InstalledCard({ style, onRemove }: { style: InstalledStyle; onRemove: (
   };
 
   return (
-    <article className={styles.card} data-style-key={style.key} aria-label={style.name} {...pressable(() => openDetail(style.key))}>
+    // Opened as a catalogue card is: anywhere by the pointer, by the keyboard through the name.
+    <article className={styles.card} data-style-key={style.key} aria-label={style.name} onClick={() => openDetail(style.key)}>
       <div className={styles.thumbBox}>
         <StyleThumb url={style.thumbnail_url} />
       </div>
@@ -83,7 +83,9 @@ function InstalledCard({ style, onRemove }: { style: InstalledStyle; onRemove: (
           />
         ) : (
           <div className={styles.nameRow}>
-            <span className={styles.name}>{style.name}</span>
+            <button type="button" className={`${styles.name} ${styles.nameButton}`}>
+              {style.name}
+            </button>
             <button
               type="button"
               className={styles.pencil}

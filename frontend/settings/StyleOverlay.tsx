@@ -1,7 +1,6 @@
 import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { useEscapeKey } from '../shell/dialogs';
-import { useToastsBeside } from '../shell/feedback';
+import { useDialogBox, useEscapeKey } from '../shell/dialogs';
 import styles from './StylesView.module.css';
 
 /** A full-window layer closed by a click outside its box, its "×" or Escape. */
@@ -17,7 +16,7 @@ export function StyleOverlay({
   children: ReactNode;
 }) {
   useEscapeKey(onClose);
-  const besideToasts = useToastsBeside();
+  const dialogBox = useDialogBox<HTMLDivElement>();
   return createPortal(
     <div
       className={styles.overlay}
@@ -26,7 +25,7 @@ export function StyleOverlay({
       }}
     >
       <div
-        ref={besideToasts}
+        ref={dialogBox}
         role="dialog"
         aria-label={label}
         className={wide ? `${styles.overlayBox} ${styles.detailBox}` : styles.overlayBox}

@@ -1,8 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { outputUrl } from '../shell/api/client';
 import type { OutputRecord } from '../shell/api/types';
-import { useEscapeKey } from '../shell/dialogs';
-import { useToastsBeside } from '../shell/feedback';
+import { useDialogBox, useEscapeKey } from '../shell/dialogs';
 import styles from './GalleryPicker.module.css';
 
 export const galleryPickerPageSize = 15;
@@ -37,24 +36,8 @@ export function GalleryPicker({ open, title, items, mediaType, selectedFilename,
   const [shown, setShown] = useState(galleryPickerPageSize);
   // Escape closes the picker alone, not the panel it was opened from.
   useEscapeKey(onClose, open);
-  const besideToasts = useToastsBeside();
-  const dialog = useRef<HTMLDivElement | null>(null);
-  const holdDialog = useCallback(
-    (el: HTMLDivElement | null) => {
-      dialog.current = el;
-      besideToasts(el);
-    },
-    [besideToasts],
-  );
-  // The keyboard goes on inside the picker, and back where it was once the picker closes.
-  useEffect(() => {
-    if (!open) return;
-    const opener = document.activeElement as HTMLElement | null;
-    dialog.current?.focus();
-    return () => {
-      if (opener?.isConnected) opener.focus();
-    };
-  }, [open]);
+  // The keyboard stays inside the picker, and goes back where it was once it closes.
+  const dialogBox = useDialogBox<HTMLDivElement>(open);
   if (!open) return null;
 
   const choose = (item: OutputRecord) => {
@@ -65,7 +48,7 @@ export function GalleryPicker({ open, title, items, mediaType, selectedFilename,
 
   return (
     <div className={styles.overlay} onClick={onClose} data-testid="gallery-picker">
-      <div ref={holdDialog} className={styles.dialog} role="dialog" aria-label={title} tabIndex={-1} onClick={(e) => e.stopPropagation()}>
+      <div ref={dialogBox} className={styles.dialog} role="dialog" aria-label={title} onClick={(e) => e.stopPropagation()}>
         <div className={styles.header}>
           <span className={styles.title}>{title}</span>
           <button type="button" className={styles.close} onClick={onClose}>

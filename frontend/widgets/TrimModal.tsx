@@ -15,8 +15,8 @@ import {
   trimBounds,
   type TrimSelection,
 } from './model/trimMath';
-import { BackdropBlur, dialogFrame, useEscapeKey } from '../shell/dialogs';
-import { useToastsBeside } from '../shell/feedback';
+import { createPortal } from 'react-dom';
+import { dialogFrame, useBackdropBlur, useDialogBox, useEscapeKey } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -45,7 +45,8 @@ export function TrimModal({
 }: TrimModalProps) {
   const bounds = useMemo(() => trimBounds(videoDuration, maxClip, minDuration), [videoDuration, maxClip, minDuration]);
   const [sel, setSel] = useState<TrimSelection>(() => initialSelection(bounds));
-  const besideToasts = useToastsBeside();
+  const dialogBox = useDialogBox<HTMLDivElement>(open);
+  const blurred = useBackdropBlur(open);
   const [startText, setStartText] = useState('0.0');
   const [endText, setEndText] = useState(formatTenths(bounds.spanT));
   const [playing, setPlaying] = useState(false);
@@ -183,19 +184,20 @@ export function TrimModal({
     onConfirm(fromTenths(sel.startT), fromTenths(sel.endT));
   };
 
-  return (
+  // Over the page, not inside the panel that opened it: what lies under it is blurred.
+  return createPortal(
     <AnimatePresence>
       {open && (
         <m.div
           className={`${dialogFrame.backdrop} ${styles.overlay}`}
+          data-blurred={blurred || undefined}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
           transition={{ duration: 0.2 }}
         >
-          <BackdropBlur open={open} />
           <m.div
-            ref={besideToasts}
+            ref={dialogBox}
             className={`${dialogFrame.box} ${styles.dialog}`}
             role="dialog"
             aria-label={title}
@@ -290,6 +292,7 @@ export function TrimModal({
           </m.div>
         </m.div>
       )}
-    </AnimatePresence>
+    </AnimatePresence>,
+    document.body,
   );
 }

@@ -25,3 +25,4 @@ export { useSeedField, type SeedField } from './useSeedField';
 export { isSubmitKey, takeSubmitKey } from './submitKey';
 export { default as panelLayout } from './panelLayout.module.css';
 export { cardKey, pressable } from './pressable';
+export { useDialogBox, useFocusHold } from '../shell/dialogs';

@@ -1,7 +1,6 @@
 import { memo, useEffect, useState } from 'react';
 import { outputUrl } from '../../shell/api/client';
 import type { OutputRecord } from '../../shell/api/types';
-import { pressable } from '../../widgets';
 import { NoteIcon, StarIcon } from '../views/icons';
 import { STILL_AT_SECONDS, stillFrameOf, wantStillFrame } from './stillFrames';
 import styles from './GalleryView.module.css';
@@ -44,9 +43,8 @@ export const GalleryCard = memo(function GalleryCard({ output, isFav, onToggleFa
       onPointerEnter={video ? () => setHovered(true) : undefined}
       onPointerLeave={video ? () => setHovered(false) : undefined}
       className={styles.card}
-      aria-label={output.filename}
       data-filename={output.filename}
-      {...pressable(() => onOpen(output))}
+      onClick={() => onOpen(output)}
     >
       {output.type === 'audio' ? (
         <div className={styles.audioTile}>
@@ -58,6 +56,9 @@ export const GalleryCard = memo(function GalleryCard({ output, isFav, onToggleFa
       ) : (
         <img className={styles.tileMedia} src={url} alt="" loading="lazy" decoding="async" />
       )}
+      {/* The keyboard's way in, over the whole tile; its click reaches the tile's own. The
+          star is a button beside it, not inside. */}
+      <button type="button" className={styles.opener} aria-label={output.filename} />
       <button
         type="button"
         className={`${styles.star} ${isFav ? styles.starOn : ''}`}

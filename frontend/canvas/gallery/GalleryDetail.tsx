@@ -11,7 +11,7 @@ import { characterChips } from '../model/info';
 import { galleryRouteLabels, galleryRoutes, offersReuse } from '../model/routes';
 import { reuseAll, reusePrompt, sendTo } from '../sendTo';
 import { isTargetBuilt } from '../targets';
-import { useEscapeKey } from '../../shell/dialogs';
+import { useFocusHold, useEscapeKey } from '../../shell/dialogs';
 import { CharacterChips } from '../views/CharacterChips';
 import { ArrowLeftIcon, ArrowRightIcon, NoteIcon, StarIcon } from '../views/icons';
 import styles from './GalleryDetail.module.css';
@@ -32,6 +32,7 @@ export function GalleryDetail({ output, onClose, onPrev, onNext, isFav, onToggle
   const [confirmOpen, setConfirmOpen] = useState(false);
   const [deleting, setDeleting] = useState(false);
   const deletingRef = useRef(false);
+  const confirmBox = useFocusHold<HTMLDivElement>(confirmOpen);
 
   const url = outputUrl(output.filename);
   const kind = output.type === 'video' ? 'video' : output.type === 'audio' ? 'audio' : 'picture';
@@ -212,7 +213,7 @@ export function GalleryDetail({ output, onClose, onPrev, onNext, isFav, onToggle
 
       {confirmOpen && (
         <div className={styles.confirmLayer}>
-          <div className={styles.confirmCard} role="alertdialog" aria-modal="true" aria-labelledby="gallery-trash-title">
+          <div ref={confirmBox} className={styles.confirmCard} role="alertdialog" aria-modal="true" aria-labelledby="gallery-trash-title">
             <h3 id="gallery-trash-title" className={styles.confirmTitle}>
               Move to Trash?
             </h3>

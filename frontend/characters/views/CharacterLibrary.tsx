@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { ToastLaneFrame, useToastsBeside } from '../../shell/feedback';
+import { useDialogBox } from '../../shell/dialogs';
+import { ToastLaneFrame } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
 import { useCharacterStore } from '../characterStore';
 import { CharacterCard } from './CharacterCard';
@@ -9,7 +10,7 @@ import { SynopsisWizard, UploadReview } from './WizardViews';
 
 export function DeleteCharacterDialog({ name, onConfirm, onCancel }: { name: string; onConfirm: () => void; onCancel: () => void }) {
   const { t } = useI18n();
-  const besideToasts = useToastsBeside();
+  const dialogBox = useDialogBox<HTMLDivElement>();
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onCancel();
     window.addEventListener('keydown', onKey);
@@ -17,7 +18,7 @@ export function DeleteCharacterDialog({ name, onConfirm, onCancel }: { name: str
   }, [onCancel]);
   return (
     <div className={styles.backdrop} onClick={onCancel}>
-      <div ref={besideToasts} className={styles.dialog} role="dialog" aria-label="Delete Character" onClick={(e) => e.stopPropagation()}>
+      <div ref={dialogBox} className={styles.dialog} role="dialog" aria-label="Delete Character" onClick={(e) => e.stopPropagation()}>
         <strong>Delete Character</strong>
         <span>Delete “{name}”? This will remove the character and all reference images. This action cannot be undone.</span>
         <div className={styles.row}>

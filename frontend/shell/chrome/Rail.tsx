@@ -7,6 +7,9 @@ import { switchModeFromRail } from './railSwitch';
 import { useBusyModes } from './useBusyModes';
 import styles from './Rail.module.css';
 
+// The logo's name begins with the name it shows (speech users say what they see).
+const LOGO_LABEL = 'Ostrelo: Show landing';
+
 function RailButton({ entry, active, busy, expanded }: { entry: ModeEntry; active: boolean; busy: boolean; expanded: boolean }) {
   const { t } = useI18n();
   const label = t(entry.entry.railLabelKey ?? entry.config.titleKey);
@@ -48,7 +51,7 @@ export function Rail() {
 
   return (
     <nav className={styles.rail} data-expanded={expanded}>
-      <button type="button" className={styles.logo} aria-label="Show landing" onClick={() => setShowLanding(true)}>
+      <button type="button" className={styles.logo} aria-label={LOGO_LABEL} onClick={() => setShowLanding(true)}>
         <span className={styles.logoInitial}>O</span>
         {expanded && <span className={styles.logoRest}>strelo</span>}
       </button>

@@ -1,11 +1,10 @@
 import { AnimatePresence, m } from '../motion';
 import { useEffect, type ReactNode } from 'react';
-import { useToastsBeside } from '../feedback';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
-import { BackdropBlur } from './BackdropBlur';
-import { DIALOG_OPENING_MS } from './useBackdropBlur';
+import { DIALOG_OPENING_MS, useBackdropBlur } from './useBackdropBlur';
+import { useDialogBox } from './useDialogBox';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
 
@@ -21,7 +20,8 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
-  const besideToasts = useToastsBeside();
+  const boxRef = useDialogBox<HTMLDivElement>(open);
+  const blurred = useBackdropBlur(open);
   useEffect(() => {
     if (!open) return;
     const token = {};
@@ -46,6 +46,7 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
       {open && (
         <m.div
           className={`${frame.backdrop} ${styles.backdrop}`}
+          data-blurred={blurred || undefined}
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
           exit={{ opacity: 0 }}
@@ -54,9 +55,8 @@ export function Modal({ open, onClose, title, children }: ModalProps) {
             if (event.target === event.currentTarget) onClose();
           }}
         >
-          <BackdropBlur open={open} />
           <m.div
-            ref={besideToasts}
+            ref={boxRef}
             role="dialog"
             aria-modal="true"
             aria-label={title}

@@ -60,42 +60,49 @@ describe('Modal', () => {
 });
 
 describe('Modal backdrop blur', () => {
-  afterEach(() => {
-    vi.useRealTimers();
-    delete (window as { webkit?: unknown }).webkit;
-  });
+  afterEach(() => vi.useRealTimers());
 
-  const blurred = () =>
-    [...screen.getByRole('dialog').parentElement!.querySelectorAll('[aria-hidden="true"]')].map((band) =>
-      band.hasAttribute('data-blurred'),
-    );
+  const bodyBlurred = () => document.body.hasAttribute('data-dialog-blur');
 
-  it('opens on the plain overlay, blurs band by band once the opening has run, and starts plain again on the next opening', () => {
+  it('opens on the plain overlay, blurs what lies under it once the opening has run, and starts plain again on the next opening', () => {
     vi.useFakeTimers();
     const { rerender } = render(<Modal open onClose={vi.fn()} title="Settings" />);
-    expect(blurred()).toEqual(Array(8).fill(false));
-    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS));
-    expect(blurred().filter(Boolean)).toHaveLength(1);
-    // One more band each frame, never two in one.
-    act(() => vi.advanceTimersToNextFrame());
-    expect(blurred().filter(Boolean)).toHaveLength(2);
-    act(() => vi.advanceTimersByTime(1000));
-    expect(blurred()).toEqual(Array(8).fill(true));
+    expect(bodyBlurred()).toBe(false);
+    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS - 1));
+    expect(bodyBlurred()).toBe(false);
+    act(() => vi.advanceTimersByTime(1));
+    expect(bodyBlurred()).toBe(true);
+    expect(screen.getByRole('dialog').parentElement).toHaveAttribute('data-blurred');
 
     rerender(<Modal open={false} onClose={vi.fn()} title="Settings" />);
+    expect(bodyBlurred()).toBe(false);
     rerender(<Modal open onClose={vi.fn()} title="Settings" />);
-    expect(blurred()).toEqual(Array(8).fill(false));
+    expect(bodyBlurred()).toBe(false);
   });
 
-  it('in the desktop window, blurs the whole backdrop as one layer at once once the opening has run', () => {
-    (window as { webkit?: unknown }).webkit = { messageHandlers: { ostrelo: {} } };
+  it('keeps the blur while a second dialog stays open over the first, and lifts it with the last', () => {
     vi.useFakeTimers();
-    render(<Modal open onClose={vi.fn()} title="Settings" />);
-    expect(blurred()).toEqual([false]);
-    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS - 1));
-    expect(blurred()).toEqual([false]);
-    act(() => vi.advanceTimersByTime(1));
-    expect(blurred()).toEqual([true]);
+    const { rerender } = render(
+      <>
+        <Modal open onClose={vi.fn()} title="Settings" />
+        <Modal open onClose={vi.fn()} title="Acknowledgments" />
+      </>,
+    );
+    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS));
+    rerender(
+      <>
+        <Modal open onClose={vi.fn()} title="Settings" />
+        <Modal open={false} onClose={vi.fn()} title="Acknowledgments" />
+      </>,
+    );
+    expect(bodyBlurred()).toBe(true);
+    rerender(
+      <>
+        <Modal open={false} onClose={vi.fn()} title="Settings" />
+        <Modal open={false} onClose={vi.fn()} title="Acknowledgments" />
+      </>,
+    );
+    expect(bodyBlurred()).toBe(false);
   });
 });
 

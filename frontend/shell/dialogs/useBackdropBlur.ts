@@ -3,38 +3,41 @@ import { useEffect, useState } from 'react';
 /** How long a dialog takes to open: its box grows and fades in over this time. */
 export const DIALOG_OPENING_MS = 300;
 
-/**
- * How many bands the backdrop blurs in, one more each frame. The desktop window's engine
- * blurs every blurred layer afresh on each frame that changes anything, so there each band
- * would add its cost to every later band's frame: it blurs the backdrop as one layer, once.
- */
-export function blurBands(): number {
-  const host = (window as { webkit?: { messageHandlers?: Record<string, unknown> } }).webkit;
-  return host?.messageHandlers?.ostrelo !== undefined ? 1 : 8;
-}
+/** The attribute on the body while an open dialog blurs what lies under it. */
+export const BLUR_ATTRIBUTE = 'data-dialog-blur';
+
+// Open dialogs whose blur is in; the body carries the attribute while there is one.
+let blurring = 0;
 
 /**
- * How many bands of an open dialog's backdrop blur what lies under them. Blurring the
- * whole window costs more than a frame where the page is drawn without a graphics card,
- * and a blurred layer that fades is blurred again on every frame of the fade; so the
- * dialog opens on the plain overlay colour, and once the opening has run the blur comes
- * in a band a frame, each frame blurring a part of the window only.
+ * Whether an open dialog's backdrop blurs what lies under it yet. The blur is not drawn
+ * through the backdrop: a backdrop filter blurs the whole window again on every frame, and
+ * where the page is drawn without a graphics card one such frame costs several plain ones.
+ * Instead what stands under dialogs (the studio, the landing: marked `data-dialog-underlay`)
+ * is itself blurred by 8 px while the body carries `data-dialog-blur`, which looks the same
+ * under the overlay colour at a fraction of the cost. The dialog opens on the plain overlay
+ * and the blur comes in once the opening has run, so the growing box is never drawn over a
+ * blur being drawn again.
  */
-export function useBackdropBlur(open: boolean, count: number): number {
-  const [bands, setBands] = useState(0);
+export function useBackdropBlur(open: boolean): boolean {
+  const [blurred, setBlurred] = useState(false);
   useEffect(() => {
     if (!open) return;
-    let frame = 0;
-    const step = (n: number) => {
-      setBands(n);
-      if (n < count) frame = requestAnimationFrame(() => step(n + 1));
-    };
-    const timer = setTimeout(() => step(1), DIALOG_OPENING_MS);
+    let counted = false;
+    const timer = setTimeout(() => {
+      counted = true;
+      blurring += 1;
+      document.body.setAttribute(BLUR_ATTRIBUTE, '');
+      setBlurred(true);
+    }, DIALOG_OPENING_MS);
     return () => {
       clearTimeout(timer);
-      cancelAnimationFrame(frame);
-      setBands(0);
+      if (counted) {
+        blurring -= 1;
+        if (blurring === 0) document.body.removeAttribute(BLUR_ATTRIBUTE);
+      }
+      setBlurred(false);
     };
-  }, [open, count]);
-  return open ? bands : 0;
+  }, [open]);
+  return open && blurred;
 }

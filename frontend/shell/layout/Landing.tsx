@@ -14,7 +14,7 @@ export function Landing() {
   const leaving = useLeaving(250);
 
   return (
-    <div className={styles.landing} data-testid="landing" data-leaving={leaving || undefined}>
+    <div className={styles.landing} data-testid="landing" data-leaving={leaving || undefined} data-dialog-underlay>
       <div className={styles.top}>
         <EditorEntry
           testId="landing-open-editor"

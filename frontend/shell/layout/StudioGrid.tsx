@@ -52,7 +52,7 @@ export function StudioGrid() {
   return (
     <>
       <AnimatePresence>{appReady && showLanding && <Landing key="landing" />}</AnimatePresence>
-      <div className={styles.shell} data-category={modeConfig(mode).category} data-mode={mode} style={gridStyle}>
+      <div className={styles.shell} data-category={modeConfig(mode).category} data-mode={mode} style={gridStyle} data-dialog-underlay>
         <ViewBoundary name="rail" resetKey={mode} fallbackClassName={styles.railFailed}>
           <Rail />
         </ViewBoundary>

@@ -3,6 +3,7 @@ import { createPortal } from 'react-dom';
 import { flushVram } from '../api/client';
 import { showToast } from '../feedback/toast';
 import { useUiStore } from '../stores/uiStore';
+import { useFocusHold } from '../dialogs/useFocusHold';
 import styles from './VramAlert.module.css';
 
 /** Blocking dialog shown when the server refused a job to protect the graphics memory. */
@@ -11,6 +12,7 @@ export function VramAlert() {
   const setVramAlert = useUiStore((state) => state.setVramAlert);
   const setMode = useUiStore((state) => state.setMode);
   const [flushing, setFlushing] = useState(false);
+  const box = useFocusHold<HTMLDivElement>(alert !== null);
   if (alert === null) return null;
 
   const close = () => setVramAlert(null);
@@ -34,7 +36,7 @@ export function VramAlert() {
         if (event.target === event.currentTarget) close();
       }}
     >
-      <div className={styles.box} role="alertdialog" aria-labelledby="vram-alert-title">
+      <div ref={box} className={styles.box} role="alertdialog" aria-labelledby="vram-alert-title">
         <svg className={styles.icon} viewBox="0 0 24 24" width="32" height="32" aria-hidden="true">
           <path
             d="M12 3 2 20h20L12 3zm0 6v5m0 3v.5"
