@@ -1167,9 +1167,17 @@ class BusyServerTest(FakeFfmpegCase):
         def submit():
             return self.srv.post("/api/queue/image", {"prompt": "busy", "aspect_ratio": "1:1"})
 
-        answers = [submit() for _ in range(self.MAX_PENDING + 3)]
+        # The first job is taken up before the others come, however slow the machine: else
+        # it could still count as waiting when the queue fills, and leave one place fewer.
+        first = submit().json()
+        wait_for(
+            lambda: [i["status"] for i in self.srv.get("/api/queue").json()["items"] if i["id"] == first["id"]]
+            != ["pending"],
+            what="the first job to start",
+        )
+        answers = [submit() for _ in range(self.MAX_PENDING + 2)]
         refused = [a for a in answers if a.status == 429]
-        self.assertGreaterEqual(len(refused), 2)
+        self.assertEqual(len(refused), 2)
         self.assertIn("queue is full", refused[0].json()["detail"])
         waiting = [i for i in self.srv.get("/api/queue").json()["items"] if i["status"] == "pending"]
         self.assertEqual(len(waiting), self.MAX_PENDING)

@@ -10,7 +10,7 @@ from pelmar.jobs import queue as queue_module
 from pelmar.jobs.markers import OOM_ERROR
 from pelmar.jobs.queue import JobQueue
 from pelmar.media.png import decode_png, encode_png
-from pelmar.tests.support import LiveJobsCase, lavfi, make_video, mean_rgb, raw_frame, run_ffprobe, wait_for
+from pelmar.tests.support import LiveJobsCase, LiveServer, lavfi, make_video, mean_rgb, raw_frame, run_ffprobe, wait_for
 
 
 def ffprobe(path):
@@ -174,26 +174,38 @@ class QueueLifeCycleTest(LiveJobsCase):
     def test_finished_jobs_carry_no_preview(self):
         """Neither the last event of a finished job nor the queue list keeps its preview picture."""
 
+        # The job to cancel runs on a server of long steps, so it is still running when the
+        # cancel comes, however slow the machine.
+        slow = LiveServer(step_seconds=1.0)
+        self.addCleanup(slow.close)
+        slow_events = slow.events()
+        self.addCleanup(slow_events.close)
+
+        def previews(events, item):
+            return [e["data"]["progress"] for e in events.of_type("item_updated", item["id"])]
+
         def stopped(item):
-            self.events.wait_status(item["id"], ("image_generating",))
-            self.assertEqual(self.srv.request("DELETE", f"/api/queue/{item['id']}").status, 200)
+            wait_for(lambda: any("preview_b64" in p for p in previews(slow_events, item)), what="a preview")
+            self.assertEqual(slow.request("DELETE", f"/api/queue/{item['id']}").status, 200)
 
         cases = [
-            ("complete", "a lighthouse", None),
-            ("failed", "a moth [[fail:Broken]]", None),
-            ("cancelled", "a slow tide", stopped),
+            ("complete", "a lighthouse", self.srv, self.events, None),
+            ("failed", "a moth [[fail:Broken]]", self.srv, self.events, None),
+            ("cancelled", "a slow tide", slow, slow_events, stopped),
         ]
-        for status, prompt, meddle in cases:
+        for status, prompt, srv, events, meddle in cases:
             with self.subTest(status):
-                item = self.submit("/api/queue/image", {"prompt": prompt, "aspect_ratio": "1:1"})
+                answer = srv.post("/api/queue/image", {"prompt": prompt, "aspect_ratio": "1:1"})
+                self.assertEqual(answer.status, 200, answer.body)
+                item = answer.json()
                 if meddle:
                     meddle(item)
-                done = self.events.wait_status(item["id"], ("complete", "failed", "cancelled"))
+                done = events.wait_status(item["id"], ("complete", "failed", "cancelled"))
                 self.assertEqual(done["status"], status)
-                shown = [e["data"]["progress"] for e in self.events.of_type("item_updated", item["id"])]
+                shown = previews(events, item)
                 self.assertTrue(any("preview_b64" in p for p in shown), "it had a preview while running")
                 self.assertNotIn("preview_b64", done["progress"])
-                listed = {i["id"]: i for i in self.srv.get("/api/queue").json()["items"]}[item["id"]]
+                listed = {i["id"]: i for i in srv.get("/api/queue").json()["items"]}[item["id"]]
                 self.assertEqual(listed["status"], status)
                 self.assertNotIn("preview_b64", listed["progress"])
 
