@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
+import { RENDER_MS } from '../test/deadlines';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -100,7 +101,8 @@ export function makeVideo(
       '+faststart',
       path,
     ],
-    { timeout: 60_000 },
+    // x264 on a starved core takes minutes for the longer clips: as long as an export may
+    { timeout: RENDER_MS },
   );
   return path;
 }

@@ -1221,8 +1221,12 @@ class BusyServerTest(FakeFfmpegCase):
         for label, count, call, runs, meet in rows:
             with self.subTest(label):
                 before = len(self.fake.started())
-                # runs wait for each other rather than a fixed time, so a slow machine overlaps them too
-                with self.fake.meeting(meet, DEADLINE / 6) if meet else contextlib.nullcontext():
+                # runs wait for each other rather than a fixed time, so a slow machine overlaps them too;
+                # a retouch call may wait as long as that takes (its own short bound, which refuses
+                # the last ones once runs are slow, is shown in test_pixel_bounds)
+                with self.fake.meeting(meet, DEADLINE / 6) if meet else contextlib.nullcontext(), mock.patch(
+                    "pelmar.routes.brisquel.MEDIA_WAIT_SECONDS", DEADLINE
+                ):
                     answers = at_once([call] * count)
                 self.assertEqual([a.status for a in answers], [200] * count)
                 self.assertEqual(len(self.fake.started()) - before, runs)
