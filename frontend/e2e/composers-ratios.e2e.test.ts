@@ -2,6 +2,7 @@
 // give outputs of that shape: pictures measured as the browser decodes them, clips by ffprobe.
 import { execFileSync } from 'node:child_process';
 import type { Page } from 'playwright-core';
+import { RENDER_MS } from '../test/deadlines';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { imageAspectRatios, videoAspectRatios, videoDurations } from '../composers/composerOptions';
 import { solidPng } from './fixtureFiles';
@@ -53,7 +54,7 @@ function probedSize(url: string): [number, number] {
   const out = execFileSync(
     'ffprobe',
     ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', `${ORIGIN}${url}`],
-    { timeout: 30_000 },
+    { timeout: RENDER_MS },
   ).toString();
   const [w, h] = out.trim().split(',').map(Number);
   return [w, h];

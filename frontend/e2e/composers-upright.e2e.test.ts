@@ -1,6 +1,7 @@
 // A camera's portrait photo, stored wide with an EXIF orientation, given as Animate's first
 // frame: the slot shows it upright and the clip the server makes is upright too (ffprobe).
 import { execFileSync } from 'node:child_process';
+import { RENDER_MS } from '../test/deadlines';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   launchBrowser,
@@ -32,7 +33,7 @@ function portraitPhoto(): Buffer {
   const jpeg = execFileSync(
     'ffmpeg',
     ['-v', 'error', '-f', 'lavfi', '-i', 'color=c=0x2f7fd0:s=400x200', '-frames:v', '1', '-f', 'image2pipe', '-c:v', 'mjpeg', '-'],
-    { timeout: 30_000 },
+    { timeout: RENDER_MS },
   );
   const ifd = Buffer.alloc(18);
   ifd.writeUInt16BE(1, 0); // one entry: Orientation, a SHORT of 6
@@ -50,7 +51,7 @@ function probedSize(url: string): [number, number] {
   const out = execFileSync(
     'ffprobe',
     ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', `${ORIGIN}${url}`],
-    { timeout: 30_000 },
+    { timeout: RENDER_MS },
   ).toString();
   const [w, h] = out.trim().split(',').map(Number);
   return [w, h];
