@@ -4,7 +4,7 @@
 # runs. The largest library is the one that costs the most; GALLERY_OUTPUTS="5000 20000" adds a
 # smaller one (two minutes more), GALLERY_RUNS sets the runs.
 set -euo pipefail
-. "$(dirname "$0")/port8000.sh"
+. "$(dirname "$0")/lib/port8000.sh"
 cd "$(dirname "$0")/.."
 for n in ${GALLERY_OUTPUTS:-20000}; do
   "${PORT8000[@]}" node bench/gallery.mjs "$n" "${GALLERY_RUNS:-5}"

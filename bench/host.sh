@@ -3,7 +3,7 @@
 # the host a user runs against a bare window opened on the same page once the port listens
 # (medians over interleaved runs).
 set -euo pipefail
-. "$(dirname "$0")/port8000.sh"
+. "$(dirname "$0")/lib/port8000.sh"
 cd "$(dirname "$0")/.."
 build/bench/ostrelo_asset_bench --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2

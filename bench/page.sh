@@ -4,7 +4,7 @@
 # previews, and on one core shared with a busy loop), each against a page that only parses
 # them. Medians; about four minutes.
 set -euo pipefail
-. "$(dirname "$0")/port8000.sh"
+. "$(dirname "$0")/lib/port8000.sh"
 cd "$(dirname "$0")/../frontend"
 [ -f dist/index.html ] || { echo "bench/page.sh: frontend/dist is missing; run make build" >&2; exit 1; }
 # Port 8000 is the page's fixed origin; other test runs on this machine may want it too.

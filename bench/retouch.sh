@@ -5,7 +5,7 @@
 # All of it runs on a 2-core share, ffmpeg included: the cores RETOUCH_BENCH_CORES names
 # (taskset's list), else the first two of those this script was given.
 set -euo pipefail
-. "$(dirname "$0")/port8000.sh"
+. "$(dirname "$0")/lib/port8000.sh"
 cd "$(dirname "$0")/../frontend"
 [ -f dist/index.html ] || { echo "bench/retouch.sh: frontend/dist is missing; run make build" >&2; exit 1; }
 if [ -z "${RETOUCH_BENCH_CORES:-}" ]; then

@@ -4,6 +4,6 @@
 # scrubbing the ruler, and the scrub again on one core shared with a busy loop, each against a
 # plain page of the same boxes; medians over runs (about four minutes).
 set -euo pipefail
-. "$(dirname "$0")/port8000.sh"
+. "$(dirname "$0")/lib/port8000.sh"
 cd "$(dirname "$0")/.."
 exec "${PORT8000[@]}" node bench/workspace.mjs "${WORKSPACE_RUNS:-5}"
