@@ -7,16 +7,15 @@ only; medians of BENCH_BODIES_RUNS runs (default 5)."""
 import http.client
 import json
 import os
-import re
 import socket
 import statistics
-import subprocess
-import sys
 import tempfile
 import threading
 import time
 import uuid
 from pathlib import Path
+
+from pelmar_load import start_server  # noqa: E402 (a pelmar of its own, as the load bench starts it)
 
 ROOT = Path(__file__).resolve().parent.parent
 RUNS = int(os.environ.get("BENCH_BODIES_RUNS", 5))
@@ -24,23 +23,6 @@ MIB = 1024 * 1024
 SHOTS = 3
 SHOT_MIB = 100
 CLIENT = {"X-Ostrelo-Client": "studio"}
-
-
-def start_server(data: Path, **more):
-    log = open(data.parent / "server.log", "w+b")
-    env = dict(os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS="0.01", **more)
-    proc = subprocess.Popen(
-        [sys.executable, "-m", "pelmar.server", "--port", "0"], cwd=ROOT, env=env, stdout=subprocess.DEVNULL, stderr=log
-    )
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        log.seek(0)
-        m = re.search(rb"listening on http://127\.0\.0\.1:(\d+)", log.read())
-        if m:
-            return proc, int(m.group(1))
-        time.sleep(0.05)
-    proc.kill()
-    raise SystemExit("bench: the server did not start")
 
 
 def call(port, method, path, body=None):

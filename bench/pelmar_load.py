@@ -63,13 +63,16 @@ def seed_outputs(out_dir: Path, count: int) -> None:
         )
 
 
-def start_server(data: Path, step_seconds: str = "0.01"):
+def start_server(data: Path, step_seconds: str = "0.01", **more):
+    """A pelmar of its own on a free port, with `more` in its environment: (process, port)."""
     log = open(data.parent / "server.log", "w+b")
-    env = dict(os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS=step_seconds)
+    env = dict(
+        os.environ, PELMAR_DATA_DIR=str(data), PELMAR_WARMUP_SECONDS="0", PELMAR_STEP_SECONDS=step_seconds, **more
+    )
     proc = subprocess.Popen(
         [sys.executable, "-m", "pelmar.server", "--port", "0"], cwd=ROOT, env=env, stdout=subprocess.DEVNULL, stderr=log
     )
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         log.seek(0)
         m = re.search(rb"listening on http://127\.0\.0\.1:(\d+)", log.read())

@@ -1,14 +1,13 @@
 // The ratio sliders at their far ends, and the Animate ratios beyond the server's old list,
 // give outputs of that shape: pictures measured as the browser decodes them, clips by ffprobe.
-import { execFileSync } from 'node:child_process';
 import type { Page } from 'playwright-core';
-import { RENDER_MS } from '../test/deadlines';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { imageAspectRatios, videoAspectRatios, videoDurations } from '../composers/composerOptions';
 import { solidPng } from './fixtureFiles';
 import {
   launchBrowser,
   openStudio,
+  probedSize,
   ORIGIN,
   recordPosts,
   saveScreenshot,
@@ -48,16 +47,6 @@ async function decodedSize(page: Page, url: string): Promise<[number, number]> {
     await img.decode();
     return [img.naturalWidth, img.naturalHeight] as [number, number];
   }, `${ORIGIN}${url}`);
-}
-
-function probedSize(url: string): [number, number] {
-  const out = execFileSync(
-    'ffprobe',
-    ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', `${ORIGIN}${url}`],
-    { timeout: RENDER_MS },
-  ).toString();
-  const [w, h] = out.trim().split(',').map(Number);
-  return [w, h];
 }
 
 /** The id the server gave the n-th posted job; a refusal fails with the server's answer. */

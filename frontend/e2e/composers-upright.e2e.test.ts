@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   launchBrowser,
   openStudio,
-  ORIGIN,
+  probedSize,
   recordPosts,
   saveScreenshot,
   startPelmar,
@@ -45,16 +45,6 @@ function portraitPhoto(): Buffer {
   const head = Buffer.from([0xff, 0xe1, 0, 0]);
   head.writeUInt16BE(body.length + 2, 2);
   return Buffer.concat([jpeg.subarray(0, 2), head, body, jpeg.subarray(2)]);
-}
-
-function probedSize(url: string): [number, number] {
-  const out = execFileSync(
-    'ffprobe',
-    ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', `${ORIGIN}${url}`],
-    { timeout: RENDER_MS },
-  ).toString();
-  const [w, h] = out.trim().split(',').map(Number);
-  return [w, h];
 }
 
 describe('an EXIF-turned photo in Chromium at 1280x720', () => {

@@ -1,17 +1,28 @@
 // Browser-test harness: the repo's pelmar stand-in on port 8000 (serving frontend/dist)
 // and Debian's Chromium driven through playwright-core. Every wait has a deadline, one of
 // the shared ones in test/deadlines.ts.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { BROWSER_LAUNCH_MS, CONDITION_MS, JOB_MS, SERVER_START_MS, SERVER_STOP_MS, waitUntil } from '../test/deadlines';
+import { BROWSER_LAUNCH_MS, CONDITION_MS, JOB_MS, RENDER_MS, SERVER_START_MS, SERVER_STOP_MS, waitUntil } from '../test/deadlines';
 
 export const REPO_ROOT = resolve(import.meta.dirname, '..', '..');
 export const DIST = join(REPO_ROOT, 'frontend', 'dist');
 export const ORIGIN = 'http://localhost:8000';
+
+/** Width and height of an output's first video stream, as ffprobe reads the served file. */
+export function probedSize(url: string): [number, number] {
+  const out = execFileSync(
+    'ffprobe',
+    ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width,height', '-of', 'csv=p=0', `${ORIGIN}${url}`],
+    { timeout: RENDER_MS },
+  ).toString();
+  const [w, h] = out.trim().split(',').map(Number);
+  return [w, h];
+}
 export const ARTEFACTS = join(REPO_ROOT, 'test-results', 'screenshots');
 const PORT = 8000;
 
