@@ -161,6 +161,8 @@ class ServeLoopTest(unittest.TestCase):
             self.assertEqual(self.srv.get("/api/steps-aside").status, 200)
             self.assertEqual(self.loop.unannounced, [])
             self.assertEqual(self.srv.get("/api/holds").status, 200)
+            # Noted as the request ends, which may be just after its answer reached us.
+            wait_for(lambda: self.loop.unannounced, what="the held lead to be noted")
             [(line, seconds, where)] = self.loop.unannounced
         self.assertEqual(line, "GET /api/holds HTTP/1.1")
         self.assertGreaterEqual(seconds, 0.3)

@@ -375,9 +375,11 @@ class WindowTests(unittest.TestCase):
                 server = run.server_pid()
                 os.kill(run.host_pid, signal_number)
                 wait_until("the host to exit", lambda: process_gone(run.host_pid), 20)
-                self.assertIn(
-                    "[ostrelo] Shutting down Python server...\n[ostrelo] Python server killed\n", run.stderr()
-                )
+                # The host's own lines: a line the server wrote as it went may be copied between them.
+                host_lines = [line for line in run.stderr().splitlines() if line.startswith("[ostrelo] ")]
+                self.assertIn("[ostrelo] Shutting down Python server...", host_lines)
+                shutting = host_lines.index("[ostrelo] Shutting down Python server...")
+                self.assertEqual(host_lines[shutting + 1], "[ostrelo] Python server killed", host_lines)
                 wait_until("the server to be gone", lambda: process_gone(server), 10)
 
     def test_no_server_times_out_and_keeps_the_embedded_page(self):
