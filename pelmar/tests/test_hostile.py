@@ -11,6 +11,7 @@ import socket
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import tracemalloc
 import unittest
@@ -1392,6 +1393,36 @@ class ConnectionBoundsTest(unittest.TestCase):
                     sock.sendall(f"GET /api/app-status HTTP/1.1\r\nHost: {host}\r\n\r\n".encode())
                     self.assertEqual(answer_on(sock)[0], 200, "the connection serves the next request")
         self.assertEqual(srv.get("/api/app-status").status, 200)
+
+    def test_an_idle_connection_still_being_taken_in_gives_way_too(self):
+        """A connection over the limit that comes while the loop is still parking the idle
+        ones is not refused: they are idle as soon as they are handed to the loop."""
+        srv = LiveServer(max_connections=2, head_seconds=5)
+        self.addCleanup(srv.close)
+        loop = srv.server.loop
+        parking, release = threading.Event(), threading.Event()
+        park = loop._park
+
+        def held_park(conn):
+            parking.set()
+            release.wait(DEADLINE)
+            park(conn)
+
+        self.enterContext(mock.patch.object(loop, "_park", held_park))
+        self.addCleanup(release.set)
+        idle = [srv.connect() for _ in range(2)]
+        wait_for(lambda: parking.is_set() and srv.server.connections.open_count() == 2, what="the loop to park one")
+        answers = []
+        asking = threading.Thread(target=lambda: answers.append(srv.get("/api/queue").status))
+        asking.start()
+        wait_for(lambda: answers or loop._claims == 1, what="the new connection to be answered or let in")
+        release.set()
+        asking.join(DEADLINE)
+        self.assertEqual(answers, [200], "the oldest idle connection gives way")
+        idle[0].settimeout(DEADLINE)
+        self.assertEqual(idle[0].recv(1), b"", "it is closed")
+        for sock in idle:
+            sock.close()
 
     def test_connections_over_the_limit_are_answered_busy(self):
         srv = LiveServer(max_connections=4, head_seconds=5)

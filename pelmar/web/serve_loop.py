@@ -78,6 +78,7 @@ class ServeLoop:
         self._first = deque()  # those of them whose request is answered ahead of the others
         self._resting = []  # [event, the lead it is given] of each resting thread
         self._claims = 0  # connections over the limit on their way in, each ending an idle one
+        self._taking = 0  # idle connections the leader has taken back and is parking
         self._at_work = Event()  # set while a request may be at work: the watch looks only then
         self._failed_starts = 0  # threads that would not start since one last did
         self._closed = False
@@ -103,7 +104,10 @@ class ServeLoop:
         """When every connection the server may hold is open: whether an idle one (one that
         has sent nothing yet, or is kept alive between requests) can give way to a new one."""
         with self._lock:
-            if self._closed or len(self._parked) <= self._claims:
+            # Those handed back but not yet parked by the leader are idle too (counted twice
+            # for a moment at most, which only ends in the 503 a refusal gives anyway).
+            idle = len(self._parked) + self._taking + sum(1 for _, ready, over in self._returned if not (ready or over))
+            if self._closed or idle <= self._claims:
                 return False
             self._claims += 1
             return True
@@ -371,6 +375,7 @@ class ServeLoop:
         with self._lock:
             returned, self._returned = self._returned, []
             self._claims -= sum(1 for _, _, over in returned if over)
+            self._taking = sum(1 for _, ready, over in returned if not (ready or over))
         for conn, ready, over in returned:
             if over and not self._give_way():
                 self._refuse(conn)
@@ -378,6 +383,8 @@ class ServeLoop:
                 self._queue(conn)
             else:
                 self._park(conn)
+        with self._lock:
+            self._taking = 0
 
     def _give_way(self) -> bool:
         """Ends the oldest idle connection for one over the limit: one that has sent nothing
