@@ -45,8 +45,16 @@ export function TrimModal({
 }: TrimModalProps) {
   const bounds = useMemo(() => trimBounds(videoDuration, maxClip, minDuration), [videoDuration, maxClip, minDuration]);
   const [sel, setSel] = useState<TrimSelection>(() => initialSelection(bounds));
-  const dialogBox = useDialogBox<HTMLDivElement>(open);
-  const blurred = useBackdropBlur(open);
+  const box = useRef<HTMLDivElement | null>(null);
+  const holdBox = useDialogBox<HTMLDivElement>(open);
+  const dialogBox = useCallback(
+    (el: HTMLDivElement | null) => {
+      box.current = el;
+      holdBox(el);
+    },
+    [holdBox],
+  );
+  const blurred = useBackdropBlur(open, box);
   const [startText, setStartText] = useState('0.0');
   const [endText, setEndText] = useState(formatTenths(bounds.spanT));
   const [playing, setPlaying] = useState(false);

@@ -1,5 +1,5 @@
 import { AnimatePresence, m } from '../motion';
-import { useEffect, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
@@ -20,8 +20,16 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
-  const boxRef = useDialogBox<HTMLDivElement>(open);
-  const blurred = useBackdropBlur(open);
+  const box = useRef<HTMLDivElement | null>(null);
+  const dialogBox = useDialogBox<HTMLDivElement>(open);
+  const boxRef = useCallback(
+    (el: HTMLDivElement | null) => {
+      box.current = el;
+      dialogBox(el);
+    },
+    [dialogBox],
+  );
+  const blurred = useBackdropBlur(open, box);
   useEffect(() => {
     if (!open) return;
     const token = {};

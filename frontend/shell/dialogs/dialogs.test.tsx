@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Modal } from './Modal';
 import { Tooltip } from './Tooltip';
 import { tooltipAnchor } from './tooltipAnchor';
-import { DIALOG_OPENING_MS } from './useBackdropBlur';
+import { BLUR_SETTLE_MS, DIALOG_OPENING_MS } from './useBackdropBlur';
 import { useEscapeKey } from './useEscapeKey';
 
 describe('Modal', () => {
@@ -68,7 +68,7 @@ describe('Modal backdrop blur', () => {
     vi.useFakeTimers();
     const { rerender } = render(<Modal open onClose={vi.fn()} title="Settings" />);
     expect(bodyBlurred()).toBe(false);
-    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS - 1));
+    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS + BLUR_SETTLE_MS - 1));
     expect(bodyBlurred()).toBe(false);
     act(() => vi.advanceTimersByTime(1));
     expect(bodyBlurred()).toBe(true);
@@ -88,7 +88,7 @@ describe('Modal backdrop blur', () => {
         <Modal open onClose={vi.fn()} title="Acknowledgments" />
       </>,
     );
-    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS));
+    act(() => vi.advanceTimersByTime(DIALOG_OPENING_MS + BLUR_SETTLE_MS));
     rerender(
       <>
         <Modal open onClose={vi.fn()} title="Settings" />
@@ -103,6 +103,41 @@ describe('Modal backdrop blur', () => {
       </>,
     );
     expect(bodyBlurred()).toBe(false);
+  });
+
+  describe('with a box that animates', () => {
+    // The box's opening as the browser runs it: it ends when the test says so.
+    let endOpening: () => void;
+    beforeEach(() => {
+      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+      const finished = new Promise<void>((done) => (endOpening = done));
+      Element.prototype.getAnimations = function (this: Element) {
+        return this.getAttribute('role') === 'dialog' ? [{ finished } as unknown as Animation] : [];
+      };
+    });
+    afterEach(() => {
+      delete (Element.prototype as Partial<Element>).getAnimations;
+    });
+
+    it('waits for the opening to end, however late it began, then lets it settle before the blur', async () => {
+      render(<Modal open onClose={vi.fn()} title="Settings" />);
+      // The first frame was late: the box is still growing long after a plain timer would have run.
+      await act(() => vi.advanceTimersByTimeAsync(DIALOG_OPENING_MS + BLUR_SETTLE_MS + 500));
+      expect(bodyBlurred()).toBe(false);
+      await act(async () => endOpening());
+      await act(() => vi.advanceTimersByTimeAsync(BLUR_SETTLE_MS - 1));
+      expect(bodyBlurred()).toBe(false);
+      await act(() => vi.advanceTimersByTimeAsync(20));
+      expect(bodyBlurred()).toBe(true);
+    });
+
+    it('never blurs for a dialog closed before its opening ended', async () => {
+      const { rerender } = render(<Modal open onClose={vi.fn()} title="Settings" />);
+      rerender(<Modal open={false} onClose={vi.fn()} title="Settings" />);
+      await act(async () => endOpening());
+      await act(() => vi.advanceTimersByTimeAsync(BLUR_SETTLE_MS + 100));
+      expect(bodyBlurred()).toBe(false);
+    });
   });
 });
 
