@@ -6,6 +6,10 @@
 // leaves the dialog open in the first look of `held` and lays the second over it after
 // `holdMs`, so that the screen can be grabbed in both.
 if (location.protocol !== 'http:') return null; // the embedded page, before the server's
+// The probe runs this each time it reports the page, which may be twice in one load: a second
+// copy beside the first would open and close the same dialog in the middle of the first's watch.
+if (window.__dialogBenchStarted) return null;
+window.__dialogBenchStarted = true;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const until = async (what, find) => {
   for (const end = Date.now() + 60000; Date.now() < end; await sleep(50)) {
