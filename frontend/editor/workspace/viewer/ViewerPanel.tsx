@@ -224,7 +224,7 @@ function Timecode() {
   const code = useEditorStore((s) => formatViewerTimecode(s.playheadPosition));
   return (
     <span className={styles.timecode} data-testid="viewer-timecode">
-      {code}
+      <span className={styles.timecodeText}>{code}</span>
     </span>
   );
 }
