@@ -42,32 +42,56 @@ const deckOn = () => {
 };
 
 describe('a viewer video element told where to stand', () => {
-  it('scrubbed: one seek at a time, the latest position wins, and each waits twice as long as the last took', () => {
+  it('scrubbed: the first frame asked at once, nothing more while the playhead keeps moving, the latest frame once it holds still', () => {
     vi.useFakeTimers();
     const now = vi.spyOn(performance, 'now').mockReturnValue(0);
     const { video, deck } = deckOn();
     deck.seek(1);
-    for (let i = 1; i <= 120; i++) deck.seek(1 + i * 0.1);
+    video.land(); // a seek near a key frame lands within the beat
+    // A drag: a new frame every 17 ms for two seconds, the decoder free all the while.
+    for (let i = 1; i <= 120; i++) {
+      now.mockReturnValue(i * 17);
+      vi.advanceTimersByTime(17);
+      deck.seek(1 + i * 0.1);
+    }
     expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(40); // the seek took 40 ms: the next waits 80 ms more
-    video.land();
-    deck.seek(14);
-    deck.seek(15);
-    now.mockReturnValue(100);
-    vi.advanceTimersByTime(60);
+    now.mockReturnValue(2040 + 100);
+    vi.advanceTimersByTime(100);
     expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(120);
+    now.mockReturnValue(2040 + 120); // still for a moment: the frame under the playhead
     vi.advanceTimersByTime(20);
-    expect(video.seeks).toEqual([1, 15]);
-    now.mockReturnValue(2120); // a seek of 2 s on a starved machine: the wait is held to 500 ms
+    expect(video.seeks).toEqual([1, 13]);
+    now.mockRestore();
+    vi.useRealTimers();
+  });
+
+  it('asked now and then: one seek at a time, the latest position wins, and each waits twice as long as the last took', () => {
+    vi.useFakeTimers();
+    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
+    const { video, deck } = deckOn();
+    deck.seek(1);
+    now.mockReturnValue(200); // asked again while the first is in flight
+    deck.seek(4);
+    now.mockReturnValue(400);
+    deck.seek(5);
+    expect(video.seeks).toEqual([1]);
+    now.mockReturnValue(500); // the seek took 500 ms: the next waits 500 ms more (the cap)
     video.land();
-    deck.seek(20);
-    now.mockReturnValue(2420);
-    vi.advanceTimersByTime(300);
-    expect(video.seeks).toEqual([1, 15]);
-    now.mockReturnValue(2620);
-    vi.advanceTimersByTime(200);
-    expect(video.seeks).toEqual([1, 15, 20]);
+    now.mockReturnValue(999);
+    vi.advanceTimersByTime(499);
+    expect(video.seeks).toEqual([1]);
+    now.mockReturnValue(1000);
+    vi.advanceTimersByTime(1);
+    expect(video.seeks).toEqual([1, 5]);
+    now.mockReturnValue(1040); // 40 ms: the next waits 80 ms
+    video.land();
+    now.mockReturnValue(1100);
+    deck.seek(8);
+    vi.advanceTimersByTime(19);
+    expect(video.seeks).toEqual([1, 5]);
+    now.mockReturnValue(1120);
+    vi.advanceTimersByTime(1);
+    expect(video.seeks).toEqual([1, 5, 8]);
     now.mockRestore();
     vi.useRealTimers();
   });
@@ -77,9 +101,11 @@ describe('a viewer video element told where to stand', () => {
     const { video, deck } = deckOn();
     deck.seek(2);
     video.land();
+    now.mockReturnValue(1000);
     deck.seek(2.01);
     deck.seek(2 - 0.01);
     expect(video.seeks).toEqual([2]);
+    now.mockReturnValue(2000);
     deck.seek(2 + 1 / 30);
     expect(video.seeks).toEqual([2, 2 + 1 / 30]);
     now.mockRestore();

@@ -1,11 +1,12 @@
 // A video element of the viewer, told where to stand. A seek takes the decoder from the last
 // key frame up to the asked time, so asking again before it lands only queues work: one seek
 // is in flight at a time, the latest asked time wins, and a time whose frame is the one
-// shown asks for nothing. Paused, as in a scrub, seek follows seek for as long as the pointer
-// moves, and back to back they would keep the decoder on the machine's cores all the while:
-// after each the next waits twice as long as the last took, so the decoder takes at most a
-// third of the time. On a core shared with other busy work a seek takes longer, and the
-// decoder would otherwise take the frames' time from the page.
+// shown asks for nothing. Paused, a seek is the decoder's whole work at once, tens of
+// milliseconds of a core, and on a core shared with other busy work it takes that time from
+// the page's frames. So while the playhead keeps moving (a scrub, a held step key) the picture
+// waits: the asked frame is sought once the playhead has held still a moment, and a frame
+// asked after a still moment (a click, a single step) at once. After each seek the next waits
+// twice as long as the last took, so the decoder takes at most a third of the time.
 import { keepStepRate } from './playback';
 
 /** The frames the viewer tells apart: a frame of a 30 fps film. */
@@ -16,6 +17,8 @@ const FAR_SECONDS = 0.5;
 const REST_FACTOR = 2;
 /** The longest a paused seek waits after the last, so a starved machine still shows the scrub. */
 const REST_CAP_MS = 500;
+/** New frames asked closer together than this are a moving playhead; this long still, it has stopped. */
+const HOLD_MS = 120;
 
 export class VideoDeck {
   private wanted: number | null = null;
@@ -25,6 +28,10 @@ export class VideoDeck {
   /** Until when a paused seek waits after the last (performance.now() ms), and its timer. */
   private restUntil = 0;
   private resting: ReturnType<typeof setTimeout> | null = null;
+  /** The last frame asked for, when it was asked, and whether it came soon after the one before. */
+  private askedFrame: number | null = null;
+  private askedAt = -Infinity;
+  private moving = false;
 
   constructor(private readonly element: HTMLVideoElement) {
     element.addEventListener('seeked', this.landed);
@@ -40,18 +47,26 @@ export class VideoDeck {
     if (this.element.getAttribute('src') !== src) this.element.src = src;
   }
 
-  /** Shows source time t, paused: at once, or once the seek in flight has landed and the decoder has rested. */
+  /** Shows source time t, paused: at once, or once the seek in flight has landed, the decoder has rested and the playhead holds still. */
   seek(t: number) {
-    if (this.element.seeking || this.resting) {
+    const now = performance.now();
+    const frame = frameOf(t);
+    if (frame !== this.askedFrame) {
+      this.moving = now - this.askedAt < HOLD_MS;
+      this.askedFrame = frame;
+      this.askedAt = now;
+    }
+    if (this.element.seeking) {
       this.wanted = t;
       return;
     }
     this.wanted = null;
-    if (frameOf(this.element.currentTime) === frameOf(t)) return;
-    const rest = this.restUntil - performance.now();
-    if (rest > 0) {
+    this.stopResting();
+    if (frameOf(this.element.currentTime) === frame) return;
+    const wait = Math.max(this.restUntil, this.moving ? this.askedAt + HOLD_MS : 0) - now;
+    if (wait > 0) {
       this.wanted = t;
-      this.resting = setTimeout(this.rested, rest);
+      this.resting = setTimeout(this.rested, wait);
       return;
     }
     this.seekTo(t);
