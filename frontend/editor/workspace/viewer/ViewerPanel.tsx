@@ -109,14 +109,15 @@ function Picture() {
       other.pause();
       return;
     }
-    shown.load(src);
     const at = sourceTimeAt(moving, playhead);
     if (!isPlaying || backwards) {
       other.pause();
       shown.pause();
-      shown.seek(at);
+      // Played backwards, the playhead moves by itself and each of its frames is sought as it comes.
+      shown.show(src, at, !isPlaying);
       return;
     }
+    shown.load(src);
     shown.playAt(at, playbackRateFor(moving.speed, shuttle));
     if (coming?.clip && cue?.clipId === coming.clip.id) {
       other.load(srcOf(coming.clip));

@@ -24,8 +24,16 @@ class FakeVideo extends EventTarget {
     this.seeking = false;
     this.dispatchEvent(new Event('seeked'));
   }
-  getAttribute() {
-    return null;
+  loads: string[] = [];
+  style = { visibility: '' };
+  private file: string | null = null;
+  set src(file: string) {
+    this.file = file;
+    this.loads.push(file);
+    this.time = 0;
+  }
+  getAttribute(name: string) {
+    return name === 'src' ? this.file : null;
   }
   play() {
     this.paused = false;
@@ -61,6 +69,32 @@ describe('a viewer video element told where to stand', () => {
     now.mockReturnValue(2040 + 120); // still for a moment: the frame under the playhead
     vi.advanceTimersByTime(20);
     expect(video.seeks).toEqual([1, 13]);
+    now.mockRestore();
+    vi.useRealTimers();
+  });
+
+  it('scrubbed into a clip of another file: out of sight and not opened while the playhead moves, opened at its frame once it holds still', () => {
+    vi.useFakeTimers();
+    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
+    const { video, deck } = deckOn();
+    deck.show('one.mp4', 1);
+    video.land();
+    const drawn = () => ({ loads: video.loads, seeks: video.seeks, hidden: video.style.visibility === 'hidden' });
+    now.mockReturnValue(17);
+    deck.show('one.mp4', 1.5);
+    now.mockReturnValue(34);
+    deck.show('two.mp4', 0.2);
+    now.mockReturnValue(51);
+    deck.show('two.mp4', 0.4);
+    expect(drawn()).toEqual({ loads: ['one.mp4'], seeks: [1], hidden: true });
+    now.mockReturnValue(51 + 120);
+    vi.advanceTimersByTime(120);
+    expect(drawn()).toEqual({ loads: ['one.mp4', 'two.mp4'], seeks: [1, 0.4], hidden: false });
+    // Played backwards the playhead moves by itself: each of its frames is asked for at once.
+    video.land();
+    now.mockReturnValue(200);
+    deck.show('two.mp4', 0.3, false);
+    expect(video.seeks).toEqual([1, 0.4, 0.3]);
     now.mockRestore();
     vi.useRealTimers();
   });

@@ -3,10 +3,12 @@
 // is in flight at a time, the latest asked time wins, and a time whose frame is the one
 // shown asks for nothing. Paused, a seek is the decoder's whole work at once, tens of
 // milliseconds of a core, and on a core shared with other busy work it takes that time from
-// the page's frames. So while the playhead keeps moving (a scrub, a held step key) the picture
-// waits: the asked frame is sought once the playhead has held still a moment, and a frame
-// asked after a still moment (a click, a single step) at once. After each seek the next waits
-// twice as long as the last took, so the decoder takes at most a third of the time.
+// the page's frames; so does opening another file. So while the playhead keeps moving (a
+// scrub, a held step key) the picture waits: the asked frame is sought, or another clip's file
+// opened, once the playhead has held still a moment, and what is asked after a still moment (a
+// click, a single step) at once. Until another file is opened the element stays out of sight
+// rather than show the clip before. After each seek the next waits twice as long as the last
+// took, so the decoder takes at most a third of the time.
 import { keepStepRate } from './playback';
 
 /** The frames the viewer tells apart: a frame of a 30 fps film. */
@@ -28,10 +30,15 @@ export class VideoDeck {
   /** Until when a paused seek waits after the last (performance.now() ms), and its timer. */
   private restUntil = 0;
   private resting: ReturnType<typeof setTimeout> | null = null;
-  /** The last frame asked for, when it was asked, and whether it came soon after the one before. */
+  /** The last frame and file asked for, when, and whether they came soon after the ones before. */
   private askedFrame: number | null = null;
+  private askedSrc: string | null = null;
   private askedAt = -Infinity;
   private moving = false;
+  /** The file a paused element opens once the playhead holds still. */
+  private pendingSrc: string | null = null;
+  /** Whether a moving playhead is waited for: not while it moves by itself (played backwards). */
+  private holding = true;
 
   constructor(private readonly element: HTMLVideoElement) {
     element.addEventListener('seeked', this.landed);
@@ -44,32 +51,38 @@ export class VideoDeck {
 
   /** Points the element at a file, keeping what it holds when it is that file already. */
   load(src: string) {
+    this.reveal();
     if (this.element.getAttribute('src') !== src) this.element.src = src;
   }
 
-  /** Shows source time t, paused: at once, or once the seek in flight has landed, the decoder has rested and the playhead holds still. */
+  /**
+   * Paused: shows file `src` at source time t; another file than the one it holds waits, like a
+   * seek, for the playhead to hold still, unless `holding` is false (the playhead moves by itself).
+   */
+  show(src: string, t: number, holding = true) {
+    const now = performance.now();
+    this.holding = holding;
+    this.note(src, t, now);
+    if (this.element.getAttribute('src') !== src) {
+      const hold = this.holdLeft(now);
+      if (hold > 0) {
+        this.pendingSrc = src;
+        this.element.style.visibility = 'hidden';
+        this.stopResting();
+        this.wanted = t;
+        this.resting = setTimeout(this.rested, hold);
+        return;
+      }
+    }
+    this.load(src);
+    this.settle(t, now);
+  }
+
+  /** Shows source time t of the file it holds, paused: at once, or once the seek in flight has landed, the decoder has rested and the playhead holds still. */
   seek(t: number) {
     const now = performance.now();
-    const frame = frameOf(t);
-    if (frame !== this.askedFrame) {
-      this.moving = now - this.askedAt < HOLD_MS;
-      this.askedFrame = frame;
-      this.askedAt = now;
-    }
-    if (this.element.seeking) {
-      this.wanted = t;
-      return;
-    }
-    this.wanted = null;
-    this.stopResting();
-    if (frameOf(this.element.currentTime) === frame) return;
-    const wait = Math.max(this.restUntil, this.moving ? this.askedAt + HOLD_MS : 0) - now;
-    if (wait > 0) {
-      this.wanted = t;
-      this.resting = setTimeout(this.rested, wait);
-      return;
-    }
-    this.seekTo(t);
+    this.note(this.element.getAttribute('src'), t, now);
+    this.settle(t, now);
   }
 
   pause() {
@@ -101,6 +114,43 @@ export class VideoDeck {
     }
   }
 
+  private settle(t: number, now: number) {
+    if (this.element.seeking) {
+      this.wanted = t;
+      return;
+    }
+    this.wanted = null;
+    this.stopResting();
+    if (frameOf(this.element.currentTime) === frameOf(t)) return;
+    const wait = Math.max(this.restUntil - now, this.holdLeft(now));
+    if (wait > 0) {
+      this.wanted = t;
+      this.resting = setTimeout(this.rested, wait);
+      return;
+    }
+    this.seekTo(t);
+  }
+
+  private note(src: string | null, t: number, now: number) {
+    const frame = frameOf(t);
+    if (frame === this.askedFrame && src === this.askedSrc) return;
+    this.moving = now - this.askedAt < HOLD_MS;
+    this.askedFrame = frame;
+    this.askedSrc = src;
+    this.askedAt = now;
+  }
+
+  /** How much longer the playhead must hold still before the decoder starts on what was asked (ms). */
+  private holdLeft(now: number) {
+    return this.holding && this.moving ? this.askedAt + HOLD_MS - now : 0;
+  }
+
+  private reveal() {
+    if (this.pendingSrc === null) return;
+    this.pendingSrc = null;
+    this.element.style.visibility = '';
+  }
+
   private seekTo(t: number) {
     this.seekStarted = performance.now();
     this.element.currentTime = t;
@@ -115,7 +165,9 @@ export class VideoDeck {
     this.resting = null;
     const t = this.wanted;
     this.wanted = null;
-    if (t !== null) this.seek(t);
+    if (t === null) return;
+    if (this.pendingSrc !== null) this.show(this.pendingSrc, t, this.holding);
+    else this.settle(t, performance.now());
   };
 
   private play() {
