@@ -120,9 +120,9 @@ function Picture() {
     shown.load(src);
     shown.playAt(at, playbackRateFor(moving.speed, shuttle));
     if (coming?.clip && cue?.clipId === coming.clip.id) {
-      other.load(srcOf(coming.clip));
       other.pause();
-      other.seek(sourceTimeAt(coming.clip, coming.at));
+      // The playhead moves by itself: the element behind stands at the next clip's first frame at once.
+      other.show(srcOf(coming.clip), sourceTimeAt(coming.clip, coming.at), false);
     }
   });
 

@@ -6,7 +6,8 @@ import { ViewerPanel } from './ViewerPanel';
 
 describe('the viewer picture', () => {
   it('paused, the element in front is handed the clip under the playhead at each cut and gap', () => {
-    // Each placement a moment after the last, as clicks are: none waits for a moving playhead to stop.
+    // Each placement a moment after the last, as clicks are: the element is told once the playhead holds still.
+    vi.useFakeTimers();
     let clock = 0;
     const now = vi.spyOn(performance, 'now').mockImplementation(() => clock);
     useEditorStore.setState({
@@ -22,6 +23,8 @@ describe('the viewer picture', () => {
     const at = (playhead: number) => {
       clock += 1000;
       act(() => useEditorStore.setState({ playheadPosition: playhead }));
+      clock += 100;
+      act(() => vi.advanceTimersByTime(100));
       const video = screen.getByTestId('viewer-video') as HTMLVideoElement;
       return {
         same: video === first,
@@ -38,6 +41,7 @@ describe('the viewer picture', () => {
     expect(at(4.5)).toMatchObject({ same: true, shown: false, file: 'one.mp4', none: true });
     expect(at(6)).toEqual({ same: true, shown: true, file: 'two.mp4', time: 1, none: false });
     now.mockRestore();
+    vi.useRealTimers();
   });
 
   it("while playing toward a cut, the element behind stands at the next clip's first frame and steps to the front at the cut", () => {

@@ -49,100 +49,111 @@ const deckOn = () => {
   return { video, deck: new VideoDeck(video as unknown as HTMLVideoElement) };
 };
 
+/** A clock for the deck: `to(ms)` moves performance.now() there and runs the timers due by then. */
+function clock() {
+  vi.useFakeTimers();
+  let now = 0;
+  const spy = vi.spyOn(performance, 'now').mockImplementation(() => now);
+  return {
+    to(ms: number) {
+      while (now < ms) {
+        now += 1;
+        vi.advanceTimersByTime(1);
+      }
+    },
+    stop() {
+      spy.mockRestore();
+      vi.useRealTimers();
+    },
+  };
+}
+
 describe('a viewer video element told where to stand', () => {
-  it('scrubbed: the first frame asked at once, nothing more while the playhead keeps moving, the latest frame once it holds still', () => {
-    vi.useFakeTimers();
-    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
+  it('scrubbed: nothing sought while the pointer holds the playhead moving, the frame under it once it holds still', () => {
+    const time = clock();
     const { video, deck } = deckOn();
+    // A drag: the press, then a new frame every 17 ms for two seconds, the decoder free all the while.
     deck.seek(1);
-    video.land(); // a seek near a key frame lands within the beat
-    // A drag: a new frame every 17 ms for two seconds, the decoder free all the while.
     for (let i = 1; i <= 120; i++) {
-      now.mockReturnValue(i * 17);
-      vi.advanceTimersByTime(17);
+      time.to(i * 17);
       deck.seek(1 + i * 0.1);
     }
+    expect(video.seeks).toEqual([]);
+    time.to(2040 + 199);
+    expect(video.seeks).toEqual([]);
+    time.to(2040 + 200);
+    expect(video.seeks).toEqual([13]);
+    time.stop();
+  });
+
+  it('asked after a still moment: sought a few beats later; then one seek at a time, the latest position wins, each waiting twice as long as the last took', () => {
+    const time = clock();
+    const { video, deck } = deckOn();
+    deck.seek(1);
+    time.to(49);
+    expect(video.seeks).toEqual([]);
+    time.to(50);
     expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(2040 + 100);
-    vi.advanceTimersByTime(100);
+    time.to(300); // asked again while the first is in flight
+    deck.seek(4);
+    time.to(550);
+    deck.seek(5);
+    time.to(600); // the seek took 550 ms: the next waits 500 ms more (the cap)
+    video.land();
+    time.to(1099);
     expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(2040 + 120); // still for a moment: the frame under the playhead
-    vi.advanceTimersByTime(20);
-    expect(video.seeks).toEqual([1, 13]);
-    now.mockRestore();
-    vi.useRealTimers();
+    time.to(1100);
+    expect(video.seeks).toEqual([1, 5]);
+    time.to(1140); // 40 ms: the next waits 80 ms
+    video.land();
+    time.to(1200);
+    deck.seek(8);
+    time.to(1219);
+    expect(video.seeks).toEqual([1, 5]);
+    time.to(1250);
+    expect(video.seeks).toEqual([1, 5, 8]);
+    time.stop();
   });
 
   it('scrubbed into a clip of another file: out of sight and not opened while the playhead moves, opened at its frame once it holds still', () => {
-    vi.useFakeTimers();
-    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
+    const time = clock();
     const { video, deck } = deckOn();
     deck.show('one.mp4', 1);
+    time.to(50);
     video.land();
     const drawn = () => ({ loads: video.loads, seeks: video.seeks, hidden: video.style.visibility === 'hidden' });
-    now.mockReturnValue(17);
+    time.to(1000);
     deck.show('one.mp4', 1.5);
-    now.mockReturnValue(34);
+    time.to(1017);
     deck.show('two.mp4', 0.2);
-    now.mockReturnValue(51);
+    time.to(1034);
     deck.show('two.mp4', 0.4);
     expect(drawn()).toEqual({ loads: ['one.mp4'], seeks: [1], hidden: true });
-    now.mockReturnValue(51 + 120);
-    vi.advanceTimersByTime(120);
+    time.to(1034 + 200);
     expect(drawn()).toEqual({ loads: ['one.mp4', 'two.mp4'], seeks: [1, 0.4], hidden: false });
     // Played backwards the playhead moves by itself: each of its frames is asked for at once.
     video.land();
-    now.mockReturnValue(200);
+    time.to(1300);
     deck.show('two.mp4', 0.3, false);
     expect(video.seeks).toEqual([1, 0.4, 0.3]);
-    now.mockRestore();
-    vi.useRealTimers();
-  });
-
-  it('asked now and then: one seek at a time, the latest position wins, and each waits twice as long as the last took', () => {
-    vi.useFakeTimers();
-    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
-    const { video, deck } = deckOn();
-    deck.seek(1);
-    now.mockReturnValue(200); // asked again while the first is in flight
-    deck.seek(4);
-    now.mockReturnValue(400);
-    deck.seek(5);
-    expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(500); // the seek took 500 ms: the next waits 500 ms more (the cap)
-    video.land();
-    now.mockReturnValue(999);
-    vi.advanceTimersByTime(499);
-    expect(video.seeks).toEqual([1]);
-    now.mockReturnValue(1000);
-    vi.advanceTimersByTime(1);
-    expect(video.seeks).toEqual([1, 5]);
-    now.mockReturnValue(1040); // 40 ms: the next waits 80 ms
-    video.land();
-    now.mockReturnValue(1100);
-    deck.seek(8);
-    vi.advanceTimersByTime(19);
-    expect(video.seeks).toEqual([1, 5]);
-    now.mockReturnValue(1120);
-    vi.advanceTimersByTime(1);
-    expect(video.seeks).toEqual([1, 5, 8]);
-    now.mockRestore();
-    vi.useRealTimers();
+    time.stop();
   });
 
   it('asks for no seek while the asked time falls on the frame it shows', () => {
-    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
+    const time = clock();
     const { video, deck } = deckOn();
     deck.seek(2);
+    time.to(50);
     video.land();
-    now.mockReturnValue(1000);
+    time.to(1000);
     deck.seek(2.01);
     deck.seek(2 - 0.01);
+    time.to(2000);
     expect(video.seeks).toEqual([2]);
-    now.mockReturnValue(2000);
     deck.seek(2 + 1 / 30);
+    time.to(2050);
     expect(video.seeks).toEqual([2, 2 + 1 / 30]);
-    now.mockRestore();
+    time.stop();
   });
 
   it("while playing, leans its rate toward a near playhead and seeks ahead by a seek's own time when far behind", () => {

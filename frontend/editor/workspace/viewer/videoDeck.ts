@@ -5,10 +5,11 @@
 // milliseconds of a core, and on a core shared with other busy work it takes that time from
 // the page's frames; so does opening another file. So while the playhead keeps moving (a
 // scrub, a held step key) the picture waits: the asked frame is sought, or another clip's file
-// opened, once the playhead has held still a moment, and what is asked after a still moment (a
-// click, a single step) at once. Until another file is opened the element stays out of sight
-// rather than show the clip before. After each seek the next waits twice as long as the last
-// took, so the decoder takes at most a third of the time.
+// opened, once the playhead has held still a moment; what is asked after a still moment (a
+// click, a single step) waits only a few beats, to tell it from the press that starts a drag.
+// Until another file is opened the element stays out of sight rather than show the clip
+// before. After each seek the next waits twice as long as the last took, so the decoder takes
+// at most a third of the time.
 import { keepStepRate } from './playback';
 
 /** The frames the viewer tells apart: a frame of a 30 fps film. */
@@ -20,7 +21,9 @@ const REST_FACTOR = 2;
 /** The longest a paused seek waits after the last, so a starved machine still shows the scrub. */
 const REST_CAP_MS = 500;
 /** New frames asked closer together than this are a moving playhead; this long still, it has stopped. */
-const HOLD_MS = 120;
+const HOLD_MS = 200;
+/** How long a frame asked after a still moment waits for the next: a drag's second step comes sooner. */
+const SETTLE_MS = 50;
 
 export class VideoDeck {
   private wanted: number | null = null;
@@ -142,7 +145,7 @@ export class VideoDeck {
 
   /** How much longer the playhead must hold still before the decoder starts on what was asked (ms). */
   private holdLeft(now: number) {
-    return this.holding && this.moving ? this.askedAt + HOLD_MS - now : 0;
+    return this.holding ? this.askedAt + (this.moving ? HOLD_MS : SETTLE_MS) - now : 0;
   }
 
   private reveal() {
