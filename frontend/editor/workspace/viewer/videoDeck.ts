@@ -81,7 +81,7 @@ export class VideoDeck {
     this.settle(t, now);
   }
 
-  /** Shows source time t of the file it holds, paused: at once, or once the seek in flight has landed, the decoder has rested and the playhead holds still. */
+  /** Shows source time t of the file it holds, paused: once the seek in flight has landed, the decoder has rested and the playhead holds still. */
   seek(t: number) {
     const now = performance.now();
     this.note(this.element.getAttribute('src'), t, now);
