@@ -6,7 +6,7 @@ import { ViewerPanel } from './ViewerPanel';
 
 describe('the viewer picture', () => {
   it('paused, the element in front is handed the clip under the playhead at each cut and gap', () => {
-    // Each placement a moment after the last, as clicks are: the element is told once the playhead holds still.
+    // Each placement a moment after the last, as clicks are.
     vi.useFakeTimers();
     let clock = 0;
     const now = vi.spyOn(performance, 'now').mockImplementation(() => clock);
@@ -21,6 +21,9 @@ describe('the viewer picture', () => {
     render(<ViewerPanel />);
     const first = screen.getByTestId('viewer-video') as HTMLVideoElement;
     const at = (playhead: number) => {
+      // The seek or opening asked last has landed, as a decoder's does.
+      const landing = screen.getByTestId('viewer-video');
+      act(() => ['loadeddata', 'seeked'].forEach((type) => landing.dispatchEvent(new Event(type))));
       clock += 1000;
       act(() => useEditorStore.setState({ playheadPosition: playhead }));
       clock += 100;
