@@ -9,7 +9,8 @@
 // layerizing, hit tests) and shows what the other threads (decoding, compositing) took beside it.
 // The scrub and its reference once more on a busy core: a second Chromium on one core that a
 // busy loop (started and ended here) shares with it, as beside a model running
-// on the same machine. The pointer is driven through the protocol's input events, so no helper script of the test
+// on the same machine; there each is scrubbed once more with no tracer, as the tracer's own
+// work takes a share of that one core (the more, the more tasks the page's threads run). The pointer is driven through the protocol's input events, so no helper script of the test
 // driver runs in the page while it is measured. The video clips are real files (four short
 // ones, in turn), so a scrub across cuts makes the viewer load and decode as it would for a user.
 import { execFileSync } from 'node:child_process';
@@ -133,7 +134,10 @@ function plainPage() {
   </script>`;
 }
 
-/** Frame gaps and main-thread task lengths while `gesture` runs, in the page's own clock. */
+/**
+ * Frame gaps and main-thread task lengths while `gesture` runs, in the page's own clock; with
+ * no tracer, the gaps alone.
+ */
 async function frameTimes(page, tracer, gesture) {
   await page.evaluate(() => {
     window.__frames = [];
@@ -146,19 +150,19 @@ async function frameTimes(page, tracer, gesture) {
     window.__recording = true;
     requestAnimationFrame(tick);
   });
-  await tracer.start();
+  await tracer?.start();
   await gesture();
-  const events = await tracer.stopEvents();
+  const events = await tracer?.stopEvents();
   const gaps = await page.evaluate(() => {
     window.__recording = false;
     return window.__frames.slice(1);
   });
-  return { gaps, tasks: mainTasks(events), phases: phaseTimes(events) };
+  return tracer ? { gaps, tasks: mainTasks(events), phases: phaseTimes(events) } : { gaps };
 }
 
 /** Per-run figures of one gesture, reported as medians over the runs. */
 function gestureFigures(name) {
-  const runs = { longestFrame: [], medianFrame: [], droppedFrames: [], longestTask: [], tasksOver: [], longestCpu: [], cpuOver: [] };
+  const runs = { longestFrame: [], medianFrame: [], droppedFrames: [], untracedDropped: [], longestTask: [], tasksOver: [], longestCpu: [], cpuOver: [] };
   const perFrame = { all: [], ...Object.fromEntries(Object.values(PHASES).map((p) => [p, []])) };
   const counts = { layoutObjects: [], restyled: [] };
   const threads = {};
@@ -180,10 +184,15 @@ function gestureFigures(name) {
       runs.longestCpu.push(Math.max(0, ...cpu));
       runs.cpuOver.push(cpu.filter((t) => t > FRAME_MS).length);
     },
+    /** The same gesture again with no tracer recording beside it: on one starved core the tracer's own work takes a share. */
+    addUntraced({ gaps }) {
+      runs.untracedDropped.push(gaps.filter((g) => g > DROPPED_GAP_MS).length);
+    },
     report() {
       report(`${name}, longest frame`, runs.longestFrame);
       report(`${name}, median frame`, runs.medianFrame);
       report(`${name}, frames over one beat`, runs.droppedFrames, 'frames');
+      if (runs.untracedDropped.length) report(`${name}, frames over one beat with no tracer`, runs.untracedDropped, 'frames');
       report(`${name}, longest main-thread task (wall)`, runs.longestTask);
       report(`${name}, main-thread tasks over ${FRAME_MS} ms (wall)`, runs.tasksOver, 'tasks');
       report(`${name}, longest main-thread task (CPU)`, runs.longestCpu);
@@ -241,13 +250,22 @@ try {
     await page.locator(`[data-clip-id="c${TRACKS.length - 1}_0"]`).waitFor({ timeout: 60000 });
     return Date.now() - t0 - 250;
   }
-  /** The ruler scrub, then the plain page's; the page is left on the plain page. */
-  async function scrubBoth({ page, tracer, stroke }, figures, plainFigures) {
+  /**
+   * The ruler scrub, then the plain page's; the page is left on the plain page. With `untraced`,
+   * each is scrubbed once more with no tracer, for its frames alone.
+   */
+  async function scrubBoth({ page, tracer, stroke }, figures, plainFigures, untraced = false) {
+    const scrub = async (figures, at) => {
+      figures.add(await frameTimes(page, tracer, () => stroke(at, 120, 8)));
+      if (!untraced) return;
+      await page.waitForTimeout(300);
+      figures.addUntraced(await frameTimes(page, null, () => stroke(at, 120, 8)));
+    };
     const ruler = await page.getByTestId('timeline-ruler').boundingBox();
-    figures.add(await frameTimes(page, tracer, () => stroke({ x: ruler.x + 10, y: ruler.y + 10 }, 120, 8)));
+    await scrub(figures, { x: ruler.x + 10, y: ruler.y + 10 });
     await page.setContent(plainPage());
     const plainRuler = await page.locator('#ruler').boundingBox();
-    plainFigures.add(await frameTimes(page, tracer, () => stroke({ x: plainRuler.x + 10, y: plainRuler.y + 10 }, 120, 8)));
+    await scrub(plainFigures, { x: plainRuler.x + 10, y: plainRuler.y + 10 });
   }
 
   ctx = await launchChromium(profile, { width: 1440, height: 900 });
@@ -279,7 +297,7 @@ try {
     busy.start();
     try {
       await busyStudio.page.waitForTimeout(300);
-      await scrubBoth(busyStudio, busyScrub, busyPlainScrub);
+      await scrubBoth(busyStudio, busyScrub, busyPlainScrub, true);
     } finally {
       busy.stop();
     }
@@ -290,11 +308,13 @@ try {
   plainScrub.report();
   busyScrub.report();
   busyPlainScrub.report();
-  const dropped = (figures) => median(figures.runs.droppedFrames);
-  const each = (figures) => figures.runs.droppedFrames.join(', ');
+  const dropped = (figures, kind = 'droppedFrames') => median(figures.runs[kind]);
+  const each = (figures, kind = 'droppedFrames') => figures.runs[kind].join(', ');
   console.log(
     `ruler scrub at 500 clips: ${dropped(scrub)} frames over one beat (median), plain page ${dropped(plainScrub)}; ` +
       `on a busy core ${dropped(busyScrub)} (runs: ${each(busyScrub)}), plain page ${dropped(busyPlainScrub)} (runs: ${each(busyPlainScrub)}); ` +
+      `on a busy core with no tracer ${dropped(busyScrub, 'untracedDropped')} (runs: ${each(busyScrub, 'untracedDropped')}), ` +
+      `plain page ${dropped(busyPlainScrub, 'untracedDropped')} (runs: ${each(busyPlainScrub, 'untracedDropped')}); ` +
       'goal: no more than the plain page',
   );
 } finally {

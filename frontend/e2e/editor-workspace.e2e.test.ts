@@ -139,6 +139,26 @@ describe('editor workspace in Chromium', () => {
         message: "the viewer's video stands at 2 s",
       })
       .toBe(2);
+    // A drag along the ruler: once the pointer stops, the readout and the picture are the time under it.
+    const ruler = (await page.getByTestId('timeline-ruler').boundingBox())!;
+    await page.mouse.move(ruler.x + px(0.5), ruler.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(ruler.x + px(2.5), ruler.y + 10, { steps: 20 });
+    await page.mouse.up();
+    await expect
+      .poll(() => page.getByTestId('viewer-timecode').textContent(), { message: "the viewer's timecode reads 2.5 s" })
+      .toBe('00:00:02:15');
+    await expect
+      .poll(
+        () =>
+          page.getByTestId('viewer-video').evaluate((v: HTMLVideoElement) => ({
+            at: Math.round(v.currentTime * 10) / 10,
+            seeking: v.seeking,
+            shown: !v.hidden && getComputedStyle(v).visibility === 'visible',
+          })),
+        { message: "the viewer's video stands at 2.5 s, in sight" },
+      )
+      .toEqual({ at: 2.5, seeking: false, shown: true });
 
     // Colour in the inspector reaches the viewer's picture.
     await clickArea(page, 1);

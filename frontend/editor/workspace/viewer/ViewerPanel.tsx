@@ -109,19 +109,20 @@ function Picture() {
       other.pause();
       return;
     }
-    shown.load(src);
     const at = sourceTimeAt(moving, playhead);
     if (!isPlaying || backwards) {
       other.pause();
       shown.pause();
-      shown.seek(at);
+      // Played backwards, the playhead moves by itself and each of its frames is sought as it comes.
+      shown.show(src, at, !isPlaying);
       return;
     }
+    shown.load(src);
     shown.playAt(at, playbackRateFor(moving.speed, shuttle));
     if (coming?.clip && cue?.clipId === coming.clip.id) {
-      other.load(srcOf(coming.clip));
       other.pause();
-      other.seek(sourceTimeAt(coming.clip, coming.at));
+      // The playhead moves by itself: the element behind stands at the next clip's first frame at once.
+      other.show(srcOf(coming.clip), sourceTimeAt(coming.clip, coming.at), false);
     }
   });
 
@@ -224,7 +225,7 @@ function Timecode() {
   const code = useEditorStore((s) => formatViewerTimecode(s.playheadPosition));
   return (
     <span className={styles.timecode} data-testid="viewer-timecode">
-      {code}
+      <span className={styles.timecodeText}>{code}</span>
     </span>
   );
 }

@@ -1,11 +1,15 @@
 import { act, render, screen } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { V1, clip } from '../../model/testing/fixtures';
 import { useEditorStore } from '../../store/editorStore';
 import { ViewerPanel } from './ViewerPanel';
 
 describe('the viewer picture', () => {
   it('paused, the element in front is handed the clip under the playhead at each cut and gap', () => {
+    // Each placement a moment after the last, as clicks are.
+    vi.useFakeTimers();
+    let clock = 0;
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => clock);
     useEditorStore.setState({
       clips: [
         clip('a', V1, 0, 2, { sourcePath: '/media/one.mp4' }),
@@ -17,7 +21,13 @@ describe('the viewer picture', () => {
     render(<ViewerPanel />);
     const first = screen.getByTestId('viewer-video') as HTMLVideoElement;
     const at = (playhead: number) => {
+      // The seek or opening asked last has landed, as a decoder's does.
+      const landing = screen.getByTestId('viewer-video');
+      act(() => ['loadeddata', 'seeked'].forEach((type) => landing.dispatchEvent(new Event(type))));
+      clock += 1000;
       act(() => useEditorStore.setState({ playheadPosition: playhead }));
+      clock += 100;
+      act(() => vi.advanceTimersByTime(100));
       const video = screen.getByTestId('viewer-video') as HTMLVideoElement;
       return {
         same: video === first,
@@ -33,6 +43,8 @@ describe('the viewer picture', () => {
     // A gap hides the element and keeps its file.
     expect(at(4.5)).toMatchObject({ same: true, shown: false, file: 'one.mp4', none: true });
     expect(at(6)).toEqual({ same: true, shown: true, file: 'two.mp4', time: 1, none: false });
+    now.mockRestore();
+    vi.useRealTimers();
   });
 
   it("while playing toward a cut, the element behind stands at the next clip's first frame and steps to the front at the cut", () => {

@@ -1,11 +1,13 @@
 // A video element of the viewer, told where to stand. A seek takes the decoder from the last
-// key frame up to the asked time, so asking again before it lands only queues work: one seek
-// is in flight at a time, the latest asked time wins, and a time whose frame is the one
-// shown asks for nothing. Paused, as in a scrub, seek follows seek for as long as the pointer
-// moves, and back to back they would keep the decoder on the machine's cores all the while:
-// after each the next waits twice as long as the last took, so the decoder takes at most a
-// third of the time. On a core shared with other busy work a seek takes longer, and the
-// decoder would otherwise take the frames' time from the page.
+// key frame up to the asked time, and opening another file loads and decodes its start: tens of
+// milliseconds of a core each, and asking again before one lands only queues work. So, paused,
+// one seek or file opening is under way at a time and the latest asked position wins; the next
+// waits, after the last has landed, twice as long as that one took, so the decoder takes at most
+// a third of a core shared with other busy work, and while the playhead is moved by hand at
+// least a floor more, so a scrub on a starved core still leaves the page its frames while the
+// picture follows it several times a second. A time whose frame is the one shown asks for
+// nothing. Asked for another file, the element is out of sight until it has opened: the clip
+// before is never shown for it.
 import { keepStepRate } from './playback';
 
 /** The frames the viewer tells apart: a frame of a 30 fps film. */
@@ -14,52 +16,62 @@ const frameOf = (seconds: number) => Math.round(seconds * 30);
 const FAR_SECONDS = 0.5;
 /** How much longer than a paused seek took the next waits after it. */
 const REST_FACTOR = 2;
-/** The longest a paused seek waits after the last, so a starved machine still shows the scrub. */
+/** The longest that rest, so a starved machine still shows the scrub. */
 const REST_CAP_MS = 500;
+/** The least a seek or opening asked by hand waits after the last has landed. */
+const BY_HAND_FLOOR_MS = 100;
+
+/** A place to stand: a file and a source time in it. */
+type Spot = { src: string; t: number };
 
 export class VideoDeck {
-  private wanted: number | null = null;
-  private seekStarted = 0;
-  /** How long the last seek took to land, in seconds: a seek while playing aims that far ahead. */
-  private seekSeconds = 0;
-  /** Until when a paused seek waits after the last (performance.now() ms), and its timer. */
-  private restUntil = 0;
-  private resting: ReturnType<typeof setTimeout> | null = null;
+  /** The latest place asked for and not yet started on. */
+  private wanted: Spot | null = null;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  /** When the seek or opening under way started, and when the last landed (performance.now() ms). */
+  private started = 0;
+  private landedAt = -Infinity;
+  /** How long the last seek or opening took to land (ms); a seek while playing aims that far ahead. */
+  private tookMs = 0;
+  /** The event that ends the opening of a file under way: its seek to the asked time, or its first frame. */
+  private opening: 'seeked' | 'loadeddata' | null = null;
+  /** Whether the playhead is moved by hand (a scrub, a step), not by itself (played backwards). */
+  private byHand = true;
 
   constructor(private readonly element: HTMLVideoElement) {
-    element.addEventListener('seeked', this.landed);
+    element.addEventListener('seeked', this.seeked);
+    element.addEventListener('loadeddata', this.loadedData);
+    element.addEventListener('error', this.failed);
   }
 
   dispose() {
-    this.element.removeEventListener('seeked', this.landed);
-    this.stopResting();
+    this.element.removeEventListener('seeked', this.seeked);
+    this.element.removeEventListener('loadeddata', this.loadedData);
+    this.element.removeEventListener('error', this.failed);
+    this.stopTimer();
   }
 
-  /** Points the element at a file, keeping what it holds when it is that file already. */
+  /** Points the element at a file to play it, keeping what it holds when it is that file already. */
   load(src: string) {
+    this.opening = null;
+    this.element.style.visibility = '';
     if (this.element.getAttribute('src') !== src) this.element.src = src;
   }
 
-  /** Shows source time t, paused: at once, or once the seek in flight has landed and the decoder has rested. */
-  seek(t: number) {
-    if (this.element.seeking || this.resting) {
-      this.wanted = t;
-      return;
-    }
-    this.wanted = null;
-    if (frameOf(this.element.currentTime) === frameOf(t)) return;
-    const rest = this.restUntil - performance.now();
-    if (rest > 0) {
-      this.wanted = t;
-      this.resting = setTimeout(this.rested, rest);
-      return;
-    }
-    this.seekTo(t);
+  /**
+   * Paused: shows file `src` at source time t, as soon as the seek or opening under way and the
+   * rest after it allow. `byHand` is false while the playhead moves by itself (played backwards).
+   */
+  show(src: string, t: number, byHand = true) {
+    this.byHand = byHand;
+    this.wanted = { src, t };
+    if (!this.underWay() && !this.timer) this.next();
+    this.veil();
   }
 
   pause() {
     this.wanted = null;
-    this.stopResting();
+    this.stopTimer();
     if (!this.element.paused) this.element.pause();
   }
 
@@ -73,34 +85,88 @@ export class VideoDeck {
     if (element.seeking) return;
     // Playing, a seek goes at once: the picture would trail the playhead the while.
     this.wanted = null;
-    this.stopResting();
+    this.stopTimer();
     const behind = t - element.currentTime;
     if (element.paused) {
       if (frameOf(element.currentTime) !== frameOf(t)) this.seekTo(t);
       this.setRate(rate);
       this.play();
     } else if (Math.abs(behind) > FAR_SECONDS) {
-      this.seekTo(t + this.seekSeconds * rate);
+      this.seekTo(t + (this.tookMs / 1000) * rate);
     } else {
       this.setRate(Math.abs(behind) > 0.5 / 30 ? keepStepRate(rate, behind) : rate);
     }
   }
 
+  private underWay() {
+    return this.opening !== null || this.element.seeking;
+  }
+
+  /** Starts on the latest place asked for once the last has landed and rested. */
+  private next = () => {
+    this.timer = null;
+    const spot = this.wanted;
+    if (spot === null || this.underWay()) return;
+    const rest = Math.min(REST_CAP_MS, REST_FACTOR * this.tookMs);
+    const wait = this.landedAt + (this.byHand ? Math.max(rest, BY_HAND_FLOOR_MS) : rest) - performance.now();
+    if (wait > 0) {
+      this.timer = setTimeout(this.next, wait);
+      return;
+    }
+    this.wanted = null;
+    this.start(spot);
+  };
+
+  private start({ src, t }: Spot) {
+    const element = this.element;
+    if (element.getAttribute('src') !== src) {
+      this.started = performance.now();
+      element.src = src;
+      // Asked before the file is open, the time is where it starts once it is: one seek, then its event.
+      this.opening = frameOf(t) === 0 ? 'loadeddata' : 'seeked';
+      if (this.opening === 'seeked') element.currentTime = t;
+      return;
+    }
+    if (frameOf(element.currentTime) !== frameOf(t)) this.seekTo(t);
+  }
+
   private seekTo(t: number) {
-    this.seekStarted = performance.now();
+    this.started = performance.now();
     this.element.currentTime = t;
   }
 
-  private stopResting() {
-    if (this.resting) clearTimeout(this.resting);
-    this.resting = null;
+  private stopTimer() {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
   }
 
-  private rested = () => {
-    this.resting = null;
-    const t = this.wanted;
-    this.wanted = null;
-    if (t !== null) this.seek(t);
+  private landed() {
+    const now = performance.now();
+    this.tookMs = Math.min(2000, now - this.started);
+    this.landedAt = now;
+    this.opening = null;
+    this.next();
+    this.veil();
+  }
+
+  /** Out of sight while the place asked for is in a file not open yet, rather than show the clip before. */
+  private veil() {
+    const held = this.element.getAttribute('src');
+    const asked = this.wanted?.src ?? held;
+    this.element.style.visibility = this.opening !== null || asked !== held ? 'hidden' : '';
+  }
+
+  private seeked = () => {
+    if (this.opening !== 'loadeddata') this.landed();
+  };
+
+  private loadedData = () => {
+    if (this.opening === 'loadeddata') this.landed();
+  };
+
+  // A file that will not open ends its opening too: the next place asked for is still shown.
+  private failed = () => {
+    if (this.opening !== null) this.landed();
   };
 
   private play() {
@@ -116,13 +182,4 @@ export class VideoDeck {
       // A rate the element refuses leaves it playing at its own.
     }
   }
-
-  private landed = () => {
-    const now = performance.now();
-    this.seekSeconds = Math.min(2, (now - this.seekStarted) / 1000);
-    this.restUntil = now + Math.min(REST_CAP_MS, REST_FACTOR * (now - this.seekStarted));
-    const t = this.wanted;
-    this.wanted = null;
-    if (t !== null) this.seek(t);
-  };
 }
