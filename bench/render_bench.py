@@ -18,6 +18,7 @@ import sys
 import tempfile
 import threading
 import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -43,16 +44,18 @@ def ffmpeg(*args):
 
 
 def make_clips(folder: Path, count: int, seconds: float, size=(W, H)):
-    clips = []
-    for n in range(count):
+    def make(n):
         path = folder / f"vid_bench_{n:03d}.mp4"
         ffmpeg(
             *("-f", "lavfi", "-i", f"testsrc2=s={size[0]}x{size[1]}:r={FPS}:d={seconds}"),
             *("-f", "lavfi", "-i", f"sine=frequency={220 + 20 * n}:duration={seconds}"),
             *(*ENCODE, "-c:a", "aac", "-shortest", str(path)),
         )
-        clips.append(path)
-    return clips
+        return path
+
+    # The test pattern is drawn on one thread: the clips are made side by side, before anything is timed.
+    with ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+        return list(pool.map(make, range(count)))
 
 
 # The title panel's styles, as the page's manifest sends them: a lower third and a wrapped,
