@@ -212,14 +212,20 @@ def main() -> None:
             peak_of(int(sys.argv[2]), Path(tmp))
         return
     print(f"load average at the start: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-    for count in PEAKS:
-        started = time.perf_counter()
-        args = [sys.executable, __file__, "peak", str(count)]
-        out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
+    # Side by side: each child's peak is its own ffmpeg's, whatever runs beside it.
+    started = time.perf_counter()
+    children = {
+        count: subprocess.Popen([sys.executable, __file__, "peak", str(count)], stdout=subprocess.PIPE, text=True)
+        for count in PEAKS
+    }
+    for count, child in children.items():
+        out = child.communicate()[0]
+        if child.returncode:
+            raise SystemExit(f"bench: the {count}-clip render failed")
         peak = json.loads(out.strip().splitlines()[-1])["peak_mib"]
         print(
             f"{count}-clip render ({count * 0.4:.0f} s at {PEAK_W}x{PEAK_H} {FPS} fps): ffmpeg peak {peak:.0f} MiB, "
-            f"{time.perf_counter() - started:.0f} s"
+            f"{time.perf_counter() - started:.0f} s from the start of both"
         )
     with tempfile.TemporaryDirectory() as tmp:
         folder = Path(tmp)
