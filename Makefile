@@ -4,8 +4,11 @@
 install:
 	bash scripts/install.sh
 
+# The page is built again when it is missing or a file it is made from is newer than it.
 frontend: install
-	cd frontend && npm run build
+	cd frontend && if [ ! -f dist/index.html ] || [ -n "$$(find . ../icons -path ./node_modules -prune -o \
+	  -path ./dist -prune -o -path ./test-results -prune -o -type f -newer dist/index.html -print -quit)" ]; then \
+	  npm run build; else echo "frontend: dist is newer than every file it is made from"; fi
 
 host: frontend
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

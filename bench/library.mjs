@@ -3,8 +3,9 @@
 // from the job's end (its file's announcement on the event stream) to its tile in the gallery, and the
 // server's CPU time for the whole output (job, announcement, the page's requests, the
 // library's own upkeep a few seconds on), and the page's main-thread work for it (a trace of
-// the renderer's main thread from the job's start until its tile is drawn: wall and CPU). Sizes take turns within each run; medians of
-// LIBRARY_RUNS runs of LIBRARY_OUTPUTS outputs, the larger size against the smaller.
+// the renderer's main thread from the job's start until its tile is drawn: wall and CPU). Sizes take turns within each run
+// (two turns of one size in a row share a start); medians of LIBRARY_RUNS runs of LIBRARY_OUTPUTS outputs, the larger
+// size against the smaller.
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -98,15 +99,13 @@ const watchTiles = () => {
   }).observe(document.body, { childList: true, subtree: true });
 };
 
-async function oneSize(dataDir) {
+/** `turns` runs of one size on one start of its server and page: each run's figures. */
+async function oneSize(dataDir, turns) {
   const profile = tempDir("library-profile");
   const server = await startPelmar(dataDir, 0.02);
   let ctx;
   let events;
-  const latency = [];
-  const cpu = [];
-  const pageBusy = [];
-  const pageCpu = [];
+  const figures = Array.from({ length: turns }, () => ({ latency: [], cpu: [], pageBusy: [], pageCpu: [] }));
   try {
     ctx = await launchChromium(profile, { width: 1600, height: 1000 });
     const page = ctx.pages()[0] ?? (await ctx.newPage());
@@ -122,7 +121,9 @@ async function oneSize(dataDir) {
     const tracer = mainThreadTracer(await ctx.newCDPSession(page));
     events = await followJobs();
     await page.waitForTimeout(UPKEEP_MS); // the start's own work done
-    for (let i = 0; i < perRun; i++) {
+    for (let n = 0; n < turns * perRun; n++) {
+      const { latency, cpu, pageBusy, pageCpu } = figures[Math.floor(n / perRun)];
+      const i = n % perRun;
       const before = cpuMs(server.pid);
       await tracer.start();
       const job = await (
@@ -162,7 +163,7 @@ async function oneSize(dataDir) {
     await new Promise((resolve) => server.once("exit", resolve));
     removeAll(profile);
   }
-  return { latency, cpu, pageBusy, pageCpu };
+  return figures;
 }
 
 await exitIfPortTaken();
@@ -176,15 +177,20 @@ const dirs = sizes.map((n) => {
   return dir;
 });
 const seen = sizes.map(() => ({ latency: [], cpu: [], pageBusy: [], pageCpu: [] }));
+// Alternate which size goes first, so neither always meets a warmer machine. A run begins with
+// the size the one before ended with: those two turns share a start of the server and page.
+const turns = [];
+for (let run = 0; run < runs; run++) {
+  for (const k of run % 2 ? [...sizes.keys()].reverse() : [...sizes.keys()]) {
+    if (turns.at(-1)?.k === k) turns.at(-1).count++;
+    else turns.push({ k, count: 1 });
+  }
+}
 try {
-  for (let run = 0; run < runs; run++) {
-    // Alternate which size goes first, so neither always meets a warmer machine.
-    const order = run % 2 ? [...sizes.keys()].reverse() : [...sizes.keys()];
-    for (const k of order) {
-      const figures = await oneSize(dirs[k]);
-      // One figure per run: the median of its outputs.
+  for (const { k, count } of turns) {
+    // One figure per run: the median of its outputs.
+    for (const figures of await oneSize(dirs[k], count))
       for (const [key, xs] of Object.entries(figures)) seen[k][key].push(median(xs));
-    }
   }
 } finally {
   removeAll(...dirs);

@@ -41,11 +41,11 @@ try {
   server = await startPelmar(data, 0.01);
   ctx = await launchChromium(profile, { width: 1440, height: 900 });
   const page = ctx.pages()[0] ?? (await ctx.newPage());
+  // Choosing a mode puts the landing away for the tab's session; each load asks for it again.
+  await page.addInitScript(() => sessionStorage.setItem('ostrelo_show_landing', 'true'));
   // A freshly loaded page on the landing page: no mode's views fetched yet.
   const freshLanding = async () => {
     await page.goto(`${origin}/`);
-    await page.evaluate(() => sessionStorage.setItem('ostrelo_show_landing', 'true'));
-    await page.reload();
     await page.getByTestId('landing').waitFor({ timeout: 20000 });
   };
   const first = {};

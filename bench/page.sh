@@ -2,7 +2,7 @@
 # Page benchmark: built script/style sheet sizes (raw and Brotli), Chromium time to the
 # landing page, main-thread time for 1,000 "item_updated" events in one second (bare, with
 # previews, and on one core shared with a busy loop), each against a page that only parses
-# them. Medians; about four minutes.
+# them. Medians; a little over two minutes.
 set -euo pipefail
 . "$(dirname "$0")/lib/port8000.sh"
 cd "$(dirname "$0")/../frontend"

@@ -479,7 +479,9 @@ def main() -> None:
         )
         proc, port = start_server(tmp / "data")
         try:
-            time.sleep(2.5)  # the listing trusts folder times only once they are a little old
+            # The listing trusts folder times only once they are a little old.
+            changed = max(d.stat().st_mtime for d in (tmp / "data" / "outputs", tmp / "data" / "outputs" / ".meta"))
+            time.sleep(max(0.0, changed + 2.5 - time.time()))
             against_bare = []
             for path in ("/api/queue", "/api/outputs", "/api/outputs/img_bench_00000.png"):
                 bare = BareServer(_body(port, path))

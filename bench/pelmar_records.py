@@ -79,9 +79,8 @@ class Client:
         self.conn.close()
 
 
-def _finished_output(c: Client) -> str:
-    """The address of a finished picture, made by an image job."""
-    job = c.json("POST", "/api/queue/image", {"prompt": "seed", "aspect_ratio": "1:1"})["id"]
+def _finished_output(c: Client, job: str) -> str:
+    """The address of the finished picture the image job `job` makes."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         item = next(i for i in c.json("GET", "/api/queue")["items"] if i["id"] == job)
@@ -101,6 +100,8 @@ def seed(port: int) -> dict:
     """A few records of every kind for the mix to read and change."""
     c = Client(port)
     try:
+        # The picture's job runs while the rest is written.
+        job = c.json("POST", "/api/queue/image", {"prompt": "seed", "aspect_ratio": "1:1"})["id"]
         editor = c.json("POST", "/api/fiskarel/projects", {"name": "Load", "data": _document(20)})["id"]
         story = c.json("POST", "/api/orbek/projects", {"name": "Load", "mode": "manual"})["id"]
         for i in range(5):
@@ -109,7 +110,7 @@ def seed(port: int) -> dict:
             c.json("POST", "/api/orbek/characters", {"name": f"Hero {i}", "description": "tall"})
         c.json("POST", "/api/harnoval/voice/save", {"name": "Deep", "type": "design", "voice_description": "low"})
         c.json("GET", "/api/harnoval/voice/speakers")  # makes the preset recordings once, before the load
-        return {"editor": editor, "story": story, "output": _finished_output(c)}
+        return {"editor": editor, "story": story, "output": _finished_output(c, job)}
     finally:
         c.close()
 

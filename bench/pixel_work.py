@@ -1,7 +1,9 @@
 """ffmpeg's peak memory for retouch work on a zero-filled 10000x10000 picture (284 KiB as a PNG):
 the edit with a mask, the plain edit and the multi-reference; medians of 3, each beside the
 address-space bound its child was given. Each run is a child process of its own, so its
-children's resident peak is that operation's ffmpeg."""
+children's resident peak is that operation's ffmpeg. Runs go side by side, each on cores of
+its own (as many as ffmpeg's picture filters take threads), while the sum of their bounds fits
+in the memory free at the start."""
 import json
 import os
 import resource
@@ -11,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 from pathlib import Path
@@ -73,13 +76,86 @@ def main() -> None:
         shutil.rmtree(pictures, ignore_errors=True)
 
 
+class _Bounded(Exception):
+    pass
+
+
+def bounds(pictures: Path) -> dict:
+    """Each operation's address-space bound, as its child will be given it (no ffmpeg runs)."""
+    picture, mask = (pictures / "picture.png").read_bytes(), (pictures / "mask.png").read_bytes()
+    found = {}
+    real = ffmpeg.image_filter
+
+    def noted(sources, out, graph, work, codec="png"):
+        raise _Bounded(work.memory_limit)
+
+    ffmpeg.image_filter = noted
+    try:
+        for name, operation in OPERATIONS.items():
+            with tempfile.TemporaryDirectory() as tmp, retouch.Workspace(Path(tmp), PictureLimits()) as ws:
+                try:
+                    operation(ws, picture, mask)
+                except _Bounded as bound:
+                    found[name] = bound.args[0]
+    finally:
+        ffmpeg.image_filter = real
+    return found
+
+
+def available_bytes() -> int:
+    with open("/proc/meminfo") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith("MemAvailable:"))
+
+
+def lanes() -> list:
+    """Disjoint sets of the cores given, one a run: as many cores as ffmpeg's filters take threads."""
+    cores = sorted(os.sched_getaffinity(0))
+    size = ffmpeg.PICTURE_FILTER_THREADS
+    return [cores[i : i + size] for i in range(0, len(cores) - size + 1, size)] or [cores]
+
+
+def all_runs(pictures: Path) -> dict:
+    """Every operation's RUNS runs, each in a child pinned to a lane of its own; a run waits
+    while its bound and those of the runs going would not fit in the memory free at the start."""
+    limit = bounds(pictures)
+    budget = available_bytes()
+    pending = sorted((name for name in OPERATIONS for _ in range(RUNS)), key=lambda name: -limit[name])
+    outcomes = {name: [] for name in OPERATIONS}
+    state = threading.Condition()
+    held = [0]
+
+    def lane(cores):
+        while True:
+            with state:
+                state.wait_for(lambda: not pending or not held[0] or held[0] + limit[pending[0]] <= budget)
+                if not pending:
+                    return
+                name = pending.pop(0)
+                held[0] += limit[name]
+            try:
+                pinned = ["taskset", "-c", ",".join(map(str, cores))]
+                argv = [*pinned, sys.executable, __file__, "one", name, str(pictures)]
+                outcomes[name].append(subprocess.run(argv, capture_output=True, text=True))
+            finally:
+                with state:
+                    held[0] -= limit[name]
+                    state.notify_all()
+
+    workers = [threading.Thread(target=lane, args=(cores,)) for cores in lanes()]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    return outcomes
+
+
 def report(pictures: Path) -> None:
     print(f"picture {SIDE}x{SIDE}, {(pictures / 'picture.png').stat().st_size // 1024} KiB as a PNG")
     against_bound = []
+    outcomes = all_runs(pictures)
     for name in OPERATIONS:
         runs = []
-        for _ in range(RUNS):
-            out = subprocess.run([sys.executable, __file__, "one", name, str(pictures)], capture_output=True, text=True)
+        for out in outcomes[name]:
             if out.returncode:
                 lines = out.stderr.strip().splitlines()
                 print(f"{name}: a run failed: {lines[-1] if lines else out.returncode}")

@@ -18,6 +18,7 @@ import sys
 import tempfile
 import threading
 import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -43,16 +44,18 @@ def ffmpeg(*args):
 
 
 def make_clips(folder: Path, count: int, seconds: float, size=(W, H)):
-    clips = []
-    for n in range(count):
+    def make(n):
         path = folder / f"vid_bench_{n:03d}.mp4"
         ffmpeg(
             *("-f", "lavfi", "-i", f"testsrc2=s={size[0]}x{size[1]}:r={FPS}:d={seconds}"),
             *("-f", "lavfi", "-i", f"sine=frequency={220 + 20 * n}:duration={seconds}"),
             *(*ENCODE, "-c:a", "aac", "-shortest", str(path)),
         )
-        clips.append(path)
-    return clips
+        return path
+
+    # The test pattern is drawn on one thread: the clips are made side by side, before anything is timed.
+    with ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+        return list(pool.map(make, range(count)))
 
 
 # The title panel's styles, as the page's manifest sends them: a lower third and a wrapped,
@@ -209,14 +212,20 @@ def main() -> None:
             peak_of(int(sys.argv[2]), Path(tmp))
         return
     print(f"load average at the start: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-    for count in PEAKS:
-        started = time.perf_counter()
-        args = [sys.executable, __file__, "peak", str(count)]
-        out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
+    # Side by side: each child's peak is its own ffmpeg's, whatever runs beside it.
+    started = time.perf_counter()
+    children = {
+        count: subprocess.Popen([sys.executable, __file__, "peak", str(count)], stdout=subprocess.PIPE, text=True)
+        for count in PEAKS
+    }
+    for count, child in children.items():
+        out = child.communicate()[0]
+        if child.returncode:
+            raise SystemExit(f"bench: the {count}-clip render failed")
         peak = json.loads(out.strip().splitlines()[-1])["peak_mib"]
         print(
             f"{count}-clip render ({count * 0.4:.0f} s at {PEAK_W}x{PEAK_H} {FPS} fps): ffmpeg peak {peak:.0f} MiB, "
-            f"{time.perf_counter() - started:.0f} s"
+            f"{time.perf_counter() - started:.0f} s from the start of both"
         )
     with tempfile.TemporaryDirectory() as tmp:
         folder = Path(tmp)

@@ -6,6 +6,10 @@
 # program on the machine can take the port from them or answer in their place. A plain network
 # namespace comes first: inside a user namespace Chromium's renderer cannot take back the
 # priority it gives up, and the busy-core benches would starve it more than a user's machine.
+# Retouch keeps to two cores (bench/retouch.sh pins it there). In a run of every bench on six
+# cores or more it gets the last two, in a namespace of its own, while the benches of a server
+# and one client process, which need no more cores than are left, run on the others; no two
+# benches share a core, and every other bench runs alone after them on all the cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${OSTRELO_BENCH_NETNS:-}" ]; then
@@ -16,19 +20,50 @@ if [ -z "${OSTRELO_BENCH_NETNS:-}" ]; then
   done
   echo "bench: no private network namespace here; running on the shared loopback" >&2
 fi
+TWO_CORES=retouch
+BESIDE=(bundle editor pelmar_bodies pelmar_live queue_endpoint)
+
 names=("$@")
+every=0
 if [ ${#names[@]} -eq 0 ]; then
+  every=1
   for b in bench/*.sh; do names+=("$(basename "$b" .sh)"); done
 fi
-all_started=$SECONDS
 for name in "${names[@]}"; do
-  b="bench/$name.sh"
-  [ -f "$b" ] || { echo "bench: no bench named '$name' (bench/*.sh)" >&2; exit 2; }
-  echo "=== $b"
-  started=$SECONDS
-  bash "$b"
-  echo "=== $b took $((SECONDS - started)) s"
+  [ -f "bench/$name.sh" ] || { echo "bench: no bench named '$name' (bench/*.sh)" >&2; exit 2; }
 done
+
+one() {
+  local started=$SECONDS
+  echo "=== bench/$1.sh"
+  bash "bench/$1.sh"
+  echo "=== bench/$1.sh took $((SECONDS - started)) s"
+}
+
+all_started=$SECONDS
+read -ra cores <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+if [ "$every" = 1 ] && [ ${#cores[@]} -ge 6 ] && [ -n "${OSTRELO_BENCH_NETNS:-}" ] && unshare -n true 2>/dev/null; then
+  two=$(IFS=,; echo "${cores[*]: -2}")
+  rest=$(IFS=,; echo "${cores[*]:0:${#cores[@]}-2}")
+  two_log=$(mktemp)
+  trap 'rm -f "$two_log"' EXIT
+  echo "=== $TWO_CORES on cores $two, beside ${BESIDE[*]} on cores $rest"
+  export -f one
+  taskset -c "$two" unshare -n bash -euc 'ip link set lo up && one "$1"' bash "$TWO_CORES" >"$two_log" 2>&1 &
+  pinned=$!
+  beside_rc=0
+  taskset -c "$rest" bash -euc 'for name in "$@"; do one "$name"; done' bash "${BESIDE[@]}" || beside_rc=$?
+  pinned_rc=0
+  wait "$pinned" || pinned_rc=$?
+  cat "$two_log"
+  [ "$beside_rc" = 0 ] && [ "$pinned_rc" = 0 ] || { echo "bench: a bench failed (above)" >&2; exit 1; }
+  echo "=== $TWO_CORES beside ${#BESIDE[@]} benches took $((SECONDS - all_started)) s"
+  for name in "${names[@]}"; do
+    [[ " $TWO_CORES ${BESIDE[*]} " == *" $name "* ]] || one "$name"
+  done
+else
+  for name in "${names[@]}"; do one "$name"; done
+fi
 if [ ${#names[@]} -gt 1 ]; then
   echo "=== ${#names[@]} benches took $((SECONDS - all_started)) s"
 fi
