@@ -16,7 +16,7 @@ import {
   type TrimSelection,
 } from './model/trimMath';
 import { createPortal } from 'react-dom';
-import { dialogFrame, useBackdropBlur, useDialogBox, useEscapeKey } from '../shell/dialogs';
+import { dialogFrame, useBlurredDialogBox, useEscapeKey } from '../shell/dialogs';
 import styles from './TrimModal.module.css';
 
 export interface TrimModalProps {
@@ -45,16 +45,7 @@ export function TrimModal({
 }: TrimModalProps) {
   const bounds = useMemo(() => trimBounds(videoDuration, maxClip, minDuration), [videoDuration, maxClip, minDuration]);
   const [sel, setSel] = useState<TrimSelection>(() => initialSelection(bounds));
-  const box = useRef<HTMLDivElement | null>(null);
-  const holdBox = useDialogBox<HTMLDivElement>(open);
-  const dialogBox = useCallback(
-    (el: HTMLDivElement | null) => {
-      box.current = el;
-      holdBox(el);
-    },
-    [holdBox],
-  );
-  const blurred = useBackdropBlur(open, box);
+  const [dialogBox, blurred] = useBlurredDialogBox<HTMLDivElement>(open);
   const [startText, setStartText] = useState('0.0');
   const [endText, setEndText] = useState(formatTenths(bounds.spanT));
   const [playing, setPlaying] = useState(false);

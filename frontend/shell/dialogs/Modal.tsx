@@ -1,10 +1,10 @@
 import { AnimatePresence, m } from '../motion';
-import { useCallback, useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import frame from './dialogFrame.module.css';
 import styles from './Modal.module.css';
-import { DIALOG_OPENING_MS, useBackdropBlur } from './useBackdropBlur';
-import { useDialogBox } from './useDialogBox';
+import { DIALOG_OPENING_MS } from './useBackdropBlur';
+import { useBlurredDialogBox } from './useDialogBox';
 
 const EASE_SNAP = [0.16, 1, 0.3, 1] as const;
 
@@ -20,16 +20,7 @@ export interface ModalProps {
 const openDialogs: object[] = [];
 
 export function Modal({ open, onClose, title, children }: ModalProps) {
-  const box = useRef<HTMLDivElement | null>(null);
-  const dialogBox = useDialogBox<HTMLDivElement>(open);
-  const boxRef = useCallback(
-    (el: HTMLDivElement | null) => {
-      box.current = el;
-      dialogBox(el);
-    },
-    [dialogBox],
-  );
-  const blurred = useBackdropBlur(open, box);
+  const [boxRef, blurred] = useBlurredDialogBox<HTMLDivElement>(open);
   useEffect(() => {
     if (!open) return;
     const token = {};

@@ -5,4 +5,4 @@ export { tooltipAnchor, type TooltipPosition } from './tooltipAnchor';
 export { useBackdropBlur, BLUR_ATTRIBUTE } from './useBackdropBlur';
 export { useEscapeKey } from './useEscapeKey';
 export { useFocusHold } from './useFocusHold';
-export { useDialogBox } from './useDialogBox';
+export { useBlurredDialogBox, useDialogBox } from './useDialogBox';

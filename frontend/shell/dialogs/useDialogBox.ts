@@ -1,5 +1,6 @@
-import { useCallback, type RefCallback } from 'react';
+import { useCallback, useRef, type RefCallback } from 'react';
 import { useToastsBeside } from '../feedback';
+import { useBackdropBlur } from './useBackdropBlur';
 import { useFocusHold } from './useFocusHold';
 
 /**
@@ -16,4 +17,21 @@ export function useDialogBox<T extends HTMLElement>(open = true): RefCallback<T>
     },
     [holdFocus, besideToasts],
   );
+}
+
+/**
+ * The box of a dialog drawn over the page: `useDialogBox`'s ref, which also hands the box to
+ * `useBackdropBlur` (the blur waits for its opening), and whether what lies under it is blurred yet.
+ */
+export function useBlurredDialogBox<T extends HTMLElement>(open: boolean): [RefCallback<T>, boolean] {
+  const box = useRef<T | null>(null);
+  const dialogBox = useDialogBox<T>(open);
+  const ref = useCallback(
+    (el: T | null) => {
+      box.current = el;
+      dialogBox(el);
+    },
+    [dialogBox],
+  );
+  return [ref, useBackdropBlur(open, box)];
 }
