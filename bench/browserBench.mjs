@@ -67,12 +67,20 @@ export async function startPelmar(dataDir, stepSeconds) {
  * A busy core, as when a model runs beside the studio: one core of those this process may use
  * (the last, or BENCH_BUSY_CORE), a busy loop pinned to it from `start()` to `stop()`, and a
  * Chromium that runs on that core alone (`executablePath`, a launcher under `dir`).
+ * Chromium lowers the nice value of its compositor and IO threads where it may; a user's
+ * browser may not (no CAP_SYS_NICE, RLIMIT_NICE 0), so neither may this one, even when the
+ * bench runs as root: on one core those threads would otherwise go before the page's own
+ * tasks. BENCH_BUSY_NICE=root keeps root's right, to compare.
  */
 export function busyCore(dir) {
   const allowed = execFileSync('taskset', ['-pc', String(process.pid)], { encoding: 'utf8' }).split(':').pop().trim();
   const core = process.env.BENCH_BUSY_CORE ?? allowed.split(',').pop().split('-').pop();
+  const root = process.getuid() === 0;
+  const asRoot = root && process.env.BENCH_BUSY_NICE === 'root';
   const executablePath = join(dir, 'chromium-on-one-core');
-  writeFileSync(executablePath, `#!/bin/sh\nexec taskset -c ${core} /usr/bin/chromium "$@"\n`);
+  // A user's bench has no such right to give up.
+  const drop = !root || asRoot ? '' : 'setpriv --bounding-set -sys_nice --inh-caps -sys_nice ';
+  writeFileSync(executablePath, `#!/bin/sh\nexec ${drop}taskset -c ${core} /usr/bin/chromium "$@"\n`);
   chmodSync(executablePath, 0o755);
   let loop = null;
   const stopLoop = () => {
@@ -81,6 +89,8 @@ export function busyCore(dir) {
   };
   return {
     core,
+    /** How the browser's threads are ranked on that core: as 'root' or as 'a user'. */
+    footing: asRoot ? 'root' : 'a user',
     executablePath,
     start() {
       if (loop) return;

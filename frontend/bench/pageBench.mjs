@@ -193,7 +193,7 @@ const modes = (process.env.BENCH_MODES ?? 'image').split(',');
 const variants = [
   { key: 'bare', tag: '', previews: false, busy: null },
   { key: 'previews', tag: ', with previews', previews: true, busy: null },
-  { key: 'busy', tag: `, on a busy core (${busy.core})`, previews: false, busy },
+  { key: 'busy', tag: `, on a busy core (${busy.core}, browser ranked as ${busy.footing})`, previews: false, busy },
 ].filter(({ key }) => !process.env.BENCH_VARIANTS || process.env.BENCH_VARIANTS.split(',').includes(key));
 try {
   // Each run takes every page through each burst, the reference first in one run and last
