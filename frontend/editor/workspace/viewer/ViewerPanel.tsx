@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { useToastCornerIn } from '../../../shell/feedback';
 import { LoopIcon, PauseIcon, PlayIcon, StepBackIcon, StepForwardIcon, ToEndIcon, ToStartIcon } from '../../../shell/chrome/transportIcons';
 import {
@@ -17,6 +17,7 @@ import { useEditorStore } from '../../store/editorStore';
 import { useSlide } from '../timeline/useSlide';
 import { useSize } from '../timeline/useWidth';
 import {
+  clipsAround,
   clockStep,
   displayedClip,
   fitFrame,
@@ -28,7 +29,7 @@ import {
   subtitlesAt,
   titlesAt,
 } from './playback';
-import { VideoDeck } from './videoDeck';
+import { DECK_SIZE, VideoDeck } from './videoDeck';
 import styles from './ViewerPanel.module.css';
 
 const editor = () => useEditorStore.getState();
@@ -56,23 +57,22 @@ function usePlaybackClock() {
   }, [isPlaying, loop, shuttle]);
 }
 
-/** How long before a cut the clip after it is cued in the other element. */
+/** How long before a cut the clip after it is cued in an element behind. */
 const CUE_SECONDS = 1.5;
 
 /**
- * The picture at the playhead. Two video elements take turns: the one in front shows the clip
- * under the playhead, and while playing the one behind it loads the clip after the next cut
- * and stands at its first frame, so the cut shows that frame at once, however far its source
- * lies from a key frame. Crossing a cut or a gap mounts nothing.
+ * The picture at the playhead. A few video elements (the deck) each hold a file: the one in
+ * front shows the clip under the playhead; paused, the others hold the files of the clips around
+ * it, so a scrub across a cut only seeks; while playing, one behind loads the clip after the next
+ * cut and stands at its first frame, so the cut shows that frame at once, however far its source
+ * lies from a key frame. Which element is in sight is the deck's to say: a step of the playhead
+ * mounts nothing and lays nothing out.
  */
 function Picture() {
   const playhead = useEditorStore((s) => s.playheadPosition);
   const clip = useEditorStore((s) => displayedClip(s.clips, s.playheadPosition));
-  const videos = useRef<(HTMLVideoElement | null)[]>([null, null]);
-  const decks = useRef<VideoDeck[]>([]);
-  const [front, setFront] = useState(0);
-  // The clip the element behind stands ready for.
-  const [cue, setCue] = useState<{ deck: number; clipId: string } | null>(null);
+  const videos = useRef<(HTMLVideoElement | null)[]>([]);
+  const deck = useRef<VideoDeck | null>(null);
   const assets = useEditorStore((s) => s.assets);
   const clips = useEditorStore((s) => s.clips);
   const isPlaying = useEditorStore((s) => s.isPlaying);
@@ -86,65 +86,66 @@ function Picture() {
   const next = isPlaying && moving && !backwards ? nextCut(clips, playhead) : null;
   const untilCut = next ? (next.at - playhead) / (shuttle === 0 ? 1 : Math.abs(shuttle)) : Infinity;
   const coming = next?.clip?.type === 'video' && untilCut < CUE_SECONDS ? next : null;
-  if (moving && cue?.clipId === moving.id && cue.deck !== front) {
-    // The clip the element behind was cued for has come: it steps to the front.
-    setFront(cue.deck);
-    setCue(null);
-  } else if (coming?.clip && cue?.clipId !== coming.clip.id) setCue({ deck: 1 - front, clipId: coming.clip.id });
+  // Looked up when the clip under the playhead changes, not at each of its steps.
+  const around = useMemo(
+    () =>
+      moving && !isPlaying
+        ? clipsAround(clips, moving, DECK_SIZE - 1).map(({ clip: c, at }) => ({ key: c.id, src: srcOf(c), t: sourceTimeAt(c, at) }))
+        : [],
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [clips, assets, moving?.id, isPlaying],
+  );
   const look: CSSProperties | undefined = clip
     ? { filter: colorCorrectionToCssFilter(clip.colorCorrection) || 'none', opacity: (clip.opacity ?? 100) / 100 }
     : undefined;
 
   useEffect(() => {
-    decks.current = videos.current.map((e) => new VideoDeck(e!));
-    return () => decks.current.forEach((d) => d.dispose());
+    const made = new VideoDeck(videos.current.map((e) => e!));
+    deck.current = made;
+    return () => {
+      made.dispose();
+      deck.current = null;
+    };
   }, []);
 
   useEffect(() => {
-    const shown = decks.current[front];
-    const other = decks.current[1 - front];
-    if (!shown || !other) return;
+    const d = deck.current;
+    if (!d) return;
     if (!moving || src === null) {
-      shown.pause();
-      other.pause();
+      d.none();
       return;
     }
-    const at = sourceTimeAt(moving, playhead);
+    const spot = { key: moving.id, src, t: sourceTimeAt(moving, playhead) };
     if (!isPlaying || backwards) {
-      other.pause();
-      shown.pause();
       // Played backwards, the playhead moves by itself and each of its frames is sought as it comes.
-      shown.show(src, at, !isPlaying);
+      d.show(spot, !isPlaying);
+      d.prepare(around);
       return;
     }
-    shown.load(src);
-    shown.playAt(at, playbackRateFor(moving.speed, shuttle));
-    if (coming?.clip && cue?.clipId === coming.clip.id) {
-      other.pause();
-      // The playhead moves by itself: the element behind stands at the next clip's first frame at once.
-      other.show(srcOf(coming.clip), sourceTimeAt(coming.clip, coming.at), false);
-    }
+    d.playAt(spot, playbackRateFor(moving.speed, shuttle));
+    // The playhead moves by itself: an element behind stands at the next clip's first frame at once.
+    if (coming?.clip) d.cue({ key: coming.clip.id, src: srcOf(coming.clip), t: sourceTimeAt(coming.clip, coming.at) });
   });
 
   return (
     <>
       {clip?.type === 'image' && src !== null && <img className={styles.media} src={src} style={look} alt="" data-testid="viewer-image" />}
-      {[0, 1].map((n) => (
+      {Array.from({ length: DECK_SIZE }, (_, n) => (
         <video
           key={n}
           ref={(element) => {
             videos.current[n] = element;
           }}
           className={styles.media}
-          style={n === front ? look : undefined}
-          hidden={!moving || n !== front}
+          style={look}
           muted
           playsInline
           preload="auto"
-          data-testid={n === front ? 'viewer-video' : 'viewer-video-next'}
         />
       ))}
-      {!clip && <span className={styles.none}>No clip at playhead</span>}
+      <span className={styles.none} style={clip ? { visibility: 'hidden' } : undefined}>
+        No clip at playhead
+      </span>
     </>
   );
 }

@@ -20,29 +20,44 @@ describe('the viewer picture', () => {
     });
     render(<ViewerPanel />);
     const first = screen.getByTestId('viewer-video') as HTMLVideoElement;
+    const videos = () => screen.getAllByTestId(/^viewer-video/) as HTMLVideoElement[];
+    // The seeks and openings asked last land, as a decoder's do, a moment apart.
+    const land = (times: number) => {
+      for (let i = 0; i < times; i++) {
+        act(() => videos().forEach((v) => ['loadeddata', 'seeked'].forEach((type) => v.dispatchEvent(new Event(type)))));
+        clock += 500;
+        act(() => vi.advanceTimersByTime(500));
+      }
+    };
     const at = (playhead: number) => {
-      // The seek or opening asked last has landed, as a decoder's does.
-      const landing = screen.getByTestId('viewer-video');
-      act(() => ['loadeddata', 'seeked'].forEach((type) => landing.dispatchEvent(new Event(type))));
-      clock += 1000;
+      // Still a while, so the clips around are readied; then the playhead moves and its frame lands.
+      land(4);
       act(() => useEditorStore.setState({ playheadPosition: playhead }));
       clock += 100;
       act(() => vi.advanceTimersByTime(100));
+      land(1);
       const video = screen.getByTestId('viewer-video') as HTMLVideoElement;
       return {
         same: video === first,
-        shown: !video.hidden,
+        shown: video.style.visibility !== 'hidden',
+        others: videos().filter((v) => v !== video && v.style.visibility !== 'hidden').length,
         file: video.getAttribute('src')?.split('/').pop(),
         time: video.currentTime,
-        none: screen.queryByText('No clip at playhead') !== null,
+        none: screen.getByText('No clip at playhead').style.visibility !== 'hidden',
       };
     };
-    expect(at(1)).toEqual({ same: true, shown: true, file: 'one.mp4', time: 1, none: false });
+    expect(at(1)).toEqual({ same: true, shown: true, others: 0, file: 'one.mp4', time: 1, none: false });
     // The second part of the same file: no new load, only a seek to its own point.
-    expect(at(3)).toEqual({ same: true, shown: true, file: 'one.mp4', time: 6, none: false });
+    expect(at(3)).toEqual({ same: true, shown: true, others: 0, file: 'one.mp4', time: 6, none: false });
     // A gap hides the element and keeps its file.
-    expect(at(4.5)).toMatchObject({ same: true, shown: false, file: 'one.mp4', none: true });
-    expect(at(6)).toEqual({ same: true, shown: true, file: 'two.mp4', time: 1, none: false });
+    expect(at(4.5)).toMatchObject({ same: true, shown: false, others: 0, file: 'one.mp4', none: true });
+    // The file after the gap was opened beside it while the playhead stood still: it comes in front.
+    expect(at(6)).toEqual({ same: false, shown: true, others: 0, file: 'two.mp4', time: 1, none: false });
+    expect(
+      videos()
+        .map((v) => v.getAttribute('src')?.split('/').pop())
+        .sort(),
+    ).toEqual(['one.mp4', 'two.mp4', undefined, undefined]);
     now.mockRestore();
     vi.useRealTimers();
   });
@@ -54,15 +69,19 @@ describe('the viewer picture', () => {
       isPlaying: true,
     });
     render(<ViewerPanel />);
-    const next = () => screen.getByTestId('viewer-video-next') as HTMLVideoElement;
-    expect(next().getAttribute('src')).toBeNull(); // nothing cued while the cut is far
+    // The first seek of the element in front lands, as a decoder's does.
+    act(() => screen.getByTestId('viewer-video').dispatchEvent(new Event('seeked')));
+    const behind = () => screen.getAllByTestId('viewer-video-next') as HTMLVideoElement[];
+    const hidden = (v: HTMLVideoElement) => v.style.visibility === 'hidden';
+    expect(behind().map((v) => v.getAttribute('src'))).toEqual([null, null, null]); // nothing cued while the cut is far
     act(() => useEditorStore.setState({ playheadPosition: 1 }));
-    const cued = next();
-    expect([cued.getAttribute('src')?.split('/').pop(), cued.currentTime, cued.hidden]).toEqual(['two.mp4', 5, true]);
+    const cued = behind().find((v) => v.getAttribute('src') !== null)!;
+    expect([cued.getAttribute('src')?.split('/').pop(), cued.currentTime, hidden(cued)]).toEqual(['two.mp4', 5, true]);
     act(() => useEditorStore.setState({ playheadPosition: 2.01 }));
     const front = screen.getByTestId('viewer-video') as HTMLVideoElement;
     expect(front).toBe(cued);
-    expect([front.currentTime, front.hidden]).toEqual([5, false]);
-    expect([next().getAttribute('src')?.split('/').pop(), next().hidden]).toEqual(['one.mp4', true]);
+    expect([front.currentTime, hidden(front)]).toEqual([5, false]);
+    expect(behind().map((v) => [v.getAttribute('src')?.split('/').pop(), hidden(v)])).toContainEqual(['one.mp4', true]);
+    expect(behind().every(hidden)).toBe(true);
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { A1, V1, V2, clip } from '../../model/testing/fixtures';
-import { clockStep, displayedClip, formatViewerTimecode, playbackRateFor } from './playback';
+import { clipsAround, clockStep, displayedClip, formatViewerTimecode, playbackRateFor } from './playback';
 
 describe('viewer rules', () => {
   it.each([
@@ -49,5 +49,58 @@ describe('viewer rules', () => {
     ['shuttle 4 runs four times as fast', 1, 0.5, 4, 10, false, { playhead: 3, stop: false }],
   ])('the clock %s', (_name, p, elapsed, shuttle, total, loop, expected) => {
     expect(clockStep(p, elapsed, shuttle, total, loop)).toEqual(expected);
+  });
+
+  describe('the clips around the one on show, which the viewer opens while the playhead rests', () => {
+    // V2 lies over V1: 'over' hides the middle of 'long'; a gap before 'far'; a still image and sound are no pictures to open.
+    const timeline = [
+      clip('first', V1, 0, 2, { trimStart: 10 }),
+      clip('long', V1, 2, 6),
+      clip('over', V2, 4, 2, { trimStart: 3 }),
+      clip('still', V1, 8, 1, { type: 'image' }),
+      clip('far', V1, 12, 2, { trimStart: 1 }),
+      clip('sound', A1, 0, 20),
+    ];
+    const around = (id: string, n: number) =>
+      clipsAround(
+        timeline,
+        timeline.find((c) => c.id === id)!,
+        n,
+      ).map(({ clip: c, at }) => [c.id, Number(at.toFixed(3))]);
+    const lastFrameBefore = (t: number) => Number((t - 1 / 30).toFixed(3));
+    it.each([
+      // The next first, then the one before, then further out; each where a scrub first meets its picture.
+      // 'long' shows again after 'over' and before it: it is the next, once.
+      {
+        on: 'over',
+        n: 3,
+        expected: [
+          ['long', 6],
+          ['first', lastFrameBefore(2)],
+          ['far', 12],
+        ],
+      },
+      // Past the image and the gap; nothing before the start.
+      {
+        on: 'first',
+        n: 3,
+        expected: [
+          ['long', 2],
+          ['over', 4],
+          ['far', 12],
+        ],
+      },
+      {
+        on: 'far',
+        n: 2,
+        expected: [
+          ['long', lastFrameBefore(8)],
+          ['over', lastFrameBefore(6)],
+        ],
+      },
+      { on: 'long', n: 1, expected: [['over', 4]] },
+    ])('around $on, at most $n', ({ on, n, expected }) => {
+      expect(around(on, n)).toEqual(expected);
+    });
   });
 });

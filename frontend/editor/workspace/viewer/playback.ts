@@ -74,6 +74,60 @@ export function nextCut(clips: readonly EditorClip[], p: number): { at: number; 
   return at === Infinity ? null : { at, clip: displayedClip(clips, at) };
 }
 
+/** The last time before p where the picture changes clip, and the clip shown up to then (or none). */
+export function previousCut(clips: readonly EditorClip[], p: number): { at: number; clip: EditorClip | null } | null {
+  let at = -Infinity;
+  for (const clip of clips) {
+    if (clip.type !== 'video' && clip.type !== 'image') continue;
+    for (const edge of [clip.startTime, clip.startTime + clip.duration]) if (edge < p - 1e-6 && edge > at) at = edge;
+  }
+  return at === -Infinity ? null : { at, clip: displayedClip(clips, at - 1e-6) };
+}
+
+/** How many cuts a look around the playhead walks at most, each way. */
+const AROUND_CUTS = 12;
+
+/**
+ * The video clips shown after `clip` and before it, nearest first (the next before the one
+ * before), at most n, each with the time a scrub first meets its picture at: where it begins
+ * showing when it comes after, its last frame when it comes before.
+ */
+export function clipsAround(clips: readonly EditorClip[], clip: EditorClip, n: number): { clip: EditorClip; at: number }[] {
+  const walk = (
+    step: (p: number) => { at: number; clip: EditorClip | null } | null,
+    from: number,
+    met: (cut: { at: number; clip: EditorClip }) => number,
+  ) => {
+    const found: { clip: EditorClip; at: number }[] = [];
+    let p = from;
+    for (let i = 0; i < AROUND_CUTS && found.length < n; i++) {
+      const cut = step(p);
+      if (!cut) break;
+      p = cut.at;
+      const shown = cut.clip;
+      if (shown?.type === 'video' && shown.id !== clip.id && !found.some((f) => f.clip.id === shown.id))
+        found.push({ clip: shown, at: met({ at: cut.at, clip: shown }) });
+    }
+    return found;
+  };
+  const after = walk(
+    (p) => nextCut(clips, p),
+    clip.startTime,
+    (cut) => cut.at,
+  );
+  const before = walk(
+    (p) => previousCut(clips, p),
+    clip.startTime + clip.duration,
+    (cut) => Math.max(cut.clip.startTime, cut.at - 1 / 30),
+  ).filter((b) => !after.some((a) => a.clip.id === b.clip.id));
+  const around: { clip: EditorClip; at: number }[] = [];
+  for (let i = 0; around.length < n && (i < after.length || i < before.length); i++) {
+    if (i < after.length) around.push(after[i]);
+    if (i < before.length && around.length < n) around.push(before[i]);
+  }
+  return around;
+}
+
 /**
  * The element's rate while it plays a clip: the clip's own, leaned on by how far the picture
  * stands from the playhead's source time, so it closes a small gap within about half a second

@@ -1,26 +1,32 @@
-import { describe, expect, it, vi } from 'vitest';
-import { VideoDeck } from './videoDeck';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { DECK_SIZE, VideoDeck, type Spot } from './videoDeck';
 
-type Entry = { kind: 'ask' | 'open' | 'seek'; at: number; src: string | null; t: number };
+type Entry = { kind: 'ask' | 'open' | 'seek'; at: number; video: number; src: string | null; t: number };
+
+/** The asks of a test and, as each starts, every seek and opening of every element, in order. */
+let log: Entry[] = [];
 
 /**
  * A media element whose seeks and openings land when the test says so, or, given `decodeMs`,
- * that long after they start, as a decoder's do. It notes when each starts and what is on show.
+ * that long after they start, as a decoder's do. As a browser's, its `seeking` drops when a seek
+ * completes, a task before its `seeked` event.
  */
 class FakeVideo extends EventTarget {
   seeks: number[] = [];
-  /** The test's asks and, as each starts, every seek and opening, in order. */
-  log: Entry[] = [];
   seeking = false;
   paused = true;
   playbackRate = 1;
   loads: string[] = [];
   style = { visibility: '' };
+  dataset: Record<string, string> = {};
   private time = 0;
   private file: string | null = null;
   /** Whether the file has had its first seek, the one that opens it at the asked time. */
   private opened = false;
-  constructor(private readonly decodeMs: number | null = null) {
+  constructor(
+    readonly n: number,
+    private readonly decodeMs: number | null,
+  ) {
     super();
   }
   get currentTime() {
@@ -30,7 +36,7 @@ class FakeVideo extends EventTarget {
     this.time = t;
     this.seeks.push(t);
     this.seeking = true;
-    this.log.push({ kind: this.opened ? 'seek' : 'open', at: performance.now(), src: this.file, t });
+    log.push({ kind: this.opened ? 'seek' : 'open', at: performance.now(), video: this.n, src: this.file, t });
     this.opened = true;
     if (this.decodeMs !== null) setTimeout(() => this.land(), this.decodeMs);
   }
@@ -38,7 +44,13 @@ class FakeVideo extends EventTarget {
   advance(seconds: number) {
     this.time += seconds;
   }
+  /** The seek completes; its event comes a millisecond later. */
   land() {
+    this.seeking = false;
+    setTimeout(() => this.dispatchEvent(new Event('seeked')), 1);
+  }
+  /** The seek completes and its event comes at once. */
+  landNow() {
     this.seeking = false;
     this.dispatchEvent(new Event('seeked'));
   }
@@ -49,11 +61,19 @@ class FakeVideo extends EventTarget {
     this.opened = false;
     if (this.decodeMs !== null) setTimeout(() => this.dispatchEvent(new Event('loadeddata')), this.decodeMs);
   }
+  removeAttribute(name: string) {
+    if (name === 'src') this.file = null;
+  }
+  load() {}
   getAttribute(name: string) {
     return name === 'src' ? this.file : null;
   }
-  get hidden() {
-    return this.style.visibility === 'hidden';
+  /** In sight: the page sees this element's picture. */
+  get shown() {
+    return this.style.visibility !== 'hidden';
+  }
+  get front() {
+    return this.dataset.testid === 'viewer-video';
   }
   play() {
     this.paused = false;
@@ -64,42 +84,63 @@ class FakeVideo extends EventTarget {
   }
 }
 
-const deckOn = (decodeMs: number | null = null) => {
-  const video = new FakeVideo(decodeMs);
-  return { video, deck: new VideoDeck(video as unknown as HTMLVideoElement) };
+const deckOn = (decodeMs: number | null = null, size = DECK_SIZE) => {
+  log = [];
+  const videos = Array.from({ length: size }, (_, n) => new FakeVideo(n, decodeMs));
+  return { videos, video: videos[0], deck: new VideoDeck(videos as unknown as HTMLVideoElement[]) };
 };
 
-/** A clock for the deck: `to(ms)` moves performance.now() there a millisecond at a time, running the timers due. */
+/**
+ * A clock for the deck: `to(ms)` moves performance.now() there a millisecond at a time, running
+ * the timers due and drawing a frame of the page every 16 ms, except while `stall` holds them.
+ */
 function clock() {
-  vi.useFakeTimers();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
   let now = 0;
-  const spy = vi.spyOn(performance, 'now').mockImplementation(() => now);
+  let frames: FrameRequestCallback[] = [];
+  let stalledUntil = -Infinity;
+  vi.spyOn(performance, 'now').mockImplementation(() => now);
+  vi.stubGlobal('requestAnimationFrame', (f: FrameRequestCallback) => frames.push(f));
+  vi.stubGlobal('cancelAnimationFrame', () => {
+    frames = [];
+  });
   return {
     to(ms: number, eachMs?: () => void) {
       while (now < ms) {
         now += 1;
         vi.advanceTimersByTime(1);
+        if (now % 16 === 0 && now >= stalledUntil) {
+          const due = frames;
+          frames = [];
+          due.forEach((f) => f(now));
+        }
         eachMs?.();
       }
     },
-    stop() {
-      spy.mockRestore();
-      vi.useRealTimers();
+    /** The page draws no frame for the next `ms`: it is starved. */
+    stall(ms: number) {
+      stalledUntil = now + ms;
     },
   };
 }
 
-/** Asks the deck for `t` of `src` by hand, noting the ask in the element's log. */
-const ask = (deck: VideoDeck, video: FakeVideo, src: string, t: number) => {
-  video.log.push({ kind: 'ask', at: performance.now(), src, t });
-  deck.show(src, t);
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+/** Asks the deck for `t` of clip `key` (of `src`) by hand, noting the ask in the log. */
+const ask = (deck: VideoDeck, src: string, t: number, key = src) => {
+  log.push({ kind: 'ask', at: performance.now(), video: -1, src, t });
+  deck.show({ key, src, t });
 };
 
 /** Each seek or opening and the place last asked for before it started. */
-const startsWithAsked = (video: FakeVideo) => {
+const startsWithAsked = () => {
   let asked: Entry | null = null;
   const pairs: { start: Entry; asked: Entry | null }[] = [];
-  for (const entry of video.log) {
+  for (const entry of log) {
     if (entry.kind === 'ask') asked = entry;
     else pairs.push({ start: entry, asked });
   }
@@ -110,22 +151,22 @@ const startsWithAsked = (video: FakeVideo) => {
 const STEPS = 120;
 const STEP_MS = 17;
 
-describe('a viewer video element scrubbed by hand', () => {
+describe('the viewer video elements scrubbed by hand', () => {
   it.each([
     // How long the decoder takes for a seek; the gap from one seek's start to the next.
-    { machine: 'free', decodeMs: 20, gapMs: 20 + 100, leastSeeks: 10 },
-    { machine: 'busy', decodeMs: 100, gapMs: 100 + 200, leastSeeks: 6 },
-    { machine: 'starved', decodeMs: 400, gapMs: 400 + 500, leastSeeks: 2 },
+    { machine: 'free', decodeMs: 20, gapMs: 20 + 1 + 100, leastSeeks: 10 },
+    { machine: 'busy', decodeMs: 100, gapMs: 100 + 1 + 202, leastSeeks: 6 },
+    { machine: 'starved', decodeMs: 400, gapMs: 400 + 1 + 500, leastSeeks: 2 },
   ])(
-    'on a $machine machine, follows a steady drag at a bounded rate, each seek the latest position, then the exact frame at rest',
+    'on a $machine machine drawing its frames on the beat, follow a steady drag at a bounded rate, each seek the latest position, then the exact frame at rest',
     ({ decodeMs, gapMs, leastSeeks }) => {
       const time = clock();
       const { video, deck } = deckOn(decodeMs);
       for (let i = 0; i <= STEPS; i++) {
         time.to(i * STEP_MS);
-        ask(deck, video, 'one.mp4', 1 + i * 0.1);
+        ask(deck, 'one.mp4', 1 + i * 0.1);
       }
-      const during = startsWithAsked(video);
+      const during = startsWithAsked();
       expect(during.length).toBeGreaterThanOrEqual(leastSeeks);
       during.forEach(({ start, asked }, n) => {
         expect(start.t).toBe(asked?.t);
@@ -133,109 +174,265 @@ describe('a viewer video element scrubbed by hand', () => {
       });
       // At rest: the frame where the drag stopped, in its turn, and nothing more.
       time.to(STEPS * STEP_MS + 4 * gapMs);
-      expect(startsWithAsked(video).length - during.length).toBeLessThanOrEqual(1);
+      expect(startsWithAsked().length - during.length).toBeLessThanOrEqual(1);
       expect(video.seeks.at(-1)).toBe(1 + STEPS * 0.1);
-      time.stop();
+      expect(video.shown).toBe(true);
     },
   );
+
+  it('starts no second seek in the moment between a seek completing and its event', () => {
+    const time = clock();
+    const { video, deck } = deckOn();
+    ask(deck, 'one.mp4', 0.5);
+    video.landNow();
+    time.to(1000);
+    ask(deck, 'one.mp4', 1);
+    video.seeking = false; // completed; its event not yet dispatched
+    time.to(2000);
+    ask(deck, 'one.mp4', 2);
+    expect(video.seeks).toEqual([0.5, 1]);
+    video.landNow();
+    time.to(2600);
+    expect(video.seeks).toEqual([0.5, 1, 2]);
+  });
+
+  it('waits longer after each seek that made the page late, up to a second, and less again after one that did not', () => {
+    const time = clock();
+    const { video, deck } = deckOn(40);
+    const starts = () => startsWithAsked().map((p) => p.start.at);
+    let step = 0;
+    const dragTo = (ms: number, starved: boolean) => {
+      while (performance.now() < ms) {
+        if (starved && video.seeking) time.stall(40);
+        time.to(++step * STEP_MS);
+        ask(deck, 'one.mp4', step * 0.1);
+      }
+    };
+    dragTo(5000, true);
+    const gaps = starts()
+      .slice(1)
+      .map((at, n) => at - starts()[n]);
+    // The first waits the floor; each after a late page twice the last, up to a second.
+    expect(gaps.slice(0, 5)).toEqual([41 + 100, 41 + 200, 41 + 400, 41 + 800, 41 + 1000]);
+    const seen = starts().length;
+    dragTo(8000, false);
+    // Frames on the beat again: the wait halves back down to the floor.
+    const after = starts()
+      .slice(seen)
+      .map((at, n, all) => (n > 0 ? at - all[n - 1] : 0))
+      .slice(1);
+    const halving = after.indexOf(41 + 500);
+    expect(after.slice(0, halving).every((gap) => gap === 41 + 1000)).toBe(true);
+    expect(after.slice(halving, halving + 3)).toEqual([41 + 500, 41 + 250, 41 + 125]);
+    expect(after.slice(halving + 5)).toEqual(after.slice(halving + 5).map(() => 41 + 100));
+  });
 
   it('seeks a click after a still moment at once, and asks nothing for a time on the frame it shows', () => {
     const time = clock();
     const { video, deck } = deckOn(30);
     time.to(1000);
-    deck.show('one.mp4', 2);
+    ask(deck, 'one.mp4', 2);
     expect(video.loads).toEqual(['one.mp4']);
     time.to(2000);
-    deck.show('one.mp4', 3);
+    ask(deck, 'one.mp4', 3);
     expect(video.seeks).toEqual([2, 3]);
     time.to(3000);
-    deck.show('one.mp4', 3.01);
-    deck.show('one.mp4', 3 - 0.01);
+    ask(deck, 'one.mp4', 3.01);
+    ask(deck, 'one.mp4', 3 - 0.01);
     time.to(4000);
     expect(video.seeks).toEqual([2, 3]);
-    deck.show('one.mp4', 3 + 1 / 30);
+    ask(deck, 'one.mp4', 3 + 1 / 30);
     expect(video.seeks).toEqual([2, 3, 3 + 1 / 30]);
-    time.stop();
   });
 
-  it('dragged across a cut to another file, opens it during the drag at the latest position, out of sight only until it has opened', () => {
+  it('dragged across a cut to another file, opens it in another element during the drag at the latest position, which comes in sight once it has its frame', () => {
     const time = clock();
-    const { video, deck } = deckOn(40);
-    deck.show('one.mp4', 1);
+    const { videos, deck } = deckOn(40);
+    ask(deck, 'one.mp4', 1);
     time.to(1000);
-    video.log.length = 0;
-    const hiddenAt: number[] = [];
+    log.length = 0;
+    const blankAt: number[] = [];
     const CUT = 60;
     for (let i = 1; i <= STEPS; i++) {
-      time.to(1000 + i * STEP_MS, () => video.hidden && hiddenAt.push(performance.now()));
-      if (i < CUT) ask(deck, video, 'one.mp4', 1 + i * 0.1);
-      else ask(deck, video, 'two.mp4', (i - CUT) * 0.1 + 0.05);
-      if (i === CUT) expect(video.hidden).toBe(true);
+      time.to(1000 + i * STEP_MS, () => videos.every((v) => !v.shown) && blankAt.push(performance.now()));
+      if (i < CUT) ask(deck, 'one.mp4', 1 + i * 0.1);
+      else ask(deck, 'two.mp4', (i - CUT) * 0.1 + 0.05);
+      if (i === CUT) expect(videos.map((v) => v.shown)).toEqual([false, false, false, false]);
     }
-    const pairs = startsWithAsked(video);
+    const pairs = startsWithAsked();
     const opening = pairs.findIndex((p) => p.start.src === 'two.mp4' && p.start.kind === 'open');
     const cutAt = 1000 + CUT * STEP_MS;
     const opened = pairs[opening].start.at;
-    expect(video.loads).toEqual(['one.mp4', 'two.mp4']);
+    const second = videos[pairs[opening].start.video];
+    expect([videos[0].loads, second === videos[0], second.loads]).toEqual([['one.mp4'], false, ['two.mp4']]);
     // Opened in its turn while the pointer still moves, sought as it opens, and sought on after.
-    expect(opened - cutAt).toBeLessThanOrEqual(40 + 100);
+    expect(opened - cutAt).toBeLessThanOrEqual(40 + 1 + 100);
     pairs.forEach(({ start, asked }) => expect(start.t).toBe(asked?.t));
     expect(pairs.slice(opening + 1).length).toBeGreaterThanOrEqual(3);
     expect(pairs.slice(opening + 1).every((p) => p.start.src === 'two.mp4')).toBe(true);
-    // Out of sight from the cut until the new file has its frame, and not a moment besides.
-    expect(hiddenAt).toEqual(Array.from({ length: opened + 40 - cutAt - 1 }, (_, n) => cutAt + 1 + n));
-    time.stop();
+    // Nothing in sight from the cut until the new file has its frame, and not a moment besides.
+    expect(blankAt).toEqual(Array.from({ length: opened + 40 + 1 - cutAt - 1 }, (_, n) => cutAt + 1 + n));
+    expect([second.shown, second.front, videos[0].shown, videos[0].front]).toEqual([true, true, false, false]);
+  });
+
+  it('dragged back across the cut, only seeks the element that still holds the first file, out of sight until it stands on that clip again', () => {
+    const time = clock();
+    const { videos, deck } = deckOn(40);
+    ask(deck, 'one.mp4', 1, 'a');
+    time.to(500);
+    ask(deck, 'two.mp4', 0.5, 'b');
+    time.to(1000);
+    ask(deck, 'one.mp4', 1.9, 'a');
+    // The element holding the first file still stands at 1: the seek to 1.9 is for the same clip.
+    expect(videos[0].shown).toBe(true);
+    time.to(1500);
+    // Another clip of the same file: its old picture is not this clip's.
+    ask(deck, 'one.mp4', 0.4, 'c');
+    expect(videos.map((v) => v.shown)).toEqual([false, false, false, false]);
+    time.to(2000);
+    expect([videos[0].shown, videos[0].seeks]).toEqual([true, [1, 1.9, 0.4]]);
+    ask(deck, 'one.mp4', 5, 'c');
+    expect(videos[0].shown).toBe(true);
+    expect(videos.flatMap((v) => v.loads)).toEqual(['one.mp4', 'two.mp4']);
   });
 });
 
-describe('a viewer video element told where to stand', () => {
-  it('played backwards, seeks each frame as the last lands and rests twice its time, with no floor', () => {
+describe('the viewer video elements at rest', () => {
+  const around: Spot[] = [
+    { key: 'next', src: 'two.mp4', t: 4 },
+    { key: 'before', src: 'three.mp4', t: 1.9 },
+    { key: 'after next', src: 'one.mp4', t: 8 },
+    { key: 'after that', src: 'four.mp4', t: 0 },
+  ];
+
+  it('open the files of the clips around the playhead once it has stood still, one at a time, and show one at once when the playhead reaches it', () => {
+    const time = clock();
+    const { videos, deck } = deckOn(30);
+    ask(deck, 'one.mp4', 1, 'here');
+    deck.prepare(around);
+    time.to(399);
+    expect(log.filter((e) => e.kind !== 'ask')).toHaveLength(1);
+    time.to(2000);
+    // The same file as the clip on show is not opened twice; the rest, as far as the elements go.
+    expect(videos.map((v) => [v.getAttribute('src'), v.currentTime])).toEqual([
+      ['one.mp4', 1],
+      ['two.mp4', 4],
+      ['three.mp4', 1.9],
+      ['four.mp4', 0],
+    ]);
+    const starts = log.filter((e) => e.kind !== 'ask').map((e) => e.at);
+    starts.slice(1).forEach((at, n) => expect(at - starts[n]).toBeGreaterThanOrEqual(30));
+    expect(videos.map((v) => v.shown)).toEqual([true, false, false, false]);
+    // Scrubbed onto the next clip: the element readied for it comes in front at once.
+    ask(deck, 'two.mp4', 4.2, 'next');
+    expect([videos[1].shown, videos[1].front, videos[0].shown]).toEqual([true, true, false]);
+    expect(videos[1].seeks).toEqual([4, 4.2]);
+  });
+
+  it('readies nothing while the playhead moves, and gives a new file to the element holding none of the clips around, used longest ago', () => {
+    const time = clock();
+    const { videos, deck } = deckOn(20, 3);
+    ask(deck, 'one.mp4', 1, 'here');
+    deck.prepare(around.slice(0, 2));
+    time.to(1000);
+    expect(videos.map((v) => v.getAttribute('src'))).toEqual(['one.mp4', 'two.mp4', 'three.mp4']);
+    // A drag on: each step asks again, so nothing more is readied.
+    for (let i = 0; i < 30; i++) {
+      time.to(1000 + i * STEP_MS);
+      ask(deck, 'one.mp4', 1 + i * 0.05, 'here');
+      deck.prepare([{ key: 'far', src: 'far.mp4', t: 0 }]);
+    }
+    expect(videos.flatMap((v) => v.loads)).toEqual(['one.mp4', 'two.mp4', 'three.mp4']);
+    // A new file while two.mp4 is around: the element with three.mp4 gives way.
+    deck.prepare([around[0]]);
+    time.to(3000);
+    ask(deck, 'five.mp4', 1, 'elsewhere');
+    time.to(3500);
+    expect(videos.map((v) => v.getAttribute('src'))).toEqual(['one.mp4', 'two.mp4', 'five.mp4']);
+  });
+
+  it('lets go of every file when done, so no element keeps a decoder', () => {
+    const time = clock();
+    const { videos, deck } = deckOn(20);
+    ask(deck, 'one.mp4', 1, 'here');
+    deck.prepare(around);
+    time.to(2000);
+    deck.dispose();
+    expect(videos.map((v) => v.getAttribute('src'))).toEqual([null, null, null, null]);
+  });
+});
+
+describe('the viewer video elements told where to stand', () => {
+  it('played backwards, seek each frame as the last lands and rests twice its time, with no floor', () => {
     const time = clock();
     const { video, deck } = deckOn();
-    deck.show('one.mp4', 2, false);
-    video.land();
+    deck.show({ key: 'a', src: 'one.mp4', t: 2 }, false);
+    video.landNow();
     time.to(100);
-    deck.show('one.mp4', 1.9, false);
+    deck.show({ key: 'a', src: 'one.mp4', t: 1.9 }, false);
     time.to(110); // 10 ms: the next waits 20 ms
-    video.land();
-    deck.show('one.mp4', 1.8, false);
+    video.landNow();
+    deck.show({ key: 'a', src: 'one.mp4', t: 1.8 }, false);
     time.to(129);
     expect(video.seeks).toEqual([2, 1.9]);
     time.to(130);
     expect(video.seeks).toEqual([2, 1.9, 1.8]);
-    time.stop();
   });
 
-  it('shows the next place asked for though a file will not open', () => {
+  it('show the next place asked for though a file will not open', () => {
     const time = clock();
-    const { video, deck } = deckOn();
-    deck.show('broken.mp4', 0);
-    expect(video.hidden).toBe(true);
-    video.dispatchEvent(new Event('error'));
+    const { videos, deck } = deckOn();
+    ask(deck, 'broken.mp4', 0);
+    expect(videos[0].shown).toBe(false);
+    videos[0].dispatchEvent(new Event('error'));
     time.to(1000);
-    deck.show('one.mp4', 1);
-    expect([video.loads, video.seeks]).toEqual([['broken.mp4', 'one.mp4'], [1]]);
-    time.stop();
+    ask(deck, 'one.mp4', 1);
+    expect(videos.flatMap((v) => v.loads)).toEqual(['broken.mp4', 'one.mp4']);
+    expect(videos.flatMap((v) => v.seeks)).toEqual([1]);
   });
 
-  it("while playing, leans its rate toward a near playhead and seeks ahead by a seek's own time when far behind", () => {
+  it('with nothing under the playhead, show no element', () => {
+    const time = clock();
+    const { videos, deck } = deckOn();
+    ask(deck, 'one.mp4', 1);
+    videos[0].landNow();
+    time.to(100);
+    deck.none();
+    expect(videos.map((v) => v.shown)).toEqual([false, false, false, false]);
+  });
+
+  it("while playing, lean the rate toward a near playhead and seek ahead by a seek's own time when far behind", () => {
     const now = vi.spyOn(performance, 'now');
     const { video, deck } = deckOn();
+    const at = (t: number) => ({ key: 'a', src: 'one.mp4', t });
     now.mockReturnValue(0);
-    deck.playAt(3, 1); // paused at 0: sought to 3 and started
-    expect([video.seeks, video.paused]).toEqual([[3], false]);
+    deck.playAt(at(3), 1); // paused at 0: sought to 3 and started
+    expect([video.seeks, video.paused, video.shown]).toEqual([[3], false, true]);
     now.mockReturnValue(400); // the seek took 0.4 s to land
-    video.land();
-    deck.playAt(3.1, 1); // 0.1 s behind: runs faster, no seek
+    video.landNow();
+    deck.playAt(at(3.1), 1); // 0.1 s behind: runs faster, no seek
     expect(video.seeks).toEqual([3]);
     expect(video.playbackRate).toBeCloseTo(1.33, 2);
     video.advance(0.2);
-    deck.playAt(3.2, 1); // caught up
+    deck.playAt(at(3.2), 1); // caught up
     expect(video.playbackRate).toBe(1);
-    deck.playAt(5, 2); // far behind at double speed, and at once: aims where the playhead will be when it lands
+    deck.playAt(at(5), 2); // far behind at double speed, and at once: aims where the playhead will be when it lands
     expect(video.seeks).toEqual([3, 5 + 0.4 * 2]);
-    deck.playAt(5.5, 2); // nothing more while that seek is under way
+    deck.playAt(at(5.5), 2); // nothing more while that seek is under way
     expect(video.seeks).toHaveLength(2);
-    now.mockRestore();
+  });
+
+  it('while playing, cue the next clip in an element behind, which steps to the front at the cut', () => {
+    const time = clock();
+    const { videos, deck } = deckOn(20);
+    deck.playAt({ key: 'a', src: 'one.mp4', t: 1 }, 1);
+    time.to(100);
+    deck.cue({ key: 'b', src: 'two.mp4', t: 5 });
+    time.to(200);
+    const behind = videos.find((v) => v.getAttribute('src') === 'two.mp4')!;
+    expect([behind.currentTime, behind.shown, behind.paused, videos[0].shown]).toEqual([5, false, true, true]);
+    deck.playAt({ key: 'b', src: 'two.mp4', t: 5.01 }, 1);
+    expect([behind.front, behind.shown, behind.paused, videos[0].shown, videos[0].paused]).toEqual([true, true, false, false, true]);
+    expect(behind.loads).toEqual(['two.mp4']);
   });
 });

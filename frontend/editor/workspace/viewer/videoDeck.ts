@@ -1,17 +1,25 @@
-// A video element of the viewer, told where to stand. A seek takes the decoder from the last
-// key frame up to the asked time, and opening another file loads and decodes its start: tens of
-// milliseconds of a core each, and asking again before one lands only queues work. So, paused,
-// one seek or file opening is under way at a time and the latest asked position wins; the next
-// waits, after the last has landed, twice as long as that one took, so the decoder takes at most
-// a third of a core shared with other busy work, and while the playhead is moved by hand at
-// least a floor more, so a scrub on a starved core still leaves the page its frames while the
-// picture follows it several times a second. A time whose frame is the one shown asks for
-// nothing. Asked for another file, the element is out of sight until it has opened: the clip
-// before is never shown for it.
+// The viewer's video elements, told where to stand. Each holds a file of its own, so crossing a
+// cut to a file one of them already holds is a seek, not an opening; a new file goes to the one
+// used longest ago that holds none of the clips around the playhead. A seek takes the decoder
+// from the last key frame up to the asked time, and opening a file loads and decodes its start:
+// tens of milliseconds of a core each, and asking again before one lands only queues work. So,
+// paused, one seek or file opening is under way at a time across the elements and the latest
+// asked position wins; the next waits, after the last has landed, twice as long as that one took,
+// so the decoder takes at most a third of a core shared with other busy work, and while the
+// playhead is moved by hand at least a floor more, so the picture follows a scrub several times a
+// second. Where a seek made the page miss a beat, the core has none to spare: the wait after it
+// doubles, up to a second, and halves again after one that did not. A time whose frame is the one
+// shown asks for nothing. Once the playhead has stood still a moment, the files of the clips
+// around it are opened in the other elements at the frame a scrub reaches them by. Only the
+// element standing on the asked clip's picture is in sight: while it seeks within that clip it
+// shows its last frame, but another clip's picture, of another file or the same, is never shown
+// for it.
 import { keepStepRate } from './playback';
+import { FrameWatch } from './frameWatch';
+import { frameOf, VideoSlot } from './videoSlot';
 
-/** The frames the viewer tells apart: a frame of a 30 fps film. */
-const frameOf = (seconds: number) => Math.round(seconds * 30);
+/** How many elements, and so open files, the viewer keeps: the clip on show and the ones around it. */
+export const DECK_SIZE = 4;
 /** Further than this from the playhead's source time, playing on would not catch up: seek. */
 const FAR_SECONDS = 0.5;
 /** How much longer than a paused seek took the next waits after it. */
@@ -20,164 +28,291 @@ const REST_FACTOR = 2;
 const REST_CAP_MS = 500;
 /** The least a seek or opening asked by hand waits after the last has landed. */
 const BY_HAND_FLOOR_MS = 100;
+/** A seek asked by hand that made the page miss a beat doubles the wait after it, up to this; one that did not halves it. */
+const BACKOFF_CAP_MS = 1000;
+/** How long after a seek has landed the page's frames are judged: its picture is drawn by then. */
+const JUDGED_AFTER_MS = 50;
+/** How long the playhead stands still before the clips around it are readied: not during a drag, whose page needs the core. */
+const READY_AFTER_MS = 400;
 
-/** A place to stand: a file and a source time in it. */
-type Spot = { src: string; t: number };
+/** A place to stand: a clip, its file and a source time in it. */
+export type Spot = { key: string; src: string; t: number };
 
 export class VideoDeck {
+  private readonly slots: VideoSlot[];
+  /** The element of the clip on show (or last shown): in sight once it stands on that clip. */
+  private front: VideoSlot;
+  /** The clip on show while paused. */
+  private asked: Spot | null = null;
   /** The latest place asked for and not yet started on. */
   private wanted: Spot | null = null;
+  /** Whether the front element is playing. */
+  private playing = false;
+  /** The clips around the playhead, nearest first, to open while nothing is asked. */
+  private around: Spot[] = [];
+  /** The element opening or seeking one of those, whose landing times nothing. */
+  private readying: VideoSlot | null = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
-  /** When the seek or opening under way started, and when the last landed (performance.now() ms). */
-  private started = 0;
+  private readyTimer: ReturnType<typeof setTimeout> | null = null;
+  /** When a place was last asked for (performance.now() ms). */
+  private askedAt = -Infinity;
+  /** When the last seek or opening asked for landed (performance.now() ms). */
   private landedAt = -Infinity;
-  /** How long the last seek or opening took to land (ms); a seek while playing aims that far ahead. */
+  /** How long it took to land (ms); a seek while playing aims that far ahead. */
   private tookMs = 0;
-  /** The event that ends the opening of a file under way: its seek to the asked time, or its first frame. */
-  private opening: 'seeked' | 'loadeddata' | null = null;
   /** Whether the playhead is moved by hand (a scrub, a step), not by itself (played backwards). */
   private byHand = true;
+  /** The page's frames while seeks asked by hand are under way, and the wait their lateness adds (ms). */
+  private readonly frames = new FrameWatch();
+  private backoffMs = 0;
+  /** Whether the last seek asked by hand has landed and the page's frames since it began are still to be judged. */
+  private judging = false;
 
-  constructor(private readonly element: HTMLVideoElement) {
-    element.addEventListener('seeked', this.seeked);
-    element.addEventListener('loadeddata', this.loadedData);
-    element.addEventListener('error', this.failed);
+  constructor(elements: HTMLVideoElement[]) {
+    this.slots = elements.map((element) => new VideoSlot(element, this.landed));
+    this.front = this.slots[0];
+    this.veil();
   }
 
   dispose() {
-    this.element.removeEventListener('seeked', this.seeked);
-    this.element.removeEventListener('loadeddata', this.loadedData);
-    this.element.removeEventListener('error', this.failed);
     this.stopTimer();
-  }
-
-  /** Points the element at a file to play it, keeping what it holds when it is that file already. */
-  load(src: string) {
-    this.opening = null;
-    this.element.style.visibility = '';
-    if (this.element.getAttribute('src') !== src) this.element.src = src;
+    this.frames.stop();
+    for (const slot of this.slots) {
+      slot.dispose();
+      slot.empty();
+    }
   }
 
   /**
-   * Paused: shows file `src` at source time t, as soon as the seek or opening under way and the
-   * rest after it allow. `byHand` is false while the playhead moves by itself (played backwards).
+   * Paused: shows clip `key` at source time t of file `src`, as soon as the seek or opening under
+   * way and the rest after it allow. `byHand` is false while the playhead moves by itself (played
+   * backwards).
    */
-  show(src: string, t: number, byHand = true) {
+  show(spot: Spot, byHand = true) {
+    this.stopPlaying();
     this.byHand = byHand;
-    this.wanted = { src, t };
+    this.asked = spot;
+    this.wanted = spot;
+    this.askedAt = performance.now();
+    this.promote();
     if (!this.underWay() && !this.timer) this.next();
     this.veil();
   }
 
-  pause() {
+  /** Paused, an element already showing the clip asked for (readied around the playhead) steps to the front at once. */
+  private promote() {
+    const asked = this.asked;
+    if (this.playing || asked === null || this.front.shows(asked.src, asked.key)) return;
+    this.front = this.slots.find((s) => s.shows(asked.src, asked.key)) ?? this.front;
+  }
+
+  /** No video under the playhead: every element out of sight, and none playing. */
+  none() {
+    this.stopPlaying();
+    this.asked = null;
     this.wanted = null;
     this.stopTimer();
-    if (!this.element.paused) this.element.pause();
+    this.judging = false;
+    this.frames.stop();
+    this.veil();
+  }
+
+  /** The clips around the playhead, nearest first: their files are opened while nothing is asked. */
+  prepare(spots: Spot[]) {
+    this.around = spots;
+    if (!this.underWay() && !this.timer && !this.wanted) this.readySoon();
+  }
+
+  /** Readies the clips around once the playhead has stood still a while and nothing is under way. */
+  private readySoon() {
+    if (this.readyTimer) clearTimeout(this.readyTimer);
+    this.readyTimer = null;
+    if (this.playing || this.around.length === 0) return;
+    const wait = this.askedAt + READY_AFTER_MS - performance.now();
+    if (wait > 0) {
+      this.readyTimer = setTimeout(() => {
+        this.readyTimer = null;
+        if (!this.underWay() && !this.timer && !this.wanted) this.readySoon();
+      }, wait);
+      return;
+    }
+    this.ready();
   }
 
   /**
-   * Plays so the picture stands at `t`, the playhead's source time now: started when paused,
-   * sought when far off (aiming where the playhead will be once the seek lands), and
-   * otherwise led back by its rate.
+   * Plays clip `key` so the picture stands at `t`, the playhead's source time now: started when
+   * paused, sought when far off (aiming where the playhead will be once the seek lands), and
+   * otherwise led back by its rate. The element standing for that clip (cued) steps to the front.
    */
-  playAt(t: number, rate: number) {
-    const element = this.element;
-    if (element.seeking) return;
+  playAt(spot: Spot, rate: number) {
+    const now = performance.now();
+    const slot = this.slotFor(spot);
+    if (slot !== this.front) {
+      this.front.element.pause();
+      this.front = slot;
+    }
+    this.playing = true;
+    this.asked = null;
+    this.around = [];
+    const element = slot.element;
     // Playing, a seek goes at once: the picture would trail the playhead the while.
-    this.wanted = null;
-    this.stopTimer();
-    const behind = t - element.currentTime;
+    if (this.wanted?.key === spot.key) this.wanted = null;
+    slot.load(spot.src, spot.key, now);
+    this.veil();
+    if (slot.busy) return;
+    const behind = spot.t - element.currentTime;
     if (element.paused) {
-      if (frameOf(element.currentTime) !== frameOf(t)) this.seekTo(t);
-      this.setRate(rate);
-      this.play();
+      if (frameOf(element.currentTime) !== frameOf(spot.t)) slot.seek(spot.t, spot.key, now);
+      this.setRate(element, rate);
+      void element.play()?.catch(() => undefined);
     } else if (Math.abs(behind) > FAR_SECONDS) {
-      this.seekTo(t + (this.tookMs / 1000) * rate);
+      slot.seek(spot.t + (this.tookMs / 1000) * rate, spot.key, now);
     } else {
-      this.setRate(Math.abs(behind) > 0.5 / 30 ? keepStepRate(rate, behind) : rate);
+      this.setRate(element, Math.abs(behind) > 0.5 / 30 ? keepStepRate(rate, behind) : rate);
     }
   }
 
-  private underWay() {
-    return this.opening !== null || this.element.seeking;
+  /** While playing: an element behind the one in front stands at `spot` (the next clip's first frame), at once. */
+  cue(spot: Spot) {
+    if (!this.playing) return;
+    this.byHand = false;
+    if (this.slots.some((s) => s !== this.front && s.src === spot.src && s.standsFor(spot.key))) return;
+    this.wanted = spot;
+    if (!this.underWay() && !this.timer) this.next();
   }
 
-  /** Starts on the latest place asked for once the last has landed and rested. */
+  private stopPlaying() {
+    if (!this.playing) return;
+    this.playing = false;
+    for (const slot of this.slots) if (!slot.element.paused) slot.element.pause();
+  }
+
+  /** Whether a seek or opening is under way; while playing, the one in front seeks on its own and a cue does not wait for it. */
+  private underWay() {
+    return this.slots.some((slot) => slot.busy && !(this.playing && slot === this.front));
+  }
+
+  /** Starts on the latest place asked for once the last has landed and rested; with none, readies the clips around. */
   private next = () => {
     this.timer = null;
     const spot = this.wanted;
-    if (spot === null || this.underWay()) return;
+    if (this.underWay()) return;
+    if (spot === null) {
+      // At rest: the page's frames are no longer watched.
+      this.judging = false;
+      this.frames.stop();
+      this.readySoon();
+      return;
+    }
+    this.judge();
     const rest = Math.min(REST_CAP_MS, REST_FACTOR * this.tookMs);
-    const wait = this.landedAt + (this.byHand ? Math.max(rest, BY_HAND_FLOOR_MS) : rest) - performance.now();
+    const wait = this.landedAt + (this.byHand ? Math.max(rest, BY_HAND_FLOOR_MS, this.backoffMs) : rest) - performance.now();
     if (wait > 0) {
       this.timer = setTimeout(this.next, wait);
       return;
     }
     this.wanted = null;
-    this.start(spot);
+    // Playing, the place asked is a cue: it goes to an element behind the one in front.
+    const slot = this.slotFor(spot, this.playing ? this.front : undefined);
+    if (!this.playing) this.front = slot;
+    const started = slot.stand(spot.src, spot.t, spot.key, performance.now());
+    this.veil();
+    if (started && this.byHand && !this.playing) this.frames.start();
+    if (!started) this.readySoon();
   };
 
-  private start({ src, t }: Spot) {
-    const element = this.element;
-    if (element.getAttribute('src') !== src) {
-      this.started = performance.now();
-      element.src = src;
-      // Asked before the file is open, the time is where it starts once it is: one seek, then its event.
-      this.opening = frameOf(t) === 0 ? 'loadeddata' : 'seeked';
-      if (this.opening === 'seeked') element.currentTime = t;
-      return;
-    }
-    if (frameOf(element.currentTime) !== frameOf(t)) this.seekTo(t);
+  /**
+   * A while after a seek asked by hand has landed: if the page missed a beat since it began, the
+   * next waits twice as long as the last did beyond the floor, up to a cap; if not, half as long.
+   */
+  private judge() {
+    if (!this.judging || performance.now() - this.landedAt < JUDGED_AFTER_MS) return;
+    this.judging = false;
+    const missed = this.frames.missed;
+    this.frames.stop();
+    this.backoffMs = missed ? Math.min(BACKOFF_CAP_MS, Math.max(2 * this.backoffMs, 2 * BY_HAND_FLOOR_MS)) : this.backoffMs / 2;
   }
 
-  private seekTo(t: number) {
-    this.started = performance.now();
-    this.element.currentTime = t;
+  /** Opens the next file around the playhead that no element holds, or stands one on its clip, in an element not in front. */
+  private ready() {
+    if (this.playing) return;
+    const taken = new Set<string>([this.front.src ?? '']);
+    for (const spot of this.around) {
+      if (taken.has(spot.src)) continue;
+      taken.add(spot.src);
+      const holding = this.slots.find((s) => s !== this.front && s.src === spot.src);
+      if (holding?.standsFor(spot.key)) continue;
+      const slot = holding ?? this.spare(this.front, taken);
+      if (!slot) return;
+      this.readying = slot;
+      if (slot.stand(spot.src, spot.t, spot.key, slot.usedAt)) return;
+      this.readying = null;
+    }
+  }
+
+  /**
+   * The element for a clip: the one standing for it, else one holding its file (the front first),
+   * else a spare one, which will open it. `except` is kept for what it shows (the one playing).
+   */
+  private slotFor(spot: Spot, except?: VideoSlot | null) {
+    const open = this.slots.filter((s) => s !== except);
+    const holding = open.filter((s) => s.src === spot.src).sort((a, b) => Number(b === this.front) - Number(a === this.front));
+    return holding.find((s) => s.standsFor(spot.key)) ?? holding[0] ?? this.spare(except ?? null) ?? open[0];
+  }
+
+  /**
+   * The element to give a new file: empty, else holding none of the clips around, used the
+   * longest ago; never `keep`, nor one holding a file of `kept`.
+   */
+  private spare(keep: VideoSlot | null, kept = new Set<string>()) {
+    const around = new Set(this.around.map((s) => s.src));
+    const rank = (s: VideoSlot) => (s.src === null ? 0 : around.has(s.src) ? 2 : 1);
+    return this.slots.filter((s) => s !== keep && !kept.has(s.src ?? '')).sort((a, b) => rank(a) - rank(b) || a.usedAt - b.usedAt)[0];
   }
 
   private stopTimer() {
     if (this.timer) clearTimeout(this.timer);
+    if (this.readyTimer) clearTimeout(this.readyTimer);
     this.timer = null;
+    this.readyTimer = null;
   }
 
-  private landed() {
-    const now = performance.now();
-    this.tookMs = Math.min(2000, now - this.started);
-    this.landedAt = now;
-    this.opening = null;
-    this.next();
+  private landed = (slot: VideoSlot) => {
+    if (slot === this.readying) {
+      this.readying = null;
+    } else {
+      const now = performance.now();
+      this.tookMs = Math.min(2000, now - slot.started);
+      // The one playing seeks on its own: a cue behind it waits for none of its seeks.
+      if (!(this.playing && slot === this.front)) this.landedAt = now;
+      // The page's frames are judged a little after the landing too: the decoder's work makes the next frames late.
+      this.judging = this.byHand && !this.playing;
+    }
+    this.promote();
+    if (!this.timer) this.next();
     this.veil();
-  }
+  };
 
-  /** Out of sight while the place asked for is in a file not open yet, rather than show the clip before. */
+  /**
+   * In sight: the element playing, or, paused, the one standing on the clip asked for; the others
+   * are out of sight, and the one in front is the one the page names the viewer's video.
+   */
   private veil() {
-    const held = this.element.getAttribute('src');
-    const asked = this.wanted?.src ?? held;
-    this.element.style.visibility = this.opening !== null || asked !== held ? 'hidden' : '';
+    const asked = this.asked;
+    for (const slot of this.slots) {
+      const inFront = slot === this.front;
+      slot.mark(
+        this.playing ? inFront : inFront && asked !== null && slot.shows(asked.src, asked.key),
+        inFront ? 'viewer-video' : 'viewer-video-next',
+      );
+    }
   }
 
-  private seeked = () => {
-    if (this.opening !== 'loadeddata') this.landed();
-  };
-
-  private loadedData = () => {
-    if (this.opening === 'loadeddata') this.landed();
-  };
-
-  // A file that will not open ends its opening too: the next place asked for is still shown.
-  private failed = () => {
-    if (this.opening !== null) this.landed();
-  };
-
-  private play() {
-    void this.element.play()?.catch(() => undefined);
-  }
-
-  private setRate(rate: number) {
+  private setRate(element: HTMLVideoElement, rate: number) {
     // Small changes are left out: each one sets the media pipeline's clock again.
-    if (Math.abs(this.element.playbackRate - rate) < 0.01 * rate) return;
+    if (Math.abs(element.playbackRate - rate) < 0.01 * rate) return;
     try {
-      this.element.playbackRate = rate;
+      element.playbackRate = rate;
     } catch {
       // A rate the element refuses leaves it playing at its own.
     }
