@@ -16,6 +16,9 @@ from .render_look import look_filters
 from .render_plan import CODECS, MAX_FILM_SECONDS, Bed, Junction, Picture, RenderPlan, Sound
 
 PART_CLIPS = 24  # V1 clips per part when the V1 is drawn in parts
+# Layers are blended into the film's own 4:2:0 frames: only the layer's picture is converted,
+# where "auto" would turn every frame of the film to RGB and back for a picture with alpha.
+BLEND = "format=yuv420"
 FORMAT_NAMES = {"libx264": "MP4 (H.264)", "libvpx-vp9": "WebM (VP9)", "prores_ks": "MOV (ProRes)"}
 
 
@@ -347,20 +350,21 @@ def _video(g: _Graph, base: str, lanes: List[text_pictures.Lane]) -> str:
     current = base
     for n, clip in enumerate(plan.v2):
         g.picture(clip, f"u{n}", over=True)
-        g.parts.append(f"[{current}][u{n}]overlay=x=0:y=0:eof_action=pass:format=auto[w{n}]")
+        g.parts.append(f"[{current}][u{n}]overlay=x=0:y=0:eof_action=pass:{BLEND}[w{n}]")
         current = f"w{n}"
     for n, overlay in enumerate(plan.overlays):
-        index = g.inputs.still(overlay.path, out.fps, plan.seconds + 1)
+        # Decoded and converted once; the overlay holds the one frame for the whole film.
+        index = g.inputs.add(str(overlay.path))
         g.parts.append(
-            f"[{index}:v]format=rgba[o{n}];[{current}][o{n}]overlay=x={overlay.x}:y={overlay.y}:"
-            f"enable='between(n,{overlay.first},{max(overlay.first, overlay.last - 1)})'[v{n}]"
+            f"[{index}:v]format=rgba[o{n}];[{current}][o{n}]overlay=x={overlay.x}:y={overlay.y}:eof_action=repeat:"
+            f"{BLEND}:enable='between(n,{overlay.first},{max(overlay.first, overlay.last - 1)})'[v{n}]"
         )
         current = f"v{n}"
     for n, lane in enumerate(lanes):
         index = g.inputs.add("-f", "concat", "-safe", "0", g.write("lane", lane.listing, ".txt"))
         x, y = lane.rect[:2]
         g.parts.append(
-            f"[{current}][{index}:v]overlay=x={x}:y={y}:eof_action=repeat:format=auto{text_pictures.enable(lane)}[t{n}]"
+            f"[{current}][{index}:v]overlay=x={x}:y={y}:eof_action=repeat:{BLEND}{text_pictures.enable(lane)}[t{n}]"
         )
         current = f"t{n}"
     pixels = "rgb24" if out.frames_folder else "yuv420p"

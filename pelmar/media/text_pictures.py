@@ -316,7 +316,13 @@ def listing(lane: Lane, fps: int) -> str:
 
 
 def enable(lane: Lane) -> str:
-    """The frames the lane shows something on, as an overlay's enable option ("" for all)."""
+    """The frames the lane shows something on, as an overlay's enable option ("" for all).
+
+    ffmpeg also weighs the option at each picture the lane's own input hands over, with that
+    input's count as `n`, and the last weighing stands for the film's frame. A picture is read
+    one ahead, so the clear picture after a title arrives on the title's second frame: the
+    lane's own counts (below its number of pictures) are always on, or that frame would lose
+    its title. Being on where the clear picture shows changes nothing."""
     spans: List[List[int]] = []
     for d in lane.drawn:
         if spans and d.text.first <= spans[-1][1]:
@@ -325,7 +331,8 @@ def enable(lane: Lane) -> str:
             spans.append([d.text.first, d.text.last])
     if len(spans) > MOST_ENABLE_SPANS:
         return ""
-    terms = "+".join(f"between(n,{a},{b - 1})" for a, b in spans)
+    pictures = lane.listing.count("\nfile ")
+    terms = "+".join([f"lt(n,{pictures})", *(f"between(n,{a},{b - 1})" for a, b in spans)])
     return f":enable='{terms}'"
 
 
