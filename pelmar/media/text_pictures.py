@@ -188,17 +188,20 @@ class _Painter:
         if x1 <= x0 or y1 <= y0:
             return None
         rgb, alpha = _split(text.box)
-        chain = f"color=c={rgb}:s={x1 - x0}x{y1 - y0}:r=1:d=1,format=rgba"
+        size = f"s={x1 - x0}x{y1 - y0}:r=1:d=1"
+        chain = f"color=c={rgb}:{size},format=rgba"
         radius = min(text.box_radius, w / 2, h / 2)
         opaque = round(255 * alpha)
         if radius >= 0.5:
             ox, oy, r = x0 - x, y0 - y, f"{radius:.3f}"
             dx = f"max(0,max({r}-(X+{ox})-0.5,(X+{ox})+0.5-({w}-{r})))"
             dy = f"max(0,max({r}-(Y+{oy})-0.5,(Y+{oy})+0.5-({h}-{r})))"
-            red, green, blue = (int(rgb[i : i + 2], 16) for i in (2, 4, 6))
             cover = f"{opaque}*clip({r}+0.5-hypot({dx},{dy}),0,1)"
-            chain += f",geq=r={red}:g={green}:b={blue}:a='{cover}'"
-        elif opaque < 255:
+            # Worked out on one grey plane and laid in as the alpha: the same values as on the
+            # colour's four planes, at one expression a pixel instead of four.
+            mask = f"color=c=black:{size},format=gray,geq=lum='{cover}'[{tag}boxm]"
+            return f"{mask};{chain}[{tag}boxc];[{tag}boxc][{tag}boxm]alphamerge[{tag}box]", x0 - rx, y0 - ry
+        if opaque < 255:
             chain += f",colorchannelmixer=aa={alpha:.4f}"
         return chain + f"[{tag}box]", x0 - rx, y0 - ry
 
