@@ -238,7 +238,15 @@ def lanes_of(titles: List[Text], subtitles: List[Text], frame: Tuple[int, int], 
         lane.drawn.sort(key=lambda d: d.text.first)
         for d in lane.drawn:
             lane.rect = _union(lane.rect, d.rect)
+        lane.rect = _even_corner(lane.rect)
     return lanes
+
+
+def _even_corner(rect: Rect) -> Rect:
+    """The rect grown left and up to an even corner: a lane is blended into the film's 4:2:0
+    frames, where a picture stands only at even places, so its pictures keep their own pixel."""
+    x, y, w, h = rect
+    return (x - x % 2, y - y % 2, w + x % 2, h + y % 2)
 
 
 def _meet(a: Text, b: Text) -> bool:

@@ -1,6 +1,6 @@
 """What a title or a picture laid over the film does to its frames, read back from a lossless
-film frame by frame: on every frame of its span it shows, from the first to the last, and every
-other frame is the clip's own picture, bit for bit."""
+film frame by frame: on every frame of its span it shows, from the first to the last, at its own
+pixel, and every other frame is the clip's own picture, bit for bit."""
 import unittest
 
 from pelmar.tests.support import LiveServerCase, editor_media, ffmpeg, lavfi, wait_for
@@ -64,12 +64,15 @@ class LayerFramesTest(LiveServerCase):
         outputs.add(clip, "vid_pattern.mp4", {})
         card = lavfi(root / "card.png", "color=0x20C040@0.9:s=120x60,format=rgba", "-frames:v", "1")
         outputs.add(card, "img_card.png", {})
+        grey = lavfi(root / "grey.mp4", f"color=0x808080:s={W}x{H}:r={FPS}:d={SECONDS}", "-c:v", "libx264", "-qp", "0")
+        outputs.add(grey, "vid_grey.mp4", {})
         media = editor_media(cls.srv)
         cls.source = frames(outputs.path_of("vid_pattern.mp4"))
         cls.clip, cls.card = media["vid_pattern.mp4"]["path"], media["img_card.png"]["path"]
+        cls.grey = media["vid_grey.mp4"]["path"]
 
-    def film(self, overlays: list, name: str) -> list:
-        place = {"source": self.clip, "start": 0, "in_point": 0, "out_point": SECONDS}
+    def film(self, overlays: list, name: str, clip: str = "") -> list:
+        place = {"source": clip or self.clip, "start": 0, "in_point": 0, "out_point": SECONDS}
         manifest = {
             "v1": {"clips": [{**place, "duration": SECONDS, "speed": 1}], "transitions": []},
             "v2": {"overlays": overlays},
@@ -107,6 +110,14 @@ class LayerFramesTest(LiveServerCase):
                         self.assertGreater(centre_changed(frame, source), 0.9, f"frame {n} has lost its layer")
                     else:
                         self.assertTrue(frame == source, f"frame {n} is not the clip's own")
+
+    def test_a_title_box_stands_on_its_own_rows_also_where_they_are_odd(self):
+        # A line of 10 px at 1.2 and 1 px of padding: 14 rows centred on row 90, from 83.
+        title = {**BOX, "text": "Odd", "font_size": 60, "padding": 6, "start": 0, "end": 1}
+        film = self.film([title], "odd_rows.mp4", self.grey)
+        column = [film[5][y * W + W // 2] for y in range(H)]
+        rows = [y for y, v in enumerate(column) if v < 60]
+        self.assertEqual((rows[0], rows[-1] + 1), (83, 97), column)
 
 
 if __name__ == "__main__":
