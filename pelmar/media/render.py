@@ -109,9 +109,9 @@ class _Graph:
     def picture(self, clip: Picture, label: str, over: bool) -> None:
         out = self.out
         frames = clip.frames + clip.tail
-        spare = frames / out.fps + 1  # a second to spare; the graph cuts the exact frames
         if clip.still:
-            index = self.inputs.still(clip.path, out.fps, spare)
+            # Decoded and fitted once: the hold below makes every frame of the clip of it.
+            index = self.inputs.add("-framerate", str(out.fps), str(clip.path))  # one frame long
         else:
             seconds = frames / out.fps * clip.speed
             index = self.inputs.add(
@@ -122,7 +122,7 @@ class _Graph:
             fit += f",format=yuva420p,pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black@0"
         else:
             fit += f",pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black,format=yuv420p"
-        chain = [f"[{index}:v]setpts=PTS-STARTPTS", fit, "setsar=1"]
+        chain = [f"[{index}:v]{'trim=end_frame=1,' if clip.still else ''}setpts=PTS-STARTPTS", fit, "setsar=1"]
         if clip.reversed:
             chain += ["reverse", "setpts=PTS-STARTPTS"]
         if not clip.still and clip.speed != 1:
