@@ -8,14 +8,19 @@ script file, and a long V1 is drawn in parts first, so neither the command line 
 memory grows with the number of clips."""
 import shutil
 import threading
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
-from typing import Callable, List, Tuple
+from typing import Callable, List, Set, Tuple
 
 from . import ffmpeg, pixel_bounds, text_pictures
 from .render_look import look_filters
 from .render_plan import CODECS, MAX_FILM_SECONDS, Bed, Junction, Picture, RenderPlan, Sound
 
 PART_CLIPS = 24  # V1 clips per part when the V1 is drawn in parts
+PROBES_AT_ONCE = 8
+# Layers are blended into the film's own 4:2:0 frames: only the layer's picture is converted,
+# where "auto" would turn every frame of the film to RGB and back for a picture with alpha.
+BLEND = "format=yuv420"
 FORMAT_NAMES = {"libx264": "MP4 (H.264)", "libvpx-vp9": "WebM (VP9)", "prores_ks": "MOV (ProRes)"}
 
 
@@ -104,9 +109,9 @@ class _Graph:
     def picture(self, clip: Picture, label: str, over: bool) -> None:
         out = self.out
         frames = clip.frames + clip.tail
-        spare = frames / out.fps + 1  # a second to spare; the graph cuts the exact frames
         if clip.still:
-            index = self.inputs.still(clip.path, out.fps, spare)
+            # Decoded and fitted once: the hold below makes every frame of the clip of it.
+            index = self.inputs.add("-framerate", str(out.fps), str(clip.path))  # one frame long
         else:
             seconds = frames / out.fps * clip.speed
             index = self.inputs.add(
@@ -117,7 +122,7 @@ class _Graph:
             fit += f",format=yuva420p,pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black@0"
         else:
             fit += f",pad={out.width}:{out.height}:(ow-iw)/2:(oh-ih)/2:color=black,format=yuv420p"
-        chain = [f"[{index}:v]setpts=PTS-STARTPTS", fit, "setsar=1"]
+        chain = [f"[{index}:v]{'trim=end_frame=1,' if clip.still else ''}setpts=PTS-STARTPTS", fit, "setsar=1"]
         if clip.reversed:
             chain += ["reverse", "setpts=PTS-STARTPTS"]
         if not clip.still and clip.speed != 1:
@@ -231,11 +236,12 @@ def _junctions(plan: RenderPlan) -> dict:
     return {id(plan.v1[j.clip]): j for j in plan.junctions}
 
 
-def _sounds(g: _Graph, sounds: List[Sound], tag: str, since: float = 0.0) -> List[str]:
-    """Each sound at its place (counted from `since`), as labels of the graph."""
+def _sounds(g: _Graph, sounds: List[Sound], tag: str, heard: Set[Path], since: float = 0.0) -> List[str]:
+    """Each sound at its place (counted from `since`), as labels of the graph; `heard` holds
+    the files that have sound."""
     labels = []
     # Parts mixed by this render are not written yet, but have sound.
-    for n, sound in enumerate(s for s in sounds if s.path.parent == g.folder or _has_audio(s.path)):
+    for n, sound in enumerate(s for s in sounds if s.path.parent == g.folder or s.path in heard):
         if sound.seconds >= MAX_FILM_SECONDS:
             index = g.inputs.add(str(sound.path))
         else:
@@ -255,7 +261,7 @@ def _sounds(g: _Graph, sounds: List[Sound], tag: str, since: float = 0.0) -> Lis
     return labels
 
 
-def _sound_parts(plan: RenderPlan, folder: Path) -> Tuple[List[Bed], List[Tuple[List[str], float]]]:
+def _sound_parts(plan: RenderPlan, folder: Path, heard: Set[Path]) -> Tuple[List[Bed], List[Tuple[List[str], float]]]:
     """Beds of many clips mixed in parts of PART_CLIPS first, each part a WAV of its own stretch,
     so the film's own run opens a few files rather than one per clip."""
     beds, runs = [], []
@@ -270,7 +276,7 @@ def _sound_parts(plan: RenderPlan, folder: Path) -> Tuple[List[Bed], List[Tuple[
             since = sounds[0].at
             until = min(plan.seconds, max(s.at + s.seconds / s.speed for s in sounds))
             g = _Graph(plan, folder)
-            labels = _sounds(g, sounds, "p", since)
+            labels = _sounds(g, sounds, "p", heard, since)
             if not labels or until <= since:
                 continue
             mix = "".join(f"[{x}]" for x in labels) + f"amix=inputs={len(labels)}:normalize=0:duration=longest"
@@ -287,14 +293,14 @@ def _sound_parts(plan: RenderPlan, folder: Path) -> Tuple[List[Bed], List[Tuple[
     return beds, runs
 
 
-def _audio(g: _Graph, beds_in: List[Bed]) -> str:
+def _audio(g: _Graph, beds_in: List[Bed], heard: Set[Path]) -> str:
     """The mixed sound of the film, or "" when it has none. Every bed is its clips at their
     places; the first bed leads and the others are pressed down while it is louder than the
     ducking target (ratio 20), with the attack and release of the ducking settings."""
     plan, seconds = g.plan, g.plan.seconds
     beds = []
     for b, bed in enumerate(beds_in):
-        labels = _sounds(g, bed.sounds, f"b{b}")
+        labels = _sounds(g, bed.sounds, f"b{b}", heard)
         if not labels:
             continue
         mix = f"bed{b}"
@@ -341,26 +347,37 @@ def _has_audio(path: Path) -> bool:
         return False
 
 
+def _heard(plan: RenderPlan) -> Set[Path]:
+    """The sound clips' files that have sound, probed side by side: one after another, a
+    dozen clips kept the film from starting for a second."""
+    paths = list(dict.fromkeys(s.path for bed in plan.beds for s in bed.sounds))
+    if not paths:
+        return set()
+    with ThreadPoolExecutor(min(PROBES_AT_ONCE, len(paths))) as pool:
+        return {path for path, has in zip(paths, pool.map(_has_audio, paths)) if has}
+
+
 def _video(g: _Graph, base: str, lanes: List[text_pictures.Lane]) -> str:
     """V2 clips, pictures and the lanes of text laid over the V1 stream `base`."""
     plan, out = g.plan, g.out
     current = base
     for n, clip in enumerate(plan.v2):
         g.picture(clip, f"u{n}", over=True)
-        g.parts.append(f"[{current}][u{n}]overlay=x=0:y=0:eof_action=pass:format=auto[w{n}]")
+        g.parts.append(f"[{current}][u{n}]overlay=x=0:y=0:eof_action=pass:{BLEND}[w{n}]")
         current = f"w{n}"
     for n, overlay in enumerate(plan.overlays):
-        index = g.inputs.still(overlay.path, out.fps, plan.seconds + 1)
+        # Decoded and converted once; the overlay holds the one frame for the whole film.
+        index = g.inputs.add(str(overlay.path))
         g.parts.append(
-            f"[{index}:v]format=rgba[o{n}];[{current}][o{n}]overlay=x={overlay.x}:y={overlay.y}:"
-            f"enable='between(n,{overlay.first},{max(overlay.first, overlay.last - 1)})'[v{n}]"
+            f"[{index}:v]format=rgba[o{n}];[{current}][o{n}]overlay=x={overlay.x}:y={overlay.y}:eof_action=repeat:"
+            f"{BLEND}:enable='between(n,{overlay.first},{max(overlay.first, overlay.last - 1)})'[v{n}]"
         )
         current = f"v{n}"
     for n, lane in enumerate(lanes):
         index = g.inputs.add("-f", "concat", "-safe", "0", g.write("lane", lane.listing, ".txt"))
         x, y = lane.rect[:2]
         g.parts.append(
-            f"[{current}][{index}:v]overlay=x={x}:y={y}:eof_action=repeat:format=auto{text_pictures.enable(lane)}[t{n}]"
+            f"[{current}][{index}:v]overlay=x={x}:y={y}:eof_action=repeat:{BLEND}{text_pictures.enable(lane)}[t{n}]"
         )
         current = f"t{n}"
     pixels = "rgb24" if out.frames_folder else "yuv420p"
@@ -437,11 +454,12 @@ def _commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[st
     out = plan.output
     final = _Graph(plan, folder)
     sound_runs: List[Tuple[List[str], float]] = []
-    beds = plan.beds
+    beds, heard = plan.beds, set()
     if out.audio == "only" or (out.audio == "include" and not out.frames_folder):
-        beds, sound_runs = _sound_parts(plan, folder)
+        heard = _heard(plan)
+        beds, sound_runs = _sound_parts(plan, folder, heard)
     if out.audio == "only":
-        sound = _audio(final, beds)
+        sound = _audio(final, beds, heard)
         if not sound:
             final.parts.append(f"anullsrc=r=48000:cl=stereo,atrim=end={plan.seconds:.6f}[silence]")
             sound = "silence"
@@ -471,7 +489,7 @@ def _commands(plan: RenderPlan, folder: Path, target: str) -> List[Tuple[List[st
         base = "base"
     video = _video(final, base, lanes)
     maps = ["-map", f"[{video}]"]
-    sound = _audio(final, beds) if out.audio == "include" and not out.frames_folder else ""
+    sound = _audio(final, beds, heard) if out.audio == "include" and not out.frames_folder else ""
     maps += ["-map", f"[{sound}]", *CODECS[out.codec].audio] if sound else ["-an"]
     args = [*final.inputs.args, *_script(final, "graph.txt"), *maps, *_video_codec(plan)]
     runs.append(([*args, "-frames:v", str(plan.total_frames), "-r", str(out.fps), target], plan.seconds))

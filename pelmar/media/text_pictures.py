@@ -188,17 +188,20 @@ class _Painter:
         if x1 <= x0 or y1 <= y0:
             return None
         rgb, alpha = _split(text.box)
-        chain = f"color=c={rgb}:s={x1 - x0}x{y1 - y0}:r=1:d=1,format=rgba"
+        size = f"s={x1 - x0}x{y1 - y0}:r=1:d=1"
+        chain = f"color=c={rgb}:{size},format=rgba"
         radius = min(text.box_radius, w / 2, h / 2)
         opaque = round(255 * alpha)
         if radius >= 0.5:
             ox, oy, r = x0 - x, y0 - y, f"{radius:.3f}"
             dx = f"max(0,max({r}-(X+{ox})-0.5,(X+{ox})+0.5-({w}-{r})))"
             dy = f"max(0,max({r}-(Y+{oy})-0.5,(Y+{oy})+0.5-({h}-{r})))"
-            red, green, blue = (int(rgb[i : i + 2], 16) for i in (2, 4, 6))
             cover = f"{opaque}*clip({r}+0.5-hypot({dx},{dy}),0,1)"
-            chain += f",geq=r={red}:g={green}:b={blue}:a='{cover}'"
-        elif opaque < 255:
+            # Worked out on one grey plane and laid in as the alpha: the same values as on the
+            # colour's four planes, at one expression a pixel instead of four.
+            mask = f"color=c=black:{size},format=gray,geq=lum='{cover}'[{tag}boxm]"
+            return f"{mask};{chain}[{tag}boxc];[{tag}boxc][{tag}boxm]alphamerge[{tag}box]", x0 - rx, y0 - ry
+        if opaque < 255:
             chain += f",colorchannelmixer=aa={alpha:.4f}"
         return chain + f"[{tag}box]", x0 - rx, y0 - ry
 
@@ -235,7 +238,15 @@ def lanes_of(titles: List[Text], subtitles: List[Text], frame: Tuple[int, int], 
         lane.drawn.sort(key=lambda d: d.text.first)
         for d in lane.drawn:
             lane.rect = _union(lane.rect, d.rect)
+        lane.rect = _even_corner(lane.rect)
     return lanes
+
+
+def _even_corner(rect: Rect) -> Rect:
+    """The rect grown left and up to an even corner: a lane is blended into the film's 4:2:0
+    frames, where a picture stands only at even places, so its pictures keep their own pixel."""
+    x, y, w, h = rect
+    return (x - x % 2, y - y % 2, w + x % 2, h + y % 2)
 
 
 def _meet(a: Text, b: Text) -> bool:
@@ -316,7 +327,13 @@ def listing(lane: Lane, fps: int) -> str:
 
 
 def enable(lane: Lane) -> str:
-    """The frames the lane shows something on, as an overlay's enable option ("" for all)."""
+    """The frames the lane shows something on, as an overlay's enable option ("" for all).
+
+    ffmpeg also weighs the option at each picture the lane's own input hands over, with that
+    input's count as `n`, and the last weighing stands for the film's frame. A picture is read
+    one ahead, so the clear picture after a title arrives on the title's second frame: the
+    lane's own counts (below its number of pictures) are always on, or that frame would lose
+    its title. Being on where the clear picture shows changes nothing."""
     spans: List[List[int]] = []
     for d in lane.drawn:
         if spans and d.text.first <= spans[-1][1]:
@@ -325,7 +342,8 @@ def enable(lane: Lane) -> str:
             spans.append([d.text.first, d.text.last])
     if len(spans) > MOST_ENABLE_SPANS:
         return ""
-    terms = "+".join(f"between(n,{a},{b - 1})" for a, b in spans)
+    pictures = lane.listing.count("\nfile ")
+    terms = "+".join([f"lt(n,{pictures})", *(f"between(n,{a},{b - 1})" for a, b in spans)])
     return f":enable='{terms}'"
 
 
