@@ -3,9 +3,9 @@ import { outputUrl } from '../../shell/api/client';
 import type { ReusePayload } from '../../shell/api/types';
 import { showToast } from '../../shell/feedback';
 import { useI18n } from '../../shell/i18n';
-import { useDraft, useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
+import { useDraft, useSettingsStore, useUiStore } from '../../shell/stores';
 import { VideoFaceSwap } from '../../retouch';
-import { queuedCount, queuedCountLabel, videoAspectRatios } from '../composerOptions';
+import { videoAspectRatios } from '../composerOptions';
 import type { PromptBlock } from '../prompt/promptBlocks';
 import { SlotFileInput, panelLayout as frame } from '../../widgets';
 import { SlotGalleryPicker } from '../../widgets';
@@ -39,7 +39,6 @@ const DEFAULT_RATIO_INDEX = videoAspectRatios.indexOf('16:9');
 export function AnimatePanel() {
   const { t } = useI18n();
   // A number, so progress updates of running jobs leave the composer alone.
-  const count = useQueueStore((s) => queuedCount(s.items));
   const videoMode = useSettingsStore((s) => s.videoMode);
   const setVideoMode = useSettingsStore((s) => s.setVideoMode);
   const enhancePrompt = useSettingsStore((s) => s.enhancePrompt);
@@ -127,11 +126,8 @@ export function AnimatePanel() {
     if (takeSubmitKey(e)) void submit();
   };
 
-  const generateLabel = submitting
-    ? 'Generating...'
-    : count > 0
-      ? `${t('animate.generate')} · ${queuedCountLabel(count)} queued`
-      : t('animate.generate');
+  const generateLabel = submitting ? 'Generating...' : t('animate.generate');
+  const countedLabel = submitting ? undefined : (badge: string) => `${t('animate.generate')} · ${badge} queued`;
 
   return (
     <div className={frame.panel} data-testid="animate-panel">
@@ -208,6 +204,7 @@ export function AnimatePanel() {
           <div className={frame.foot}>
             <GenerateButton
               label={generateLabel}
+              counted={countedLabel}
               disabled={submitting || !complete(draft.text()) || anyUploading}
               onClick={() => void submit()}
               height={48}

@@ -1,13 +1,24 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { Profiler } from 'react';
 import type { QueueItem, StyleEntry } from '../../shell/api/types';
 import { ToastHost } from '../../shell/feedback';
 import { useQueueStore, useSettingsStore, useUiStore } from '../../shell/stores';
 import { useCharacterStore, type Character } from '../../characters';
 import { ImaginePanel } from './ImaginePanel';
 import { installFakeServer, type FakeServer } from '../../test/fakeServer';
+
+// The guide is drawn with the composer, so its draws count the composer's.
+const composerDraws = vi.hoisted(() => ({ count: 0 }));
+vi.mock(import('./ImagineGuide'), async (original) => {
+  const { ImagineGuide } = await original();
+  return {
+    ImagineGuide: () => {
+      composerDraws.count++;
+      return ImagineGuide();
+    },
+  };
+});
 
 const STYLES: StyleEntry[] = [
   { key: 'default', name: 'Default', category: 'Base' },
@@ -188,13 +199,8 @@ describe('Imagine panel', () => {
     await vi.waitFor(() => expect(loads()).toBe(4));
   });
 
-  it('redraws for a change of the queued count, not for the progress of running jobs', async () => {
-    let commits = 0;
-    render(
-      <Profiler id="panel" onRender={() => commits++}>
-        <ImaginePanel />
-      </Profiler>,
-    );
+  it('is not drawn again as jobs arrive and run; the button counts them up to "5+"', async () => {
+    render(<ImaginePanel />);
     await screen.findByText('Ink Poster');
     await screen.findByTitle('Mira Vale');
     const job = (id: string, step: number): QueueItem => ({
@@ -203,14 +209,21 @@ describe('Imagine panel', () => {
       status: 'image_generating',
       progress: { step, total_steps: 20 },
     });
+    const button = () => screen.getByRole('button', { name: /imagine\.generate/ });
+    expect(button()).not.toHaveTextContent('·');
+    composerDraws.count = 0;
     act(() => useQueueStore.getState().updateItems([job('a', 1), job('b', 1)]));
-    expect(screen.getByRole('button', { name: /imagine\.generate/ })).toHaveTextContent('· 2');
-    commits = 0;
+    expect(button()).toHaveTextContent('· 2');
     for (let step = 2; step < 12; step++) act(() => useQueueStore.getState().updateItems([job('a', step), job('b', step)]));
-    expect(commits).toBe(0);
     act(() => useQueueStore.getState().updateItem({ id: 'c', mode: 'video', status: 'pending' }));
-    expect(commits).toBe(1);
-    expect(screen.getByRole('button', { name: /imagine\.generate/ })).toHaveTextContent('· 3');
+    expect(button()).toHaveTextContent('· 3');
+    act(() => useQueueStore.getState().updateItems(['d', 'e', 'f', 'g'].map((id) => job(id, 1))));
+    expect(button()).toHaveTextContent('· 5+');
+    act(() =>
+      useQueueStore.getState().updateItems(['a', 'b', 'c', 'd', 'e', 'f', 'g'].map((id) => ({ ...job(id, 20), status: 'complete' }))),
+    );
+    expect(button()).not.toHaveTextContent('·');
+    expect(composerDraws.count).toBe(0);
   });
 
   it('a queue failure shows the worded error and keeps the prompt', async () => {

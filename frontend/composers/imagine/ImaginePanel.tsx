@@ -6,7 +6,7 @@ import { useDraft, useQueueStore, useSettingsStore, useUiStore } from '../../she
 import { useCharacterStore, type Character } from '../../characters';
 import { CharacterStrip } from './CharacterStrip';
 import { deselectCharacter, MAX_SELECTED_CHARACTERS, reconcileWithPills, selectCharacter } from '../prompt/characterMentions';
-import { cameraAngles, imageAspectRatios, queuedCount, queuedCountLabel } from '../composerOptions';
+import { cameraAngles, imageAspectRatios } from '../composerOptions';
 import { FreePromptEditor, type FreePromptEditorHandle } from '../prompt/FreePromptEditor';
 import { GenerateButton, panelLayout as frame } from '../../widgets';
 import { ImagineGuide } from './ImagineGuide';
@@ -44,8 +44,6 @@ export function ImaginePanel() {
   const styleList = useQueueStore((s) => s.styles);
   const styleCategories = useQueueStore((s) => s.styleCategories);
   const imageModels = useQueueStore((s) => s.imageModels);
-  // A number, so progress updates of running jobs leave the composer alone.
-  const count = useQueueStore((s) => queuedCount(s.items));
   const refreshStyles = useQueueStore((s) => s.refreshStyles);
   const enhancePrompt = useSettingsStore((s) => s.enhancePrompt);
   const setEnhancePrompt = useSettingsStore((s) => s.setEnhancePrompt);
@@ -176,11 +174,8 @@ export function ImaginePanel() {
     if (!on && chosenAngle === '') setCameraAngle('default');
   };
 
-  const generateLabel = submitting
-    ? `${t('common.generate')}...`
-    : count > 0
-      ? `${t('imagine.generate')} · ${queuedCountLabel(count)}`
-      : t('imagine.generate');
+  const generateLabel = submitting ? `${t('common.generate')}...` : t('imagine.generate');
+  const countedLabel = submitting ? undefined : (badge: string) => `${t('imagine.generate')} · ${badge}`;
 
   return (
     <div className={styles.panel} data-testid="imagine-panel">
@@ -335,7 +330,13 @@ export function ImaginePanel() {
       />
 
       <div className={frame.foot}>
-        <GenerateButton label={generateLabel} disabled={!prompt || submitting} onClick={() => void submit()} height={44} />
+        <GenerateButton
+          label={generateLabel}
+          counted={countedLabel}
+          disabled={!prompt || submitting}
+          onClick={() => void submit()}
+          height={44}
+        />
       </div>
     </div>
   );

@@ -1,14 +1,5 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import {
-  controls,
-  GalleryPicker,
-  GenerateButton,
-  isSubmitKey,
-  queuedCount,
-  queuedCountLabel,
-  UploadButton,
-  panelLayout as frame,
-} from '../../widgets';
+import { controls, GalleryPicker, GenerateButton, isSubmitKey, UploadButton, panelLayout as frame } from '../../widgets';
 import { outputUrl, uploadVideo } from '../../shell/api/client';
 import { shownName } from '../../shell/api/uploadNames';
 import { friendlyError, showToast } from '../../shell/feedback';
@@ -90,7 +81,6 @@ export interface VideoEnhanceProps {
 
 export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEnhanceProps) {
   const outputs = useQueueStore((s) => s.outputs);
-  const count = useQueueStore((s) => queuedCount(s.items));
   const running = useEnhanceChain((s) => s.running);
   const start = useEnhanceChain((s) => s.start);
   const [pickerOpen, setPickerOpen] = useState(false);
@@ -112,7 +102,8 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
       setUploading(false);
     }
   };
-  const label = running ? 'Processing…' : count > 0 ? `Generate · ${queuedCountLabel(count)}` : 'Generate';
+  const label = running ? 'Processing…' : 'Generate';
+  const countedLabel = running ? undefined : (badge: string) => `Generate · ${badge}`;
   const generate = () => id && !running && void start(settings, id);
 
   return (
@@ -209,7 +200,7 @@ export function VideoEnhance({ source, onSource, settings, onSettings }: VideoEn
       </Section>
 
       <div className={frame.foot}>
-        <GenerateButton label={label} disabled={!id || running} onClick={generate} height={44} />
+        <GenerateButton label={label} counted={countedLabel} disabled={!id || running} onClick={generate} height={44} />
       </div>
 
       <GalleryPicker

@@ -3,8 +3,6 @@ import {
   controls,
   GalleryPicker,
   GenerateButton,
-  queuedCount,
-  queuedCountLabel,
   takeSubmitKey,
   Toggle,
   TrimModal,
@@ -42,7 +40,6 @@ const EDIT_ADVICE = [
 export function RetexturePanel() {
   const { t } = useI18n();
   const outputs = useQueueStore((s) => s.outputs);
-  const count = useQueueStore((s) => queuedCount(s.items));
   const { submitVelunt, submitLofteEdit } = useQueueActions();
   const { submitting, run } = useQueueSubmit();
   const source = useTrimmedVideo();
@@ -121,11 +118,8 @@ export function RetexturePanel() {
     if (takeSubmitKey(e)) void submit();
   };
 
-  const label = submitting
-    ? 'Generating...'
-    : count > 0
-      ? `${t('retexture.generate')} · ${queuedCountLabel(count)} queued`
-      : t('retexture.generate');
+  const label = submitting ? 'Generating...' : t('retexture.generate');
+  const countedLabel = submitting ? undefined : (badge: string) => `${t('retexture.generate')} · ${badge} queued`;
   const { dialog } = source.trimDialog;
 
   return (
@@ -254,7 +248,7 @@ export function RetexturePanel() {
       )}
 
       <div className={frame.foot}>
-        <GenerateButton label={label} disabled={!ready} onClick={() => void submit()} height={44} />
+        <GenerateButton label={label} counted={countedLabel} disabled={!ready} onClick={() => void submit()} height={44} />
       </div>
 
       <GalleryPicker

@@ -1,15 +1,7 @@
 import { useEffect, type KeyboardEvent } from 'react';
-import {
-  GenerateButton,
-  measureVideo,
-  queuedCount,
-  queuedCountLabel,
-  takeSubmitKey,
-  useQueueSubmit,
-  panelLayout as frame,
-} from '../../widgets';
+import { GenerateButton, measureVideo, takeSubmitKey, useQueueSubmit, panelLayout as frame } from '../../widgets';
 import { showToast } from '../../shell/feedback';
-import { submitJob, useQueueStore } from '../../shell/stores';
+import { submitJob } from '../../shell/stores';
 import { FoleyForm } from './FoleyForm';
 import { loadSoundLists } from './loadSoundLists';
 import { buildFoleyBody, buildMusicBody, buildVoiceBody, musicProblem, voiceProblem } from './model/soundBodies';
@@ -67,7 +59,6 @@ export function SoundPanel() {
   const subMode = useSoundStore((s) => s.subMode);
   const setSubMode = useSoundStore((s) => s.setSubMode);
   const modelReady = useSoundStore((s) => s.modelStatus[modelFor[s.subMode]]);
-  const count = useQueueStore((s) => queuedCount(s.items));
   const foley = useFoleySource();
   const { submitting: busy, run } = useQueueSubmit('Generation');
 
@@ -80,7 +71,8 @@ export function SoundPanel() {
     if (takeSubmitKey(e)) void submit();
   };
 
-  const label = busy ? 'Generating...' : count > 0 ? `${generateLabels[subMode]} · ${queuedCountLabel(count)}` : generateLabels[subMode];
+  const label = busy ? 'Generating...' : generateLabels[subMode];
+  const countedLabel = busy ? undefined : (badge: string) => `${generateLabels[subMode]} · ${badge}`;
 
   return (
     <div className={frame.panel} data-testid="sound-panel">
@@ -103,7 +95,7 @@ export function SoundPanel() {
       {subMode === 'voice' && <VoiceForm onKeyDown={onKeyDown} />}
       {subMode === 'foley' && <FoleyForm source={foley} onKeyDown={onKeyDown} />}
       <div className={frame.foot}>
-        <GenerateButton label={label} disabled={busy || !modelReady} onClick={() => void submit()} height={44} />
+        <GenerateButton label={label} counted={countedLabel} disabled={busy || !modelReady} onClick={() => void submit()} height={44} />
       </div>
     </div>
   );

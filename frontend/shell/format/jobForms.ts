@@ -47,3 +47,13 @@ export function queuedCount(items: readonly { status: string }[]): number {
 export function queuedCountLabel(count: number): string {
   return count > 5 ? '5+' : String(count);
 }
+
+/**
+ * The count as the Generate button shows it, null for none. The composers subscribe to this
+ * rather than to the count: twenty jobs arriving read "5+" from the sixth on, and the whole
+ * composer is drawn again only when the words change.
+ */
+export function queuedBadge(items: readonly { status: string }[]): string | null {
+  const count = queuedCount(items);
+  return count > 0 ? queuedCountLabel(count) : null;
+}
