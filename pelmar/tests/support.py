@@ -34,6 +34,22 @@ def wait_for(predicate, timeout=DEADLINE, interval=0.02, what="condition"):
     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
 
 
+def export_film(srv, manifest: dict, name: str, what: str = "the film") -> dict:
+    """Exports `manifest` through the editor's route and waits for its job: the finished job's
+    output. A refused export or a failed render fails the calling test."""
+    answer = srv.post("/api/fiskarel/export", {"manifest": manifest, "output_path": name})
+    assert answer.status == 200, answer.body[:300]
+    job = answer.json()["job_id"]
+
+    def finished():
+        status = srv.get(f"/api/fiskarel/export/{job}").json()
+        return status if status["status"] in ("done", "error") else None
+
+    final = wait_for(finished, what=what, timeout=300, interval=0.1)
+    assert final["status"] == "done", final
+    return final["output"]
+
+
 def at_once(calls) -> list:
     """The results of `calls`, each made on a thread of its own, all started together."""
     answers = [None] * len(calls)
@@ -487,3 +503,33 @@ class LiveJobsCase(unittest.TestCase):
         answer = self.srv.upload("/api/upload/video", "clip.mp4", clip.read_bytes(), "video/mp4")
         self.assertEqual(answer.status, 200, answer.body)
         return answer.json()
+
+
+# The editor's defaults for a title, as the page's manifest sends them.
+TITLE = {
+    "rendered_png": "",
+    "x": "(W-w)/2",
+    "y": "(H-h)/2",
+    "font": "sans",
+    "bold": True,
+    "italic": False,
+    "font_size": 64,
+    "color": "#FFFFFF",
+    "position_x": 50,
+    "position_y": 50,
+    "opacity": 100,
+    "align": "center",
+    "line_height": 1.2,
+    "letter_spacing": 0,
+    "max_width": 80,
+    "padding": 0,
+    "border_radius": 0,
+    "background_color": "#000000",
+    "background_opacity": 0,
+    "stroke_color": "#000000",
+    "stroke_opacity": 100,
+    "stroke_width": 0,
+    "shadow_color": "#000000",
+    "shadow_opacity": 50,
+    "shadow_blur": 4,
+}

@@ -9,6 +9,7 @@ from pelmar.media.render_plan import MAX_SUBTITLES, MAX_TEXT
 from pelmar.tests.support import (
     LiveServerCase,
     editor_media,
+    export_film,
     ffmpeg,
     lavfi,
     make_tone,
@@ -76,17 +77,7 @@ class FilmCase(LiveServerCase):
         cls.media = {name: item["path"] for name, item in editor_media(cls.srv).items()}
 
     def render(self, manifest, name):
-        answer = self.srv.post("/api/fiskarel/export", {"manifest": manifest, "output_path": name})
-        self.assertEqual(answer.status, 200, answer.body[:300])
-        job = answer.json()["job_id"]
-
-        def finished():
-            status = self.srv.get(f"/api/fiskarel/export/{job}").json()
-            return status if status["status"] in ("done", "error") else None
-
-        final = wait_for(finished, what=f"export {name}", timeout=300, interval=0.1)
-        self.assertEqual(final["status"], "done", final)
-        return final["output"]
+        return export_film(self.srv, manifest, name, what=f"export {name}")
 
     def timeline(self, **out):
         """V1: orange clip 0-2 (with its sound on A1), red 2-4, a gap 4-5, green 5-7, blue 7-9

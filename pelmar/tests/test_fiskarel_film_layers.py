@@ -3,40 +3,14 @@ film frame by frame: on every frame of its span it shows, from the first to the 
 pixel, and every other frame is the clip's own picture, bit for bit."""
 import unittest
 
-from pelmar.tests.support import LiveServerCase, editor_media, ffmpeg, lavfi, wait_for
+from pelmar.tests.support import TITLE, LiveServerCase, editor_media, export_film, ffmpeg, lavfi
 
 FPS = 10
 W, H = 320, 180
 FRAME = W * H * 3 // 2  # yuv420p
 SECONDS = 3
 # The title's box: opaque, so where it stands no pixel of the clip is left.
-BOX = {
-    "rendered_png": "",
-    "x": "(W-w)/2",
-    "y": "(H-h)/2",
-    "font": "sans",
-    "bold": True,
-    "italic": False,
-    "font_size": 200,
-    "color": "#FFFFFF",
-    "position_x": 50,
-    "position_y": 50,
-    "opacity": 100,
-    "align": "center",
-    "line_height": 1.2,
-    "letter_spacing": 0,
-    "max_width": 80,
-    "padding": 20,
-    "border_radius": 0,
-    "background_color": "#000000",
-    "background_opacity": 100,
-    "stroke_color": "#000000",
-    "stroke_opacity": 100,
-    "stroke_width": 0,
-    "shadow_color": "#000000",
-    "shadow_opacity": 50,
-    "shadow_blur": 0,
-}
+BOX = {**TITLE, "font_size": 200, "padding": 20, "background_opacity": 100, "shadow_blur": 0}
 
 
 def frames(path) -> list:
@@ -78,17 +52,8 @@ class LayerFramesTest(LiveServerCase):
             "v2": {"overlays": overlays},
             "output": {"codec": "libx264", "crf": 0, "preset": "ultrafast", "width": W, "height": H, "fps": FPS},
         }
-        answer = self.srv.post("/api/fiskarel/export", {"manifest": manifest, "output_path": name})
-        self.assertEqual(answer.status, 200, answer.body[:300])
-        job = answer.json()["job_id"]
-
-        def finished():
-            status = self.srv.get(f"/api/fiskarel/export/{job}").json()
-            return status if status["status"] in ("done", "error") else None
-
-        final = wait_for(finished, what="the film", timeout=300, interval=0.1)
-        self.assertEqual(final["status"], "done", final)
-        return frames(self.srv.app.outputs.path_of(final["output"]["filename"]))
+        output = export_film(self.srv, manifest, name)
+        return frames(self.srv.app.outputs.path_of(output["filename"]))
 
     def test_a_layer_shows_on_each_frame_of_its_span_and_leaves_every_other_frame_as_it_was(self):
         picture = {"rendered_png": self.card, "x": "(W-w)/2", "y": "(H-h)/2"}

@@ -5,41 +5,13 @@ over a plain grey picture in a second of its own of one film."""
 import math
 import unittest
 
-from pelmar.tests.support import LiveServerCase, editor_media, lavfi, raw_frame, wait_for
+from pelmar.tests.support import TITLE, LiveServerCase, editor_media, export_film, lavfi, raw_frame
 
 FPS = 10
 W, H = 960, 540
 SCALE = H / 1080  # the viewer lays text out on a 1080-line picture
 GREY = 128
 
-# The editor's defaults for a title, as the page's manifest sends them.
-TITLE = {
-    "rendered_png": "",
-    "x": "(W-w)/2",
-    "y": "(H-h)/2",
-    "font": "sans",
-    "bold": True,
-    "italic": False,
-    "font_size": 64,
-    "color": "#FFFFFF",
-    "position_x": 50,
-    "position_y": 50,
-    "opacity": 100,
-    "align": "center",
-    "line_height": 1.2,
-    "letter_spacing": 0,
-    "max_width": 80,
-    "padding": 0,
-    "border_radius": 0,
-    "background_color": "#000000",
-    "background_opacity": 0,
-    "stroke_color": "#000000",
-    "stroke_opacity": 100,
-    "stroke_width": 0,
-    "shadow_color": "#000000",
-    "shadow_opacity": 50,
-    "shadow_blur": 4,
-}
 # The title presets of the panel.
 LOWER_THIRD = {
     "text": "Name Here",
@@ -148,17 +120,8 @@ class TitleFilmTest(LiveServerCase):
             "subtitle_style": {"font": "sans", "font_size": 40, "color": "#FFFFFF", "v_position": 0.9},
             "output": {"codec": "libx264", "crf": 12, "preset": "ultrafast", "width": W, "height": H, "fps": FPS},
         }
-        answer = cls.srv.post("/api/fiskarel/export", {"manifest": manifest, "output_path": "titles.mp4"})
-        assert answer.status == 200, answer.body[:300]
-        job = answer.json()["job_id"]
-
-        def finished():
-            status = cls.srv.get(f"/api/fiskarel/export/{job}").json()
-            return status if status["status"] in ("done", "error") else None
-
-        final = wait_for(finished, what="the titles film", timeout=300, interval=0.1)
-        assert final["status"] == "done", final
-        cls.film = outputs.path_of(final["output"]["filename"])
+        output = export_film(cls.srv, manifest, "titles.mp4", what="the titles film")
+        cls.film = outputs.path_of(output["filename"])
 
     def shown(self, name: str) -> bytes:
         return luma(self.film, TITLES[name][0] + 0.5)
