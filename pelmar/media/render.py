@@ -111,7 +111,9 @@ class _Graph:
         frames = clip.frames + clip.tail
         if clip.still:
             # Decoded and fitted once: the hold below makes every frame of the clip of it.
-            index = self.inputs.add("-framerate", str(out.fps), str(clip.path))  # one frame long
+            # One frame long; the GIF reader has no frame rate to set and gives its first frame.
+            rate = () if clip.path.suffix.lower() == ".gif" else ("-framerate", str(out.fps))
+            index = self.inputs.add(*rate, str(clip.path))
         else:
             seconds = frames / out.fps * clip.speed
             index = self.inputs.add(

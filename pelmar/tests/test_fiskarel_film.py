@@ -212,6 +212,33 @@ class TimelineFilmTest(FilmCase):
         self.assertTrue(near(pixel(film, 0, 0.5, 0.3), (255, 0, 0)), "red above the subtitles")
         self.assertGreater(pixel(film, 0, 0.5, 0.9, box=16)[1], 30, "white letters across the subtitle line")
 
+    def test_a_still_of_every_kind_the_studio_keeps_is_held_for_its_clip(self):
+        root, outputs = self.srv.root, self.srv.app.outputs
+        green, blue = (f"color={c}:s={W}x{H}:r=5:d=0.4" for c in ("0x00FF00", "blue"))
+        makers = {
+            "jpg": ("-f", "lavfi", "-i", green, "-frames:v", "1"),
+            "webp": ("-f", "lavfi", "-i", green, "-frames:v", "1"),
+            # A moving GIF: green, then blue. A clip of it holds its first frame.
+            "gif": (
+                "-filter_complex",
+                f"{green}[a];{blue}[b];[a][b]concat,split[c][d];[c]palettegen[p];[d][p]paletteuse",
+            ),
+        }
+        for suffix, making in makers.items():
+            with self.subTest(suffix):
+                name = f"img_still.{suffix}"
+                ffmpeg(*making, str(root / name))
+                outputs.add(root / name, name, {"mode": "image"})
+                manifest = {
+                    "v1": {"clips": [clip(editor_media(self.srv)[name]["path"], 0, 2)], "transitions": []},
+                    "output": output(),
+                }
+                film = outputs.path_of(self.render(manifest, f"still_{suffix}.mp4")["filename"])
+                video = next(s for s in probe(film)["streams"] if s["codec_type"] == "video")
+                self.assertEqual(video["nb_frames"], str(2 * FPS))
+                for at in (0.05, 1.95):
+                    self.assertTrue(near(pixel(film, at, 0.5, 0.5), (0, 255, 0)), (at, pixel(film, at, 0.5, 0.5)))
+
     def test_a_table_changes_the_picture(self):
         without = self.timeline()
         without["v1"]["clips"][3]["lut"] = None
