@@ -8,7 +8,8 @@
 # priority it gives up, and the busy-core benches would starve it more than a user's machine.
 # Retouch keeps to two cores (bench/retouch.sh pins it there). In a run of every bench on six
 # cores or more it gets the last two, in a namespace of its own, while the benches of a server
-# and one client process, which need no more cores than are left, run on the others; no two
+# and one client process, which need no more cores than are left, run on the others; on eight
+# cores or more the large-bodies bench takes two of those for itself, beside the rest. No two
 # benches share a core, and every other bench runs alone after them on all the cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,7 @@ if [ -z "${OSTRELO_BENCH_NETNS:-}" ]; then
 fi
 TWO_CORES=retouch
 BESIDE=(bundle editor pelmar_bodies pelmar_live queue_endpoint)
+OWN_PAIR=pelmar_bodies  # its own two cores where there are eight
 
 names=("$@")
 every=0
@@ -45,17 +47,33 @@ read -ra cores <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0
 if [ "$every" = 1 ] && [ ${#cores[@]} -ge 6 ] && [ -n "${OSTRELO_BENCH_NETNS:-}" ] && unshare -n true 2>/dev/null; then
   two=$(IFS=,; echo "${cores[*]: -2}")
   rest=$(IFS=,; echo "${cores[*]:0:${#cores[@]}-2}")
-  two_log=$(mktemp)
-  trap 'rm -f "$two_log"' EXIT
-  echo "=== $TWO_CORES on cores $two, beside ${BESIDE[*]} on cores $rest"
+  beside=("${BESIDE[@]}")
+  logs=()
+  trap 'rm -f "${logs[@]}"' EXIT
   export -f one
-  taskset -c "$two" unshare -n bash -euc 'ip link set lo up && one "$1"' bash "$TWO_CORES" >"$two_log" 2>&1 &
-  pinned=$!
+  # A bench on cores of its own, in a namespace of its own; its output is shown when it ends.
+  pinned=()
+  on_own() {
+    local log
+    log=$(mktemp)
+    logs+=("$log")
+    echo "=== $2 on cores $1"
+    taskset -c "$1" unshare -n bash -euc 'ip link set lo up && one "$1"' bash "$2" >"$log" 2>&1 &
+    pinned+=($!)
+  }
+  on_own "$two" "$TWO_CORES"
+  if [ ${#cores[@]} -ge 8 ]; then
+    on_own "$(IFS=,; echo "${cores[*]: -4:2}")" "$OWN_PAIR"
+    rest=$(IFS=,; echo "${cores[*]:0:${#cores[@]}-4}")
+    beside=()
+    for name in "${BESIDE[@]}"; do [ "$name" = "$OWN_PAIR" ] || beside+=("$name"); done
+  fi
+  echo "=== ${beside[*]} on cores $rest"
   beside_rc=0
-  taskset -c "$rest" bash -euc 'for name in "$@"; do one "$name"; done' bash "${BESIDE[@]}" || beside_rc=$?
+  taskset -c "$rest" bash -euc 'for name in "$@"; do one "$name"; done' bash "${beside[@]}" || beside_rc=$?
   pinned_rc=0
-  wait "$pinned" || pinned_rc=$?
-  cat "$two_log"
+  for pid in "${pinned[@]}"; do wait "$pid" || pinned_rc=$?; done
+  cat "${logs[@]}"
   [ "$beside_rc" = 0 ] && [ "$pinned_rc" = 0 ] || { echo "bench: a bench failed (above)" >&2; exit 1; }
   echo "=== $TWO_CORES beside ${#BESIDE[@]} benches took $((SECONDS - all_started)) s"
   for name in "${names[@]}"; do
