@@ -5,6 +5,7 @@ import { useQueueStore } from '../stores/queueStore';
 import { useUiStore } from '../stores/uiStore';
 import { updateCharacterRef } from './characterRefs';
 import { createItemBatcher, handleServerMessage, onStreamLost, onStreamRecovered, type EventDeps } from './handleServerEvent';
+import { openPacedStream } from './pacedEventStream';
 import { startReconnectingStream, type EventSourceLike } from './reconnectingStream';
 
 const liveDeps: EventDeps = {
@@ -30,7 +31,7 @@ export function useEventStream({ open, deps = liveDeps }: EventStreamOptions = {
     };
     const stream = startReconnectingStream({
       url: `${API_BASE}/events`,
-      open: open ?? ((url) => new EventSource(url)),
+      open: open ?? ((url) => openPacedStream(url)),
       onMessage: (data) => handleServerMessage(data, streamDeps),
       onLost: () => onStreamLost(deps),
       onRecovered: () => {
