@@ -15,12 +15,41 @@ describe('event-stream text', () => {
     ['a retry line and a comment are skipped', ['retry: 1000\n\n: keep-alive\ndata: x\n\n'], [['x', 'message']]],
     ['data lines joined with LF', ['data: one\ndata: two\n\n'], [['one\ntwo', 'message']]],
     ['no space after the colon, and only one removed', ['data:x\ndata:  y\n\n'], [['x\n y', 'message']]],
-    ['a named type', ['event: ping\ndata: p\n\ndata: m\n\n'], [['p', 'ping'], ['m', 'message']]],
+    [
+      'a named type',
+      ['event: ping\ndata: p\n\ndata: m\n\n'],
+      [
+        ['p', 'ping'],
+        ['m', 'message'],
+      ],
+    ],
     ['a field without a colon', ['data\n\n'], [['', 'message']]],
     ['a blank line with no data dispatches nothing', ['\n\nid: 4\n\n'], []],
-    ['CR LF and lone CR end lines', ['data: a\r\n\r\ndata: b\r\rdata: c\n\n'], [['a', 'message'], ['b', 'message'], ['c', 'message']]],
-    ['a message cut anywhere', ['da', 'ta: {"a"', ':1}\n', '\ndata: 2\n\n'], [['{"a":1}', 'message'], ['2', 'message']]],
-    ['a piece ending between CR and LF', ['data: a\r', '\n\r', '\ndata: b\r\n\r\n'], [['a', 'message'], ['b', 'message']]],
+    [
+      'CR LF and lone CR end lines',
+      ['data: a\r\n\r\ndata: b\r\rdata: c\n\n'],
+      [
+        ['a', 'message'],
+        ['b', 'message'],
+        ['c', 'message'],
+      ],
+    ],
+    [
+      'a message cut anywhere',
+      ['da', 'ta: {"a"', ':1}\n', '\ndata: 2\n\n'],
+      [
+        ['{"a":1}', 'message'],
+        ['2', 'message'],
+      ],
+    ],
+    [
+      'a piece ending between CR and LF',
+      ['data: a\r', '\n\r', '\ndata: b\r\n\r\n'],
+      [
+        ['a', 'message'],
+        ['b', 'message'],
+      ],
+    ],
     ['an unfinished message waits', ['data: a\n'], []],
   ])('%s', (_, pieces, messages) => {
     expect(parse(pieces)).toEqual(messages);
