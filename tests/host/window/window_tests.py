@@ -628,6 +628,19 @@ class WindowTests(unittest.TestCase):
         server = run.server_pid()
         wait_until("the server to be gone", lambda: process_gone(server), 10)
 
+    def test_the_page_in_the_window_follows_a_job_on_its_event_stream(self):
+        # The page reads the event stream itself; this is the window's engine, not the test browser.
+        script = os.path.join(HERE, "follow_a_job.js")
+        run = self.host(pelmar="real", extra_env={"OSTRELO_PROBE_SCRIPT": script})
+        run.start()
+        answer = run.wait_for_event(
+            "the page to tell the job's end",
+            lambda e: e["event"] == "script" and not (e["answer"] or {}).get("skipped"),
+            90,
+        )["answer"]
+        self.assertEqual(answer, {"toast": "Image generation complete"})
+        run.close()
+
     def test_closing_at_once_after_an_edit_keeps_the_edit(self):
         # The edit waits for its automatic save when the window closes; the project is larger
         # than a request that outlives its page may carry.
