@@ -23,7 +23,7 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const EVENTS = 1000;
 const BURST_MS = 1000;
 const JOBS = 20;
-// After the last event: the page's last flush (every 100 ms) and its frame are inside the window.
+// After the last event: the page's last run of updates (at most every 250 ms) and its frame are inside the window.
 const SETTLE_MS = 400;
 const REPO = resolve(import.meta.dirname, '..', '..');
 const DIST = resolve(REPO, 'frontend', 'dist');
@@ -164,11 +164,17 @@ async function oneRun(server, mode, { previews, busy }) {
     const tasks = await tracer.stopTasks();
     busy?.stop();
     if (profiling) printHotspots((await cdp.send('Profiler.stop')).profile);
+    // Within the window: every event parsed, or every job listed and the last step shown.
     const check =
       mode === null
         ? await page.evaluate(() => window.parsed)
-        : await page.evaluate(() => document.querySelector('[data-testid="status-count"]')?.textContent);
-    if (check !== (mode === null ? EVENTS : `${JOBS} / ${JOBS}`)) throw new Error(`the page did not take the burst: ${check}`);
+        : await page.evaluate(() =>
+            [
+              document.querySelector('[data-testid="status-count"]')?.textContent,
+              document.querySelector('[data-testid="generation-progress"] [role="progressbar"]')?.getAttribute('aria-valuenow'),
+            ].join(' at '),
+          );
+    if (check !== (mode === null ? EVENTS : `${JOBS} / ${JOBS} at 100`)) throw new Error(`the page did not take the burst: ${check}`);
     const busyMs = tasks.reduce((sum, task) => sum + task.ms, 0);
     const cpuMs = tasks.reduce((sum, task) => sum + task.cpuMs, 0);
     const longestMs = Math.max(0, ...tasks.map((task) => task.ms));

@@ -1,72 +1,86 @@
-// The page's event-stream connection, read by the page itself rather than by the browser's
-// event-stream client. That client hands the page every message as a task of its own: a
-// thousand progress steps a second are a thousand tasks, each waiting its turn for a core
-// that a model shares. Read here, whatever came since the last read is taken in one task;
-// while the stream is busy it is read at most every STREAM_READ_INTERVAL_MS, a calm stream's
-// message is handed on as soon as it comes.
+// The page's main event-stream connection as an event source, read by a worker of its own
+// (in the page itself where there are no workers).
+import { liveReaderDeps, readPacedStream, type PacedReaderDeps, type StreamSink } from './pacedReader';
 import type { EventSourceLike } from './reconnectingStream';
-import { createSseParser } from './sseParser';
+import type { StreamReply, StreamRequest } from './streamMessages';
 
-export const STREAM_READ_INTERVAL_MS = 100;
-
-export interface PacedStreamDeps {
-  fetch: (url: string, init: RequestInit) => Promise<Response>;
-  now: () => number;
-  wait: (ms: number) => Promise<void>;
+/** What the stream needs of a worker (a fake one in tests). */
+export interface StreamWorkerLike {
+  postMessage(message: StreamRequest): void;
+  onmessage: ((event: MessageEvent<StreamReply>) => void) | null;
+  onerror: ((event: Event) => void) | null;
+  terminate(): void;
 }
 
-const liveDeps: PacedStreamDeps = {
-  fetch: (url, init) => fetch(url, init),
-  now: () => performance.now(),
-  wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+const startStreamWorker = (): StreamWorkerLike | null => {
+  if (typeof Worker === 'undefined') return null;
+  try {
+    return new Worker(new URL('./streamWorker.ts', import.meta.url), { type: 'module' }) as StreamWorkerLike;
+  } catch {
+    return null;
+  }
 };
 
 /**
- * Opens the stream at `url` as an event source: `onopen` once the server answers, `onmessage`
- * for each message of the default type, `onerror` once when the connection fails, is refused
- * or ends (the caller reconnects); nothing more after `close`.
+ * Opens the stream at `url`: `onopen` once the server answers, `onmessage` for each message,
+ * `onerror` once when the connection fails, is refused or ends (the caller reconnects);
+ * nothing after `close`. A worker that can't be started, or fails before it answers, leaves the
+ * reading to the page.
  */
-export function openPacedStream(url: string, deps: PacedStreamDeps = liveDeps): EventSourceLike {
-  const aborter = new AbortController();
+export function openPacedStream(
+  url: string,
+  startWorker: () => StreamWorkerLike | null = startStreamWorker,
+  readerDeps: PacedReaderDeps = liveReaderDeps,
+): EventSourceLike {
   let closed = false;
-  const source: EventSourceLike = {
-    onopen: null,
-    onerror: null,
-    onmessage: null,
-    close() {
-      closed = true;
-      aborter.abort();
+  const source: EventSourceLike = { onopen: null, onerror: null, onmessage: null, close: () => undefined };
+  const sink: StreamSink = {
+    opened: () => {
+      if (!closed) source.onopen?.(new Event('open'));
+    },
+    messages: (data) => {
+      for (const one of data) {
+        if (closed) return;
+        source.onmessage?.(new MessageEvent('message', { data: one }));
+      }
+    },
+    failed: () => {
+      if (closed) return;
+      source.close();
+      source.onerror?.(new Event('error'));
     },
   };
-  const fail = () => {
+  const readHere = () => {
+    const stop = readPacedStream(url, sink, readerDeps);
+    source.close = () => {
+      closed = true;
+      stop();
+    };
+  };
+  const worker = startWorker();
+  if (!worker) {
+    readHere();
+    return source;
+  }
+  let answered = false;
+  worker.onmessage = ({ data }) => {
+    answered = true;
+    if (data.kind === 'opened') sink.opened();
+    else if (data.kind === 'messages') sink.messages(data.data);
+    else sink.failed();
+  };
+  worker.onerror = () => {
+    worker.onmessage = worker.onerror = null;
+    worker.terminate();
     if (closed) return;
+    if (answered) sink.failed();
+    else readHere();
+  };
+  worker.postMessage({ url });
+  source.close = () => {
     closed = true;
-    aborter.abort();
-    source.onerror?.(new Event('error'));
+    worker.onmessage = worker.onerror = null;
+    worker.terminate();
   };
-  const push = createSseParser((data, type) => {
-    if (!closed && type === 'message') source.onmessage?.(new MessageEvent('message', { data }));
-  });
-
-  const run = async () => {
-    const response = await deps.fetch(url, { signal: aborter.signal, headers: { Accept: 'text/event-stream' }, cache: 'no-store' });
-    if (!response.ok || !response.body) return fail();
-    if (closed) return;
-    source.onopen?.(new Event('open'));
-    const reader = response.body.getReader();
-    const decoder = new TextDecoder();
-    for (;;) {
-      const asked = deps.now();
-      const { value, done } = await reader.read();
-      if (closed) return;
-      if (done) return fail();
-      push(decoder.decode(value, { stream: true }));
-      // Data that was waiting, or came at once: the stream is busy, let the next come together.
-      const took = deps.now() - asked;
-      if (took < STREAM_READ_INTERVAL_MS) await deps.wait(STREAM_READ_INTERVAL_MS - took);
-      if (closed) return;
-    }
-  };
-  run().catch(fail);
   return source;
 }
