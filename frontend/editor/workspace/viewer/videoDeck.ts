@@ -7,9 +7,10 @@
 // asked position wins; the next waits, after the last has landed, twice as long as that one took,
 // so the decoder takes at most a third of a core shared with other busy work, and while the
 // playhead is moved by hand at least a floor more, so the picture follows a scrub several times a
-// second. Where a seek made the page miss a beat, the core has none to spare: the wait after it
-// doubles, up to a second, and halves again after one that did not. A time whose frame is the one
-// shown asks for nothing. Once the playhead has stood still a moment, the files of the clips
+// second. Where a seek made the page miss a beat, the core has none to spare: each seek costs the
+// page frames however it is spaced, so the picture then waits for the pointer to hold still, until
+// a seek lands with the page on the beat again. A time whose frame is the one shown asks for
+// nothing. Once the playhead has stood still a moment, the files of the clips
 // around it are opened in the other elements at the frame a scrub reaches them by. Only the
 // element standing on the asked clip's picture is in sight: while it seeks within that clip it
 // shows its last frame, but another clip's picture, of another file or the same, is never shown
@@ -28,8 +29,11 @@ const REST_FACTOR = 2;
 const REST_CAP_MS = 500;
 /** The least a seek or opening asked by hand waits after the last has landed. */
 const BY_HAND_FLOOR_MS = 100;
-/** A seek asked by hand that made the page miss a beat doubles the wait after it, up to this; one that did not halves it. */
-const BACKOFF_CAP_MS = 1000;
+/**
+ * After a seek by hand that made the page miss a beat, how long the playhead holds still before
+ * the next: longer than a starved page's own steps come apart.
+ */
+const STARVED_HOLD_MS = 200;
 /** How long after a seek has landed the page's frames are judged: its picture is drawn by then. */
 const JUDGED_AFTER_MS = 50;
 /** How long the playhead stands still before the clips around it are readied: not during a drag, whose page needs the core. */
@@ -62,9 +66,10 @@ export class VideoDeck {
   private tookMs = 0;
   /** Whether the playhead is moved by hand (a scrub, a step), not by itself (played backwards). */
   private byHand = true;
-  /** The page's frames while seeks asked by hand are under way, and the wait their lateness adds (ms). */
+  /** The page's frames while seeks asked by hand are under way. */
   private readonly frames = new FrameWatch();
-  private backoffMs = 0;
+  /** Whether the last seek judged made the page miss a beat: by hand, the next waits for the playhead to hold still. */
+  private starved = false;
   /** Whether the last seek asked by hand has landed and the page's frames since it began are still to be judged. */
   private judging = false;
 
@@ -197,16 +202,22 @@ export class VideoDeck {
     this.timer = null;
     const spot = this.wanted;
     if (this.underWay()) return;
+    this.judge();
     if (spot === null) {
-      // At rest: the page's frames are no longer watched.
-      this.judging = false;
+      // At rest, the last seek is still judged, so a starved page's picture follows a drag again
+      // once the core has come back; then the page's frames are no longer watched.
+      if (this.judging) {
+        this.timer = setTimeout(this.next, this.landedAt + JUDGED_AFTER_MS - performance.now());
+        return;
+      }
       this.frames.stop();
       this.readySoon();
       return;
     }
-    this.judge();
     const rest = Math.min(REST_CAP_MS, REST_FACTOR * this.tookMs);
-    const wait = this.landedAt + (this.byHand ? Math.max(rest, BY_HAND_FLOOR_MS, this.backoffMs) : rest) - performance.now();
+    const landed = this.landedAt + (this.byHand ? Math.max(rest, BY_HAND_FLOOR_MS) : rest);
+    const held = this.byHand && this.starved && !this.playing ? this.askedAt + STARVED_HOLD_MS : -Infinity;
+    const wait = Math.max(landed, held) - performance.now();
     if (wait > 0) {
       this.timer = setTimeout(this.next, wait);
       return;
@@ -221,16 +232,12 @@ export class VideoDeck {
     if (!started) this.readySoon();
   };
 
-  /**
-   * A while after a seek asked by hand has landed: if the page missed a beat since it began, the
-   * next waits twice as long as the last did beyond the floor, up to a cap; if not, half as long.
-   */
+  /** A while after a seek asked by hand has landed: whether the page missed a beat since it began. */
   private judge() {
     if (!this.judging || performance.now() - this.landedAt < JUDGED_AFTER_MS) return;
     this.judging = false;
-    const missed = this.frames.missed;
+    this.starved = this.frames.missed;
     this.frames.stop();
-    this.backoffMs = missed ? Math.min(BACKOFF_CAP_MS, Math.max(2 * this.backoffMs, 2 * BY_HAND_FLOOR_MS)) : this.backoffMs / 2;
   }
 
   /** Opens the next file around the playhead that no element holds, or stands one on its clip, in an element not in front. */
