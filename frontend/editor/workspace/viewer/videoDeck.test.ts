@@ -215,13 +215,15 @@ describe('the viewer video elements scrubbed by hand', () => {
     step = 60;
     const starts = () => startsWithAsked().map((p) => p.start);
     dragTo(3000, true);
-    // The first seek of the drag made the page late: nothing more is sought while it goes on.
-    expect(starts().map((s) => s.t)).toEqual([61 * 0.1]);
+    // The first seek shares the page's frames with its drawing for the press; the next, well into
+    // the drag, made the page late: nothing more is sought while the drag goes on.
+    expect(starts().map((s) => s.t)).toEqual([61 * 0.1, 69 * 0.1]);
     // The pointer holds still: the frame under it, once, after the hold.
     const heldAt = performance.now();
     time.to(heldAt + 1000);
     expect(starts().map((s) => [s.t, s.at - heldAt])).toEqual([
       [61 * 0.1, expect.any(Number)],
+      [69 * 0.1, expect.any(Number)],
       [step * 0.1, 200],
     ]);
     expect(video.shown).toBe(true);
@@ -231,6 +233,27 @@ describe('the viewer video elements scrubbed by hand', () => {
     const again = starts().slice(seen);
     expect(again.length).toBeGreaterThanOrEqual(10);
     expect(again.slice(2).map((s, n) => s.at - again[n + 1].at)).toEqual(again.slice(2).map(() => 40 + 1 + 100));
+  });
+
+  it("takes a page late while it opens a project or draws a press for its own doing, not the seek's: a drag after it is followed as on a free machine", () => {
+    const time = clock();
+    const { video, deck } = deckOn(40);
+    // The project opens at a frame into the film, and the page draws its clips for a while.
+    ask(deck, 'one.mp4', 2);
+    time.to(100);
+    time.stall(300);
+    ask(deck, 'one.mp4', 2.5);
+    time.to(1000);
+    // A press, whose drawing makes the page late too, then a steady drag on the beat.
+    log.length = 0;
+    time.stall(60);
+    ask(deck, 'one.mp4', 3);
+    for (let i = 1; i <= STEPS; i++) {
+      time.to(1000 + i * STEP_MS);
+      ask(deck, 'one.mp4', 3 + i * 0.1);
+    }
+    expect(startsWithAsked().length).toBeGreaterThanOrEqual(10);
+    expect(video.seeks.length).toBeGreaterThanOrEqual(11);
   });
 
   it('seeks a click after a still moment at once, and asks nothing for a time on the frame it shows', () => {

@@ -36,6 +36,11 @@ const BY_HAND_FLOOR_MS = 100;
 const STARVED_HOLD_MS = 200;
 /** How long after a seek has landed the page's frames are judged: its picture is drawn by then. */
 const JUDGED_AFTER_MS = 50;
+/**
+ * How long the playhead has been moved by hand before a seek whose lateness counts: the first of
+ * a click or drag (and a project's opening) shares its frames with the page's own drawing for it.
+ */
+const DRAGGED_FOR_MS = 100;
 /** How long the playhead stands still before the clips around it are readied: not during a drag, whose page needs the core. */
 const READY_AFTER_MS = 400;
 
@@ -72,6 +77,9 @@ export class VideoDeck {
   private starved = false;
   /** Whether the last seek asked by hand has landed and the page's frames since it began are still to be judged. */
   private judging = false;
+  /** When that seek began, and whether the playhead had been moved by hand a while before. */
+  private judgedFrom = 0;
+  private duringDrag = false;
 
   constructor(elements: HTMLVideoElement[]) {
     this.slots = elements.map((element) => new VideoSlot(element, this.landed));
@@ -99,6 +107,8 @@ export class VideoDeck {
     this.asked = spot;
     this.wanted = spot;
     this.askedAt = performance.now();
+    // Moved by hand, the page's frames are watched from the first step, so a seek's lateness is told from the page's own.
+    if (byHand) this.frames.start();
     this.promote();
     if (!this.underWay() && !this.timer) this.next();
     this.veil();
@@ -202,14 +212,15 @@ export class VideoDeck {
     this.timer = null;
     const spot = this.wanted;
     if (this.underWay()) return;
-    this.judge();
+    this.judge(spot === null);
     if (spot === null) {
-      // At rest, the last seek is still judged, so a starved page's picture follows a drag again
+      // At rest, a starved page's last seek is still judged, so its picture follows a drag again
       // once the core has come back; then the page's frames are no longer watched.
-      if (this.judging) {
+      if (this.judging && this.starved) {
         this.timer = setTimeout(this.next, this.landedAt + JUDGED_AFTER_MS - performance.now());
         return;
       }
+      this.judging = false;
       this.frames.stop();
       this.readySoon();
       return;
@@ -228,16 +239,21 @@ export class VideoDeck {
     if (!this.playing) this.front = slot;
     const started = slot.stand(spot.src, spot.t, spot.key, performance.now());
     this.veil();
-    if (started && this.byHand && !this.playing) this.frames.start();
+    if (started && this.byHand && !this.playing) {
+      this.judgedFrom = performance.now();
+      this.duringDrag = this.frames.watchedSince(this.judgedFrom - DRAGGED_FOR_MS);
+    }
     if (!started) this.readySoon();
   };
 
-  /** A while after a seek asked by hand has landed: whether the page missed a beat since it began. */
-  private judge() {
+  /**
+   * A while after a seek asked by hand has landed: whether the page missed a beat since it began.
+   * Only a seek well into a drag tells that the machine is starved; any other only that it is not.
+   */
+  private judge(atRest: boolean) {
     if (!this.judging || performance.now() - this.landedAt < JUDGED_AFTER_MS) return;
     this.judging = false;
-    this.starved = this.frames.missed;
-    this.frames.stop();
+    this.starved = this.frames.lateSince(this.judgedFrom) && (this.starved || (!atRest && this.duringDrag));
   }
 
   /** Opens the next file around the playhead that no element holds, or stands one on its clip, in an element not in front. */
