@@ -256,6 +256,22 @@ describe('the viewer video elements scrubbed by hand', () => {
     expect(video.seeks.length).toBeGreaterThanOrEqual(11);
   });
 
+  it('tells a starved page by a seek well into a drag across gaps between clips, as by one within a clip', () => {
+    const time = clock();
+    const { video, deck } = deckOn(40);
+    ask(deck, 'one.mp4', 5);
+    time.to(1000);
+    log.length = 0;
+    // Clips of 0.5 s of the drag with gaps of two steps between them; the page draws no frame while a seek decodes.
+    for (let i = 1; i <= STEPS; i++) {
+      if (video.seeking) time.stall(40);
+      time.to(1000 + i * STEP_MS);
+      if (i % 10 < 2) deck.none();
+      else ask(deck, 'one.mp4', 5 + i * 0.1, `clip${Math.floor(i / 10)}`);
+    }
+    expect(startsWithAsked().length).toBe(2);
+  });
+
   it('seeks a click after a still moment at once, and asks nothing for a time on the frame it shows', () => {
     const time = clock();
     const { video, deck } = deckOn(30);

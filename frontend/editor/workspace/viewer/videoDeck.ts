@@ -63,6 +63,8 @@ export class VideoDeck {
   private readying: VideoSlot | null = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private readyTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Ends the watch of the page's frames once the playhead has stood still in a gap. */
+  private stillTimer: ReturnType<typeof setTimeout> | undefined;
   /** When a place was last asked for (performance.now() ms). */
   private askedAt = -Infinity;
   /** When the last seek or opening asked for landed (performance.now() ms). */
@@ -107,6 +109,7 @@ export class VideoDeck {
     this.asked = spot;
     this.wanted = spot;
     this.askedAt = performance.now();
+    clearTimeout(this.stillTimer);
     // Moved by hand, the page's frames are watched from the first step, so a seek's lateness is told from the page's own.
     if (byHand) this.frames.start();
     this.promote();
@@ -127,9 +130,10 @@ export class VideoDeck {
     this.asked = null;
     this.wanted = null;
     this.stopTimer();
-    this.judging = false;
-    this.frames.stop();
     this.veil();
+    // A drag crosses the gaps between clips: the page's frames are watched on until it has stood still.
+    this.askedAt = performance.now();
+    this.stillTimer = setTimeout(() => this.frames.stop(), READY_AFTER_MS);
   }
 
   /** The clips around the playhead, nearest first: their files are opened while nothing is asked. */
@@ -142,7 +146,7 @@ export class VideoDeck {
   private readySoon() {
     if (this.readyTimer) clearTimeout(this.readyTimer);
     this.readyTimer = null;
-    if (this.playing || this.around.length === 0) return;
+    if (this.playing) return;
     const wait = this.askedAt + READY_AFTER_MS - performance.now();
     if (wait > 0) {
       this.readyTimer = setTimeout(() => {
@@ -151,6 +155,9 @@ export class VideoDeck {
       }, wait);
       return;
     }
+    // Still a while: the page's frames are no longer watched. A starved page's steps come far
+    // apart, so a drag is not over when a seek lands before the next.
+    this.frames.stop();
     this.ready();
   }
 
@@ -167,6 +174,7 @@ export class VideoDeck {
       this.front = slot;
     }
     this.playing = true;
+    this.frames.stop();
     this.asked = null;
     this.around = [];
     const element = slot.element;
@@ -212,16 +220,13 @@ export class VideoDeck {
     this.timer = null;
     const spot = this.wanted;
     if (this.underWay()) return;
-    this.judge(spot === null);
+    this.judge();
     if (spot === null) {
-      // At rest, a starved page's last seek is still judged, so its picture follows a drag again
-      // once the core has come back; then the page's frames are no longer watched.
-      if (this.judging && this.starved) {
+      // Nothing asked since: the last seek is judged all the same, then the clips around are readied.
+      if (this.judging) {
         this.timer = setTimeout(this.next, this.landedAt + JUDGED_AFTER_MS - performance.now());
         return;
       }
-      this.judging = false;
-      this.frames.stop();
       this.readySoon();
       return;
     }
@@ -250,10 +255,10 @@ export class VideoDeck {
    * A while after a seek asked by hand has landed: whether the page missed a beat since it began.
    * Only a seek well into a drag tells that the machine is starved; any other only that it is not.
    */
-  private judge(atRest: boolean) {
+  private judge() {
     if (!this.judging || performance.now() - this.landedAt < JUDGED_AFTER_MS) return;
     this.judging = false;
-    this.starved = this.frames.lateSince(this.judgedFrom) && (this.starved || (!atRest && this.duringDrag));
+    this.starved = this.frames.lateSince(this.judgedFrom) && (this.starved || this.duringDrag);
   }
 
   /** Opens the next file around the playhead that no element holds, or stands one on its clip, in an element not in front. */
@@ -294,6 +299,7 @@ export class VideoDeck {
   }
 
   private stopTimer() {
+    clearTimeout(this.stillTimer);
     if (this.timer) clearTimeout(this.timer);
     if (this.readyTimer) clearTimeout(this.readyTimer);
     this.timer = null;
