@@ -7,13 +7,14 @@ import { useLayoutEffect, type RefObject } from 'react';
 import type { EditorState } from '../../store/editorState';
 import { useEditorStore } from '../../store/editorStore';
 
-/** translateX in pixels, or scaleX as a fraction from 0 to 1. */
-export type SlideAxis = 'translateX' | 'scaleX';
+/** translateX or translateY in pixels, or scaleX as a fraction from 0 to 1. */
+export type SlideAxis = 'translateX' | 'translateY' | 'scaleX';
 
 // Far beyond any screen: a place further out stands at the range's end, out of sight.
 const REACH_PX = 1e6;
 const RANGES: Record<SlideAxis, { low: number; high: number; css: (v: number) => string }> = {
   translateX: { low: -REACH_PX, high: REACH_PX, css: (v) => `translateX(${v}px)` },
+  translateY: { low: -REACH_PX, high: REACH_PX, css: (v) => `translateY(${v}px)` },
   scaleX: { low: 0, high: 1, css: (v) => `scaleX(${v})` },
 };
 // A millisecond of the animation per pixel: its time, kept to the microsecond, places the mark

@@ -21,7 +21,6 @@ import {
   clockStep,
   displayedClip,
   fitFrame,
-  formatViewerTimecode,
   nextCut,
   playbackRateFor,
   scrubFraction,
@@ -29,6 +28,7 @@ import {
   subtitlesAt,
   titlesAt,
 } from './playback';
+import { Timecode } from './Timecode';
 import { DECK_SIZE, VideoDeck } from './videoDeck';
 import styles from './ViewerPanel.module.css';
 
@@ -218,16 +218,6 @@ function Subtitles() {
     >
       <span style={subtitleLook(style)}>{shown.map((cue) => cue.text).join('\n')}</span>
     </div>
-  );
-}
-
-/** The playhead's timecode: drawn again only when it reads otherwise. */
-function Timecode() {
-  const code = useEditorStore((s) => formatViewerTimecode(s.playheadPosition));
-  return (
-    <span className={styles.timecode} data-testid="viewer-timecode">
-      <span className={styles.timecodeText}>{code}</span>
-    </span>
   );
 }
 

@@ -1,4 +1,4 @@
-// Whether the page drew its frames on the beat while the viewer's decoder worked: a seek that
+// Whether the page draws its frames on the beat while the playhead is moved by hand: a seek that
 // made the page late means the machine has no core to spare for the next one soon.
 
 /** The least beat assumed: a 60 Hz display's. */
@@ -11,31 +11,40 @@ export class FrameWatch {
   private last = 0;
   /** The shortest gap seen between two frames: the display's beat, at most a 60 Hz one's. */
   private beat = Infinity;
-  private late = false;
+  /** Since when frames are watched, and when the last came late (performance.now() ms). */
+  private since = Infinity;
+  private lateAt = -Infinity;
 
-  /** Starts watching afresh: lateness counts from now. */
+  /** Starts watching, unless it watches already. */
   start() {
-    this.late = false;
     if (this.handle !== null || typeof requestAnimationFrame === 'undefined') return;
     this.last = performance.now();
+    this.since = this.last;
+    this.lateAt = -Infinity;
     this.handle = requestAnimationFrame(this.tick);
   }
 
-  /** Whether a frame came late since the last start. */
-  get missed() {
-    return this.late;
+  /** Whether frames have been watched since `t` or before. */
+  watchedSince(t: number) {
+    return this.handle !== null && this.since <= t;
+  }
+
+  /** Whether a frame came late at `t` or after. */
+  lateSince(t: number) {
+    return this.lateAt >= t;
   }
 
   stop() {
     if (this.handle !== null) cancelAnimationFrame(this.handle);
     this.handle = null;
+    this.since = Infinity;
   }
 
   private tick = (now: number) => {
     const gap = now - this.last;
     this.last = now;
     if (gap > 0) this.beat = Math.min(this.beat, gap);
-    if (gap > LATE_BEATS * Math.max(this.beat, BEAT_MS)) this.late = true;
+    if (gap > LATE_BEATS * Math.max(this.beat, BEAT_MS)) this.lateAt = now;
     this.handle = requestAnimationFrame(this.tick);
   };
 }

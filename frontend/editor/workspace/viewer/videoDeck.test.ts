@@ -196,11 +196,11 @@ describe('the viewer video elements scrubbed by hand', () => {
     expect(video.seeks).toEqual([0.5, 1, 2]);
   });
 
-  it('waits longer after each seek that made the page late, up to a second, and less again after one that did not', () => {
+  it('after a seek that made the page late, seeks nothing more while the drag goes on, shows the frame where the pointer holds still, and follows the drag again once a seek leaves the page on the beat', () => {
     const time = clock();
     const { video, deck } = deckOn(40);
-    const starts = () => startsWithAsked().map((p) => p.start.at);
     let step = 0;
+    /** A steady drag until `ms`; with `starved`, the page draws no frame while a seek decodes. */
     const dragTo = (ms: number, starved: boolean) => {
       while (performance.now() < ms) {
         if (starved && video.seeking) time.stall(40);
@@ -208,23 +208,68 @@ describe('the viewer video elements scrubbed by hand', () => {
         ask(deck, 'one.mp4', step * 0.1);
       }
     };
-    dragTo(5000, true);
-    const gaps = starts()
-      .slice(1)
-      .map((at, n) => at - starts()[n]);
-    // The first waits the floor; each after a late page twice the last, up to a second.
-    expect(gaps.slice(0, 5)).toEqual([41 + 100, 41 + 200, 41 + 400, 41 + 800, 41 + 1000]);
+    // A click first, with the page on the beat.
+    ask(deck, 'one.mp4', 5);
+    time.to(1000);
+    log.length = 0;
+    step = 60;
+    const starts = () => startsWithAsked().map((p) => p.start);
+    dragTo(3000, true);
+    // The first seek shares the page's frames with its drawing for the press; the next, well into
+    // the drag, made the page late: nothing more is sought while the drag goes on.
+    expect(starts().map((s) => s.t)).toEqual([61 * 0.1, 69 * 0.1]);
+    // The pointer holds still: the frame under it, once, after the hold.
+    const heldAt = performance.now();
+    time.to(heldAt + 1000);
+    expect(starts().map((s) => [s.t, s.at - heldAt])).toEqual([
+      [61 * 0.1, expect.any(Number)],
+      [69 * 0.1, expect.any(Number)],
+      [step * 0.1, 200],
+    ]);
+    expect(video.shown).toBe(true);
+    // That seek left the page on the beat: the picture follows the drag again at the floor.
     const seen = starts().length;
-    dragTo(8000, false);
-    // Frames on the beat again: the wait halves back down to the floor.
-    const after = starts()
-      .slice(seen)
-      .map((at, n, all) => (n > 0 ? at - all[n - 1] : 0))
-      .slice(1);
-    const halving = after.indexOf(41 + 500);
-    expect(after.slice(0, halving).every((gap) => gap === 41 + 1000)).toBe(true);
-    expect(after.slice(halving, halving + 3)).toEqual([41 + 500, 41 + 250, 41 + 125]);
-    expect(after.slice(halving + 5)).toEqual(after.slice(halving + 5).map(() => 41 + 100));
+    dragTo(performance.now() + 2000, false);
+    const again = starts().slice(seen);
+    expect(again.length).toBeGreaterThanOrEqual(10);
+    expect(again.slice(2).map((s, n) => s.at - again[n + 1].at)).toEqual(again.slice(2).map(() => 40 + 1 + 100));
+  });
+
+  it("takes a page late while it opens a project or draws a press for its own doing, not the seek's: a drag after it is followed as on a free machine", () => {
+    const time = clock();
+    const { video, deck } = deckOn(40);
+    // The project opens at a frame into the film, and the page draws its clips for a while.
+    ask(deck, 'one.mp4', 2);
+    time.to(100);
+    time.stall(300);
+    ask(deck, 'one.mp4', 2.5);
+    time.to(1000);
+    // A press, whose drawing makes the page late too, then a steady drag on the beat.
+    log.length = 0;
+    time.stall(60);
+    ask(deck, 'one.mp4', 3);
+    for (let i = 1; i <= STEPS; i++) {
+      time.to(1000 + i * STEP_MS);
+      ask(deck, 'one.mp4', 3 + i * 0.1);
+    }
+    expect(startsWithAsked().length).toBeGreaterThanOrEqual(10);
+    expect(video.seeks.length).toBeGreaterThanOrEqual(11);
+  });
+
+  it('tells a starved page by a seek well into a drag across gaps between clips, as by one within a clip', () => {
+    const time = clock();
+    const { video, deck } = deckOn(40);
+    ask(deck, 'one.mp4', 5);
+    time.to(1000);
+    log.length = 0;
+    // Clips of 0.5 s of the drag with gaps of two steps between them; the page draws no frame while a seek decodes.
+    for (let i = 1; i <= STEPS; i++) {
+      if (video.seeking) time.stall(40);
+      time.to(1000 + i * STEP_MS);
+      if (i % 10 < 2) deck.none();
+      else ask(deck, 'one.mp4', 5 + i * 0.1, `clip${Math.floor(i / 10)}`);
+    }
+    expect(startsWithAsked().length).toBe(2);
   });
 
   it('seeks a click after a still moment at once, and asks nothing for a time on the frame it shows', () => {

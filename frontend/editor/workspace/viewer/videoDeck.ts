@@ -7,9 +7,10 @@
 // asked position wins; the next waits, after the last has landed, twice as long as that one took,
 // so the decoder takes at most a third of a core shared with other busy work, and while the
 // playhead is moved by hand at least a floor more, so the picture follows a scrub several times a
-// second. Where a seek made the page miss a beat, the core has none to spare: the wait after it
-// doubles, up to a second, and halves again after one that did not. A time whose frame is the one
-// shown asks for nothing. Once the playhead has stood still a moment, the files of the clips
+// second. Where a seek made the page miss a beat, the core has none to spare: each seek costs the
+// page frames however it is spaced, so the picture then waits for the pointer to hold still, until
+// a seek lands with the page on the beat again. A time whose frame is the one shown asks for
+// nothing. Once the playhead has stood still a moment, the files of the clips
 // around it are opened in the other elements at the frame a scrub reaches them by. Only the
 // element standing on the asked clip's picture is in sight: while it seeks within that clip it
 // shows its last frame, but another clip's picture, of another file or the same, is never shown
@@ -28,10 +29,18 @@ const REST_FACTOR = 2;
 const REST_CAP_MS = 500;
 /** The least a seek or opening asked by hand waits after the last has landed. */
 const BY_HAND_FLOOR_MS = 100;
-/** A seek asked by hand that made the page miss a beat doubles the wait after it, up to this; one that did not halves it. */
-const BACKOFF_CAP_MS = 1000;
+/**
+ * After a seek by hand that made the page miss a beat, how long the playhead holds still before
+ * the next: longer than a starved page's own steps come apart.
+ */
+const STARVED_HOLD_MS = 200;
 /** How long after a seek has landed the page's frames are judged: its picture is drawn by then. */
 const JUDGED_AFTER_MS = 50;
+/**
+ * How long the playhead has been moved by hand before a seek whose lateness counts: the first of
+ * a click or drag (and a project's opening) shares its frames with the page's own drawing for it.
+ */
+const DRAGGED_FOR_MS = 100;
 /** How long the playhead stands still before the clips around it are readied: not during a drag, whose page needs the core. */
 const READY_AFTER_MS = 400;
 
@@ -54,6 +63,8 @@ export class VideoDeck {
   private readying: VideoSlot | null = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private readyTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Ends the watch of the page's frames once the playhead has stood still in a gap. */
+  private stillTimer: ReturnType<typeof setTimeout> | undefined;
   /** When a place was last asked for (performance.now() ms). */
   private askedAt = -Infinity;
   /** When the last seek or opening asked for landed (performance.now() ms). */
@@ -62,11 +73,15 @@ export class VideoDeck {
   private tookMs = 0;
   /** Whether the playhead is moved by hand (a scrub, a step), not by itself (played backwards). */
   private byHand = true;
-  /** The page's frames while seeks asked by hand are under way, and the wait their lateness adds (ms). */
+  /** The page's frames while seeks asked by hand are under way. */
   private readonly frames = new FrameWatch();
-  private backoffMs = 0;
+  /** Whether the last seek judged made the page miss a beat: by hand, the next waits for the playhead to hold still. */
+  private starved = false;
   /** Whether the last seek asked by hand has landed and the page's frames since it began are still to be judged. */
   private judging = false;
+  /** When that seek began, and whether the playhead had been moved by hand a while before. */
+  private judgedFrom = 0;
+  private duringDrag = false;
 
   constructor(elements: HTMLVideoElement[]) {
     this.slots = elements.map((element) => new VideoSlot(element, this.landed));
@@ -94,6 +109,9 @@ export class VideoDeck {
     this.asked = spot;
     this.wanted = spot;
     this.askedAt = performance.now();
+    clearTimeout(this.stillTimer);
+    // Moved by hand, the page's frames are watched from the first step, so a seek's lateness is told from the page's own.
+    if (byHand) this.frames.start();
     this.promote();
     if (!this.underWay() && !this.timer) this.next();
     this.veil();
@@ -112,9 +130,10 @@ export class VideoDeck {
     this.asked = null;
     this.wanted = null;
     this.stopTimer();
-    this.judging = false;
-    this.frames.stop();
     this.veil();
+    // A drag crosses the gaps between clips: the page's frames are watched on until it has stood still.
+    this.askedAt = performance.now();
+    this.stillTimer = setTimeout(() => this.frames.stop(), READY_AFTER_MS);
   }
 
   /** The clips around the playhead, nearest first: their files are opened while nothing is asked. */
@@ -127,7 +146,7 @@ export class VideoDeck {
   private readySoon() {
     if (this.readyTimer) clearTimeout(this.readyTimer);
     this.readyTimer = null;
-    if (this.playing || this.around.length === 0) return;
+    if (this.playing) return;
     const wait = this.askedAt + READY_AFTER_MS - performance.now();
     if (wait > 0) {
       this.readyTimer = setTimeout(() => {
@@ -136,6 +155,9 @@ export class VideoDeck {
       }, wait);
       return;
     }
+    // Still a while: the page's frames are no longer watched. A starved page's steps come far
+    // apart, so a drag is not over when a seek lands before the next.
+    this.frames.stop();
     this.ready();
   }
 
@@ -152,6 +174,7 @@ export class VideoDeck {
       this.front = slot;
     }
     this.playing = true;
+    this.frames.stop();
     this.asked = null;
     this.around = [];
     const element = slot.element;
@@ -197,16 +220,20 @@ export class VideoDeck {
     this.timer = null;
     const spot = this.wanted;
     if (this.underWay()) return;
+    this.judge();
     if (spot === null) {
-      // At rest: the page's frames are no longer watched.
-      this.judging = false;
-      this.frames.stop();
+      // Nothing asked since: the last seek is judged all the same, then the clips around are readied.
+      if (this.judging) {
+        this.timer = setTimeout(this.next, this.landedAt + JUDGED_AFTER_MS - performance.now());
+        return;
+      }
       this.readySoon();
       return;
     }
-    this.judge();
     const rest = Math.min(REST_CAP_MS, REST_FACTOR * this.tookMs);
-    const wait = this.landedAt + (this.byHand ? Math.max(rest, BY_HAND_FLOOR_MS, this.backoffMs) : rest) - performance.now();
+    const landed = this.landedAt + (this.byHand ? Math.max(rest, BY_HAND_FLOOR_MS) : rest);
+    const held = this.byHand && this.starved && !this.playing ? this.askedAt + STARVED_HOLD_MS : -Infinity;
+    const wait = Math.max(landed, held) - performance.now();
     if (wait > 0) {
       this.timer = setTimeout(this.next, wait);
       return;
@@ -217,20 +244,21 @@ export class VideoDeck {
     if (!this.playing) this.front = slot;
     const started = slot.stand(spot.src, spot.t, spot.key, performance.now());
     this.veil();
-    if (started && this.byHand && !this.playing) this.frames.start();
+    if (started && this.byHand && !this.playing) {
+      this.judgedFrom = performance.now();
+      this.duringDrag = this.frames.watchedSince(this.judgedFrom - DRAGGED_FOR_MS);
+    }
     if (!started) this.readySoon();
   };
 
   /**
-   * A while after a seek asked by hand has landed: if the page missed a beat since it began, the
-   * next waits twice as long as the last did beyond the floor, up to a cap; if not, half as long.
+   * A while after a seek asked by hand has landed: whether the page missed a beat since it began.
+   * Only a seek well into a drag tells that the machine is starved; any other only that it is not.
    */
   private judge() {
     if (!this.judging || performance.now() - this.landedAt < JUDGED_AFTER_MS) return;
     this.judging = false;
-    const missed = this.frames.missed;
-    this.frames.stop();
-    this.backoffMs = missed ? Math.min(BACKOFF_CAP_MS, Math.max(2 * this.backoffMs, 2 * BY_HAND_FLOOR_MS)) : this.backoffMs / 2;
+    this.starved = this.frames.lateSince(this.judgedFrom) && (this.starved || this.duringDrag);
   }
 
   /** Opens the next file around the playhead that no element holds, or stands one on its clip, in an element not in front. */
@@ -271,6 +299,7 @@ export class VideoDeck {
   }
 
   private stopTimer() {
+    clearTimeout(this.stillTimer);
     if (this.timer) clearTimeout(this.timer);
     if (this.readyTimer) clearTimeout(this.readyTimer);
     this.timer = null;
