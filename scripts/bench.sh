@@ -28,7 +28,7 @@ TWO_CORES=retouch
 BESIDE=(bundle editor pelmar_bodies pelmar_live queue_endpoint)
 OWN_PAIR=pelmar_bodies  # its own two cores where there are eight
 # The two lanes of browser benches, of about the same length (5-6 minutes each).
-LANES=("page gallery modes dialogs composers" "library workspace styles storyboard panels")
+LANES=("page gallery modes composers" "library workspace dialogs styles storyboard panels")
 
 names=("$@")
 every=0
