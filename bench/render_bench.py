@@ -44,23 +44,18 @@ def ffmpeg(*args):
 
 
 def make_clips(folder: Path, count: int, seconds: float, size=(W, H)):
-    # The clips differ only in their tone: the test pattern is drawn and encoded once, and each
-    # clip takes a copy of that stream beside its own sound, before anything is timed.
-    picture = folder / "pattern.mp4"
-    ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={size[0]}x{size[1]}:r={FPS}:d={seconds}", *ENCODE, "-an", str(picture))
-
     def make(n):
         path = folder / f"vid_bench_{n:03d}.mp4"
         ffmpeg(
-            *("-i", str(picture), "-f", "lavfi", "-i", f"sine=frequency={220 + 20 * n}:duration={seconds}"),
-            *("-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-shortest", str(path)),
+            *("-f", "lavfi", "-i", f"testsrc2=s={size[0]}x{size[1]}:r={FPS}:d={seconds}"),
+            *("-f", "lavfi", "-i", f"sine=frequency={220 + 20 * n}:duration={seconds}"),
+            *(*ENCODE, "-c:a", "aac", "-shortest", str(path)),
         )
         return path
 
+    # The test pattern is drawn on one thread: the clips are made side by side, before anything is timed.
     with ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
-        clips = list(pool.map(make, range(count)))
-    picture.unlink()
-    return clips
+        return list(pool.map(make, range(count)))
 
 
 # The title panel's styles, as the page's manifest sends them: a lower third and a wrapped,
