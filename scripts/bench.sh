@@ -10,7 +10,10 @@
 # cores or more it gets the last two, in a namespace of its own, while the benches of a server
 # and one client process, which need no more cores than are left, run on the others; on eight
 # cores or more the large-bodies bench takes two of those for itself, beside the rest. No two
-# benches share a core, and every other bench runs alone after them on all the cores.
+# benches share a core. Then, on eight cores or more, the browser benches (a server and one
+# Chromium each, which keep no more than three cores busy) run in two lanes of half the cores
+# each, in a namespace of their own; the busy-core ones take the last core of their lane. Every
+# other bench runs alone after them on all the cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${OSTRELO_BENCH_NETNS:-}" ]; then
@@ -24,6 +27,8 @@ fi
 TWO_CORES=retouch
 BESIDE=(bundle editor pelmar_bodies pelmar_live queue_endpoint)
 OWN_PAIR=pelmar_bodies  # its own two cores where there are eight
+# The two lanes of browser benches, of about the same length (5-6 minutes each).
+LANES=("page gallery modes composers" "library workspace dialogs styles storyboard panels")
 
 names=("$@")
 every=0
@@ -51,15 +56,28 @@ if [ "$every" = 1 ] && [ ${#cores[@]} -ge 6 ] && [ -n "${OSTRELO_BENCH_NETNS:-}"
   logs=()
   trap 'rm -f "${logs[@]}"' EXIT
   export -f one
-  # A bench on cores of its own, in a namespace of its own; its output is shown when it ends.
+  # Benches one after another on cores of their own, in a namespace of their own; their output
+  # is shown when they end.
   pinned=()
   on_own() {
-    local log
+    local log on=$1
+    shift
     log=$(mktemp)
     logs+=("$log")
-    echo "=== $2 on cores $1"
-    taskset -c "$1" unshare -n bash -euc 'ip link set lo up && one "$1"' bash "$2" >"$log" 2>&1 &
+    echo "=== $* on cores $on"
+    taskset -c "$on" unshare -n bash -euc 'ip link set lo up && for name in "$@"; do one "$name"; done' bash "$@" \
+      >"$log" 2>&1 &
     pinned+=($!)
+  }
+  # Waits for the benches started on cores of their own and shows their output.
+  wait_own() {
+    local pid rc=0
+    for pid in "${pinned[@]}"; do wait "$pid" || rc=$?; done
+    cat "${logs[@]}"
+    rm -f "${logs[@]}"
+    pinned=()
+    logs=()
+    return $rc
   }
   on_own "$two" "$TWO_CORES"
   if [ ${#cores[@]} -ge 8 ]; then
@@ -72,12 +90,21 @@ if [ "$every" = 1 ] && [ ${#cores[@]} -ge 6 ] && [ -n "${OSTRELO_BENCH_NETNS:-}"
   beside_rc=0
   taskset -c "$rest" bash -euc 'for name in "$@"; do one "$name"; done' bash "${beside[@]}" || beside_rc=$?
   pinned_rc=0
-  for pid in "${pinned[@]}"; do wait "$pid" || pinned_rc=$?; done
-  cat "${logs[@]}"
+  wait_own || pinned_rc=$?
   [ "$beside_rc" = 0 ] && [ "$pinned_rc" = 0 ] || { echo "bench: a bench failed (above)" >&2; exit 1; }
   echo "=== $TWO_CORES beside ${#BESIDE[@]} benches took $((SECONDS - all_started)) s"
+  done_already=" $TWO_CORES ${BESIDE[*]} "
+  if [ ${#cores[@]} -ge 8 ]; then
+    lanes_started=$SECONDS
+    half=$((${#cores[@]} / 2))
+    on_own "$(IFS=,; echo "${cores[*]:0:half}")" ${LANES[0]}
+    on_own "$(IFS=,; echo "${cores[*]:half}")" ${LANES[1]}
+    wait_own || { echo "bench: a bench failed (above)" >&2; exit 1; }
+    echo "=== the two lanes of browser benches took $((SECONDS - lanes_started)) s"
+    done_already+="${LANES[*]} "
+  fi
   for name in "${names[@]}"; do
-    [[ " $TWO_CORES ${BESIDE[*]} " == *" $name "* ]] || one "$name"
+    [[ "$done_already" == *" $name "* ]] || one "$name"
   done
 else
   for name in "${names[@]}"; do one "$name"; done

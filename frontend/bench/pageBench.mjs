@@ -115,7 +115,7 @@ async function metric(cdp, name) {
  * (mode null). The main thread's top-level tasks from a trace over the burst and the settle
  * after it: their wall time and their thread (CPU) time, in ms and as a share of the window.
  */
-async function oneRun(server, mode, { previews, busy }) {
+async function oneRun(server, mode, { previews, busy, idle }) {
   const profile = mkdtempSync(join(tmpdir(), 'chromium-bench-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: busy ? busy.executablePath : (process.env.CHROMIUM ?? '/usr/bin/chromium'),
@@ -141,10 +141,13 @@ async function oneRun(server, mode, { previews, busy }) {
       landingMs = await handle.jsonValue();
       await page.locator(`[data-testid="landing"] button[data-mode="${mode}"]`).click();
       await page.locator('[data-testid="landing"]').waitFor({ state: 'detached' });
-      await cdp.send('Performance.enable');
-      const idleBefore = await metric(cdp, 'TaskDuration');
-      await page.waitForTimeout(BURST_MS);
-      idleMs = ((await metric(cdp, 'TaskDuration')) - idleBefore) * 1000;
+      // Only the bare burst reports the idle second; the page is already quiet without it (a few ms).
+      if (idle) {
+        await cdp.send('Performance.enable');
+        const idleBefore = await metric(cdp, 'TaskDuration');
+        await page.waitForTimeout(BURST_MS);
+        idleMs = ((await metric(cdp, 'TaskDuration')) - idleBefore) * 1000;
+      }
     }
     busy?.start();
     // The stream is open once the server counts it; a quiet moment before the burst.
@@ -197,9 +200,9 @@ const results = new Map();
 const note = (key, run) => results.set(key, [...(results.get(key) ?? []), run]);
 const modes = (process.env.BENCH_MODES ?? 'image').split(',');
 const variants = [
-  { key: 'bare', tag: '', previews: false, busy: null },
-  { key: 'previews', tag: ', with previews', previews: true, busy: null },
-  { key: 'busy', tag: `, on a busy core (${busy.core}, browser ranked as ${busy.footing})`, previews: false, busy },
+  { key: 'bare', tag: '', previews: false, busy: null, idle: true },
+  { key: 'previews', tag: ', with previews', previews: true, busy: null, idle: false },
+  { key: 'busy', tag: `, on a busy core (${busy.core}, browser ranked as ${busy.footing})`, previews: false, busy, idle: false },
 ].filter(({ key }) => !process.env.BENCH_VARIANTS || process.env.BENCH_VARIANTS.split(',').includes(key));
 try {
   // Each run takes every page through each burst, the reference first in one run and last
