@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { openPacedStream, type StreamWorkerLike } from './pacedEventStream';
-import type { PacedReaderDeps } from './pacedReader';
+import type { EventSourceLike } from './reconnectingStream';
 import type { StreamReply, StreamRequest } from './streamMessages';
 
 class FakeWorker implements StreamWorkerLike {
@@ -22,35 +22,44 @@ class FakeWorker implements StreamWorkerLike {
   }
 }
 
-/** The page's own reading: one answer with the given text, then the connection stays open. */
-const readerHere = (text: string, fetched: string[]): PacedReaderDeps => ({
-  now: () => 0,
-  schedule: () => () => undefined,
-  fetch: async (url) => {
-    fetched.push(url);
-    let sent = false;
-    const read = () =>
-      sent ? new Promise<never>(() => undefined) : ((sent = true), Promise.resolve({ value: new TextEncoder().encode(text), done: false }));
-    return { ok: true, body: { getReader: () => ({ read }) } } as unknown as Response;
-  },
-});
+/** The browser's event source, opened by the page itself. */
+class FakeSource implements EventSourceLike {
+  onopen: ((event: Event) => void) | null = null;
+  onerror: ((event: Event) => void) | null = null;
+  onmessage: ((event: MessageEvent) => void) | null = null;
+  closed = false;
+  constructor(readonly url: string) {}
+  close() {
+    this.closed = true;
+  }
+}
 
-function open(worker: FakeWorker | null = new FakeWorker(), fetched: string[] = []) {
+function open(worker: FakeWorker | null = new FakeWorker()) {
+  const here: FakeSource[] = [];
   const seen = { opened: 0, errors: 0, messages: [] as string[] };
-  const source = openPacedStream('http://localhost:8000/api/events', () => worker, readerHere('data: here\n\n', fetched));
+  const source = openPacedStream(
+    'http://localhost:8000/api/events',
+    () => worker,
+    (url) => {
+      const one = new FakeSource(url);
+      here.push(one);
+      return one;
+    },
+  );
   source.onopen = () => seen.opened++;
   source.onerror = () => seen.errors++;
   source.onmessage = (event) => seen.messages.push(String(event.data));
-  return { worker: worker!, source, seen };
+  return { worker: worker!, source, seen, here };
 }
 
-describe('the event stream read by its worker', () => {
+describe('the event stream held by its worker', () => {
   it('asks the worker for the stream, and tells each message of a run as an event of its own', () => {
-    const { worker, seen } = open();
+    const { worker, seen, here } = open();
     expect(worker.asked).toEqual([{ url: 'http://localhost:8000/api/events' }]);
     worker.reply({ kind: 'opened' });
     worker.reply({ kind: 'messages', data: ['a', 'b', 'c'] });
     expect(seen).toEqual({ opened: 1, errors: 0, messages: ['a', 'b', 'c'] });
+    expect(here).toHaveLength(0);
   });
 
   it('a failure is one error, and the worker is ended with it', () => {
@@ -73,25 +82,28 @@ describe('the event stream read by its worker', () => {
     expect(worker.terminated).toBe(true);
   });
 
-  it.each<[string, FakeWorker | null]>([
-    ['no worker can be started', null],
-    ['the worker fails before it answers', new FakeWorker()],
-  ])('the page reads the stream itself when %s', async (_, worker) => {
-    const fetched: string[] = [];
-    const { seen } = open(worker, fetched);
-    worker?.fail();
-    await expect.poll(() => seen.messages).toEqual(['here']);
-    expect(fetched).toEqual(['http://localhost:8000/api/events']);
-    expect(seen.errors).toBe(0);
+  it.each<[string, FakeWorker | null, (worker: FakeWorker) => void]>([
+    ['no worker can be started', null, () => undefined],
+    ['the worker has no event source', new FakeWorker(), (worker) => worker.reply({ kind: 'unsupported' })],
+    ['the worker fails before it answers', new FakeWorker(), (worker) => worker.fail()],
+  ])('the page opens the stream itself when %s', (_, worker, befall) => {
+    const { seen, here, source } = open(worker);
+    if (worker) befall(worker);
+    expect(here.map((one) => one.url)).toEqual(['http://localhost:8000/api/events']);
+    here[0].onopen?.(new Event('open'));
+    here[0].onmessage?.(new MessageEvent('message', { data: 'here' }));
+    here[0].onerror?.(new Event('error'));
+    expect(seen).toEqual({ opened: 1, errors: 1, messages: ['here'] });
     if (worker) expect(worker.terminated).toBe(true);
+    source.close();
+    expect(here[0].closed).toBe(true);
   });
 
   it('a worker that fails after it answered is a failure of the stream', () => {
-    const fetched: string[] = [];
-    const { worker, seen } = open(new FakeWorker(), fetched);
+    const { worker, seen, here } = open();
     worker.reply({ kind: 'opened' });
     worker.fail();
     expect(seen).toEqual({ opened: 1, errors: 1, messages: [] });
-    expect(fetched).toEqual([]);
+    expect(here).toHaveLength(0);
   });
 });

@@ -1,6 +1,6 @@
-// The page's main event-stream connection as an event source, read by a worker of its own
-// (in the page itself where there are no workers).
-import { liveReaderDeps, readPacedStream, type PacedReaderDeps, type StreamSink } from './pacedReader';
+// The page's main event-stream connection, held by a worker of its own that hands the page
+// the messages a run at a time (see messageRuns); where no worker can hold it, the page opens
+// the browser's event source itself.
 import type { EventSourceLike } from './reconnectingStream';
 import type { StreamReply, StreamRequest } from './streamMessages';
 
@@ -23,38 +23,25 @@ const startStreamWorker = (): StreamWorkerLike | null => {
 
 /**
  * Opens the stream at `url`: `onopen` once the server answers, `onmessage` for each message,
- * `onerror` once when the connection fails, is refused or ends (the caller reconnects);
- * nothing after `close`. A worker that can't be started, or fails before it answers, leaves the
- * reading to the page.
+ * `onerror` when the connection fails (the caller closes it and reconnects); nothing after
+ * `close`. A worker that can't be started, has no event source, or fails before it answers
+ * leaves the stream to the page.
  */
 export function openPacedStream(
   url: string,
   startWorker: () => StreamWorkerLike | null = startStreamWorker,
-  readerDeps: PacedReaderDeps = liveReaderDeps,
+  openHere: (url: string) => EventSourceLike = (at) => new EventSource(at),
 ): EventSourceLike {
   let closed = false;
   const source: EventSourceLike = { onopen: null, onerror: null, onmessage: null, close: () => undefined };
-  const sink: StreamSink = {
-    opened: () => {
-      if (!closed) source.onopen?.(new Event('open'));
-    },
-    messages: (data) => {
-      for (const one of data) {
-        if (closed) return;
-        source.onmessage?.(new MessageEvent('message', { data: one }));
-      }
-    },
-    failed: () => {
-      if (closed) return;
-      source.close();
-      source.onerror?.(new Event('error'));
-    },
-  };
   const readHere = () => {
-    const stop = readPacedStream(url, sink, readerDeps);
+    const here = openHere(url);
+    here.onopen = (event) => source.onopen?.(event);
+    here.onmessage = (event) => source.onmessage?.(event);
+    here.onerror = (event) => source.onerror?.(event);
     source.close = () => {
       closed = true;
-      stop();
+      here.close();
     };
   };
   const worker = startWorker();
@@ -63,24 +50,40 @@ export function openPacedStream(
     return source;
   }
   let answered = false;
-  worker.onmessage = ({ data }) => {
-    answered = true;
-    if (data.kind === 'opened') sink.opened();
-    else if (data.kind === 'messages') sink.messages(data.data);
-    else sink.failed();
-  };
-  worker.onerror = () => {
+  const end = () => {
     worker.onmessage = worker.onerror = null;
     worker.terminate();
+  };
+  const fail = () => {
     if (closed) return;
-    if (answered) sink.failed();
+    source.close();
+    source.onerror?.(new Event('error'));
+  };
+  worker.onmessage = ({ data }) => {
+    if (data.kind === 'unsupported') {
+      end();
+      if (!closed) readHere();
+      return;
+    }
+    answered = true;
+    if (data.kind === 'opened') source.onopen?.(new Event('open'));
+    else if (data.kind === 'failed') fail();
+    else
+      for (const one of data.data) {
+        if (closed) return;
+        source.onmessage?.(new MessageEvent('message', { data: one }));
+      }
+  };
+  worker.onerror = () => {
+    end();
+    if (closed) return;
+    if (answered) fail();
     else readHere();
   };
   worker.postMessage({ url });
   source.close = () => {
     closed = true;
-    worker.onmessage = worker.onerror = null;
-    worker.terminate();
+    end();
   };
   return source;
 }

@@ -2,4 +2,9 @@
 export interface StreamRequest {
   url: string;
 }
-export type StreamReply = { kind: 'opened' } | { kind: 'messages'; data: string[] } | { kind: 'failed' };
+export type StreamReply =
+  | { kind: 'opened' }
+  | { kind: 'messages'; data: string[] }
+  | { kind: 'failed' }
+  /** The worker has no event source of its own: the page opens the stream itself. */
+  | { kind: 'unsupported' };

@@ -1,6 +1,6 @@
-// The page's event stream, read off the main thread: the stream's pieces come in this
-// worker's tasks, and the page gets the messages a run at a time.
-import { readPacedStream } from './pacedReader';
+// The page's event stream, held off the main thread: the browser's event source delivers
+// each message in a task of this worker's, and the page gets them a run at a time.
+import { createMessageRuns } from './messageRuns';
 import type { StreamReply, StreamRequest } from './streamMessages';
 
 interface StreamScope {
@@ -9,13 +9,20 @@ interface StreamScope {
 }
 const scope = self as unknown as StreamScope;
 
-let stop: (() => void) | null = null;
-
 scope.onmessage = ({ data }) => {
-  stop?.();
-  stop = readPacedStream(data.url, {
-    opened: () => scope.postMessage({ kind: 'opened' }),
-    messages: (messages) => scope.postMessage({ kind: 'messages', data: messages }),
-    failed: () => scope.postMessage({ kind: 'failed' }),
-  });
+  if (typeof EventSource === 'undefined') {
+    scope.postMessage({ kind: 'unsupported' });
+    return;
+  }
+  const runs = createMessageRuns((messages) => scope.postMessage({ kind: 'messages', data: messages }));
+  const source = new EventSource(data.url);
+  source.onopen = () => scope.postMessage({ kind: 'opened' });
+  source.onmessage = (event) => runs.add(String(event.data));
+  // The page reconnects with its own back-off: the source's own retry is cut here.
+  source.onerror = () => {
+    runs.flush();
+    runs.stop();
+    source.close();
+    scope.postMessage({ kind: 'failed' });
+  };
 };
