@@ -328,8 +328,11 @@ class QueueListTextTest(unittest.TestCase):
         return gate, run
 
     def assert_text_is_current(self):
-        text = self.queue.items_json()
-        self.assertEqual(json.loads(text), {"items": self.queue.items()})
+        # Both read while the queue is held still: its worker may change the list between two reads.
+        with self.queue._lock:
+            text = self.queue.items_json()
+            items = self.queue.items()
+        self.assertEqual(json.loads(text), {"items": items})
         self.assertIs(self.queue.items_json(), text, "no change, no new text")
         return json.loads(text)["items"]
 
